@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "Ruvex.Core/Text/Utf8.h"
+#include "Ruvex.UseCase/Platform/BackgroundTask.h"
 #include "Ruvex.UseCase/Platform/ExecutableSearch.h"
 
 extern char** environ;
@@ -85,17 +86,19 @@ ProcessOutcome ProcessRunner::Run(const std::string& file, const std::vector<std
 std::future<ProcessOutcome> ProcessRunner::RunAsync(std::string file, std::vector<std::string> arguments,
                                                     std::chrono::milliseconds timeout,
                                                     std::optional<std::string> workingFolder) {
-  return std::async(std::launch::async, [=] { return Run(file, arguments, timeout, workingFolder); });
+  return StartBackground([=] { return Run(file, arguments, timeout, workingFolder); });
 }
 
 bool ProcessRunner::TryStartDetached(const std::string& file, const std::vector<std::string>& arguments,
-                                     std::string& error) {
+                                     std::string& error, int* errorNumber) {
   error.clear();
-  const auto path = FindExecutable(file);
-  if (!path) {
-    error = file + ": " + std::generic_category().message(ENOENT);
+  const auto fail = [&](int number, const std::string& what) {
+    error = what + ": " + std::generic_category().message(number);
+    if (errorNumber != nullptr) *errorNumber = number;
     return false;
-  }
+  };
+  const auto path = FindExecutable(file);
+  if (!path) return fail(ENOENT, file);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(file.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -108,8 +111,7 @@ bool ProcessRunner::TryStartDetached(const std::string& file, const std::vector<
   if (::pipe(report) != 0 || ::fcntl(report[0], F_SETFD, FD_CLOEXEC) != 0 ||
       ::fcntl(report[1], F_SETFD, FD_CLOEXEC) != 0) {
 #endif
-    error = "pipe: " + std::generic_category().message(errno);
-    return false;
+    return fail(errno, "pipe");
   }
 
   // Double fork: the middle process ends at once and is reaped here; the
@@ -119,8 +121,7 @@ bool ProcessRunner::TryStartDetached(const std::string& file, const std::vector<
     const int e = errno;
     ::close(report[0]);
     ::close(report[1]);
-    error = "fork: " + std::generic_category().message(e);
-    return false;
+    return fail(e, "fork");
   }
   if (middle == 0) {
     ::close(report[0]);
@@ -154,10 +155,7 @@ bool ProcessRunner::TryStartDetached(const std::string& file, const std::vector<
     n = ::read(report[0], &childError, sizeof childError);
   } while (n < 0 && errno == EINTR);
   ::close(report[0]);
-  if (n == static_cast<ssize_t>(sizeof childError)) {
-    error = file + ": " + std::generic_category().message(childError);
-    return false;
-  }
+  if (n == static_cast<ssize_t>(sizeof childError)) return fail(childError, file);
   return true;
 }
 
