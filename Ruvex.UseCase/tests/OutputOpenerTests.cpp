@@ -6,6 +6,7 @@
 #include "Ruvex.UseCase/Platform/ChildProcess.h"
 #include "Ruvex.UseCase/Windows/WindowArranger.h"
 #include "Ruvex.UseCase/Windows/WindowPlatform.h"
+#include "Ruvex.UseCase/tests/ProcessTestSupport.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 using namespace Ruvex::UseCase;
@@ -50,7 +51,7 @@ class FakeXdgOpen {
 
   std::vector<string> Lines() const {
     std::vector<string> lines;
-    std::istringstream in(ReadFile(dir_ / "log"));
+    std::istringstream in(ReadText(dir_ / "log"));
     for (string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
@@ -68,7 +69,7 @@ class FakeXdgOpen {
 
  private:
   string oldPath_;
-  ScratchFolder dir_;
+  TempFolder dir_;
 };
 
 string Absolute(const string& relative) {

@@ -1,40 +1,68 @@
 #pragma once
-// Helpers shared by the tests of this library: scratch folders, fake programs
-// and what the process table says about a process.
+// Helpers of the application-service tests: a private temporary folder, a
+// scoped environment variable, and the local capture server.
 
 #include <sys/types.h>
 
 #include <chrono>
-#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace Ruvex::UseCase::Testing {
 
-// A fresh folder under the system's temporary folder, removed on destruction.
-class ScratchFolder {
+class TempFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
-  std::filesystem::path path_;
+  std::string path_;
 };
 
-// Absolute path of a program in tests/fakes/.
-std::string FakeProgram(const std::string& name);
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& text);
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
 
-// Waits until the file exists (true) or the time is up (false).
-bool WaitForFile(const std::filesystem::path& path, std::chrono::milliseconds limit);
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
 
-// True while the process exists and is not a zombie.
-bool IsRunning(pid_t pid);
-// True when no process is a child of this one, living or zombie.
-bool HasNoChildren();
+// tests/capture_server.py on 127.0.0.1, ended when this object goes.
+class CaptureServer {
+ public:
+  explicit CaptureServer(const std::string& mode = "answer");
+  ~CaptureServer();
+  CaptureServer(const CaptureServer&) = delete;
+  CaptureServer& operator=(const CaptureServer&) = delete;
+
+  int Port() const { return port_; }
+  std::string Url(const std::string& path) const;
+  // Waits until `count` requests have arrived in all, at most `limit`; returns all received.
+  std::vector<nlohmann::json> WaitForRequests(std::size_t count, std::chrono::milliseconds limit);
+
+ private:
+  bool ReadLine(std::string& line, std::chrono::steady_clock::time_point deadline);
+
+  pid_t pid_ = -1;
+  int toChild_ = -1;
+  int fromChild_ = -1;
+  int port_ = 0;
+  std::string pending_;
+  std::vector<nlohmann::json> requests_;
+};
 
 }  // namespace Ruvex::UseCase::Testing

@@ -7,6 +7,7 @@
 
 #include "Ruvex.UseCase/Platform/ChildProcess.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
+#include "Ruvex.UseCase/tests/ProcessTestSupport.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 using namespace Ruvex::UseCase;
@@ -53,8 +54,8 @@ TEST(ProcessRunner, EachArgumentReachesTheProgramUnchanged) {
 }
 
 TEST(ProcessRunner, BareNamesAreFoundOnlyInAbsolutePathFolders) {
-  ScratchFolder dir;
-  WriteFile(dir / "ruvex-probe", "#!/bin/sh\necho planted\n");
+  TempFolder dir;
+  WriteText(dir / "ruvex-probe", "#!/bin/sh\necho planted\n");
   ::chmod((dir / "ruvex-probe").c_str(), 0755);
   const std::string oldPath = ::getenv("PATH");
   const auto oldCwd = std::filesystem::current_path();
@@ -62,7 +63,7 @@ TEST(ProcessRunner, BareNamesAreFoundOnlyInAbsolutePathFolders) {
 
   ::setenv("PATH", (".::" + oldPath).c_str(), 1);
   EXPECT_FALSE(ProcessRunner::Run("ruvex-probe", {}, 5s).Started);
-  ::setenv("PATH", (dir.Path().string() + ":" + oldPath).c_str(), 1);
+  ::setenv("PATH", (dir.Path() + ":" + oldPath).c_str(), 1);
   EXPECT_EQ(ProcessRunner::Run("ruvex-probe", {}, 5s).StdOut, "planted\n");
 
   ::setenv("PATH", oldPath.c_str(), 1);
@@ -80,10 +81,10 @@ TEST(ProcessRunner, BothPipesAreReadAtOnceSoAFullPipeCannotStall) {
 }
 
 TEST(ProcessRunner, TimeOutKillsTheProgramAndEverythingItStarted) {
-  ScratchFolder dir;
+  TempFolder dir;
   const auto pids = dir / "pids";
   const auto start = Clock::now();
-  const auto outcome = ProcessRunner::Run(FakeProgram("spawn-and-hang.sh"), {pids.string()}, 700ms);
+  const auto outcome = ProcessRunner::Run(FakeProgram("spawn-and-hang.sh"), {pids}, 700ms);
   const auto took = Clock::now() - start;
 
   EXPECT_TRUE(outcome.Started);
@@ -106,11 +107,11 @@ TEST(ProcessRunner, TimeOutKillsTheProgramAndEverythingItStarted) {
 }
 
 TEST(ProcessRunner, DetachedStartReturnsAtOnceAndLeavesNoChild) {
-  ScratchFolder dir;
+  TempFolder dir;
   const auto pidFile = dir / "pid";
   std::string error = "stale";
   const auto start = Clock::now();
-  ASSERT_TRUE(ProcessRunner::TryStartDetached(FakeProgram("record-and-wait.sh"), {pidFile.string()}, error));
+  ASSERT_TRUE(ProcessRunner::TryStartDetached(FakeProgram("record-and-wait.sh"), {pidFile}, error));
   EXPECT_LT(Clock::now() - start, 2s);
   EXPECT_EQ(error, "");
   EXPECT_TRUE(HasNoChildren());
@@ -126,12 +127,12 @@ TEST(ProcessRunner, DetachedStartReturnsAtOnceAndLeavesNoChild) {
 }
 
 TEST(ProcessRunner, DetachedStartReportsWhyItFailed) {
-  ScratchFolder dir;
-  WriteFile(dir / "not-executable", "data");
+  TempFolder dir;
+  WriteText(dir / "not-executable", "data");
   std::string error;
   EXPECT_FALSE(ProcessRunner::TryStartDetached("/nonexistent/program", {}, error));
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-  EXPECT_FALSE(ProcessRunner::TryStartDetached((dir / "not-executable").string(), {}, error));
+  EXPECT_FALSE(ProcessRunner::TryStartDetached((dir / "not-executable"), {}, error));
   EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
   EXPECT_TRUE(HasNoChildren());
 }

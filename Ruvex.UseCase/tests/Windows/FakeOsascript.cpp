@@ -28,7 +28,7 @@ std::vector<std::string> SplitOn(const std::string& text, char separator) {
 FakeOsascript::FakeOsascript() {
   ::setenv("FAKE_OSASCRIPT_DIR", dir_.Path().c_str(), 1);
   ::setenv("FAKE_OPENER_LOG", (dir_ / "opener-log").c_str(), 1);
-  WriteFile(dir_ / "rules", "");
+  WriteText(dir_ / "rules", "");
 }
 
 FakeOsascript& FakeOsascript::Rule(const std::string& glob, const std::string& answer, const std::string& code,
@@ -62,7 +62,7 @@ MacWindowOptions FakeOsascript::Options() const {
   return options;
 }
 
-std::vector<std::string> FakeOsascript::Requests() const { return SplitOn(ReadFile(dir_ / "requests"), '\n'); }
+std::vector<std::string> FakeOsascript::Requests() const { return SplitOn(ReadText(dir_ / "requests"), '\n'); }
 
 std::vector<std::string> FakeOsascript::Requests(const std::string& prefix) const {
   std::vector<std::string> matching;
@@ -73,7 +73,7 @@ std::vector<std::string> FakeOsascript::Requests(const std::string& prefix) cons
 
 std::vector<std::vector<std::string>> FakeOsascript::Calls() const {
   std::vector<std::vector<std::string>> calls;
-  for (const auto& record : SplitOn(ReadFile(dir_ / "log"), '\x1e')) {
+  for (const auto& record : SplitOn(ReadText(dir_ / "log"), '\x1e')) {
     std::string fields = record;
     if (!fields.empty() && fields.front() == '\n') fields.erase(0, 1);
     if (fields.empty()) continue;
@@ -84,7 +84,7 @@ std::vector<std::vector<std::string>> FakeOsascript::Calls() const {
 
 std::vector<std::pair<int, int>> FakeOsascript::Hung() const {
   std::vector<std::pair<int, int>> hung;
-  std::istringstream in(ReadFile(dir_ / "hung"));
+  std::istringstream in(ReadText(dir_ / "hung"));
   int a = 0, b = 0;
   while (in >> a >> b) hung.emplace_back(a, b);
   return hung;
@@ -92,7 +92,7 @@ std::vector<std::pair<int, int>> FakeOsascript::Hung() const {
 
 std::vector<std::vector<std::string>> FakeOsascript::OpenerCalls() const {
   std::vector<std::vector<std::string>> calls;
-  for (const auto& line : SplitOn(ReadFile(dir_ / "opener-log"), '\n')) calls.push_back(SplitOn(line, '\x1f'));
+  for (const auto& line : SplitOn(ReadText(dir_ / "opener-log"), '\n')) calls.push_back(SplitOn(line, '\x1f'));
   return calls;
 }
 

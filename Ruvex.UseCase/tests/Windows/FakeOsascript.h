@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ruvex.UseCase/Windows/MacWindowPlatform.h"
+#include "Ruvex.UseCase/tests/ProcessTestSupport.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace Ruvex::UseCase::Testing {
@@ -35,10 +36,10 @@ class FakeOsascript {
   std::vector<std::pair<int, int>> Hung() const;
   std::vector<std::vector<std::string>> OpenerCalls() const;
 
-  const ScratchFolder& Folder() const { return dir_; }
+  const TempFolder& Folder() const { return dir_; }
 
  private:
-  ScratchFolder dir_;
+  TempFolder dir_;
 };
 
 }  // namespace Ruvex::UseCase::Testing

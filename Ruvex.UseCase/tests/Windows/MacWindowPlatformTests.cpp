@@ -211,25 +211,25 @@ TEST(MacWindowPlatform, PlaceMovesTheWindowIntoItsSlotOfTheScreenItIsOn) {
 
 TEST(MacWindowPlatform, PrepareToOpenLaunchesEachDefaultApplicationOnceAndChecksItAnswers) {
   FakeOsascript fake;
-  ScratchFolder files;
+  TempFolder files;
   std::filesystem::create_directory(files / "out");
-  const std::string quoted = (files / "it's \"x\\.xlsx").string();
+  const std::string quoted = files / "it's \"x\\.xlsx";
   fake.Desktop()
       .Rule("default-app|*.csv", "/Applications/Numbers.app")
       .Rule("launched|/Applications/Numbers.app", "false")
       .Rule("launched|/Applications/Numbers.app", "true", "0", 3);
   Mac mac(fake.Options());
-  EXPECT_TRUE(mac.PrepareToOpen({quoted, (files / "b.csv").string(), (files / "c.xlsx").string(),
-                                 (files / "out").string()}));
+  EXPECT_TRUE(mac.PrepareToOpen({quoted, (files / "b.csv"), (files / "c.xlsx"),
+                                 (files / "out")}));
   EXPECT_EQ(fake.Requests("default-app"),
-            (std::vector<std::string>{"default-app|" + quoted, "default-app|" + (files / "b.csv").string(),
-                                      "default-app|" + (files / "c.xlsx").string()}));
+            (std::vector<std::string>{"default-app|" + quoted, "default-app|" + (files / "b.csv"),
+                                      "default-app|" + (files / "c.xlsx")}));
   EXPECT_EQ(fake.Requests("scriptable"),
             (std::vector<std::string>{"scriptable|Microsoft Excel", "scriptable|Numbers"}));
   EXPECT_EQ(fake.OpenerCalls(), (std::vector<std::vector<std::string>>{{"-a", "/Applications/Numbers.app"}}));
 
   fake.Rule("scriptable|Numbers", "", "1");  // the user refused control
-  EXPECT_FALSE(mac.PrepareToOpen({(files / "b.csv").string()}));
+  EXPECT_FALSE(mac.PrepareToOpen({(files / "b.csv")}));
 }
 
 TEST(MacWindowPlatform, AnApplicationThatNeverFinishesLaunchingIsLeftOut) {
