@@ -4,6 +4,7 @@
 #include <future>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "Ruvex.UseCase/Diagnostics/CrashLog.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
@@ -222,4 +223,38 @@ TEST(ErrorReportingExit, ServerThatNeverAnswersDoesNotHoldTheExit) {
   // The request itself would wait 5 s for an answer; the exit waits 1 s for it.
   EXPECT_LT(elapsed, 4s);
   EXPECT_EQ(server.WaitForRequests(1, 5s).size(), 1u);
+}
+
+// Global, so that the dynamic symbol table names it.
+[[noreturn]] void ThrowNobodyCatches();
+[[noreturn]] void ThrowNobodyCatches() { throw std::runtime_error(std::string("lost ") + kPassword); }
+
+TEST(ErrorReportingExit, FailureNobodyCaughtIsLoggedAndSentBeforeTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempFolder dir;
+  CaptureServer server;
+  ScopedEnv endpoint("RUVEX_ERROR_REPORT_URL", server.Url("/api/errorReport"));
+  const SettingsStore store(dir / "settings.json");
+  AppSettings s;
+  s.SendErrorInfo = true;
+  s.ClientId = kClientId;
+  store.Save(s);
+  EXPECT_DEATH(
+      {
+        WorkFolders::SetRoot(dir / "work");
+        ErrorReporting::Initialize(store, "mcp", 3s);
+        std::thread(ThrowNobodyCatches).join();
+      },
+      "");
+  const auto requests = server.WaitForRequests(1, 10s);
+  ASSERT_EQ(requests.size(), 1u);
+  const auto report = nlohmann::json::parse(std::string(requests[0]["body"]));
+  EXPECT_EQ(report["tag"], "AppDomain.UnhandledException");
+  EXPECT_EQ(report["app"]["front"], "mcp");
+  // Nothing unwound before the hook ran: the stack names the function that threw.
+  EXPECT_NE(std::string(report["error"]["stack"]).find("ThrowNobodyCatches"), std::string::npos)
+      << report["error"]["stack"];
+  const std::string log = ReadText(dir / "work/logs/ruvex.log");
+  EXPECT_NE(log.find("tag=AppDomain.UnhandledException"), std::string::npos);
+  EXPECT_EQ(log.find(kPassword), std::string::npos);
 }
