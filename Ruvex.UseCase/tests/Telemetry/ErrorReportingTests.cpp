@@ -6,6 +6,8 @@
 #include <system_error>
 #include <thread>
 
+#include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.UseCase/Diagnostics/CrashLog.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
@@ -126,12 +128,15 @@ TEST_F(ErrorReportingTest, UserSideFailuresAreLoggedButNotSent) {
       std::make_exception_ptr(std::filesystem::filesystem_error(
           "copy", "/a", std::make_error_code(std::errc::no_space_on_device))),
       "DiskFull");
+  ErrorReporting::ReportCaught(
+      std::make_exception_ptr(Ruvex::Core::Common::UserSideException("The file is locked by another program")),
+      "Workbook");
   ErrorReporting::ReportCaught(nullptr, "Nothing");
   const auto requests = RequestsUpToSentinel();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(std::string(requests[0]["body"]))["tag"], "Sentinel");
   const std::string log = Log();
-  for (const char* tag : {"tag=NotFound\n", "tag=Denied\n", "tag=Locked\n", "tag=DiskFull\n"})
+  for (const char* tag : {"tag=NotFound\n", "tag=Denied\n", "tag=Locked\n", "tag=DiskFull\n", "tag=Workbook\n"})
     EXPECT_NE(log.find(tag), std::string::npos) << tag;
   EXPECT_EQ(log.find("tag=Nothing"), std::string::npos);
 }
@@ -139,10 +144,19 @@ TEST_F(ErrorReportingTest, UserSideFailuresAreLoggedButNotSent) {
 TEST_F(ErrorReportingTest, OtherFailuresThroughReportCaughtAreSent) {
   Consent(true, kClientId);
   ErrorReporting::ReportCaught(SystemFailure(std::errc::io_error), "Io");
+  ErrorReporting::ReportCaught(
+      std::make_exception_ptr(Ruvex::Core::Common::UserSideException("A part is malformed", true)), "Malformed");
+  // Library code reaches reporting through the process-wide hook.
+  Ruvex::Core::Common::CaughtFailures::Report(std::make_exception_ptr(std::logic_error("x")), "Excel.ReadNames");
   ErrorReporting::Flush(10s);
-  const auto requests = server_.WaitForRequests(1, 10s);
-  ASSERT_EQ(requests.size(), 1u);
+  const auto requests = server_.WaitForRequests(3, 10s);
+  ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(nlohmann::json::parse(std::string(requests[0]["body"]))["tag"], "Io");
+  EXPECT_EQ(nlohmann::json::parse(std::string(requests[1]["body"]))["tag"], "Malformed");
+  EXPECT_EQ(nlohmann::json::parse(std::string(requests[2]["body"]))["tag"], "Excel.ReadNames");
+
+  ErrorReporting::Configure(std::nullopt, nullptr, "app");
+  EXPECT_EQ(Ruvex::Core::Common::CaughtFailures::Handler(), nullptr);
 }
 
 TEST(FailureClassifier, UserSideCauses) {
@@ -154,6 +168,9 @@ TEST(FailureClassifier, UserSideCauses) {
   EXPECT_FALSE(FailureClassifier::IsUserSide(std::make_exception_ptr(std::system_error(
       std::make_error_code(std::future_errc::broken_promise)))));  // not an operating-system number
   EXPECT_FALSE(FailureClassifier::IsUserSide(std::make_exception_ptr(std::runtime_error("x"))));
+  EXPECT_TRUE(FailureClassifier::IsUserSide(std::make_exception_ptr(Ruvex::Core::Common::UserSideException("m"))));
+  EXPECT_FALSE(
+      FailureClassifier::IsUserSide(std::make_exception_ptr(Ruvex::Core::Common::UserSideException("m", true))));
   EXPECT_THROW(FailureClassifier::IsUserSide(nullptr), std::invalid_argument);
 }
 
