@@ -117,6 +117,9 @@ TEST_F(ErrorReportingTest, WithoutConsentOrIdentityOnlyTheLogIsWritten) {
   const std::string log = Log();
   for (const char* tag : {"tag=Case0\n", "tag=Case1\n", "tag=Case2\n", "tag=Sentinel\n"})
     EXPECT_NE(log.find(tag), std::string::npos) << tag;
+  std::size_t entries = 0;
+  for (auto at = log.find("---- "); at != std::string::npos; at = log.find("---- ", at + 1)) ++entries;
+  EXPECT_EQ(entries, 4u);
 }
 
 TEST_F(ErrorReportingTest, UserSideFailuresAreLoggedButNotSent) {
