@@ -1,6 +1,5 @@
 #include "Ruvex.UseCase/AbsoluteUrl.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <memory>
@@ -40,9 +39,21 @@ std::optional<AbsoluteUrl> AbsoluteUrl::Parse(std::string_view text) {
 bool AbsoluteUrl::IsLoopback() const {
   if (Host == "localhost") return true;
   if (Host == "[::1]") return true;
-  in_addr v4{};
-  // inet_pton takes only the four-part dotted form, so "127.1" or "0x7f.1" are not loopback here.
-  return ::inet_pton(AF_INET, Host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+  // The parser has already written a numeric IPv4 host ("127.1") in its four-part form.
+  int parts = 0, value = -1;
+  for (const char c : Host + ".") {
+    if (c == '.') {
+      if (value < 0 || (parts == 0 && value != 127)) return false;
+      ++parts;
+      value = -1;
+    } else if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (c - '0');
+      if (value > 255) return false;
+    } else {
+      return false;
+    }
+  }
+  return parts == 4;
 }
 
 }  // namespace Ruvex::UseCase

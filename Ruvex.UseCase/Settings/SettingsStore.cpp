@@ -73,6 +73,8 @@ std::string SettingsStore::ToFileText(const AppSettings& settings) {
 bool SettingsStore::KeepUnparseableFileAside() const {
   const auto file = Platform::ReadFile(path_, MaxFileBytes);
   if (file.Status == Platform::ReadStatus::Missing) return true;
+  // Something else than a file (a folder) under the settings name is left alone, and not replaced.
+  if (!Platform::FileSize(path_)) return false;
   if (file.Status == Platform::ReadStatus::Ok) {
     const auto parsed = ParseRelaxedJson(WithoutBom(file.Bytes));
     if (parsed && parsed->is_object()) return true;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.UseCase/AppPaths.h"
 #include "Ruvex.UseCase/DateTimeOffset.h"
 #include "Ruvex.UseCase/Diagnostics/AppVersion.h"
@@ -76,13 +77,19 @@ void ErrorReporting::InstallHooks(std::chrono::milliseconds flushTimeLimit) {
 void ErrorReporting::Configure(std::optional<Settings::SettingsStore> store,
                                std::shared_ptr<ErrorReportService> service, std::string front,
                                std::optional<std::string> logsFolder) {
-  auto& config = Config();
-  std::lock_guard guard(config.lock);
-  config.store = std::move(store);
-  config.service = std::move(service);
-  config.front = front;
-  config.logsFolder = std::move(logsFolder);
-  Diagnostics::CrashLog::SetFront(std::move(front));
+  const bool configured = store.has_value();
+  {
+    auto& config = Config();
+    std::lock_guard guard(config.lock);
+    config.store = std::move(store);
+    config.service = std::move(service);
+    config.front = front;
+    config.logsFolder = std::move(logsFolder);
+    Diagnostics::CrashLog::SetFront(std::move(front));
+  }
+  // Library code hands its survived failures over without knowing about reporting.
+  if (configured) Core::Common::CaughtFailures::SetHandler(&ErrorReporting::ReportCaught);
+  else Core::Common::CaughtFailures::SetHandler({});
 }
 
 void ErrorReporting::ReportCaught(const std::exception_ptr& exception, std::string_view tag) noexcept {

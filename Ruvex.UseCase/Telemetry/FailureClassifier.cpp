@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Ruvex.Core/Common/UserSideException.h"
+
 namespace Ruvex::UseCase::Telemetry {
 
 namespace {
@@ -37,6 +39,8 @@ bool FailureClassifier::IsUserSide(const std::exception_ptr& exception) {
   if (!exception) throw std::invalid_argument("exception");
   try {
     std::rethrow_exception(exception);
+  } catch (const Core::Common::UserSideException& e) {
+    return !e.Reportable();
   } catch (const std::system_error& e) {
     // std::filesystem_error and std::ios_base::failure are system errors too.
     return IsUserSideCode(e.code());

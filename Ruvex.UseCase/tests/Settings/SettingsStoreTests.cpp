@@ -255,3 +255,14 @@ TEST(SettingsStore, ToStringListsMembersInOrder) {
   EXPECT_NE(text.find("WorkDirBase = , AppLocale = ja,"), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("ShowSettings = False }")) << text;
 }
+
+TEST(SettingsStore, AFolderUnderTheSettingsNameIsLeftAlone) {
+  TempFolder dir;
+  const SettingsStore store(dir / "settings.json");
+  std::filesystem::create_directory(store.Path());
+  EXPECT_EQ(store.Load(), AppSettings{});
+  store.Save(AppSettings{});
+  EXPECT_TRUE(std::filesystem::is_directory(store.Path()));
+  EXPECT_FALSE(std::filesystem::exists(store.Path() + ".bad"));
+  EXPECT_FALSE(std::filesystem::exists(store.Path() + ".tmp"));
+}

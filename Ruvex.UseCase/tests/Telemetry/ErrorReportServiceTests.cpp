@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Ruvex.UseCase/AbsoluteUrl.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReportService.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
@@ -51,6 +52,10 @@ class GateClient : public Platform::HttpClient {
   int Sent() {
     std::lock_guard guard(lock_);
     return sent_;
+  }
+  int Started() {
+    std::lock_guard guard(lock_);
+    return started_;
   }
 
  private:
@@ -124,6 +129,8 @@ TEST(ErrorReportService, BurstIsBoundedAndCallerNeverWaits) {
   for (std::size_t i = 0; i < ErrorReportService::QueueCapacity + 10; ++i) service.Post(Sample("burst"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_EQ(service.DroppedCount(), 10u);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(client->Started(), 1);  // one sender, one request at a time
 
   const auto flushStart = std::chrono::steady_clock::now();
   service.Flush(200ms);  // nothing can finish: the limit holds
@@ -170,4 +177,13 @@ TEST(HttpClient, GetReadsTheReplyWithinItsLimit) {
   EXPECT_EQ(response.Body, R"({"latest":"2.1.0"})");
   EXPECT_THROW(client->Get(server.Url("/latest.json"), 5s, 4), Platform::HttpError);
   EXPECT_THROW(client->Get("gopher://127.0.0.1/", 5s, 1024), Platform::HttpError);
+}
+
+TEST(AbsoluteUrl, LoopbackHosts) {
+  for (const char* yes : {"http://localhost/", "http://LOCALHOST:1/", "http://127.0.0.1/", "http://127.255.0.9:80/",
+                          "http://[::1]:8080/", "http://127.1/"})
+    EXPECT_TRUE(AbsoluteUrl::Parse(yes)->IsLoopback()) << yes;
+  for (const char* no : {"http://128.0.0.1/", "http://0x7f000001.example.test/", "http://127.0.0.1.example.test/",
+                         "http://127.0.0.256/", "http://[::2]/", "http://localhost.example.test/"})
+    EXPECT_FALSE(AbsoluteUrl::Parse(no)->IsLoopback()) << no;
 }

@@ -4,7 +4,10 @@
 #include <future>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
+#include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.UseCase/Diagnostics/CrashLog.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
@@ -114,6 +117,9 @@ TEST_F(ErrorReportingTest, WithoutConsentOrIdentityOnlyTheLogIsWritten) {
   const std::string log = Log();
   for (const char* tag : {"tag=Case0\n", "tag=Case1\n", "tag=Case2\n", "tag=Sentinel\n"})
     EXPECT_NE(log.find(tag), std::string::npos) << tag;
+  std::size_t entries = 0;
+  for (auto at = log.find("---- "); at != std::string::npos; at = log.find("---- ", at + 1)) ++entries;
+  EXPECT_EQ(entries, 4u);
 }
 
 TEST_F(ErrorReportingTest, UserSideFailuresAreLoggedButNotSent) {
@@ -125,12 +131,15 @@ TEST_F(ErrorReportingTest, UserSideFailuresAreLoggedButNotSent) {
       std::make_exception_ptr(std::filesystem::filesystem_error(
           "copy", "/a", std::make_error_code(std::errc::no_space_on_device))),
       "DiskFull");
+  ErrorReporting::ReportCaught(
+      std::make_exception_ptr(Ruvex::Core::Common::UserSideException("The file is locked by another program")),
+      "Workbook");
   ErrorReporting::ReportCaught(nullptr, "Nothing");
   const auto requests = RequestsUpToSentinel();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(std::string(requests[0]["body"]))["tag"], "Sentinel");
   const std::string log = Log();
-  for (const char* tag : {"tag=NotFound\n", "tag=Denied\n", "tag=Locked\n", "tag=DiskFull\n"})
+  for (const char* tag : {"tag=NotFound\n", "tag=Denied\n", "tag=Locked\n", "tag=DiskFull\n", "tag=Workbook\n"})
     EXPECT_NE(log.find(tag), std::string::npos) << tag;
   EXPECT_EQ(log.find("tag=Nothing"), std::string::npos);
 }
@@ -138,10 +147,19 @@ TEST_F(ErrorReportingTest, UserSideFailuresAreLoggedButNotSent) {
 TEST_F(ErrorReportingTest, OtherFailuresThroughReportCaughtAreSent) {
   Consent(true, kClientId);
   ErrorReporting::ReportCaught(SystemFailure(std::errc::io_error), "Io");
+  ErrorReporting::ReportCaught(
+      std::make_exception_ptr(Ruvex::Core::Common::UserSideException("A part is malformed", true)), "Malformed");
+  // Library code reaches reporting through the process-wide hook.
+  Ruvex::Core::Common::CaughtFailures::Report(std::make_exception_ptr(std::logic_error("x")), "Excel.ReadNames");
   ErrorReporting::Flush(10s);
-  const auto requests = server_.WaitForRequests(1, 10s);
-  ASSERT_EQ(requests.size(), 1u);
+  const auto requests = server_.WaitForRequests(3, 10s);
+  ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(nlohmann::json::parse(std::string(requests[0]["body"]))["tag"], "Io");
+  EXPECT_EQ(nlohmann::json::parse(std::string(requests[1]["body"]))["tag"], "Malformed");
+  EXPECT_EQ(nlohmann::json::parse(std::string(requests[2]["body"]))["tag"], "Excel.ReadNames");
+
+  ErrorReporting::Configure(std::nullopt, nullptr, "app");
+  EXPECT_EQ(Ruvex::Core::Common::CaughtFailures::Handler(), nullptr);
 }
 
 TEST(FailureClassifier, UserSideCauses) {
@@ -153,6 +171,9 @@ TEST(FailureClassifier, UserSideCauses) {
   EXPECT_FALSE(FailureClassifier::IsUserSide(std::make_exception_ptr(std::system_error(
       std::make_error_code(std::future_errc::broken_promise)))));  // not an operating-system number
   EXPECT_FALSE(FailureClassifier::IsUserSide(std::make_exception_ptr(std::runtime_error("x"))));
+  EXPECT_TRUE(FailureClassifier::IsUserSide(std::make_exception_ptr(Ruvex::Core::Common::UserSideException("m"))));
+  EXPECT_FALSE(
+      FailureClassifier::IsUserSide(std::make_exception_ptr(Ruvex::Core::Common::UserSideException("m", true))));
   EXPECT_THROW(FailureClassifier::IsUserSide(nullptr), std::invalid_argument);
 }
 
@@ -222,4 +243,38 @@ TEST(ErrorReportingExit, ServerThatNeverAnswersDoesNotHoldTheExit) {
   // The request itself would wait 5 s for an answer; the exit waits 1 s for it.
   EXPECT_LT(elapsed, 4s);
   EXPECT_EQ(server.WaitForRequests(1, 5s).size(), 1u);
+}
+
+// Global, so that the dynamic symbol table names it.
+[[noreturn]] void ThrowNobodyCatches();
+[[noreturn]] void ThrowNobodyCatches() { throw std::runtime_error(std::string("lost ") + kPassword); }
+
+TEST(ErrorReportingExit, FailureNobodyCaughtIsLoggedAndSentBeforeTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  TempFolder dir;
+  CaptureServer server;
+  ScopedEnv endpoint("RUVEX_ERROR_REPORT_URL", server.Url("/api/errorReport"));
+  const SettingsStore store(dir / "settings.json");
+  AppSettings s;
+  s.SendErrorInfo = true;
+  s.ClientId = kClientId;
+  store.Save(s);
+  EXPECT_DEATH(
+      {
+        WorkFolders::SetRoot(dir / "work");
+        ErrorReporting::Initialize(store, "mcp", 3s);
+        std::thread(ThrowNobodyCatches).join();
+      },
+      "");
+  const auto requests = server.WaitForRequests(1, 10s);
+  ASSERT_EQ(requests.size(), 1u);
+  const auto report = nlohmann::json::parse(std::string(requests[0]["body"]));
+  EXPECT_EQ(report["tag"], "AppDomain.UnhandledException");
+  EXPECT_EQ(report["app"]["front"], "mcp");
+  // Nothing unwound before the hook ran: the stack names the function that threw.
+  EXPECT_NE(std::string(report["error"]["stack"]).find("ThrowNobodyCatches"), std::string::npos)
+      << report["error"]["stack"];
+  const std::string log = ReadText(dir / "work/logs/ruvex.log");
+  EXPECT_NE(log.find("tag=AppDomain.UnhandledException"), std::string::npos);
+  EXPECT_EQ(log.find(kPassword), std::string::npos);
 }
