@@ -1,4 +1,5 @@
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Common/RecordText.h"
 
 #include <cmath>
 #include <functional>
@@ -14,7 +15,6 @@ namespace {
 
 bool Same(double a, double b) noexcept { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-const char* Bool(bool value) { return value ? "True" : "False"; }
 
 template <class Map>
 std::string PerSheetText(const Map& map) {
@@ -75,17 +75,17 @@ std::size_t ComparisonOptions::Hash() const noexcept {
 std::string ComparisonOptions::ToString() const {
   using RecordText::Number;
   using RecordText::Of;
-  return std::string("ComparisonOptions { ConsiderRowGaps = ") + Bool(ConsiderRowGaps) +
-         ", ConsiderColumnGaps = " + Bool(ConsiderColumnGaps) + ", MaxRcIterations = " + std::to_string(MaxRcIterations) +
-         ", TryBothOrders = " + Bool(TryBothOrders) + ", UseRarityWeight = " + Bool(UseRarityWeight) +
-         ", EnableFuzzyNameMatching = " + Bool(EnableFuzzyNameMatching) + ", CompareByFormula = " + Bool(CompareByFormula) +
-         ", CompareExtras = " + Bool(CompareExtras) + ", ColumnWeightFactorsA = " + Of(ColumnWeightFactorsA) +
+  return std::string("ComparisonOptions { ConsiderRowGaps = ") + BoolText(ConsiderRowGaps) +
+         ", ConsiderColumnGaps = " + BoolText(ConsiderColumnGaps) + ", MaxRcIterations = " + std::to_string(MaxRcIterations) +
+         ", TryBothOrders = " + BoolText(TryBothOrders) + ", UseRarityWeight = " + BoolText(UseRarityWeight) +
+         ", EnableFuzzyNameMatching = " + BoolText(EnableFuzzyNameMatching) + ", CompareByFormula = " + BoolText(CompareByFormula) +
+         ", CompareExtras = " + BoolText(CompareExtras) + ", ColumnWeightFactorsA = " + Of(ColumnWeightFactorsA) +
          ", ColumnWeightFactorsB = " + Of(ColumnWeightFactorsB) + ", RowWeightFactorsA = " + Of(RowWeightFactorsA) +
          ", RowWeightFactorsB = " + Of(RowWeightFactorsB) +
          ", PerSheetWeightFactors = " + PerSheetText(PerSheetWeightFactors) + ", RowPins = " + Of(RowPins) +
          ", ColumnPins = " + Of(ColumnPins) + ", RowAntiPins = " + Of(RowAntiPins) +
          ", ColumnAntiPins = " + Of(ColumnAntiPins) + ", PerSheetPins = " + PerSheetText(PerSheetPins) +
-         ", DetectMoves = " + Bool(DetectMoves) + ", WeakMatchReleaseFloor = " + Number(WeakMatchReleaseFloor) +
+         ", DetectMoves = " + BoolText(DetectMoves) + ", WeakMatchReleaseFloor = " + Number(WeakMatchReleaseFloor) +
          ", MoveReleaseBudgetPairs = " + std::to_string(MoveReleaseBudgetPairs) + ", MoveFloor = " + Number(MoveFloor) +
          ", MoveOpenCost = " + Number(MoveOpenCost) + ", MoveMinAgreeRarity = " + Number(MoveMinAgreeRarity) +
          ", MoveDiffPenalty = " + Number(MoveDiffPenalty) + ", MemoryMode = " + Comparison::ToString(MemoryMode) +
