@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Ruvex.Core/Model/BookExtras.h"
 #include "Ruvex.Core/Model/Sheet.h"
 #include "Ruvex.Core/Model/SheetKind.h"
 #include "Ruvex.Excel/BookReadDiagnostics.h"
@@ -44,6 +45,23 @@ class ExcelReader {
   // names the workbook has otherwise.
   static SheetPtr ReadSheet(const std::string& path, const std::string& sheetName, bool readFormulas,
                             const Password& password = std::nullopt);
+
+  // Defined names, VBA modules and Power Query queries. Each of the three is
+  // read on its own: a failure leaves that one null, flagged and reported
+  // ("Excel.ReadNames", "Excel.ReadMacros", "Excel.ReadQueries"); ReadExtras
+  // itself never fails.
+  static Core::Model::BookExtras ReadExtras(const std::string& path, const Password& password,
+                                            BookReadDiagnostics& diagnostics);
+  // scopeNotes: names whose scope sheet was not found.
+  static std::vector<Core::Model::DefinedName> ReadDefinedNames(const std::string& path, const Password& password,
+                                                                std::vector<std::string>& scopeNotes);
+  // Sorted by name; empty without a VBA project.
+  static std::vector<Core::Model::VbaModule> ReadVbaModules(const std::string& path, const Password& password);
+  // Empty when no custom XML item holds query data.
+  static std::vector<Core::Model::PowerQuery> ReadPowerQueries(const std::string& path, const Password& password);
+  // Whether a package entry is a custom XML item (customXml/item1.xml), not
+  // its properties or relationships.
+  static bool IsCustomXmlItem(std::string_view path);
 
   // Drawing objects of a package sheet. TryReadObjects reports a failure
   // ("Excel.ReadObjects") and gives null: the sheet's objects are unreadable.

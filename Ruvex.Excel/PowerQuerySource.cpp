@@ -23,22 +23,16 @@ namespace {
 
 constexpr const char* kMashupNamespace = "http://schemas.microsoft.com/DataMashup";
 
-// Collects the text of the root element when it is a DataMashup; stops the
-// parse at once when it is not, and at the root's end when it is.
+// Collects the text of the root element when it is a DataMashup. The whole
+// item is parsed either way, so that an item that is not well-formed fails.
 class MashupItemHandler final : public Formats::XmlSaxHandler {
  public:
-  void Attach(Formats::XmlSaxParser& parser) { parser_ = &parser; }
-
   void StartElement(const char* localName, const char*, const char* uri, const Formats::XmlNamespaces&,
                     const Formats::XmlAttributes&) override {
-    if (depth_++ == 0) {
+    if (depth_++ == 0)
       isMashup_ = std::strcmp(localName, "DataMashup") == 0 && uri && std::strcmp(uri, kMashupNamespace) == 0;
-      if (!isMashup_) parser_->Stop();
-    }
   }
-  void EndElement() override {
-    if (--depth_ == 0) parser_->Stop();
-  }
+  void EndElement() override { --depth_; }
   void Characters(std::string_view text) override {
     if (isMashup_ && depth_ > 0) text_.append(text);
   }
@@ -47,7 +41,6 @@ class MashupItemHandler final : public Formats::XmlSaxHandler {
   const std::string& Text() const noexcept { return text_; }
 
  private:
-  Formats::XmlSaxParser* parser_ = nullptr;
   int depth_ = 0;
   bool isMashup_ = false;
   std::string text_;
@@ -81,7 +74,6 @@ bool ContinuesIdentifier(char32_t cp) {
 std::optional<PowerQuerySource::Queries> PowerQuerySource::TryRead(Formats::ByteSource& xml) {
   MashupItemHandler handler;
   Formats::XmlSaxParser parser(xml, handler);
-  handler.Attach(parser);
   parser.Parse();
   if (!handler.IsMashup()) return std::nullopt;
   std::string binary;

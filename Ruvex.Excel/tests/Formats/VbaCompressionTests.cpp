@@ -30,7 +30,7 @@ TEST(VbaCompressionTests, DecompressesThePublishedExamples) {
       {"01 19 B0 00 61 62 63 64 65 66 67 68 00 69 6A 6B 6C 6D 6E 6F 70 00 71 72 73 74 75 76 2E",
        "abcdefghijklmnopqrstuv."},
       // Normal compression: copy tokens of several offset widths, as listed
-      // with the example and as a compressor following the algorithm writes it.
+      // with the example, and the same text encoded with other copy tokens.
       {"01 2F B0 00 23 61 61 61 62 63 64 65 82 66 00 70 61 67 68 69 6A 01 38 08 61 6B 6C 00 20 6D 6E 6F 70 06 "
        "71 02 70 04 00 72 73 74 75 76 10 77 78 79 7A 00 2C",
        "#aaabcdefaaaaghijaaaaaklaaamnopqaaaaaaaaaaaarstuvwxyzaaa"},
