@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
@@ -149,6 +151,23 @@ TEST(PowerQuerySourceTests, BrokenContainersAreCorruptQueryData) {
   }
   EXPECT_THROW(PowerQuerySource::ReadBinary(U32(0) + U32(4) + "nozip"), InvalidDataException);
   EXPECT_TRUE(PowerQuerySource::ReadBinary(Mashup({{"Formulas/Section1.m", "section S;"}})).empty());
+}
+
+// Damaged containers fail with an exception or read what is left; the
+// sanitizers catch any read outside the input.
+TEST(PowerQuerySourceTests, SurvivesRandomDamage) {
+  const std::string binary = Mashup({{"Formulas/Section1.m", "section S; shared A = \"x;\" & 1; shared #\"B\" = [a=1];"}});
+  ASSERT_EQ(PowerQuerySource::ReadBinary(binary).size(), 2u);
+  std::mt19937 rng(5);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = binary;
+    const int flips = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < flips; ++k) bytes[rng() % bytes.size()] = static_cast<char>(rng());
+    try {
+      PowerQuerySource::ReadBinary(bytes);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+
+#include "Ruvex.Excel/Formats/ZipArchive.h"
+
 #include "Ruvex.Excel/Formats/CompoundFile.h"
 #include "Ruvex.Excel/tests/Formats/VbaTestBuilder.h"
 
@@ -63,6 +68,36 @@ TEST(VbaSourceTests, ReadSortsByNameIgnoringCaseAndDropsEmptyModules) {
   EXPECT_EQ(modules[1].Kind(), VbaModuleKind::Class);
   EXPECT_EQ(modules[2].Name(), "b");
   EXPECT_EQ(modules[2].Lines(), (Lines{"Sub B()", "End Sub"}));
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel
+
+namespace Ruvex::Excel {
+namespace {
+
+std::string FixtureEntry(const std::string& fixture, const std::string& entry) {
+  std::ifstream in(std::string(RUVEX_FIXTURES_DIR) + "/" + fixture, std::ios::binary);
+  auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto archive = Formats::ZipArchive::FromBytes(bytes);
+  return archive->ReadAll(*archive->FindExact(entry), 1 << 24);
+}
+
+// Damaged projects fail with an exception or read what is left; the
+// sanitizers catch any read outside the input.
+TEST(VbaSourceTests, SurvivesRandomDamageToARealProject) {
+  const std::string project = FixtureEntry("macros.xlsm", "xl/vbaProject.bin");
+  ASSERT_EQ(VbaSource::Read(project).size(), 4u);
+  std::mt19937 rng(11);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes = project;
+    const int flips = 1 + static_cast<int>(rng() % 8);
+    for (int k = 0; k < flips; ++k) bytes[512 + rng() % (bytes.size() - 512)] = static_cast<char>(rng());
+    try {
+      VbaSource::Read(bytes);
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 }  // namespace

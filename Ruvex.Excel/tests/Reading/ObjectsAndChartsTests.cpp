@@ -166,7 +166,10 @@ TEST_F(ObjectsAndChartsTests, ReadsShapesConnectorsGroupsPicturesAndAChartSavedB
   EXPECT_EQ(chart.AxisTitles(), (Texts{"Month", "Visits"}));
   ASSERT_EQ(chart.Series().size(), 1u);
   ExpectSeries(chart.Series()[0], "=Shapes!$B$11", "=Shapes!$B$12:$B$14", "=Shapes!$A$12:$A$14");
-  EXPECT_TRUE(chart.Series()[0].Labels.empty());
+  // A label of its own text: a run and a value field.
+  ASSERT_EQ(chart.Series()[0].Labels.size(), 1u);
+  EXPECT_EQ(chart.Series()[0].Labels[0].Point, 1);
+  EXPECT_EQ(chart.Series()[0].Labels[0].Content, "Peak [VALUE]");
 }
 
 TEST_F(ObjectsAndChartsTests, ReadsChartsAndAChartSheetSavedByOpenpyxl) {
