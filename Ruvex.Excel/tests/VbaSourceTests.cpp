@@ -83,6 +83,13 @@ std::string FixtureEntry(const std::string& fixture, const std::string& entry) {
   return archive->ReadAll(*archive->FindExact(entry), 1 << 24);
 }
 
+TEST(VbaSourceTests, FindsTheProjectInALegacyMacroStorage) {
+  std::ifstream in(std::string(RUVEX_FIXTURES_DIR) + "/vba_legacy_storage.cfb", std::ios::binary);
+  const auto modules = VbaSource::Read(std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_EQ(modules.size(), 4u);
+  EXPECT_EQ(modules[2].Name(), "Module1");
+}
+
 // Damaged projects fail with an exception or read what is left; the
 // sanitizers catch any read outside the input.
 TEST(VbaSourceTests, SurvivesRandomDamageToARealProject) {
