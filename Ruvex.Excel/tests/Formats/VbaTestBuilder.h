@@ -55,7 +55,7 @@ inline std::string Utf16Le(const std::u16string& s) {
   return out;
 }
 
-struct DirModuleSpec {
+struct DirEntry {
   std::string Name;  // in the project's code page
   std::u16string NameUnicode;  // empty: no unicode record
   std::string Stream;
@@ -64,7 +64,7 @@ struct DirModuleSpec {
 };
 
 // A dir stream with the records a spreadsheet application writes, in order.
-inline std::string BuildDir(const std::vector<DirModuleSpec>& modules, std::uint16_t codePage = 1252,
+inline std::string BuildDir(const std::vector<DirEntry>& modules, std::uint16_t codePage = 1252,
                             int declaredCount = -1) {
   std::string s;
   AppendRecord(s, 0x0001, U32Bytes(1));  // SysKind
@@ -105,16 +105,16 @@ inline std::string BuildDir(const std::vector<DirModuleSpec>& modules, std::uint
   return s;
 }
 
-struct ModuleSpec {
-  DirModuleSpec Dir;
+struct ProjectModule {
+  DirEntry Dir;
   std::string Source;  // in the project's code page
   std::string Cache = "";  // bytes before the source (the offset is set from it)
 };
 
 // A vbaProject file: a PROJECT stream at the root and a VBA storage holding
 // dir, _VBA_PROJECT and the module streams.
-inline std::string BuildProject(std::vector<ModuleSpec> modules, std::uint16_t codePage = 1252) {
-  std::vector<DirModuleSpec> dir;
+inline std::string BuildProject(std::vector<ProjectModule> modules, std::uint16_t codePage = 1252) {
+  std::vector<DirEntry> dir;
   std::vector<CfbStreamSpec> streams = {{"PROJECT", "ID=\"{00000000-0000-0000-0000-000000000000}\"\r\n"}};
   for (auto& m : modules) {
     m.Dir.Offset = static_cast<std::uint32_t>(m.Cache.size());
