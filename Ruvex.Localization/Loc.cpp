@@ -6,7 +6,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale>
-#include <cctype>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -59,6 +58,29 @@ std::string AsciiLower(std::string_view s) {
   return out;
 }
 
+std::string_view EnvValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string_view(value) : std::string_view();
+}
+
+bool IsCLocale(std::string_view name) { return name == "C" || name == "POSIX" || name.starts_with("C."); }
+
+bool IsSupported(std::string_view code) {
+  for (auto lang : kLanguages)
+    if (lang == code) return true;
+  return false;
+}
+
+// The two-letter language of a locale name such as "zh_TW.UTF-8", "ja" or "en@quot"; empty when
+// the name does not start with one.
+std::string LanguageOf(std::string_view name) {
+  if (name.size() < 2 || (name.size() > 2 && std::string_view("_-.@").find(name[2]) == std::string_view::npos))
+    return {};
+  for (char c : name.substr(0, 2))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return {};
+  return AsciiLower(name.substr(0, 2));
+}
+
 char DecimalSeparator() {
   try {
     static const char sep = std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
@@ -94,25 +116,25 @@ std::string Loc::Normalize(std::string_view code) {
 }
 
 std::string Loc::FromSystemCulture() {
-  // The first of these that is set names the message language, as gettext reads them.
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string_view v(value);
-    if (auto colon = v.find(':'); colon != std::string_view::npos) v = v.substr(0, colon);
-    if (v.empty()) continue;
-    if (v == "C" || v == "POSIX" || v.starts_with("C.")) return "en";
-    std::string lower = AsciiLower(v.substr(0, 2));
-    const bool letters = lower.size() == 2 && std::isalpha(static_cast<unsigned char>(lower[0])) &&
-                         std::isalpha(static_cast<unsigned char>(lower[1]));
-    if (letters && (v.size() == 2 || v[2] == '_' || v[2] == '-' || v[2] == '.' || v[2] == '@')) {
-      for (auto lang : kLanguages)
-        if (lang == lower) return lower;
-      return "en";
-    }
-    return "en";
+  // The message locale as setlocale(LC_MESSAGES, "") would pick it.
+  std::string_view locale;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (locale = EnvValue(name); !locale.empty()) break;
+  // Like gettext: LANGUAGE is ignored under the C locale, else its first entry we have wins.
+  if (IsCLocale(locale)) return "en";
+  bool listed = false;
+  std::string_view list = EnvValue("LANGUAGE");
+  while (!list.empty()) {
+    const auto colon = list.find(':');
+    const auto item = list.substr(0, colon);
+    list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    if (item.empty()) continue;
+    listed = true;
+    if (auto lang = LanguageOf(item); IsSupported(lang)) return lang;
   }
-  return "en";
+  if (listed) return "en";
+  auto lang = LanguageOf(locale);
+  return IsSupported(lang) ? lang : "en";
 }
 
 std::string Loc::Get(std::string_view key) { return Lookup(g_language.load(), key); }
