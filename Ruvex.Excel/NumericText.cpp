@@ -37,11 +37,10 @@ std::optional<double> NumericText::Parse(std::string_view s) {
     i = j;
   }
   if (i != t.size()) return std::nullopt;
-  // from_chars takes no "+" in the exponent's place only; copy to a plain form.
-  std::string plain(t.substr(start));
+  // The sign was read above; from_chars reads the rest as it stands.
   double value = 0;
-  auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (ec != std::errc() || ptr != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
+  auto [ptr, ec] = std::from_chars(t.data() + start, t.data() + t.size(), value);
+  if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
 }
 
