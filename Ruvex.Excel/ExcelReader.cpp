@@ -1,0 +1,226 @@
+#include "Ruvex.Excel/ExcelReader.h"
+
+#include <algorithm>
+
+#include "Ruvex.Excel/CellMetadata.h"
+#include "Ruvex.Excel/ChartPartReader.h"
+#include "Ruvex.Excel/CommentsAndHyperlinks.h"
+#include "Ruvex.Excel/Formats/BiffProbe.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/PackageException.h"
+#include "Ruvex.Excel/PackageStyles.h"
+#include "Ruvex.Excel/PackageTables.h"
+#include "Ruvex.Excel/SharedStringTable.h"
+#include "Ruvex.Excel/SheetNotFoundException.h"
+#include "Ruvex.Excel/WorkbookCrypto.h"
+#include "Ruvex.Excel/WorkbookFileException.h"
+#include "Ruvex.Excel/WorkbookPart.h"
+#include "Ruvex.Excel/WorksheetReader.h"
+#include "Ruvex.Localization/Loc.h"
+
+namespace Ruvex::Excel {
+
+using Core::Model::Cell;
+using Core::Model::Sheet;
+using Core::Model::SheetKind;
+
+namespace {
+
+using SheetPtr = ExcelReader::SheetPtr;
+
+// Legacy workbooks are read by a later reader; until then they are refused
+// with the closest workbook error (protected ones by Plain()).
+[[noreturn]] void RefuseLegacy(LegacyXlsFile& file) {
+  const Formats::CompoundFile& plain = file.Plain();
+  const Formats::CfbEntry* stream = file.BiffStream();
+  if (stream && Formats::BiffProbe::Version(plain.ReadStream(*stream)) == Formats::BiffVersion::Biff5) {
+    throw UnsupportedWorkbookFormatException(file.Path(), Localization::Loc::Get("Excel.FormatLabel.Biff5"));
+  }
+  throw UnsupportedWorkbookFormatException(file.Path(), std::nullopt);
+}
+
+// Dispatch by content, then the package branch under the failure mapping.
+template <class Body>
+auto WithPackage(const std::string& path, const ExcelReader::Password& password, Body body) {
+  if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) {
+    try {
+      RefuseLegacy(*legacy);
+    } catch (const Core::Common::UserSideException&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+      if (std::exception_ptr diagnosed = WorkbookCrypto::DiagnoseCfbFailure(path, std::current_exception())) {
+        std::rethrow_exception(diagnosed);
+      }
+      throw;
+    }
+  }
+  auto archive = WorkbookCrypto::OpenPackage(path, password);
+  try {
+    return body(*archive);
+  } catch (const PackageException& e) {
+    std::rethrow_exception(e.WithPath(path));
+  } catch (const Formats::XmlParseException& e) {
+    throw CorruptWorkbookException::MalformedPart(path, e.PartName(), std::current_exception());
+  } catch (const Formats::InvalidDataException& e) {
+    if (!e.PartName()) throw;
+    throw CorruptWorkbookException::MalformedPart(path, e.PartName(), std::current_exception());
+  }
+}
+
+BookContext ReadBookContext(const ZipArchive& archive, bool readFormulas) {
+  BookContext book;
+  const std::string workbook = WorkbookPart::FindWorkbookPart(archive);
+  book.SharedStrings = SharedStringTable::Read(archive, workbook);
+  book.StrikeFlags = PackageStyles::ReadCellXfStrikes(archive, workbook, book.StylesUnreadable);
+  book.Metadata = CellMetadata::Read(archive, workbook);
+  if (readFormulas) {
+    book.BookPaths = WorkbookPart::ReadExternalBookPaths(archive);
+    book.Tables = PackageTables::ReadTables(archive);
+  }
+  return book;
+}
+
+// The cells of the sheet: those of the sheet data with their comments and
+// links, then cells that only carry a comment, then cells that only carry a
+// link; a cell with nothing to compare is left out.
+SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<std::string>& comments,
+                    PositionMap<Hyperlink>& links, ExcelReader::ObjectList objects, ExcelReader::ChartList charts) {
+  CellTable& table = read.Cells;
+  std::vector<Cell>& cells = table.Cells();
+  auto linkOf = [&](std::uint64_t key) -> std::pair<std::optional<std::string>, std::optional<std::string>> {
+    const Hyperlink* link = links.Find(key);
+    if (!link) return {std::nullopt, std::nullopt};
+    return {link->Target, link->Tooltip};
+  };
+  const std::size_t sheetCells = cells.size();
+  for (auto& [key, comment] : comments.Entries()) {
+    auto [target, tooltip] = linkOf(key);
+    const std::ptrdiff_t at = table.Find(key);
+    if (at >= 0) {
+      Cell& c = cells[static_cast<std::size_t>(at)];
+      c = Cell(c.Row(), c.Column(), c.Content(), std::move(comment), c.Formula(), c.Strikes(), std::move(target),
+               std::move(tooltip));
+    } else {
+      cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::move(comment), std::nullopt, std::nullopt,
+                         std::move(target), std::move(tooltip));
+    }
+  }
+  for (auto& [key, link] : links.Entries()) {
+    if (comments.Contains(key)) continue;  // placed with its comment
+    const std::ptrdiff_t at = table.Find(key);
+    if (at >= 0) {
+      Cell& c = cells[static_cast<std::size_t>(at)];
+      c = Cell(c.Row(), c.Column(), c.Content(), std::nullopt, c.Formula(), c.Strikes(), link.Target, link.Tooltip);
+    } else {
+      cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt, link.Target,
+                         link.Tooltip);
+    }
+  }
+  auto firstAppended = cells.begin() + static_cast<std::ptrdiff_t>(sheetCells);
+  auto kept = std::remove_if(cells.begin(), firstAppended, [](const Cell& c) { return c.IsEmpty(); });
+  cells.erase(kept, firstAppended);
+  const bool objectsUnreadable = objects == nullptr, chartsUnreadable = charts == nullptr;
+  auto sheet = std::make_shared<Sheet>(name, std::move(cells), std::move(objects));
+  sheet->SetUncachedFormulaCells(std::move(read.Uncached));
+  sheet->SetCharts(std::move(charts));
+  sheet->SetObjectsUnreadable(objectsUnreadable);
+  sheet->SetChartsUnreadable(chartsUnreadable);
+  return sheet;
+}
+
+SheetPtr ReadWorksheet(const ZipArchive& archive, const std::string& path, const SheetEntry& entry,
+                       const BookContext& book, bool readFormulas, LazyChartExNames& chartExNames) {
+  std::vector<std::unique_ptr<Formats::XmlElement>> hyperlinkElements;
+  WorksheetCells cells;
+  try {
+    cells = WorksheetReader::ReadCells(archive, entry.Part, book, readFormulas, hyperlinkElements);
+  } catch (const MissingSharedStringException&) {
+    throw CorruptWorkbookException::MissingSharedString(path, entry.Name);
+  }
+  PositionMap<std::string> comments = CommentsReader::ReadComments(archive, entry.Part);
+  PositionMap<Hyperlink> links =
+      HyperlinkReader::ReadHyperlinks(archive, entry.Part, hyperlinkElements, cells.Cells, comments);
+  ExcelReader::ObjectList objects = ExcelReader::TryReadObjects(archive, entry.Part);
+  ExcelReader::ChartList charts = ExcelReader::TryReadCharts(archive, entry.Part, &chartExNames);
+  return BuildSheet(entry.Name, cells, comments, links, std::move(objects), std::move(charts));
+}
+
+std::vector<SheetEntry> SheetEntries(const ZipArchive& archive, DateSystem& dates) {
+  return WorkbookPart::ReadSheetEntriesAndDates(archive, dates);
+}
+
+}  // namespace
+
+std::vector<SheetInfo> ExcelReader::ReadSheetInfos(const std::string& path, const Password& password) {
+  return WithPackage(path, password, [&](const ZipArchive& archive) {
+    DateSystem dates;
+    std::vector<SheetInfo> infos;
+    for (const SheetEntry& e : SheetEntries(archive, dates)) infos.push_back({e.Name, e.Kind});
+    return infos;
+  });
+}
+
+std::vector<std::string> ExcelReader::ReadSheetNames(const std::string& path, const Password& password) {
+  std::vector<std::string> names;
+  for (auto& info : ReadSheetInfos(path, password)) names.push_back(std::move(info.Name));
+  return names;
+}
+
+std::vector<SheetPtr> ExcelReader::ReadSheets(const std::string& path, bool readFormulas, const Password& password,
+                                              BookReadDiagnostics& diagnostics, bool& usesDate1904,
+                                              const SheetFilter& sheetNames) {
+  return WithPackage(path, password, [&](const ZipArchive& archive) {
+    BookContext book = ReadBookContext(archive, readFormulas);
+    const std::vector<SheetEntry> entries = SheetEntries(archive, book.Dates);
+    LazyChartExNames chartExNames(archive);
+    usesDate1904 = book.Dates.Uses1904;
+    std::vector<SheetPtr> sheets;
+    int uncached = 0;
+    for (const SheetEntry& entry : entries) {
+      if (sheetNames && !sheetNames(entry.Name)) continue;
+      if (entry.Kind == SheetKind::ChartSheet) {
+        sheets.push_back(BuildChartSheet(archive, entry.Name, entry.Part, &chartExNames));
+        continue;
+      }
+      if (!OoxmlParts::GetPart(archive, entry.Part)) throw CorruptWorkbookException(path, entry.Name);
+      SheetPtr sheet = ReadWorksheet(archive, path, entry, book, readFormulas, chartExNames);
+      uncached += static_cast<int>(sheet->UncachedFormulaCells().size());
+      sheets.push_back(std::move(sheet));
+    }
+    diagnostics = BookReadDiagnostics(uncached, uncached > 0 ? 1 : 0).WithUnreadableSheetContent(sheets);
+    if (book.StylesUnreadable) diagnostics = diagnostics.WithUnreadableStyles();
+    return sheets;
+  });
+}
+
+SheetPtr ExcelReader::ReadSheet(const std::string& path, const std::string& sheetName, bool readFormulas,
+                                const Password& password) {
+  return WithPackage(path, password, [&](const ZipArchive& archive) {
+    DateSystem dates;
+    const std::vector<SheetEntry> entries = SheetEntries(archive, dates);
+    const SheetEntry* found = nullptr;
+    for (const SheetEntry& e : entries) {
+      if (e.Name == sheetName) {
+        found = &e;
+        break;
+      }
+    }
+    if (!found) {
+      SheetNotFoundException missing(path, sheetName);
+      std::vector<std::string> names;
+      for (const SheetEntry& e : entries) names.push_back(e.Name);
+      missing.SetCandidates(std::move(names));
+      throw missing;
+    }
+    LazyChartExNames chartExNames(archive);
+    if (found->Kind == SheetKind::ChartSheet) return BuildChartSheet(archive, found->Name, found->Part, &chartExNames);
+    if (!OoxmlParts::GetPart(archive, found->Part)) throw CorruptWorkbookException(path, sheetName);
+    BookContext book = ReadBookContext(archive, readFormulas);
+    book.Dates = dates;
+    return ReadWorksheet(archive, path, *found, book, readFormulas, chartExNames);
+  });
+}
+
+}  // namespace Ruvex::Excel
