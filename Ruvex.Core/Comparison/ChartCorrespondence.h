@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Core/Common/SharedCollection.h"
+
 namespace Ruvex::Core::Comparison {
 
 using IndexPairs = std::vector<std::pair<int, int>>;
@@ -16,29 +18,31 @@ struct ChartSeriesPair {
   int A = 0;
   int B = 0;
   // (A label index, B label index) within this series pair; compared by identity.
-  std::shared_ptr<const IndexPairs> Labels;
+  Common::SharedCollection<IndexPairs> Labels;
 
-  bool operator==(const ChartSeriesPair& o) const { return A == o.A && B == o.B && Labels == o.Labels; }
+  friend bool operator==(const ChartSeriesPair&, const ChartSeriesPair&) = default;
 };
 
 class ChartCorrespondence {
  public:
-  // Null lists fail with std::invalid_argument naming "series" or "shapes".
-  ChartCorrespondence(std::shared_ptr<const std::vector<ChartSeriesPair>> series,
-                      std::shared_ptr<const IndexPairs> shapes);
+  using SeriesPairs = Common::SharedCollection<std::vector<ChartSeriesPair>>;
+  using ShapePairs = Common::SharedCollection<IndexPairs>;
 
+  ChartCorrespondence(SeriesPairs series, ShapePairs shapes);
+
+  // The shared correspondence that pairs nothing.
   static const std::shared_ptr<const ChartCorrespondence>& Empty();
 
-  const std::vector<ChartSeriesPair>& Series() const { return *series_; }
-  const IndexPairs& Shapes() const { return *shapes_; }
+  const SeriesPairs& Series() const { return series_; }
+  const ShapePairs& Shapes() const { return shapes_; }
 
   std::optional<int> SeriesB(int seriesA) const;
   std::optional<int> LabelB(int seriesA, int labelA) const;
   std::optional<int> ShapeB(int shapeA) const;
 
  private:
-  std::shared_ptr<const std::vector<ChartSeriesPair>> series_;
-  std::shared_ptr<const IndexPairs> shapes_;
+  SeriesPairs series_;
+  ShapePairs shapes_;
   std::unordered_map<int, int> seriesB_;
   std::unordered_map<long long, int> labelB_;
   std::unordered_map<int, int> shapeB_;

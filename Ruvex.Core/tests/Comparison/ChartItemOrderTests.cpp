@@ -43,23 +43,18 @@ TEST(ChartItemOrder, SortsTitleAxesSeriesLabelsRangesThenShapesStably) {
                                    K::ShapeChanged}));
 }
 
-TEST(ChartCorrespondence, LooksUpFirstEntriesAndRefusesAbsentLists) {
+TEST(ChartCorrespondence, LooksUpFirstEntries) {
   const auto& empty = *ChartCorrespondence::Empty();
   EXPECT_FALSE(empty.SeriesB(0));
   EXPECT_FALSE(empty.LabelB(0, 0));
   EXPECT_FALSE(empty.ShapeB(0));
 
-  auto labels = std::make_shared<const IndexPairs>(IndexPairs{{0, 1}, {0, 2}});
-  auto series = std::make_shared<const std::vector<ChartSeriesPair>>(
-      std::vector<ChartSeriesPair>{{0, 1, labels}, {0, 2, nullptr}, {1, 0, nullptr}});
-  auto shapes = std::make_shared<const IndexPairs>(IndexPairs{{2, 0}});
-  const ChartCorrespondence c(series, shapes);
+  const Ruvex::Core::Common::SharedCollection<IndexPairs> labels(IndexPairs{{0, 1}, {0, 2}});
+  const ChartCorrespondence c(ChartCorrespondence::SeriesPairs({{0, 1, labels}, {0, 2, {}}, {1, 0, {}}}),
+                              ChartCorrespondence::ShapePairs(IndexPairs{{2, 0}}));
   EXPECT_EQ(c.SeriesB(0), 1);
   EXPECT_EQ(c.SeriesB(1), 0);
   EXPECT_EQ(c.LabelB(0, 0), 1);
   EXPECT_FALSE(c.LabelB(1, 0));
   EXPECT_EQ(c.ShapeB(2), 0);
-
-  EXPECT_THROW(ChartCorrespondence(nullptr, shapes), std::invalid_argument);
-  EXPECT_THROW(ChartCorrespondence(series, nullptr), std::invalid_argument);
 }
