@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Ruvex.Core/Common/RunContext.h"
+
 
 namespace Ruvex::Core::Matching {
 
@@ -81,9 +83,10 @@ void FillTiles(const AlignmentRectangle& rect, int tileSize, bool parallel, Alig
       FillTile(rect, tileSize, r, w - r, topRow, leftColumn, corners.data(), codes, codeStride, callbacks);
     };
     if (parallel && last > first) {
-      tbb::parallel_for(tbb::blocked_range<int>(first, last + 1), [&](const tbb::blocked_range<int>& range) {
+      tbb::parallel_for(tbb::blocked_range<int>(first, last + 1),
+                        Common::RunContext::Wrap([&](const tbb::blocked_range<int>& range) {
                           for (int r = range.begin(); r != range.end(); ++r) tile(r);
-                        });
+                        }));
     } else {
       for (int r = first; r <= last; ++r) tile(r);
     }
