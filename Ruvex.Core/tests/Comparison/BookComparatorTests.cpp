@@ -79,8 +79,11 @@ TEST(BookComparator, ProgressSlicesFollowSheetWeights) {
   EXPECT_DOUBLE_EQ(small, 2 * 2 + 3 * 3);
   ASSERT_FALSE(seen.empty());
   for (const auto& [sheet, v] : seen) {
-    if (sheet == "Small") EXPECT_LE(v, small / total);
-    if (sheet == "Large") EXPECT_GE(v, small / total);
+    if (sheet == "Small") {
+      EXPECT_LE(v, small / total);
+    } else {
+      EXPECT_GE(v, small / total);
+    }
     EXPECT_LT(v, 1.0);
   }
   // All sheets empty: no slices, nothing reported.
