@@ -168,12 +168,10 @@ void AfterAlignment(benchmark::State& state) {
         [&](int r) { return !gridA.Row(r).empty(); }, [&](int r) { return !gridB.Row(r).empty(); });
     lap("moves");
     std::vector<CellPair> diffs;
-    DiffExtractor::Extract(gridA, gridB, moves.Pairing, columns, false, {}, {}, diffs);
+    const auto scores = ScoreCalculator::ComputeWithDiffs(gridA, gridB, moves.Pairing, columns, false, {}, {}, diffs);
     DiffExtractor::Extract(gridA, gridB, SheetComparator::AsMatched(moves.Moved), columns, false, {}, {}, diffs);
-    lap("changed cells");
     const auto unknown = UnknownCellExtractor::Extract(gridA, gridB, moves.Pairing, columns, moves.Moved, {}, {}, {});
-    const auto scores = ScoreCalculator::Compute(gridA, gridB, moves.Pairing, columns, false);
-    lap("unknown cells and scores");
+    lap("changed cells, unknown cells and scores");
     changed = diffs.size();
     moved = moves.Moved.size();
     benchmark::DoNotOptimize(scores);

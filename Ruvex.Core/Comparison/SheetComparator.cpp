@@ -272,7 +272,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
   const CellPositions unknownB = byFormula ? CellPositions() : CellPositions(b->UncachedFormulaCells());
 
   std::vector<CellPair> diffCells;
-  DiffExtractor::Extract(gridA, gridB, rows, columns, byFormula, unknownA, unknownB, diffCells);
+  auto scores = ScoreCalculator::ComputeWithDiffs(gridA, gridB, rows, columns, byFormula, unknownA, unknownB, diffCells);
   const Pairing matchedRows = AsMatched(movedRows), matchedColumns = AsMatched(movedColumns);
   if (!movedRows.empty())
     DiffExtractor::Extract(gridA, gridB, matchedRows, columns, byFormula, unknownA, unknownB, diffCells);
@@ -283,7 +283,6 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
 
   auto unknownCells =
       UnknownCellExtractor::Extract(gridA, gridB, rows, columns, movedRows, movedColumns, unknownA, unknownB);
-  auto scores = ScoreCalculator::Compute(gridA, gridB, rows, columns, byFormula);
   std::vector<ObjectPair> sameObjects;
   auto objectDiffs = ObjectMatcher::Match(a->Objects(), b->Objects(), rows, columns, sameObjects);
 
