@@ -92,6 +92,35 @@ TEST(SheetComparator, MovedRowIsReportedAsAMoveAndComparedAtItsNewPlace) {
   EXPECT_TRUE(none->MovedColumns.empty());
 }
 
+TEST(SheetComparator, MovedColumnIsReportedAsAMove) {
+  std::vector<std::vector<std::string>> rowsA, rowsB;
+  for (int r = 0; r < 30; ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < 8; ++c) row.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
+    rowsA.push_back(row);
+    std::rotate(row.begin() + 1, row.begin() + 2, row.begin() + 7);  // column 1 moves to 6
+    rowsB.push_back(row);
+  }
+  const auto c = SheetComparator::Compare(SheetOf(rowsA), SheetOf(rowsB), ComparisonOptions{});
+  ASSERT_EQ(c->MovedColumns.size(), 1u);
+  EXPECT_EQ(c->MovedColumns->front().IndexA, 1);
+  EXPECT_EQ(c->MovedColumns->front().IndexB, 6);
+  EXPECT_TRUE(c->RedundantColumns.A.empty());
+  EXPECT_TRUE(c->RedundantColumns.B.empty());
+  EXPECT_TRUE(c->DiffCells.empty());
+}
+
+TEST(SheetComparator, StrikesAndCommentsAreCellDifferences) {
+  const auto a = FromCells("S", {Cell(0, 0, "key"), Cell(0, 1, "abc", std::nullopt, std::nullopt, std::string("0-1")),
+                                 Cell(0, 2, "x", std::string("note"))});
+  const auto b = FromCells("S", {Cell(0, 0, "key"), Cell(0, 1, "abc"), Cell(0, 2, "x")});
+  const auto c = SheetComparator::Compare(a, b, ComparisonOptions{});
+  ASSERT_EQ(c->DiffCells.size(), 2u);
+  EXPECT_EQ(c->DiffCells->at(0).A.Address(), "B1");
+  EXPECT_EQ(c->DiffCells->at(1).A.Address(), "C1");
+  EXPECT_EQ(c->RowScores->front().Diff, 2);
+}
+
 TEST(SheetComparator, UnknownValuesAndFormulas) {
   const auto make = [](std::string content, bool uncached) {
     auto s = FromCells("S", {Cell(0, 0, "k"), Cell(0, 1, std::move(content), std::nullopt, std::string("=RC[-1]")),
