@@ -3,6 +3,7 @@
 // sorted bag of tokens, one per cell, keyed by content or by position across
 // the line, optionally through the other axis's pairing.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,7 +45,12 @@ class LineBuilder {
   static bool Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
                     int& cross) noexcept;
   static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
-  static LineList Finish(std::vector<std::vector<LineToken>>& buckets, bool contentKeyed);
+  struct Placed {
+    std::uint32_t cell;
+    int cross;
+  };
+  // Sorts the tokens of one line (by content then position, or by position) into a line.
+  static LineRef MakeLine(std::vector<LineToken>& tokens, bool contentKeyed);
 };
 
 template <class MakeToken>
@@ -52,21 +58,33 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
                                 bool mapCross, MakeToken makeToken) {
   const auto& cells = grid.Sheet()->Cells();
   const int lines = LineCount(axis, grid);
-  // Two passes: count, then fill buckets of exact size.
-  std::vector<int> counts(static_cast<std::size_t>(lines), 0);
+  // Cells placed per line first (8 bytes each); tokens are made line by line.
+  std::vector<std::size_t> starts(static_cast<std::size_t>(lines) + 1, 0);
   int line = 0, cross = 0;
   for (const auto& cell : cells)
-    if (Place(axis, cell, side, mapCross, line, cross)) ++counts[static_cast<std::size_t>(line)];
-  std::vector<std::vector<LineToken>> buckets(static_cast<std::size_t>(lines));
-  for (std::size_t k = 0; k < buckets.size(); ++k) buckets[k].reserve(static_cast<std::size_t>(counts[k]));
-  counts = {};
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (!Place(axis, cells[k], side, mapCross, line, cross)) continue;
-    LineToken token = makeToken(k, cells[k]);
-    token.CrossIndex = cross;
-    buckets[static_cast<std::size_t>(line)].push_back(token);
+    if (Place(axis, cell, side, mapCross, line, cross)) ++starts[static_cast<std::size_t>(line) + 1];
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  std::vector<Placed> placed(starts.back());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (std::size_t k = 0; k < cells.size(); ++k)
+    if (Place(axis, cells[k], side, mapCross, line, cross))
+      placed[next[static_cast<std::size_t>(line)]++] = {static_cast<std::uint32_t>(k), cross};
+  next = {};
+
+  LineList result(static_cast<std::size_t>(lines), Line::Empty());
+  std::vector<LineToken> tokens;
+  for (std::size_t l = 0; l < static_cast<std::size_t>(lines); ++l) {
+    if (starts[l] == starts[l + 1]) continue;
+    tokens.clear();
+    tokens.reserve(starts[l + 1] - starts[l]);
+    for (std::size_t k = starts[l]; k < starts[l + 1]; ++k) {
+      LineToken token = makeToken(placed[k].cell, cells[placed[k].cell]);
+      token.CrossIndex = placed[k].cross;
+      tokens.push_back(token);
+    }
+    result[l] = MakeLine(tokens, contentKeyed);
   }
-  return Finish(buckets, contentKeyed);
+  return result;
 }
 
 }  // namespace Ruvex::Core::Comparison

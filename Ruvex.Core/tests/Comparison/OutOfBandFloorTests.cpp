@@ -65,6 +65,7 @@ Pairing Align(const LineMatchingProblem& problem, bool band) {
   TableEditDistanceMatcher<LineRef> matcher(problem.GapA, problem.GapB, problem.Diff);
   matcher.AllowGainlessMatch = problem.AllowGainlessMatch;
   matcher.OutFloors = problem.OutFloors;
+  matcher.DiffRows = problem.DiffRows;
   matcher.UseBand = band;
   return matcher.MakePairs(problem.LinesA, problem.LinesB);
 }
