@@ -161,7 +161,8 @@ void AfterAlignment(benchmark::State& state) {
     const auto& weightsB = model.CellWeights(gridB, false);
     lap("weights");
     const MatchedLines matchedColumns = MatchedLines::Of(columns);
-    const auto eval = SheetComparator::BuildRowEval(gridA, gridB, matchedColumns, false, options, &weightsA, &weightsB);
+    const auto eval = SheetComparator::BuildRowEval(gridA, gridB, matchedColumns, false, options,
+                                                    CellTally::FromList(gridA, weightsA), CellTally::FromList(gridB, weightsB));
     const auto [onlyA, onlyB] = SheetComparator::Redundant(rows);
     const auto moves = SheetComparator::DetectAxisMoves(
         rows, onlyA, onlyB, eval, options, options.MoveMinAgreeRarity, nullptr,
