@@ -22,7 +22,15 @@ namespace {
 
 constexpr double AsciiNats = 4.543;
 
-double Quantize(double value) { return std::nearbyint(value * 65536.0) / 65536.0; }
+// The nearest multiple of 1/65536, ties to even. Adding and removing 1.5 x 2^52
+// rounds like nearbyint in the default rounding mode, without a library call.
+double Quantize(double value) {
+  const double scaled = value * 65536.0;
+  constexpr double Shift = 6755399441055744.0;  // 1.5 x 2^52
+  if (std::fabs(scaled) < 2251799813685248.0)   // 2^51
+    return ((scaled + Shift) - Shift) / 65536.0;
+  return std::nearbyint(scaled) / 65536.0;
+}
 
 // The key indexes of the two line lists of the segment being aligned, kept
 // while the same lists come back (every band attempt asks again), and joined

@@ -59,6 +59,18 @@ void TableAligner::ReportRow(int i) const {
 
 // ---- banded solve ---------------------------------------------------------
 
+double TableAligner::DiagonalPathCost() {
+  if (diagonalCost_) return *diagonalCost_;
+  // Items paired in order, the surplus of the longer list left alone at the end.
+  double cost = 0;
+  const int paired = std::min(n_, m_);
+  for (int i = 0; i < paired && cost != Infinity; ++i) cost += costs_.MatchCost(i, i);
+  for (int i = paired; i < n_; ++i) cost += costs_.GapA[static_cast<std::size_t>(i)];
+  for (int j = paired; j < m_; ++j) cost += costs_.GapB[static_cast<std::size_t>(j)];
+  diagonalCost_ = cost;
+  return cost;
+}
+
 double TableAligner::EscapeBound(long long w) const {
   const long long lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
   const long long shift = static_cast<long long>(m_) - n_;
@@ -103,16 +115,29 @@ std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const Floor
     const long long bytes = (n_ + 1LL) * stride;
     if (bytes > limit) return std::nullopt;
 
-    std::optional<OutOfBandFloors> bandFloors;
-    if (floors && *floors) bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
-    auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
-    if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
-    const BandResult result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi),
-                                       bandFloors ? &*bandFloors : nullptr, table.Data(), static_cast<std::size_t>(stride));
     const double escape = EscapeBound(w);
-    if (result.Cost < result.FloorBound || result.Cost < escape ||
-        (result.Cost == escape && result.Matches >= std::min(n_, m_) - w))
-      return TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
+    auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
+    // When a path inside the band already costs less than any path that
+    // leaves it (the escape bound), the band is sure to be accepted and the
+    // floors, which only sharpen that proof, need not be computed.
+    const bool sureByEscape = DiagonalPathCost() < escape;
+    std::optional<OutOfBandFloors> bandFloors;
+    BandResult result{};
+    auto attempt = [&](bool withFloors) {
+      if (withFloors) {
+        bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
+        // The key index behind the floors also answers whole rows of pairing costs.
+        if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
+      }
+      result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr,
+                        table.Data(), static_cast<std::size_t>(stride));
+      return result.Cost < result.FloorBound || result.Cost < escape ||
+             (result.Cost == escape && result.Matches >= std::min(n_, m_) - w);
+    };
+    const bool withFloors = floors && *floors;
+    bool accepted = attempt(withFloors && !sureByEscape);
+    if (!accepted && withFloors && !bandFloors) accepted = attempt(true);  // rounding defeated the shortcut
+    if (accepted) return TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
 
     // With floors the band grows at most fourfold per attempt, also while the
     // gap to the floor bound does not shrink: a stretch shifted further than
