@@ -29,7 +29,7 @@ SheetComparison MatchedComparison(int rows, int columns) {
   return c;
 }
 
-SheetComparison::Ptr Shared(SheetComparison c) { return std::make_shared<const SheetComparison>(std::move(c)); }
+SheetComparison::Ptr SharedSheetComparison(SheetComparison c) { return std::make_shared<const SheetComparison>(std::move(c)); }
 
 SheetComparison WithChangedCell(SheetComparison c) {
   c.DiffCells = SharedList<CellPair>({CellPair{Cell(0, 0, "1"), Cell(0, 0, "2")}});
@@ -73,8 +73,8 @@ TEST(SnapshotBuilder, SingleSheetIsNeverRenamed) {
 }
 
 TEST(SnapshotBuilder, BookPairsTakeTheirStateAndRenaming) {
-  SheetPairComparison renamed{"Sheet", "Sheet ", Shared(MatchedComparison(1, 1))};
-  SheetPairComparison changed{"Data", "Data", Shared(WithChangedCell(MatchedComparison(1, 1)))};
+  SheetPairComparison renamed{"Sheet", "Sheet ", SharedSheetComparison(MatchedComparison(1, 1))};
+  SheetPairComparison changed{"Data", "Data", SharedSheetComparison(WithChangedCell(MatchedComparison(1, 1)))};
   SheetPairComparison onlyA{"Old", std::nullopt, nullptr};
   SheetPairComparison onlyB{std::nullopt, "New", nullptr};
   SheetPairComparison uncompared{"X", "Y", nullptr};
@@ -135,8 +135,8 @@ TEST(SnapshotBuilder, FolderComparisonsListTheirFilesOnly) {
   onlyB.NameB = "new.xlsx";
   FolderComparison folder;
   folder.BookPairs = SharedList<BookPairComparison>(
-      {unreadable, onlyB, FilePair("a.xlsx", BookOf({{"S", "S", Shared(MatchedComparison(1, 1))}})),
-       FilePair("b.xlsx", BookOf({{"S", "S", Shared(WithChangedCell(MatchedComparison(1, 1)))}}))});
+      {unreadable, onlyB, FilePair("a.xlsx", BookOf({{"S", "S", SharedSheetComparison(MatchedComparison(1, 1))}})),
+       FilePair("b.xlsx", BookOf({{"S", "S", SharedSheetComparison(WithChangedCell(MatchedComparison(1, 1)))}}))});
   const ContainerSnapshot container = SnapshotBuilder::BuildFolder(folder);
   ASSERT_EQ(container.files.size(), 4u);
   EXPECT_EQ(container.files[0],
@@ -150,7 +150,7 @@ TEST(SnapshotBuilder, FolderComparisonsListTheirFilesOnly) {
 }
 
 TEST(SnapshotBuilder, TreeFoldersTakeTheStateOfTheirOwnFiles) {
-  const auto changedBook = BookOf({{"S", "S", Shared(WithChangedCell(MatchedComparison(1, 1)))}});
+  const auto changedBook = BookOf({{"S", "S", SharedSheetComparison(WithChangedCell(MatchedComparison(1, 1)))}});
   DirPairComparison y{"y", "y", TreeOf({FilePair("c.xlsx", changedBook)}, {}), nullptr, std::nullopt, {}};
   DirPairComparison x{"x", "x", TreeOf({}, {y}), nullptr, std::nullopt, {}};
   DirPairComparison onlyB{std::nullopt, "new", nullptr, TreeOf({FilePair("d.xlsx", changedBook)}, {}), std::nullopt, {}};
