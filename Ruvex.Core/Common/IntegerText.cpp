@@ -1,0 +1,28 @@
+#include "Ruvex.Core/Common/IntegerText.h"
+
+namespace Ruvex::Core::Common {
+
+namespace {
+bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+}  // namespace
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) noexcept {
+  std::size_t i = 0, end = text.size();
+  while (i < end && IsWhite(text[i])) ++i;
+  while (end > i && IsWhite(text[end - 1])) --end;
+  bool negative = false;
+  if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == end) return std::nullopt;
+  std::int64_t value = 0;
+  for (; i < end; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace Ruvex::Core::Common

@@ -1,0 +1,18 @@
+#pragma once
+// Diagnostic text of the values that options and pin records hold.
+
+#include <map>
+#include <string>
+
+#include "Ruvex.Core/Comparison/AntiPin.h"
+#include "Ruvex.Core/Comparison/PinMap.h"
+#include "Ruvex.Core/Comparison/WeightFactorMap.h"
+
+namespace Ruvex::Core::Comparison::RecordText {
+
+std::string Number(double value);
+std::string Of(const PinMap& pins);
+std::string Of(const AntiPinList& antiPins);
+std::string Of(const WeightFactorMap& factors);
+
+}  // namespace Ruvex::Core::Comparison::RecordText

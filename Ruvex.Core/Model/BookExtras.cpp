@@ -1,0 +1,20 @@
+#include "Ruvex.Core/Model/BookExtras.h"
+
+namespace Ruvex::Core::Model {
+
+namespace {
+template <class T>
+std::string ListText(const std::shared_ptr<const std::vector<T>>& list) {
+  return list ? "[" + std::to_string(list->size()) + " items]" : std::string();
+}
+const char* Bool(bool value) { return value ? "True" : "False"; }
+}  // namespace
+
+std::string BookExtras::ToString() const {
+  return "BookExtras { Names = " + ListText(Names) + ", Modules = " + ListText(Modules) +
+         ", Queries = " + ListText(Queries) + ", NamesUnreadable = " + Bool(NamesUnreadable) +
+         ", ModulesUnreadable = " + Bool(ModulesUnreadable) + ", QueriesUnreadable = " + Bool(QueriesUnreadable) +
+         ", AnyUnreadable = " + Bool(AnyUnreadable()) + " }";
+}
+
+}  // namespace Ruvex::Core::Model

@@ -1,0 +1,61 @@
+#pragma once
+// One cell that carries something: value text, comment, formula (stored R1C1,
+// relative to the cell), struck character ranges, hyperlink. Immutable.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Ruvex::Core::Model {
+
+class Cell final {
+ public:
+  using OptText = std::optional<std::string>;
+
+  // Row and column are 0-based and never negative.
+  Cell(int row, int column, std::string content, OptText comment = std::nullopt, OptText formula = std::nullopt,
+       OptText strikes = std::nullopt, OptText link = std::nullopt, OptText linkTooltip = std::nullopt);
+
+  int Row() const noexcept { return row_; }
+  int Column() const noexcept { return column_; }
+  // "" for a cell that only carries a comment or a hyperlink.
+  const std::string& Content() const noexcept { return content_; }
+  const OptText& Comment() const noexcept { return extras_ ? extras_->comment : None(); }
+  const OptText& Formula() const noexcept { return extras_ ? extras_->formula : None(); }
+  // StrikeRanges text form over Content.
+  const OptText& Strikes() const noexcept { return extras_ ? extras_->strikes : None(); }
+  const OptText& Link() const noexcept { return extras_ ? extras_->link : None(); }
+  const OptText& LinkTooltip() const noexcept { return extras_ ? extras_->linkTooltip : None(); }
+
+  std::string Address() const;
+  // No content, comment, formula or link (strikes and tooltip do not count).
+  bool IsEmpty() const noexcept;
+  // "C2: x [link: Sheet2!A1] [comment: n]"
+  std::string ToString() const;
+
+  // The same cell without struck ranges.
+  Cell WithoutStrikes() const;
+
+  friend bool operator==(const Cell& a, const Cell& b) noexcept;
+
+ private:
+  // The rarely used members live apart, so that plain value cells stay small.
+  struct Extras {
+    OptText comment, formula, strikes, link, linkTooltip;
+  };
+  static const OptText& None() noexcept;
+
+  int row_;
+  int column_;
+  std::string content_;
+  std::shared_ptr<const Extras> extras_;
+};
+
+}  // namespace Ruvex::Core::Model
+
+template <>
+struct std::hash<Ruvex::Core::Model::Cell> {
+  std::size_t operator()(const Ruvex::Core::Model::Cell& cell) const noexcept;
+};

@@ -1,0 +1,42 @@
+#include "Ruvex.Core/Model/DefinedName.h"
+
+#include <array>
+
+namespace Ruvex::Core::Model {
+
+namespace {
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+const char* Bool(bool value) { return value ? "True" : "False"; }
+}  // namespace
+
+bool DefinedName::IsReserved(std::string_view name) noexcept {
+  static constexpr std::array<std::string_view, 5> kPrefixes = {"_xlnm.", "_xlfn.", "_xlpm.", "_xlws.", "_xlchart."};
+  for (const auto prefix : kPrefixes)
+    if (StartsWithIgnoringAsciiCase(name, prefix)) return true;
+  return false;
+}
+
+std::string DefinedName::ToString() const {
+  return "DefinedName { Name = " + Name + ", Scope = " + Scope.value_or("") + ", RefersTo = " + RefersTo +
+         ", RefersToUnreadable = " + Bool(RefersToUnreadable) + ", ScopeUnreadable = " + Bool(ScopeUnreadable) +
+         ", Unreadable = " + Bool(Unreadable()) + ", QualifiedName = " + QualifiedName() + " }";
+}
+
+}  // namespace Ruvex::Core::Model
+
+std::size_t std::hash<Ruvex::Core::Model::DefinedName>::operator()(
+    const Ruvex::Core::Model::DefinedName& n) const noexcept {
+  std::size_t h = std::hash<std::string>{}(n.Name);
+  for (std::size_t v : {n.Scope ? std::hash<std::string>{}(*n.Scope) : 0x9e3779b9u, std::hash<std::string>{}(n.RefersTo),
+                        std::size_t{n.RefersToUnreadable}, std::size_t{n.ScopeUnreadable}})
+    h = h * 1000003u ^ v;
+  return h;
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Model/Sheet.h"
+
+using namespace Ruvex::Core::Model;
+using Ruvex::Core::Common::ArgumentException;
+using Ruvex::Core::Common::ArgumentOutOfRangeException;
+
+TEST(Cell, EmptinessEqualityAndText) {
+  EXPECT_FALSE(Cell(0, 0, "", std::nullopt, std::nullopt, std::nullopt, "https://x").IsEmpty());
+  EXPECT_FALSE(Cell(0, 0, "", std::nullopt, "=1").IsEmpty());
+  EXPECT_TRUE(Cell(0, 0, "", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "tip").IsEmpty());
+  EXPECT_TRUE(Cell(0, 0, "", std::nullopt, std::nullopt, "0-1").IsEmpty());
+
+  const Cell a(1, 2, "x", "n", std::nullopt, std::nullopt, "Sheet2!A1", "t1");
+  const Cell b(1, 2, "x", "n", std::nullopt, std::nullopt, "Sheet2!A1", "t2");
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a, Cell(1, 2, "x", "n", std::nullopt, std::nullopt, "Sheet2!A1", "t1"));
+  EXPECT_EQ(std::hash<Cell>{}(a), std::hash<Cell>{}(Cell(a)));
+  EXPECT_NE(Cell(0, 0, "x"), Cell(0, 0, "x", ""));  // an empty comment is still a comment
+  EXPECT_EQ(a.ToString(), "C2: x [link: Sheet2!A1] [comment: n]");
+  EXPECT_EQ(a.Address(), "C2");
+
+  EXPECT_THROW(Cell(-1, 0, ""), ArgumentOutOfRangeException);
+  EXPECT_THROW(Cell(0, -1, ""), ArgumentOutOfRangeException);
+}
+
+TEST(Sheet, ExtentCoversCellsAndUncachedFormulas) {
+  auto empty = std::make_shared<Sheet>("S", std::vector<Cell>{}, nullptr);
+  EXPECT_EQ(empty->RowCount(), 0);
+  EXPECT_EQ(empty->ColumnCount(), 0);
+  empty->SetUncachedFormulaCells({{4, 2}});
+  EXPECT_EQ(empty->RowCount(), 5);
+  EXPECT_EQ(empty->ColumnCount(), 3);
+
+  Sheet sheet("S", {Cell(9, 1, "a"), Cell(2, 7, "b")}, nullptr);
+  sheet.SetUncachedFormulaCells({{0, 0}});  // never narrows
+  EXPECT_EQ(sheet.RowCount(), 10);
+  EXPECT_EQ(sheet.ColumnCount(), 8);
+  EXPECT_EQ(sheet.Kind(), SheetKind::Worksheet);
+  EXPECT_EQ(sheet.Objects(), nullptr);
+  EXPECT_EQ(sheet.Charts(), nullptr);
+  EXPECT_THROW(sheet.SetUncachedFormulaCells({{-1, 0}}), ArgumentOutOfRangeException);
+}
+
+TEST(Sheet, RefusesDuplicatePositionsAndEmptyNames) {
+  try {
+    Sheet("S", {Cell(0, 0, "a"), Cell(1, 1, "b"), Cell(1, 1, "c")}, nullptr);
+    FAIL();
+  } catch (const ArgumentException& e) {
+    EXPECT_EQ(e.ParamName(), "cells");
+    EXPECT_EQ(e.Message(), "セル位置が重複しています: B2");
+  }
+  try {
+    Sheet("", {}, nullptr);
+    FAIL();
+  } catch (const ArgumentException& e) {
+    EXPECT_EQ(e.ParamName(), "name");
+  }
+}
+
+TEST(Sheet, CopiesWithoutCellsOrStrikesShareTheRest) {
+  auto objects = std::make_shared<const std::vector<SheetObject>>(
+      std::vector<SheetObject>{SheetObject(SheetObjectKind::Shape, 0, 0, "t", "rect", 1, 1, std::nullopt, std::nullopt)});
+  auto charts = std::make_shared<const std::vector<SheetChart>>();
+  auto built = std::make_shared<Sheet>("S", std::vector<Cell>{Cell(3, 4, "abc", std::nullopt, std::nullopt, "0-1"),
+                                                              Cell(0, 0, "plain")},
+                                       objects);
+  built->SetCharts(charts);
+  built->SetChartsUnreadable(false);
+  built->SetUncachedFormulaCells({{6, 0}});
+  std::shared_ptr<const Sheet> sheet = built;
+
+  auto noCells = sheet->WithoutCells();
+  EXPECT_NE(noCells, sheet);
+  EXPECT_TRUE(noCells->Cells().empty());
+  EXPECT_EQ(noCells->RowCount(), 7);
+  EXPECT_EQ(noCells->ColumnCount(), 5);
+  EXPECT_EQ(noCells->Objects(), objects);
+  EXPECT_EQ(noCells->Charts(), charts);
+  EXPECT_EQ(noCells->WithoutCells(), noCells);
+  EXPECT_EQ(noCells->UncachedFormulaCells(), sheet->UncachedFormulaCells());
+
+  auto noStrikes = sheet->WithoutCellStrikes();
+  ASSERT_EQ(noStrikes->Cells().size(), 2u);
+  EXPECT_EQ(noStrikes->Cells()[0], Cell(3, 4, "abc"));
+  EXPECT_EQ(noStrikes->Cells()[1], Cell(0, 0, "plain"));
+  EXPECT_EQ(noStrikes->Name(), "S");
+  EXPECT_EQ(noStrikes->WithoutCellStrikes(), noStrikes);
+}
