@@ -1,5 +1,5 @@
 #pragma once
-// A progress sink: receives fractions of a piece of work, 0 to 1. Sinks are
+// A progress sink: receives the done fraction of a task, 0 to 1. Sinks are
 // passed by pointer and must outlive the synchronous call they are given to.
 
 #include <functional>

@@ -22,6 +22,13 @@ Correspondence Correspondence::OnlyB(int b) {
   return {-1, b};
 }
 
-std::string Correspondence::ToString() const { return "(" + std::to_string(A) + ", " + std::to_string(B) + ")"; }
+std::string Correspondence::ToString() const {
+  std::string text(1, '(');
+  text += std::to_string(A);
+  text += ", ";
+  text += std::to_string(B);
+  text += ')';
+  return text;
+}
 
 }  // namespace Ruvex::Core::Matching

@@ -5,7 +5,11 @@ namespace Ruvex::Core::Model {
 namespace {
 template <class T>
 std::string ListText(const std::shared_ptr<const std::vector<T>>& list) {
-  return list ? "[" + std::to_string(list->size()) + " items]" : std::string();
+  if (!list) return {};
+  std::string text(1, '[');
+  text += std::to_string(list->size());
+  text += " items]";
+  return text;
 }
 const char* Bool(bool value) { return value ? "True" : "False"; }
 }  // namespace

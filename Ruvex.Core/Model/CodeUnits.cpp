@@ -9,7 +9,12 @@ CodeLines Required(CodeLines lines) {
   if (!lines) throw Common::ArgumentNullException("lines");
   return lines;
 }
-std::string ListText(const CodeLines& lines) { return "[" + std::to_string(lines->size()) + " lines]"; }
+std::string ListText(const CodeLines& lines) {
+  std::string text(1, '[');
+  text += std::to_string(lines->size());
+  text += " lines]";
+  return text;
+}
 }  // namespace
 
 const char* ToString(VbaModuleKind kind) noexcept {
