@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Comparison/SheetComparison.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/Utf8.h"
@@ -232,6 +234,19 @@ bool ChartReferenceMapper::LooksLikeReference(std::string_view name) {
 }
 
 // ---- The mapper ----------------------------------------------------------------
+
+ChartReferenceMapper::ChartReferenceMapper(const std::vector<SheetPair>& pairs) {
+  for (const auto& p : pairs) {
+    if (!p.Comparison) throw Common::ArgumentNullException("pairs");
+    const std::string key = Key(p.NameA);
+    if (sheets_.contains(key)) continue;
+    const SheetComparison& c = *p.Comparison;
+    sheets_.emplace(key, SheetMap{p.NameB,
+                                  std::make_shared<const AxisMap>(AxisMap::From(*c.RowPairs, *c.MovedRows, LastRow)),
+                                  std::make_shared<const AxisMap>(
+                                      AxisMap::From(*c.ColumnPairs, *c.MovedColumns, LastColumn))});
+  }
+}
 
 ChartReferenceMapper::ChartReferenceMapper(const std::vector<std::pair<std::string, SheetMap>>& sheets) {
   for (const auto& [nameA, map] : sheets) sheets_.try_emplace(Key(nameA), map);

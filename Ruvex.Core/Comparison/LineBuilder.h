@@ -34,10 +34,39 @@ class LineBuilder {
                         bool contentKeyed, const WeightFunction& weight, const InternFunction& intern, bool mapCross,
                         const KeyFunction& key);
 
-  // The same from token data computed once per cell (indexed like the sheet's
-  // cells): the cost model's path, which interns and weighs every cell once.
-  static LineList Build(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
-                        bool mapCross, const std::vector<LineToken>& cellTokens);
+  // The same with tokens made by `makeToken(cell index, cell)` (the cross
+  // index is set afterwards): the cost model's path, which interns every cell once.
+  template <class MakeToken>
+  static LineList BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
+                            bool mapCross, MakeToken makeToken);
+
+ private:
+  static bool Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
+                    int& cross) noexcept;
+  static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
+  static LineList Finish(std::vector<std::vector<LineToken>>& buckets, bool contentKeyed);
 };
+
+template <class MakeToken>
+LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
+                                bool mapCross, MakeToken makeToken) {
+  const auto& cells = grid.Sheet()->Cells();
+  const int lines = LineCount(axis, grid);
+  // Two passes: count, then fill buckets of exact size.
+  std::vector<int> counts(static_cast<std::size_t>(lines), 0);
+  int line = 0, cross = 0;
+  for (const auto& cell : cells)
+    if (Place(axis, cell, side, mapCross, line, cross)) ++counts[static_cast<std::size_t>(line)];
+  std::vector<std::vector<LineToken>> buckets(static_cast<std::size_t>(lines));
+  for (std::size_t k = 0; k < buckets.size(); ++k) buckets[k].reserve(static_cast<std::size_t>(counts[k]));
+  counts = {};
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    if (!Place(axis, cells[k], side, mapCross, line, cross)) continue;
+    LineToken token = makeToken(k, cells[k]);
+    token.CrossIndex = cross;
+    buckets[static_cast<std::size_t>(line)].push_back(token);
+  }
+  return Finish(buckets, contentKeyed);
+}
 
 }  // namespace Ruvex::Core::Comparison

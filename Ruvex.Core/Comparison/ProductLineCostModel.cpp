@@ -81,13 +81,57 @@ std::shared_ptr<const std::vector<double>> Share(std::vector<double> values) {
   return std::make_shared<const std::vector<double>>(std::move(values));
 }
 
+// What makes a cell's weight: the weights of its row and column, the user's
+// factors, and the rarity of its texts.
+struct WeightTables {
+  std::vector<double> rowWeights, columnWeights;
+  WeightFactorMap rowFactors, columnFactors;
+  bool useRarity = false;
+
+  static double LineWeight(const std::vector<double>& weights, int index) {
+    return static_cast<std::size_t>(index) < weights.size() ? weights[static_cast<std::size_t>(index)] : 1.0;
+  }
+  double U(const Model::Cell& cell) const {
+    return (LineWeight(rowWeights, cell.Row()) * rowFactors.FactorOf(cell.Row())) *
+           (LineWeight(columnWeights, cell.Column()) * columnFactors.FactorOf(cell.Column()));
+  }
+  // rarityOf(text) is only asked for texts of the cell.
+  template <class RarityOf>
+  CellWeight Weigh(const Model::Cell& cell, bool byFormula, RarityOf rarityOf) const {
+    const double u = U(cell);
+    CellWeight w;
+    w.RarityContent = CellMatch::Key(cell, byFormula).empty() ? 0.0 : useRarity ? rarityOf(0) : 1.0;
+    w.RarityComment = useRarity && cell.Comment() ? rarityOf(1) : 0.0;
+    w.RarityLink = useRarity && cell.Link() ? rarityOf(2) : 0.0;
+    w.Content = Quantize(u * w.RarityContent);
+    w.Comment = Quantize(u * w.RarityComment);
+    w.Link = Quantize(u * w.RarityLink);
+    return w;
+  }
+};
+
+struct CellIds {
+  int content, comment, link;
+};
+
 }  // namespace
 
+// Per sheet and side: the interned ids of every cell and the small tables its
+// weight is computed from, so that a line build costs no lookup by text.
 struct ProductLineCostModel::GridEntry {
   std::shared_ptr<const Model::Sheet> sheet;  // identity, and kept alive so the address is never reused
   bool isA = false;
-  std::vector<CellWeight> weights;
-  std::vector<LineToken> tokens;  // per cell: interned ids and weights
+  std::vector<CellIds> ids;       // indexed like the sheet's cells
+  std::vector<double> rarityById; // rarity of the sheet's texts by interned id
+  WeightTables tables;
+  std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
+
+  CellWeight WeightOf(std::size_t k, bool byFormula) const {
+    const CellIds& id = ids[k];
+    return tables.Weigh(sheet->Cells()[k], byFormula, [&](int part) {
+      return rarityById[static_cast<std::size_t>(part == 0 ? id.content : part == 1 ? id.comment : id.link)];
+    });
+  }
 };
 
 ProductLineCostModel::ProductLineCostModel(ComparisonOptions options, bool useCrossPairing)
@@ -108,28 +152,42 @@ ProductLineCostModel::GridEntry& ProductLineCostModel::EntryOf(const SheetGrid& 
   auto entry = std::make_unique<GridEntry>();
   entry->sheet = grid.Sheet();
   entry->isA = isA;
-  entry->weights = ComputeCellWeights(grid, options_.UseRarityWeight, byFormula_,
-                                      isA ? options_.RowWeightFactorsA : options_.RowWeightFactorsB,
-                                      isA ? options_.ColumnWeightFactorsA : options_.ColumnWeightFactorsB,
-                                      options_.RarityLengthCap);
   const auto& cells = grid.Sheet()->Cells();
-  entry->tokens.resize(cells.size());
+  entry->ids.resize(cells.size());
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const Model::Cell& cell = cells[k];
-    LineToken& token = entry->tokens[k];
-    token.ContentId = InternId(CellMatch::Key(cell, byFormula_));
-    token.CommentId = cell.Comment() ? InternId(*cell.Comment()) : -1;
-    token.LinkId = cell.Link() ? InternId(*cell.Link()) : -1;
-    token.WContent = entry->weights[k].Content;
-    token.WComment = entry->weights[k].Comment;
-    token.WLink = entry->weights[k].Link;
+    CellIds& id = entry->ids[k];
+    id.content = InternId(CellMatch::Key(cell, byFormula_));
+    id.comment = cell.Comment() ? InternId(*cell.Comment()) : -1;
+    id.link = cell.Link() ? InternId(*cell.Link()) : -1;
+  }
+  WeightTables& tables = entry->tables;
+  tables.rowWeights = LineWeights(grid, Axis::Row, byFormula_);
+  tables.columnWeights = LineWeights(grid, Axis::Column, byFormula_);
+  tables.rowFactors = isA ? options_.RowWeightFactorsA : options_.RowWeightFactorsB;
+  tables.columnFactors = isA ? options_.ColumnWeightFactorsA : options_.ColumnWeightFactorsB;
+  tables.useRarity = options_.UseRarityWeight;
+  if (tables.useRarity) {
+    entry->rarityById.assign(ids_.size(), 0.0);
+    for (const auto& [text, rarity] : BuildRarity(grid, byFormula_, options_.RarityLengthCap))
+      entry->rarityById[static_cast<std::size_t>(ids_.find(text)->second)] = rarity;
   }
   grids_.push_back(std::move(entry));
   return *grids_.back();
 }
 
 const std::vector<CellWeight>& ProductLineCostModel::CellWeights(const SheetGrid& grid, bool isA) {
-  return EntryOf(grid, isA).weights;
+  GridEntry& entry = EntryOf(grid, isA);
+  if (!entry.weights) {
+    auto weights = std::make_unique<std::vector<CellWeight>>(entry.ids.size());
+    for (std::size_t k = 0; k < entry.ids.size(); ++k) (*weights)[k] = entry.WeightOf(k, byFormula_);
+    entry.weights = std::move(weights);
+  }
+  return *entry.weights;
+}
+
+CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex) {
+  return EntryOf(grid, isA).WeightOf(cellIndex, byFormula_);
 }
 
 LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
@@ -144,8 +202,15 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   const GridEntry& b = EntryOf(gridB, false);
 
   LineMatchingProblem problem;
-  problem.LinesA = LineBuilder::Build(axis, gridA, cross.A(), contentKeyed, mapCross, a.tokens);
-  problem.LinesB = LineBuilder::Build(axis, gridB, cross.B(), contentKeyed, mapCross, b.tokens);
+  auto build = [&](const SheetGrid& grid, const GridEntry& entry, const CrossAxisMap::Side& side) {
+    return LineBuilder::BuildWith(axis, grid, side, contentKeyed, mapCross, [&](std::size_t k, const Model::Cell&) {
+      const CellWeight w = entry.WeightOf(k, byFormula_);
+      const CellIds& id = entry.ids[k];
+      return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
+    });
+  };
+  problem.LinesA = build(gridA, a, cross.A());
+  problem.LinesB = build(gridB, b, cross.B());
   const int crossExtent = std::max(CrossExtent(gridA, axis), CrossExtent(gridB, axis));
   problem.GapA = [](const LineRef& line) { return line->Weight(); };
   problem.GapB = [](const LineRef& line) { return line->Weight(); };
@@ -289,8 +354,8 @@ std::vector<double> ProductLineCostModel::LineWeights(const SheetGrid& grid, Axi
   for (const int line : indexes) {
     double sum = 0;
     bool any = false;
-    for (const Model::Cell* cell : axis == Axis::Row ? grid.Row(line) : grid.Column(line)) {
-      const std::string& key = CellMatch::Key(*cell, byFormula);
+    for (const Model::Cell& cell : axis == Axis::Row ? grid.Row(line) : grid.Column(line)) {
+      const std::string& key = CellMatch::Key(cell, byFormula);
       if (key.empty()) continue;
       auto [it, added] = nats.try_emplace(key, 0.0, -1);
       if (added) it->second.first = DescriptionNats(key);
@@ -327,28 +392,24 @@ std::unordered_map<std::string_view, double> ProductLineCostModel::BuildRarity(c
 std::vector<CellWeight> ProductLineCostModel::ComputeCellWeights(const SheetGrid& grid, bool useRarity, bool byFormula,
                                                                  const WeightFactorMap& rowFactors,
                                                                  const WeightFactorMap& columnFactors, double cap) {
-  const std::vector<double> rowWeights = LineWeights(grid, Axis::Row, byFormula);
-  const std::vector<double> columnWeights = LineWeights(grid, Axis::Column, byFormula);
+  WeightTables tables;
+  tables.rowWeights = LineWeights(grid, Axis::Row, byFormula);
+  tables.columnWeights = LineWeights(grid, Axis::Column, byFormula);
+  tables.rowFactors = rowFactors;
+  tables.columnFactors = columnFactors;
+  tables.useRarity = useRarity;
   std::unordered_map<std::string_view, double> rarity;
   if (useRarity) rarity = BuildRarity(grid, byFormula, cap);
-  auto lineWeight = [](const std::vector<double>& weights, int index) {
-    return static_cast<std::size_t>(index) < weights.size() ? weights[static_cast<std::size_t>(index)] : 1.0;
-  };
 
   const auto& cells = grid.Sheet()->Cells();
   std::vector<CellWeight> result(cells.size());
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const Model::Cell& cell = cells[k];
-    const double u = (lineWeight(rowWeights, cell.Row()) * rowFactors.FactorOf(cell.Row())) *
-                     (lineWeight(columnWeights, cell.Column()) * columnFactors.FactorOf(cell.Column()));
-    const std::string& key = CellMatch::Key(cell, byFormula);
-    CellWeight& w = result[k];
-    w.RarityContent = key.empty() ? 0.0 : useRarity ? rarity.at(key) : 1.0;
-    w.RarityComment = useRarity && cell.Comment() ? rarity.at(*cell.Comment()) : 0.0;
-    w.RarityLink = useRarity && cell.Link() ? rarity.at(*cell.Link()) : 0.0;
-    w.Content = Quantize(u * w.RarityContent);
-    w.Comment = Quantize(u * w.RarityComment);
-    w.Link = Quantize(u * w.RarityLink);
+    result[k] = tables.Weigh(cell, byFormula, [&](int part) {
+      return rarity.at(part == 0 ? std::string_view(CellMatch::Key(cell, byFormula))
+                       : part == 1 ? std::string_view(*cell.Comment())
+                                   : std::string_view(*cell.Link()));
+    });
   }
   return result;
 }

@@ -34,8 +34,11 @@ class ProductLineCostModel : public ILineCostModel {
   LineMatchingProblem Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
                             const Matching::Pairing* crossPairing) override;
 
-  // The weights of the grid's cells, indexed like the sheet's cell list.
+  // The weights of the grid's cells, indexed like the sheet's cell list (the
+  // A or B weight factors of the options apply).
   const std::vector<CellWeight>& CellWeights(const SheetGrid& grid, bool isA);
+  // The weight of one cell, without building the whole list.
+  CellWeight CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex);
   int InternId(std::string_view text);
 
   static std::vector<CellWeight> ComputeCellWeights(const SheetGrid& grid, bool useRarity, bool byFormula,

@@ -114,3 +114,18 @@ TEST(ProductLineCostModel, ProblemsShareInternedIdsAndKeyByTheCrossPairing) {
   EXPECT_EQ(keyed.GapA(keyed.LinesA[0]), keyed.LinesA[0]->Weight());
   EXPECT_EQ(&model.CellWeights(a, true), &model.CellWeights(a, true));  // computed once
 }
+
+TEST(ProductLineCostModel, ModelWeightsAreThoseOfTheStaticComputation) {
+  ComparisonOptions options;
+  options.RowWeightFactorsB = WeightFactorMap(std::map<int, double>{{0, 3.0}});
+  ProductLineCostModel model(options, true);
+  const SheetGrid a(SheetBuilder::FromCells({Cell(0, 0, "k", "n"), Cell(1, 2, "日本", std::nullopt, std::nullopt,
+                                                                       std::nullopt, "https://x"), Cell(2, 1, "")}));
+  for (const bool isA : {true, false}) {
+    const auto expected = ProductLineCostModel::ComputeCellWeights(
+        a, true, false, isA ? options.RowWeightFactorsA : options.RowWeightFactorsB,
+        isA ? options.ColumnWeightFactorsA : options.ColumnWeightFactorsB, 1.0);
+    EXPECT_EQ(model.CellWeights(a, isA), expected);
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(model.CellWeightOf(a, isA, k), expected[k]);
+  }
+}

@@ -36,8 +36,8 @@ TEST(SheetGrid, IndexesCellsByPositionRowAndColumn) {
   EXPECT_EQ(grid.Find(2, 0)->Content(), "b");
   EXPECT_EQ(grid.Find(1, 1), nullptr);
   ASSERT_EQ(grid.Row(2).size(), 2u);
-  EXPECT_EQ(grid.Row(2)[0]->Content(), "b");  // sorted by column
-  EXPECT_EQ(grid.Column(1)[0]->Content(), "d");
+  EXPECT_EQ(grid.Row(2)[0].Content(), "b");  // sorted by column
+  EXPECT_EQ(grid.Column(1)[0].Content(), "d");
   EXPECT_TRUE(grid.Row(1).empty());
   EXPECT_TRUE(grid.Row(99).empty());
   EXPECT_EQ(grid.RowIndexes(), (std::vector<int>{0, 2}));
