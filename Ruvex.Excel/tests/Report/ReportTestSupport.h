@@ -134,23 +134,26 @@ inline bool HasOpenpyxl(const std::string& scratch) {
   return rc && *rc == 0;
 }
 
-// Converts `file` with LibreOffice, headless, with a private profile in
-// `work`; returns the converter's exit code and leaves its output in `work`.
-// For "csv" every sheet is written as shown, each to "<stem>-<sheet>.csv".
-inline std::optional<int> LibreOfficeConvert(const std::string& file, const std::string& format,
+// Converts `files` with LibreOffice in one run, headless, with a private
+// profile in `work`; returns the converter's exit code and leaves its output
+// in `work`. For "csv" every sheet is written as shown, each to
+// "<stem>-<sheet>.csv".
+inline std::optional<int> LibreOfficeConvert(const std::vector<std::string>& files, const std::string& format,
                                              const std::filesystem::path& work) {
   const std::string filter =
       format == "csv" ? R"(csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1)" : format;
-  return RunProgram({kSoffice, "-env:UserInstallation=file://" + (work / "profile").string(), "--headless",
-                     "--norestore", "--convert-to", filter, "--outdir", work.string(), file},
-                    (work / ("convert-" + format + ".log")).string());
+  std::vector<std::string> argv{kSoffice, "-env:UserInstallation=file://" + (work / "profile").string(), "--headless",
+                                "--norestore", "--convert-to", filter, "--outdir", work.string()};
+  argv.insert(argv.end(), files.begin(), files.end());
+  return RunProgram(argv, (work / ("convert-" + format + ".log")).string());
 }
 
-// The report dump of tests/Report/dump_report.py: one line per fact.
-inline std::optional<std::string> OpenpyxlDump(const std::string& file, const std::filesystem::path& work) {
+// The dump of tests/Report/dump_report.py: one line per fact.
+inline std::optional<std::string> OpenpyxlDump(const std::vector<std::string>& files, const std::filesystem::path& work) {
   const std::string out = (work / "dump.txt").string();
-  const auto rc = RunProgram({kPython, std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Report/dump_report.py", file},
-                             out);
+  std::vector<std::string> argv{kPython, std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Report/dump_report.py"};
+  argv.insert(argv.end(), files.begin(), files.end());
+  const auto rc = RunProgram(argv, out);
   if (!rc || *rc != 0) return std::nullopt;
   return ReadText(out);
 }

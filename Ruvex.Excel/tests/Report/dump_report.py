@@ -1,14 +1,14 @@
-"""Prints what openpyxl reads from a report workbook, one fact per line:
-sheet|name, cell|sheet!ref|value|number format|bold, link|sheet!ref|target|location,
+"""Prints what openpyxl reads from report workbooks, one fact per line:
+file|name, then for each sheet sheet|name, cell|sheet!ref|value|number format|bold, link|sheet!ref|target|location,
 freeze|sheet|cell, outline|sheet|row|level, filter|sheet|range, merged|sheet|range."""
 import sys
 
 import openpyxl
 
 
-def main(path):
+def dump(path, out):
+    out.append(f"file|{path.rsplit('/', 1)[-1]}")
     wb = openpyxl.load_workbook(path)
-    out = []
     for ws in wb.worksheets:
         out.append(f"sheet|{ws.title}")
         if ws.freeze_panes:
@@ -28,8 +28,14 @@ def main(path):
                     out.append(f"cell|{ws.title}!{c.coordinate}|{value}|{c.number_format}|{int(bool(c.font.b))}")
                 if c.hyperlink is not None:
                     out.append(f"link|{ws.title}!{c.coordinate}|{c.hyperlink.target or ''}|{c.hyperlink.location or ''}")
+
+
+def main(paths):
+    out = []
+    for path in paths:
+        dump(path, out)
     sys.stdout.write("\n".join(out) + "\n")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1:])
