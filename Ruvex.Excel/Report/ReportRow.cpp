@@ -23,22 +23,15 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 }  // namespace
 
 ReportCell& ReportRow::Add(std::int32_t column, const CellFormat& format) {
+  if (cells_.empty()) cells_.reserve(4);  // most rows hold four cells
   return cells_.emplace_back(column, format);
 }
 
-ReportRow& ReportRow::Text(std::int32_t column, const OptText& text, const CellFormat& format,
-                           const OptText& strikes) {
+ReportRow& ReportRow::Text(std::int32_t column, OptText text, const CellFormat& format, OptText strikes) {
   ReportCell& cell = Add(column, format);
-  cell.content_ = ClipForCell(text);
-  if (strikes) cell.MutableExtras().strikes = strikes;
-  return *this;
-}
-
-ReportRow& ReportRow::Text(std::int32_t column, std::string_view text, const CellFormat& format,
-                           const OptText& strikes) {
-  ReportCell& cell = Add(column, format);
-  cell.content_ = ClipForCell(text);
-  if (strikes) cell.MutableExtras().strikes = strikes;
+  if (text) ClipInPlace(*text);
+  cell.content_ = std::move(text);
+  if (strikes) cell.MutableExtras().strikes = std::move(strikes);
   return *this;
 }
 
@@ -92,6 +85,10 @@ std::string ReportRow::ClipForCell(std::string_view text) {
   // Counting UTF-16 units is only needed once the byte length could pass the limit.
   if (text.size() <= kCellTextLimit || Core::Text::Utf16Length(text) <= kCellTextLimit) return std::string(text);
   return Core::Text::TruncateUtf16(text, kCellTextLimit - 1) + "…";
+}
+
+void ReportRow::ClipInPlace(std::string& text) {
+  if (text.size() > kCellTextLimit && Core::Text::Utf16Length(text) > kCellTextLimit) text = ClipForCell(std::string_view(text));
 }
 
 ReportRow::OptText ReportRow::ClipForCell(const OptText& text) {

@@ -30,13 +30,15 @@ class ReportRow {
   std::optional<double> Height;  // points; absent = the default height
 
   // An absent text gives a cell without content.
-  ReportRow& Text(std::int32_t column, const OptText& text, const CellFormat& format, const OptText& strikes = {});
-  ReportRow& Text(std::int32_t column, std::string_view text, const CellFormat& format, const OptText& strikes = {});
-  ReportRow& Text(std::int32_t column, const std::string& text, const CellFormat& format, const OptText& strikes = {}) {
-    return Text(column, std::string_view(text), format, strikes);
+  ReportRow& Text(std::int32_t column, OptText text, const CellFormat& format, OptText strikes = {});
+  ReportRow& Text(std::int32_t column, std::string text, const CellFormat& format, OptText strikes = {}) {
+    return Text(column, OptText(std::move(text)), format, std::move(strikes));
   }
-  ReportRow& Text(std::int32_t column, const char* text, const CellFormat& format, const OptText& strikes = {}) {
-    return Text(column, std::string_view(text), format, strikes);
+  ReportRow& Text(std::int32_t column, std::string_view text, const CellFormat& format, OptText strikes = {}) {
+    return Text(column, OptText(std::string(text)), format, std::move(strikes));
+  }
+  ReportRow& Text(std::int32_t column, const char* text, const CellFormat& format, OptText strikes = {}) {
+    return Text(column, OptText(std::string(text)), format, std::move(strikes));
   }
   ReportRow& Blank(std::int32_t column, const CellFormat& format);
   ReportRow& BlankIfEmpty(std::int32_t column, const CellFormat& format);
@@ -55,6 +57,7 @@ class ReportRow {
   static std::string ClipForCell(const std::string& text) { return ClipForCell(std::string_view(text)); }
   static std::string ClipForCell(const char* text) { return ClipForCell(std::string_view(text)); }
   static OptText ClipForCell(const OptText& text);
+  static void ClipInPlace(std::string& text);
   // Web addresses (http://, https://, any case) unchanged; anything else FullPath.
   static std::string ToExternalTarget(std::string_view text);
   // Absolute, resolved against the working folder; unchanged when that fails.

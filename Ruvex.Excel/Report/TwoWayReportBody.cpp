@@ -128,33 +128,45 @@ std::string TwoWayReportBody::ValueFormat(const OptText& value) {
   return value && !value->empty() ? " numFmt=@" : "";
 }
 
-void TwoWayReportBody::ItemRow(const SideText& a, const SideText& b, const std::string& fill, bool valuesFilled,
-                               const OptText& strikesA, const OptText& strikesB, bool plainLabels,
-                               const OptText& note) {
-  const auto present = [](const OptText& v) { return v && !v->empty() ? v : OptText{}; };
-  const OptText valueA = present(a.Value);
-  const OptText valueB = present(b.Value);
+const TwoWayReportBody::ItemFormats& TwoWayReportBody::ItemRowFormats(const std::string& fill, bool valuesFilled,
+                                                                      bool plainLabels) {
+  const auto key = std::make_tuple(fill, valuesFilled, plainLabels);
+  if (const auto it = itemFormats_.find(key); it != itemFormats_.end()) return it->second;
   const std::string label = plainLabels ? "numFmt=@" : "numFmt=@\\ ";
   const std::string valueFill = valuesFilled ? fill + " " : std::string();
+  const std::string valueA = valueFill + "left=hair:auto bottom=thin:auto horizontal=left vertical=center wrapText=1";
+  const std::string valueB = valueFill +
+                             "left=hair:auto right=thin:auto top=thin:auto bottom=thin:auto horizontal=left "
+                             "vertical=center wrapText=1";
+  ItemFormats formats{
+      formats_(fill + " left=thin:auto top=thin:auto bottom=thin:auto horizontal=right vertical=center shrinkToFit=1 " +
+               label),
+      formats_(fill + " left=double:auto top=thin:auto bottom=thin:auto horizontal=right vertical=center shrinkToFit=1 " +
+               label),
+      {formats_(valueA), formats_(valueA + " numFmt=@")},
+      {formats_(valueB), formats_(valueB + " numFmt=@")},
+  };
+  return itemFormats_.emplace(key, std::move(formats)).first->second;
+}
+
+void TwoWayReportBody::ItemRow(SideText a, SideText b, const std::string& fill, bool valuesFilled, OptText strikesA,
+                               OptText strikesB, bool plainLabels, const OptText& note) {
+  // An empty text counts as absent.
+  const auto present = [](OptText& v) {
+    if (v && v->empty()) v.reset();
+    return v.has_value();
+  };
+  const ItemFormats& f = ItemRowFormats(fill, valuesFilled, plainLabels);
+  present(a.Label);
+  present(b.Label);
+  const bool hasA = present(a.Value);
+  const bool hasB = present(b.Value);
   ReportRow& row = sheet_.AddRow(1);
   NoteCell(row, note);
-  row.Text(2, present(a.Label),
-           formats_(fill + " left=thin:auto top=thin:auto bottom=thin:auto horizontal=right vertical=center shrinkToFit=1 " +
-                    label))
-      .Text(3, valueA,
-            formats_(valueFill + "left=hair:auto bottom=thin:auto horizontal=left vertical=center wrapText=1" +
-                     ValueFormat(valueA)),
-            strikesA)
-      .Text(4, present(b.Label),
-            formats_(fill +
-                     " left=double:auto top=thin:auto bottom=thin:auto horizontal=right vertical=center shrinkToFit=1 " +
-                     label))
-      .Text(5, valueB,
-            formats_(valueFill +
-                     "left=hair:auto right=thin:auto top=thin:auto bottom=thin:auto horizontal=left vertical=center "
-                     "wrapText=1" +
-                     ValueFormat(valueB)),
-            strikesB);
+  row.Text(2, std::move(a.Label), f.LabelA)
+      .Text(3, std::move(a.Value), f.ValueA[hasA], std::move(strikesA))
+      .Text(4, std::move(b.Label), f.LabelB)
+      .Text(5, std::move(b.Value), f.ValueB[hasB], std::move(strikesB));
 }
 
 void TwoWayReportBody::GroupRows(const std::vector<LinePair>& items, bool marks) {

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -57,8 +59,8 @@ class TwoWayReportBody {
   void Banner(const std::string& title);
   void BlockTitle(const char* key);
   void NoteCell(ReportRow& row, const OptText& note);
-  void ItemRow(const SideText& a, const SideText& b, const std::string& fill, bool valuesFilled,
-               const OptText& strikesA, const OptText& strikesB, bool plainLabels, const OptText& note);
+  void ItemRow(SideText a, SideText b, const std::string& fill, bool valuesFilled, OptText strikesA, OptText strikesB,
+               bool plainLabels, const OptText& note);
   void GroupRows(const std::vector<LinePair>& items, bool marks);
   void SheetRows(const Core::Comparison::SheetComparison& comparison);
   template <class Unit>
@@ -70,9 +72,18 @@ class TwoWayReportBody {
                        const std::string& banner);
   static std::string ValueFormat(const OptText& value);
 
+  // The formats of an item row's four cells; a value's format depends on
+  // whether it holds text.
+  struct ItemFormats {
+    CellFormat LabelA, LabelB;
+    CellFormat ValueA[2], ValueB[2];  // [0] empty, [1] with text
+  };
+  const ItemFormats& ItemRowFormats(const std::string& fill, bool valuesFilled, bool plainLabels);
+
   ReportSheet& sheet_;
   std::int32_t counter_ = 0;
   FormatCache formats_;
+  std::map<std::tuple<std::string, bool, bool>, ItemFormats> itemFormats_;
 };
 
 }  // namespace Ruvex::Excel::Report
