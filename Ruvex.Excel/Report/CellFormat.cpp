@@ -1,6 +1,9 @@
 #include "Ruvex.Excel/Report/CellFormat.h"
 
 #include <charconv>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "Ruvex.Core/Common/FormatException.h"
@@ -77,17 +80,29 @@ void AppendSide(std::string& out, std::string_view element, const CellFormat::Op
 
 }  // namespace
 
-std::shared_ptr<const CellFormat::Data> CellFormat::Make(Fields fields) {
+const CellFormat::Data* CellFormat::Intern(Fields fields) {
+  // Keyed by the canonical text, and checked member by member, so that two
+  // formats whose values hold spaces can never be taken for one another.
+  static std::mutex mutex;
+  static std::unordered_multimap<std::string, std::unique_ptr<const Data>> formats;
   std::string describe = DescribeFields(fields);
-  return std::make_shared<const Data>(Data{std::move(fields), std::move(describe)});
+  const std::lock_guard lock(mutex);
+  const auto [from, to] = formats.equal_range(describe);
+  for (auto it = from; it != to; ++it) {
+    if (it->second->fields == fields) return it->second.get();
+  }
+  auto data = std::make_unique<const Data>(Data{std::move(fields), describe});
+  const Data* interned = data.get();
+  formats.emplace(std::move(describe), std::move(data));
+  return interned;
 }
 
 CellFormat::CellFormat() {
-  static const std::shared_ptr<const Data> kDefault = Make(Fields{});
+  static const Data* const kDefault = Intern(Fields{});
   data_ = kDefault;
 }
 
-CellFormat::CellFormat(Fields fields) : data_(Make(std::move(fields))) {}
+CellFormat::CellFormat(Fields fields) : data_(Intern(std::move(fields))) {}
 
 CellFormat CellFormat::Parse(std::string_view text) {
   Fields f;

@@ -3,10 +3,10 @@
 // such as "bold color=theme0 fill=theme9~-0.5 horizontal=right numFmt=@", and
 // the styles-part fragments (font, fill, border, alignment) it stands for.
 //
-// Immutable and cheap to copy: copies share one record, so a report of many
-// cells holds each distinct format once.
+// Immutable and cheap to copy: equal formats share one record, kept for the
+// life of the process (the report builders use a few dozen), so a cell holds
+// a single pointer and equality is pointer equality.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,19 +79,19 @@ class CellFormat {
 
   CellFormat WithUnderline(bool underline) const;
 
-  friend bool operator==(const CellFormat& a, const CellFormat& b) noexcept {
-    return a.data_ == b.data_ || a.data_->fields == b.data_->fields;
-  }
+  friend bool operator==(const CellFormat& a, const CellFormat& b) noexcept { return a.data_ == b.data_; }
+
+  // The same for equal formats, for hashing.
+  const void* Identity() const noexcept { return data_; }
 
  private:
   struct Data {
     Fields fields;
     std::string describe;
   };
-  explicit CellFormat(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
-  static std::shared_ptr<const Data> Make(Fields fields);
+  static const Data* Intern(Fields fields);
 
-  std::shared_ptr<const Data> data_;
+  const Data* data_;
 };
 
 }  // namespace Ruvex::Excel::Report

@@ -5,6 +5,7 @@ namespace Ruvex::Excel::Report {
 ReportCell::ReportCell(const ReportCell& other)
     : column_(other.column_),
       isNumber_(other.isNumber_),
+      hasContent_(other.hasContent_),
       value_(other.value_),
       content_(other.content_),
       format_(other.format_),

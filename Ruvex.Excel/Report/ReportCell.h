@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Ruvex.Excel/Report/CellFormat.h"
 
@@ -25,7 +26,9 @@ class ReportCell {
   // 0-based; checked when the sheet is written.
   std::int32_t Column() const noexcept { return column_; }
   // Already clipped to the cell limit; absent for blanks and numbers.
-  const OptText& Content() const noexcept { return content_; }
+  std::optional<std::string_view> Content() const noexcept {
+    return hasContent_ ? std::optional<std::string_view>(content_) : std::nullopt;
+  }
   const CellFormat& Format() const noexcept { return format_; }
   // Struck ranges of Content ("start-end" joined by ","; UTF-16 positions).
   const OptText& Strikes() const noexcept { return links_ ? links_->strikes : None(); }
@@ -47,8 +50,9 @@ class ReportCell {
 
   std::int32_t column_;
   bool isNumber_ = false;
+  bool hasContent_ = false;
   double value_ = 0;
-  OptText content_;
+  std::string content_;
   CellFormat format_;
   std::unique_ptr<Extras> links_;
 };

@@ -29,8 +29,11 @@ ReportCell& ReportRow::Add(std::int32_t column, const CellFormat& format) {
 
 ReportRow& ReportRow::Text(std::int32_t column, OptText text, const CellFormat& format, OptText strikes) {
   ReportCell& cell = Add(column, format);
-  if (text) ClipInPlace(*text);
-  cell.content_ = std::move(text);
+  if (text) {
+    ClipInPlace(*text);
+    cell.content_ = std::move(*text);
+    cell.hasContent_ = true;
+  }
   if (strikes) cell.MutableExtras().strikes = std::move(strikes);
   return *this;
 }
@@ -62,6 +65,7 @@ ReportRow& ReportRow::Link(std::int32_t column, std::string_view text, std::stri
                            const CellFormat& format) {
   ReportCell& cell = Add(column, format);
   cell.content_ = ClipForCell(text);
+  cell.hasContent_ = true;
   cell.MutableExtras().external = ToExternalTarget(target);
   return *this;
 }
@@ -77,6 +81,7 @@ ReportRow& ReportRow::LinkInternal(std::int32_t column, std::string_view text, s
                                    const CellFormat& format) {
   ReportCell& cell = Add(column, format);
   cell.content_ = ClipForCell(text);
+  cell.hasContent_ = true;
   cell.MutableExtras().internal = std::move(location);
   return *this;
 }

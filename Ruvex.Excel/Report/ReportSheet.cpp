@@ -44,7 +44,7 @@ void AppendRun(std::string& out, std::string_view text, bool struck, const std::
   out += "</t></r>";
 }
 
-void AppendRuns(std::string& out, const std::string& text, const std::string& strikes, const CellFormat& format) {
+void AppendRuns(std::string& out, std::string_view text, const std::string& strikes, const CellFormat& format) {
   const std::string colour = format.Color() ? CellFormat::ColorXml(*format.Color(), "color") : std::string();
   const auto length = static_cast<long long>(Core::Text::Utf16Length(text));
   auto byteAt = [&](long long units) { return Core::Text::ByteOffsetOfUtf16(text, static_cast<std::size_t>(units)); };
@@ -88,7 +88,10 @@ std::vector<ReportSheet::InternalLink> ReportSheet::CollectInternalLinks() const
   for (const ReportRow& row : Rows) {
     ++r;
     for (const ReportCell& cell : row.Cells()) {
-      if (cell.InternalTarget()) links.push_back({CellRef(cell.Column(), r), *cell.InternalTarget(), cell.Content()});
+      if (!cell.InternalTarget()) continue;
+      const auto shown = cell.Content();
+      links.push_back({CellRef(cell.Column(), r), *cell.InternalTarget(),
+                       shown ? std::optional<std::string>(*shown) : std::nullopt});
     }
   }
   return links;

@@ -24,8 +24,12 @@ std::int32_t ReportStyleRegistry::NumFmtId(std::string_view code) {
 }
 
 std::int32_t ReportStyleRegistry::Index(const CellFormat& format) {
+  if (const auto it = indexByIdentity_.find(format.Identity()); it != indexByIdentity_.end()) return it->second;
   const std::string& key = format.Describe();
-  if (const auto it = indexByDescription_.find(key); it != indexByDescription_.end()) return it->second;
+  if (const auto it = indexByDescription_.find(key); it != indexByDescription_.end()) {
+    indexByIdentity_.emplace(format.Identity(), it->second);
+    return it->second;
+  }
 
   const std::int32_t font = fontBase_ + IndexOf(fonts_, format.FontXml());
   const std::string fill = format.FillXml();
@@ -46,6 +50,7 @@ std::int32_t ReportStyleRegistry::Index(const CellFormat& format) {
 
   const auto index = cellFormatBase_ + static_cast<std::int32_t>(cellFormats_.size() - 1);
   indexByDescription_.emplace(key, index);
+  indexByIdentity_.emplace(format.Identity(), index);
   return index;
 }
 

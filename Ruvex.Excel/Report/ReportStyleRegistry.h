@@ -38,6 +38,8 @@ class ReportStyleRegistry {
   std::int32_t fontBase_, fillBase_, borderBase_, cellFormatBase_, numFmtBase_;
   std::vector<std::string> fonts_, fills_, borders_, numFmtCodes_, cellFormats_;
   std::unordered_map<std::string, std::int32_t> indexByDescription_;
+  // Equal formats are one record, so most lookups end here.
+  std::unordered_map<const void*, std::int32_t> indexByIdentity_;
 };
 
 }  // namespace Ruvex::Excel::Report

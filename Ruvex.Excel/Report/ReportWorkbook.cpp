@@ -175,7 +175,10 @@ void ReportWorkbook::Save(const std::string& path) {
   }
   std::string folder = std::filesystem::path(path).parent_path().string();
   Formats::TemporaryFileSink sink(folder.empty() ? std::string(".") : folder);
-  Formats::ZipWriter archive(sink);
+  // The fastest level: a report of 100,000 differences is some 40 MB of
+  // markup, which the default level alone needs about half a second for;
+  // the file is about a third larger.
+  Formats::ZipWriter archive(sink, Formats::ZipWriter::DosEpoch, Formats::ZipWriter::FastestDeflateLevel);
 
   WriteEntry(archive, "[Content_Types].xml", ContentTypesXml());
   WriteEntry(archive, "_rels/.rels", kPackageRels);

@@ -25,7 +25,7 @@ inline std::string TextAt(const ReportSheet& sheet, int row, std::string_view co
   const ReportCell* cell = CellAt(sheet, row, column);
   if (!cell) return "<none>";
   if (cell->IsNumber()) return "#" + NumberText(cell->Value());
-  return cell->Content() ? *cell->Content() : "<blank>";
+  return cell->Content() ? std::string(*cell->Content()) : "<blank>";
 }
 
 // "C: text | D: text | ..." of the cells of a row in column order.
