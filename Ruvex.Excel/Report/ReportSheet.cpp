@@ -125,7 +125,7 @@ void ReportSheet::AppendCell(std::string& out, const ReportCell& cell, std::int3
 std::string ReportSheet::BuildSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
                                        const std::vector<InternalLink>& internalLinks, bool selected) const {
   std::string text;
-  WriteSheetXml(registry, externalLinks, internalLinks, selected, [&](std::string_view piece) { text += piece; });
+  WriteSheetXml(registry, externalLinks, internalLinks, selected, [&](std::string_view chunk) { text += chunk; });
   return text;
 }
 

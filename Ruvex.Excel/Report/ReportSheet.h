@@ -33,7 +33,7 @@ class ReportSheet {
     std::string Location;
     std::optional<std::string> Text;
   };
-  // Receives the worksheet text piece by piece.
+  // Receives the worksheet text chunk by chunk.
   using TextWriter = std::function<void(std::string_view)>;
 
   explicit ReportSheet(std::string name = "result") : Name(std::move(name)) {}
@@ -62,7 +62,7 @@ class ReportSheet {
   // The worksheet part; `selected` for the workbook's first sheet.
   std::string BuildSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
                             const std::vector<InternalLink>& internalLinks, bool selected) const;
-  // The same text handed to `write` in pieces, so that a large sheet is never
+  // The same text handed to `write` in chunks, so that a large sheet is never
   // held whole in memory.
   void WriteSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
                      const std::vector<InternalLink>& internalLinks, bool selected, const TextWriter& write) const;

@@ -194,7 +194,7 @@ void ReportWorkbook::Save(const std::string& path) {
     const std::string number = std::to_string(n);
     archive.BeginEntry("xl/worksheets/sheet" + number + ".xml", Formats::ZipMethod::Deflate);
     sheet.WriteSheetXml(styles_, externalLinks, internalLinks, n == 1,
-                        [&](std::string_view piece) { archive.Write(piece); });
+                        [&](std::string_view chunk) { archive.Write(chunk); });
     archive.EndEntry();
     if (!externalLinks.empty()) {
       WriteEntry(archive, "xl/worksheets/_rels/sheet" + number + ".xml.rels", SheetRelsXml(externalLinks, n));

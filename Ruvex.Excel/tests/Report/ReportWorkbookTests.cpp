@@ -104,14 +104,14 @@ TEST(ReportWorkbookTest, ThemeCarriesTheColourAndFontSchemes) {
   EXPECT_TRUE(theme.starts_with(kDeclaration + "\n<a:theme "));
   EXPECT_EQ(theme.find('\n', kDeclaration.size() + 1), std::string::npos);
   EXPECT_EQ(WellFormedness(theme), "");
-  for (const char* piece : {R"(<a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)",
+  for (const char* fragment : {R"(<a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)",
                             R"(<a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1>)",
                             R"(<a:accent6><a:srgbClr val="70AD47"/></a:accent6>)",
                             R"(<a:hlink><a:srgbClr val="0563C1"/></a:hlink>)",
                             R"(<a:folHlink><a:srgbClr val="954F72"/></a:folHlink>)",
                             R"(<a:latin typeface="Calibri Light")", R"(<a:font script="Jpan" typeface="Yu Gothic"/>)",
                             R"(<a:ln w="19050")", R"(name="Office Theme")"}) {
-    EXPECT_NE(theme.find(piece), std::string::npos) << piece;
+    EXPECT_NE(theme.find(fragment), std::string::npos) << fragment;
   }
 }
 
