@@ -174,5 +174,5 @@ TEST_F(EnglishTexts, EditorMessagesAreLocalised) {
             "both A and B (no crossing). Leave swapped rows to move detection, or review the pins.");
   EXPECT_EQ(PinValidator::Label(Axis::Column, 27, true), "column AB");
   // A comparison keeps the fixed texts whatever the language.
-  EXPECT_EQ(Failure(RowPins({{3, 4}}, {AntiPin(3, 4)}), SheetEndingAt(9, 0), SheetEndingAt(9, 0)).substr(0, 10), "行ピン");
+  EXPECT_TRUE(Failure(RowPins({{3, 4}}, {AntiPin(3, 4)}), SheetEndingAt(9, 0), SheetEndingAt(9, 0)).starts_with("行ピン "));
 }

@@ -1,0 +1,119 @@
+#include "Ruvex.UseCase/Platform/HttpClient.h"
+
+#include <curl/curl.h>
+#include <openssl/crypto.h>
+
+#include <mutex>
+
+namespace Ruvex::UseCase::Platform {
+
+namespace {
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    PrepareNetworkForBackgroundUse();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
+}
+
+struct Sink {
+  std::string* body = nullptr;  // null: discard
+  std::size_t maxBytes = 0;
+};
+
+std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const std::size_t n = size * count;
+  if (sink->body == nullptr) return n;
+  if (sink->body->size() + n > sink->maxBytes) return 0;  // curl then fails the transfer
+  sink->body->append(data, n);
+  return n;
+}
+
+class Curl {
+ public:
+  Curl() : handle_(curl_easy_init()) {
+    if (handle_ == nullptr) throw HttpError("cannot start an HTTP request");
+  }
+  Curl(const Curl&) = delete;
+  Curl& operator=(const Curl&) = delete;
+  ~Curl() {
+    if (headers_) curl_slist_free_all(headers_);
+    curl_easy_cleanup(handle_);
+  }
+
+  void Common(const std::string& url, std::chrono::milliseconds timeout, Sink* sink) {
+    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle_, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &Write);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, sink);
+  }
+
+  void AddHeader(const std::string& line) {
+    curl_slist* grown = curl_slist_append(headers_, line.c_str());
+    if (grown == nullptr) throw HttpError("cannot build an HTTP request");
+    headers_ = grown;
+  }
+
+  HttpResponse Perform() {
+    if (headers_) curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
+    const CURLcode rc = curl_easy_perform(handle_);
+    if (rc != CURLE_OK) throw HttpError(curl_easy_strerror(rc));
+    HttpResponse response;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.Status);
+    return response;
+  }
+
+  CURL* Handle() const { return handle_; }
+
+ private:
+  CURL* handle_;
+  curl_slist* headers_ = nullptr;
+};
+
+class CurlHttpClient final : public HttpClient {
+ public:
+  CurlHttpClient() { GlobalInit(); }
+
+  HttpResponse Post(const HttpRequest& request) override {
+    Curl curl;
+    Sink sink;
+    curl.Common(request.Url, request.Timeout, &sink);
+    curl_easy_setopt(curl.Handle(), CURLOPT_POST, 1L);
+    curl_easy_setopt(curl.Handle(), CURLOPT_POSTFIELDS, request.Body.data());
+    curl_easy_setopt(curl.Handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    if (!request.ContentType.empty()) curl.AddHeader("Content-Type: " + request.ContentType);
+    // curl would otherwise wait for a "100 Continue" before larger bodies.
+    curl.AddHeader("Expect:");
+    for (const auto& [name, value] : request.Headers) curl.AddHeader(name + ": " + value);
+    return curl.Perform();
+  }
+
+  HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes) override {
+    Curl curl;
+    std::string body;
+    Sink sink{&body, maxBytes};
+    curl.Common(url, timeout, &sink);
+    curl_easy_setopt(curl.Handle(), CURLOPT_HTTPGET, 1L);
+    HttpResponse response = curl.Perform();
+    response.Body = std::move(body);
+    return response;
+  }
+};
+
+}  // namespace
+
+void PrepareNetworkForBackgroundUse() { OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr); }
+
+std::shared_ptr<HttpClient> SharedHttpClient() {
+  static const std::shared_ptr<HttpClient> client = std::make_shared<CurlHttpClient>();
+  return client;
+}
+
+}  // namespace Ruvex::UseCase::Platform
