@@ -80,20 +80,30 @@ SeriesResult CompareSeries(const std::vector<ChartSeries>& sa, const std::vector
                            const std::vector<int>& numbersA, const std::vector<int>& numbersB) {
   std::vector<char> usedA(sa.size(), 0), usedB(sb.size(), 0);
   std::vector<std::pair<int, int>> pairs;
-  const auto pass = [&](auto matches) {
+  // Each pass pairs every unpaired A series with the first unpaired B series of
+  // the same key; B series wait in per-key queues in ascending order.
+  const auto pass = [&](auto keyA, auto keyB) {
+    using Key = typename decltype(keyA(std::size_t{0}))::value_type;
+    std::map<Key, std::deque<std::size_t>> queues;
+    for (std::size_t b = 0; b < sb.size(); ++b)
+      if (!usedB[b])
+        if (auto key = keyB(b)) queues[*key].push_back(b);
     for (std::size_t a = 0; a < sa.size(); ++a) {
       if (usedA[a]) continue;
-      for (std::size_t b = 0; b < sb.size(); ++b) {
-        if (usedB[b] || !matches(a, b)) continue;
-        usedA[a] = usedB[b] = 1;
-        pairs.emplace_back(static_cast<int>(a), static_cast<int>(b));
-        break;
-      }
+      const auto key = keyA(a);
+      if (!key) continue;
+      const auto it = queues.find(*key);
+      if (it == queues.end() || it->second.empty()) continue;
+      const std::size_t b = it->second.front();
+      it->second.pop_front();
+      usedA[a] = usedB[b] = 1;
+      pairs.emplace_back(static_cast<int>(a), static_cast<int>(b));
     }
   };
-  pass([&](std::size_t a, std::size_t b) { return sa[a].Name && sa[a].Name == sb[b].Name; });
-  pass([&](std::size_t a, std::size_t b) { return sa[a].Values && sa[a].Values == sb[b].Values; });
-  pass([&](std::size_t a, std::size_t b) { return numbersA[a] == numbersB[b]; });
+  pass([&](std::size_t i) { return sa[i].Name; }, [&](std::size_t i) { return sb[i].Name; });
+  pass([&](std::size_t i) { return sa[i].Values; }, [&](std::size_t i) { return sb[i].Values; });
+  pass([&](std::size_t i) { return std::optional<int>(numbersA[i]); },
+       [&](std::size_t i) { return std::optional<int>(numbersB[i]); });
   std::stable_sort(pairs.begin(), pairs.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
 
   SeriesResult out;

@@ -172,16 +172,26 @@ std::optional<ChartReferenceMapper::Area> ChartReferenceMapper::Area::TryParse(s
 }
 
 std::string ChartReferenceMapper::Area::ToString() const {
-  std::string cellsText = First.ToString();
-  if (Last) cellsText += ":" + Last->ToString();
-  if (!SheetName) return cellsText;
-  if (IsPlainSheetName(*SheetName) && !LooksLikeReference(*SheetName)) return *SheetName + "!" + cellsText;
-  std::string quoted = "'";
-  for (const char c : *SheetName) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
+  std::string out;
+  if (SheetName) {
+    if (IsPlainSheetName(*SheetName) && !LooksLikeReference(*SheetName)) {
+      out = *SheetName;
+    } else {
+      out += '\'';
+      for (const char c : *SheetName) {
+        out += c;
+        if (c == '\'') out += '\'';
+      }
+      out += '\'';
+    }
+    out += '!';
   }
-  return quoted + "'!" + cellsText;
+  out += First.ToString();
+  if (Last) {
+    out += ':';
+    out += Last->ToString();
+  }
+  return out;
 }
 
 std::optional<ChartReferenceMapper::Area> ChartReferenceMapper::Area::MapTo(const Area& area, const SheetMap& map) {

@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "Ruvex.Core/Comparison/CellMatch.h"
-#include "Ruvex.Core/Comparison/CellTally.h"
 #include "Ruvex.Core/Comparison/MatchedLines.h"
 
 namespace Ruvex::Core::Comparison {
@@ -100,26 +99,63 @@ std::vector<UnknownCellPair> UnknownCellExtractor::Extract(const SheetGrid& grid
   return out;
 }
 
+namespace {
+
+// One walk over the matched rows: every lined-up cell pair counts for its row
+// and for its column (a column's pairs under matched rows are exactly these),
+// and, when asked, a differing pair is a changed cell unless its value is unknown.
+ScoreCalculator::Scores Walk(const SheetGrid& gridA, const SheetGrid& gridB,
+                             std::span<const Matching::Correspondence> rowPairs,
+                             std::span<const Matching::Correspondence> columnPairs, bool byFormula,
+                             const CellPositions* unknownA, const CellPositions* unknownB, std::vector<CellPair>* diffs) {
+  const MatchedLines columns = MatchedLines::Of(columnPairs);
+  const bool anyUnknown = unknownA && unknownB && (!unknownA->empty() || !unknownB->empty());
+  std::vector<int> columnAgree(static_cast<std::size_t>(columns.Count()), 0);
+  std::vector<int> columnDiffer(static_cast<std::size_t>(columns.Count()), 0);
+  ScoreCalculator::Scores scores;
+  std::vector<MatchedLines::Aligned> aligned;
+  for (const auto& r : rowPairs) {
+    if (r.A < 0 || r.B < 0) continue;
+    columns.Align(gridA.Row(r.A), gridB.Row(r.B), CrossKey::Column, aligned);
+    int agree = 0, differ = 0;
+    for (const auto& e : aligned) {
+      const auto p = static_cast<std::size_t>(e.Position);
+      if (e.A && e.B && CellMatch::DataEquals(*e.A, *e.B, byFormula)) {
+        ++agree;
+        ++columnAgree[p];
+        continue;
+      }
+      ++differ;
+      ++columnDiffer[p];
+      if (!diffs) continue;
+      const int columnA = e.A ? e.A->Column() : columns.LinesA()[p];
+      const int columnB = e.B ? e.B->Column() : columns.LinesB()[p];
+      if (anyUnknown && (unknownA->Contains(r.A, columnA) || unknownB->Contains(r.B, columnB))) continue;
+      diffs->push_back({e.A ? *e.A : Cell(r.A, columnA, ""), e.B ? *e.B : Cell(r.B, columnB, "")});
+    }
+    scores.Rows.push_back({r.A, r.B, agree, differ});
+  }
+  scores.Columns.reserve(static_cast<std::size_t>(columns.Count()));
+  for (std::size_t p = 0; p < static_cast<std::size_t>(columns.Count()); ++p)
+    scores.Columns.push_back({columns.LinesA()[p], columns.LinesB()[p], columnAgree[p], columnDiffer[p]});
+  return scores;
+}
+
+}  // namespace
+
 ScoreCalculator::Scores ScoreCalculator::Compute(const SheetGrid& gridA, const SheetGrid& gridB,
                                                  std::span<const Matching::Correspondence> rowPairs,
                                                  std::span<const Matching::Correspondence> columnPairs,
                                                  bool byFormula) {
-  const MatchedLines rows = MatchedLines::Of(rowPairs);
-  const MatchedLines columns = MatchedLines::Of(columnPairs);
-  Scores scores;
-  scores.Rows.reserve(static_cast<std::size_t>(rows.Count()));
-  for (int p = 0; p < rows.Count(); ++p) {
-    const int a = rows.LinesA()[static_cast<std::size_t>(p)], b = rows.LinesB()[static_cast<std::size_t>(p)];
-    const auto c = CellTally::RowPair(gridA, gridB, a, b, columns, byFormula);
-    scores.Rows.push_back({a, b, c.Agree, c.Differ});
-  }
-  scores.Columns.reserve(static_cast<std::size_t>(columns.Count()));
-  for (int p = 0; p < columns.Count(); ++p) {
-    const int a = columns.LinesA()[static_cast<std::size_t>(p)], b = columns.LinesB()[static_cast<std::size_t>(p)];
-    const auto c = CellTally::ColumnPair(gridA, gridB, a, b, rows, byFormula);
-    scores.Columns.push_back({a, b, c.Agree, c.Differ});
-  }
-  return scores;
+  return Walk(gridA, gridB, rowPairs, columnPairs, byFormula, nullptr, nullptr, nullptr);
+}
+
+ScoreCalculator::Scores ScoreCalculator::ComputeWithDiffs(const SheetGrid& gridA, const SheetGrid& gridB,
+                                                          std::span<const Matching::Correspondence> rowPairs,
+                                                          std::span<const Matching::Correspondence> columnPairs,
+                                                          bool byFormula, const CellPositions& unknownA,
+                                                          const CellPositions& unknownB, std::vector<CellPair>& diffs) {
+  return Walk(gridA, gridB, rowPairs, columnPairs, byFormula, &unknownA, &unknownB, &diffs);
 }
 
 }  // namespace Ruvex::Core::Comparison

@@ -41,6 +41,13 @@ class ScoreCalculator {
   static Scores Compute(const SheetGrid& gridA, const SheetGrid& gridB,
                         std::span<const Matching::Correspondence> rowPairs,
                         std::span<const Matching::Correspondence> columnPairs, bool byFormula);
+  // Compute and DiffExtractor::Extract in one walk over the matched rows (both
+  // visit the same lined-up cells), appending the changed cells to `diffs`.
+  static Scores ComputeWithDiffs(const SheetGrid& gridA, const SheetGrid& gridB,
+                                 std::span<const Matching::Correspondence> rowPairs,
+                                 std::span<const Matching::Correspondence> columnPairs, bool byFormula,
+                                 const CellPositions& unknownA, const CellPositions& unknownB,
+                                 std::vector<CellPair>& diffs);
 };
 
 }  // namespace Ruvex::Core::Comparison

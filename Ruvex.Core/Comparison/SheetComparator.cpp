@@ -191,12 +191,17 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
 SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
                                               Common::IProgress* progress) {
   ProductLineCostModel costModel(options, true);
-  return Compare(a, b, options, costModel, progress);
+  return Run(a, b, options, costModel, progress, &costModel);
 }
 
-SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b,
-                                              const ComparisonOptions& callerOptions, ILineCostModel& costModel,
-                                              Common::IProgress* progress) {
+SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
+                                              ILineCostModel& costModel, Common::IProgress* progress) {
+  return Run(a, b, options, costModel, progress, nullptr);
+}
+
+SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& callerOptions,
+                                          ILineCostModel& costModel, Common::IProgress* progress,
+                                          ProductLineCostModel* ownModel) {
   if (!a) throw Common::ArgumentNullException("a");
   if (!b) throw Common::ArgumentNullException("b");
   if (a == b) {
@@ -218,16 +223,24 @@ SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr&
 
   if (options.DetectMoves && (options.ConsiderRowGaps || options.ConsiderColumnGaps)) {
     std::vector<CellWeight> weightsA, weightsB;
+    const std::vector<CellWeight>* wA = nullptr;
+    const std::vector<CellWeight>* wB = nullptr;
     double leastRarity = 0;
     if (options.UseRarityWeight) {
-      weightsA = ProductLineCostModel::ComputeCellWeights(gridA, true, byFormula, options.RowWeightFactorsA,
-                                                          options.ColumnWeightFactorsA, options.RarityLengthCap);
-      weightsB = ProductLineCostModel::ComputeCellWeights(gridB, true, byFormula, options.RowWeightFactorsB,
-                                                          options.ColumnWeightFactorsB, options.RarityLengthCap);
+      if (ownModel) {
+        // With rarity on, the alignment weighed the very same cells the same way.
+        wA = &ownModel->CellWeights(gridA, true);
+        wB = &ownModel->CellWeights(gridB, false);
+      } else {
+        weightsA = ProductLineCostModel::ComputeCellWeights(gridA, true, byFormula, options.RowWeightFactorsA,
+                                                            options.ColumnWeightFactorsA, options.RarityLengthCap);
+        weightsB = ProductLineCostModel::ComputeCellWeights(gridB, true, byFormula, options.RowWeightFactorsB,
+                                                            options.ColumnWeightFactorsB, options.RarityLengthCap);
+        wA = &weightsA;
+        wB = &weightsB;
+      }
       leastRarity = options.MoveMinAgreeRarity;
     }
-    const std::vector<CellWeight>* wA = options.UseRarityWeight ? &weightsA : nullptr;
-    const std::vector<CellWeight>* wB = options.UseRarityWeight ? &weightsB : nullptr;
     if (options.ConsiderRowGaps) {
       const MatchedLines matchedColumns = MatchedLines::Of(columns);
       const Evaluator eval = ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, wA, wB),
@@ -259,7 +272,7 @@ SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr&
   const CellPositions unknownB = byFormula ? CellPositions() : CellPositions(b->UncachedFormulaCells());
 
   std::vector<CellPair> diffCells;
-  DiffExtractor::Extract(gridA, gridB, rows, columns, byFormula, unknownA, unknownB, diffCells);
+  auto scores = ScoreCalculator::ComputeWithDiffs(gridA, gridB, rows, columns, byFormula, unknownA, unknownB, diffCells);
   const Pairing matchedRows = AsMatched(movedRows), matchedColumns = AsMatched(movedColumns);
   if (!movedRows.empty())
     DiffExtractor::Extract(gridA, gridB, matchedRows, columns, byFormula, unknownA, unknownB, diffCells);
@@ -270,7 +283,6 @@ SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr&
 
   auto unknownCells =
       UnknownCellExtractor::Extract(gridA, gridB, rows, columns, movedRows, movedColumns, unknownA, unknownB);
-  auto scores = ScoreCalculator::Compute(gridA, gridB, rows, columns, byFormula);
   std::vector<ObjectPair> sameObjects;
   auto objectDiffs = ObjectMatcher::Match(a->Objects(), b->Objects(), rows, columns, sameObjects);
 

@@ -65,6 +65,13 @@ class SheetComparator {
   static Matching::Pairing AsMatched(const std::vector<LineMatchQuality>& moved);
   static double Ratio(double agree, double differ, double penalty);
   static SheetComparison::Ptr Empty(const Common::Pair<SheetPtr>& sheets);
+
+ private:
+  // `ownModel`: the cost model was built here from these very options, so its
+  // cached cell weights are the ones move scoring needs.
+  static SheetComparison::Ptr Run(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
+                                  ILineCostModel& costModel, Common::IProgress* progress,
+                                  class ProductLineCostModel* ownModel);
 };
 
 }  // namespace Ruvex::Core::Comparison

@@ -121,3 +121,50 @@ TEST(CellTally, ScoredWeightsSplitAgreeingAndDifferingParts) {
   EXPECT_DOUBLE_EQ(s.AgreedRarity, 3);        // (2 + 4) / 2
   EXPECT_DOUBLE_EQ(s.DifferingWeight, 0.75 + 2 + 0.75 + 3);  // comments, keys, lone comment, lone cell
 }
+
+// The one-walk scores and changed cells against the line-by-line tallies and
+// the changed-cell extractor, on random sheets and random pairings.
+TEST(ScoreCalculator, OneWalkAgreesWithLineByLineTallies) {
+  std::mt19937 rng(9);
+  const auto randomPairing = [&](int n, int m) {
+    std::vector<Correspondence> p;
+    int j = 0;
+    for (int i = 0; i < n; ++i) {
+      while (j < m && rng() % 4 == 0) p.push_back({-1, j++});
+      if (j < m && rng() % 4) p.push_back({i, j++});
+      else p.push_back({i, -1});
+    }
+    while (j < m) p.push_back({-1, j++});
+    return p;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const int rows = 1 + rng() % 6, cols = 1 + rng() % 6;
+    std::vector<Cell> ca, cb;
+    std::vector<CellPositions::Position> unknown;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        if (rng() % 3) ca.emplace_back(r, c, std::to_string(rng() % 3), rng() % 5 ? std::nullopt : std::optional<std::string>("n"));
+        if (rng() % 3) cb.emplace_back(r, c, std::to_string(rng() % 3));
+        if (rng() % 9 == 0) unknown.emplace_back(r, c);
+      }
+    const SheetGrid ga(FromCells("A", ca)), gb(FromCells("B", cb));
+    const auto rp = randomPairing(rows, rows), cp = randomPairing(cols, cols);
+    const CellPositions ua(unknown);
+    std::vector<CellPair> walked, extracted;
+    const auto scores = ScoreCalculator::ComputeWithDiffs(ga, gb, rp, cp, false, ua, {}, walked);
+    DiffExtractor::Extract(ga, gb, rp, cp, false, ua, {}, extracted);
+    ASSERT_EQ(walked.size(), extracted.size());
+    for (std::size_t k = 0; k < walked.size(); ++k) ASSERT_TRUE(walked[k] == extracted[k]);
+    const MatchedLines mr = MatchedLines::Of(rp), mc = MatchedLines::Of(cp);
+    ASSERT_EQ(scores.Rows.size(), static_cast<std::size_t>(mr.Count()));
+    for (const auto& q : scores.Rows) {
+      const auto t = CellTally::RowPair(ga, gb, q.IndexA, q.IndexB, mc, false);
+      ASSERT_EQ((std::pair{q.Agree, q.Diff}), (std::pair{t.Agree, t.Differ}));
+    }
+    ASSERT_EQ(scores.Columns.size(), static_cast<std::size_t>(mc.Count()));
+    for (const auto& q : scores.Columns) {
+      const auto t = CellTally::ColumnPair(ga, gb, q.IndexA, q.IndexB, mr, false);
+      ASSERT_EQ((std::pair{q.Agree, q.Diff}), (std::pair{t.Agree, t.Differ}));
+    }
+  }
+}
