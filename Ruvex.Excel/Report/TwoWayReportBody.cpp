@@ -285,9 +285,11 @@ void TwoWayReportBody::SheetRows(const SheetComparison& comparison) {
   for (const UnknownCellPair& pair : *comparison.UnknownCells) {
     cells.push_back({&pair.A, &pair.B, pair.UnknownA, pair.UnknownB, true});
   }
-  std::stable_sort(cells.begin(), cells.end(), [](const CellEntry& x, const CellEntry& y) {
+  const auto byPosition = [](const CellEntry& x, const CellEntry& y) {
     return x.A->Row() != y.A->Row() ? x.A->Row() < y.A->Row() : x.A->Column() < y.A->Column();
-  });
+  };
+  // Usually in order already; sorting would only cost a buffer as large as the list.
+  if (!std::is_sorted(cells.begin(), cells.end(), byPosition)) std::stable_sort(cells.begin(), cells.end(), byPosition);
 
   bool titled = false;
   for (const CellEntry& e : cells) {
