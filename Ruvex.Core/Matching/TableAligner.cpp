@@ -1,5 +1,7 @@
 #include "Ruvex.Core/Matching/TableAligner.h"
 
+#include "Ruvex.Core/Matching/AlignmentCosts.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -13,7 +15,6 @@
 namespace Ruvex::Core::Matching {
 
 namespace {
-constexpr double kTableInfinity = std::numeric_limits<double>::infinity();
 
 std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
   std::sort(gaps.begin(), gaps.end());
@@ -23,7 +24,7 @@ std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
 }
 
 double Bound(const std::vector<double>& sums, long long index) {
-  return index < static_cast<long long>(sums.size()) ? sums[static_cast<std::size_t>(index)] : kTableInfinity;
+  return index < static_cast<long long>(sums.size()) ? sums[static_cast<std::size_t>(index)] : Infinity;
 }
 
 std::vector<double> PrefixSums(const std::vector<double>& values) {
@@ -64,7 +65,7 @@ double TableAligner::DiagonalPathCost() {
   // Items paired in order, the surplus of the longer list left alone at the end.
   double cost = 0;
   const int paired = std::min(n_, m_);
-  for (int i = 0; i < paired && cost != kTableInfinity; ++i) cost += costs_.MatchCost(i, i);
+  for (int i = 0; i < paired && cost != Infinity; ++i) cost += costs_.MatchCost(i, i);
   for (int i = paired; i < n_; ++i) cost += costs_.GapA[static_cast<std::size_t>(i)];
   for (int j = paired; j < m_; ++j) cost += costs_.GapB[static_cast<std::size_t>(j)];
   diagonalCost_ = cost;
@@ -159,7 +160,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
   const bool bounded = floors != nullptr;
   std::vector<double> escapePrev, escapeCur;
   std::vector<double> ru, su, rd, sd;
-  double hUp = kTableInfinity, hDown = kTableInfinity;
+  double hUp = Infinity, hDown = Infinity;
   const std::int64_t n = n_;
 
   prev[0] = AlignmentScore{};
@@ -169,8 +170,8 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
                                          before.Exact, before.Position + 2 * n};
   }
   if (bounded) {
-    escapePrev.assign(width, kTableInfinity);
-    escapeCur.assign(width, kTableInfinity);
+    escapePrev.assign(width, Infinity);
+    escapeCur.assign(width, Infinity);
     ru = PrefixSums(*floors->RhoUp);
     su = PrefixSums(*floors->SigmaUp);
     rd = PrefixSums(*floors->RhoDown);
@@ -213,7 +214,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     const int jLo = std::max(i + kLo, 0), jHi = std::min(i + kHi, m_);
     for (int j = std::max(jLo - 1, 0); j <= std::min(jHi + 1, m_); ++j) {
       cur[static_cast<std::size_t>(j)] = AlignmentScore::Unreachable();
-      if (bounded) escapeCur[static_cast<std::size_t>(j)] = kTableInfinity;
+      if (bounded) escapeCur[static_cast<std::size_t>(j)] = Infinity;
     }
     const double gapA = costs_.GapA[static_cast<std::size_t>(i - 1)];
     const std::int64_t matchPosition = 2 * (n - (i - 1)) - 1;
@@ -259,7 +260,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     if (bounded) std::swap(escapePrev, escapeCur);
   }
   const AlignmentScore& end = prev[static_cast<std::size_t>(m_)];
-  return {end.Cost, end.Matches, bounded ? escapePrev[static_cast<std::size_t>(m_)] : -kTableInfinity};
+  return {end.Cost, end.Matches, bounded ? escapePrev[static_cast<std::size_t>(m_)] : -Infinity};
 }
 
 std::vector<Correspondence> TableAligner::TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Ruvex.Core/tests/Support/PairingBuilder.h"
+
 #include <string>
 #include <vector>
 
@@ -23,11 +25,7 @@ Matcher TextMatcher() {
                  [](const std::string& a, const std::string& b) { return a == b ? 0.0 : 2.0; });
 }
 
-Pairing P(std::initializer_list<std::pair<int, int>> entries) {
-  Pairing pairs;
-  for (const auto& [a, b] : entries) pairs.push_back({a, b});
-  return pairs;
-}
+using Ruvex::Core::Testing::P;
 
 template <class Matcher>
 class EditDistanceMatcherTest : public ::testing::Test {};
