@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono;
 using Testing::TempFolder;
 
-constexpr std::string_view kWorkDir = "/results/20260101-123400-000-b4kz";
+constexpr std::string_view kInteropWorkDir = "/results/20260101-123400-000-b4kz";
 
 // Every feature of the writer on two sheets.
 ReportWorkbook SampleWorkbook() {
@@ -53,11 +53,11 @@ class ReportInteropTest : public ::testing::Test {
     SampleWorkbook().Save(files_[0]);
     const auto book = Testing::CompareFixtureBooks("book_a.xlsx", "book_b.xlsx");
     BookReportBuilder::Build(*book, Testing::ReportFixture("book_a.xlsx"), Testing::ReportFixture("book_b.xlsx"),
-                             kWorkDir, Testing::kFixtureTime)
+                             kInteropWorkDir, Testing::kFixtureTime)
         .Save(files_[1]);
     for (const bool tree : {false, true}) {
-      TreeReportBuilder::Build(Testing::FixtureTreeEntries(std::string(kWorkDir), tree),
-                               Testing::ReportFixture("tree_a"), Testing::ReportFixture("tree_b"), kWorkDir,
+      TreeReportBuilder::Build(Testing::FixtureTreeEntries(std::string(kInteropWorkDir), tree),
+                               Testing::ReportFixture("tree_a"), Testing::ReportFixture("tree_b"), kInteropWorkDir,
                                Testing::kFixtureTime, tree)
           .Save(files_[tree ? 3 : 2]);
     }
@@ -136,7 +136,7 @@ TEST_F(ReportInteropTest, OpenpyxlReadsCellsLinksPanesOutlinesFiltersAndNames) {
       {"tree.xlsx",
        {"sheet|Index", "sheet|1-1", "cell|Index!C8|【A1】|@|0", "cell|Index!I11|tree_b/only b|@|0",
         "cell|Index!F12|(no folder)|@|0", "cell|Index!G13|differs|@|0", "link|Index!G9||'1-1'!A1",
-        "link|Index!C13|" + std::string(kWorkDir) + "/A/【A3】sub|", "outline|Index|15|1", "filter|Index|B7:L15"}},
+        "link|Index!C13|" + std::string(kInteropWorkDir) + "/A/【A3】sub|", "outline|Index|15|1", "filter|Index|B7:L15"}},
   };
   for (const auto& file : expected) {
     const std::string text = section(file.file);
