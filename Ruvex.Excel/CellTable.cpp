@@ -16,7 +16,7 @@ void CellTable::Reserve(std::size_t n) {
 void CellTable::BuildIndex() {
   if (indexed_) return;
   index_.reserve(cells_.size() * 2 + 16);
-  for (std::size_t i = 0; i < cells_.size(); ++i) index_.emplace(KeyOf(cells_[i]), i);
+  for (std::size_t i = 0; i < hasData_.size(); ++i) index_.emplace(KeyOf(cells_[i]), i);
   indexed_ = true;
 }
 
@@ -25,14 +25,15 @@ std::ptrdiff_t CellTable::Find(std::uint64_t key) const {
     auto it = index_.find(key);
     return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
   }
-  auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+  const std::span<const Core::Model::Cell> entered = EnteredCells();
+  auto it = std::lower_bound(entered.begin(), entered.end(), key,
                              [](const Core::Model::Cell& c, std::uint64_t k) { return KeyOf(c) < k; });
-  return it != cells_.end() && KeyOf(*it) == key ? it - cells_.begin() : -1;
+  return it != entered.end() && KeyOf(*it) == key ? it - entered.begin() : -1;
 }
 
 void CellTable::Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData) {
   const std::uint64_t key = PositionKey(row, column);
-  if (!indexed_ && (cells_.empty() || key > KeyOf(cells_.back()))) {
+  if (!indexed_ && (hasData_.empty() || key > KeyOf(cells_[hasData_.size() - 1]))) {
     cells_.emplace_back(row, column, std::move(content), std::nullopt, std::move(formula), std::move(strike));
     hasData_.push_back(hasData);
     return;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,8 @@ class CellTable {
   std::vector<Core::Model::Cell>& Cells() noexcept { return cells_; }
   const std::vector<Core::Model::Cell>& Cells() const noexcept { return cells_; }
   std::size_t Size() const noexcept { return cells_.size(); }
+  // The cells entered here, without any a caller appended to Cells() since.
+  std::span<const Core::Model::Cell> EnteredCells() const noexcept { return {cells_.data(), hasData_.size()}; }
 
  private:
   void BuildIndex();

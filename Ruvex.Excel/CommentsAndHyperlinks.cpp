@@ -70,7 +70,7 @@ void HyperlinkExpansion::Expand(int rowA, int rowB, int columnA, int columnB, co
     int r = KeyRow(key), c = KeyColumn(key);
     return top <= r && r <= bottom && left <= c && c <= right;
   };
-  for (const Core::Model::Cell& cell : contents.Cells()) {
+  for (const Core::Model::Cell& cell : contents.EnteredCells()) {
     if (inside(CellTable::KeyOf(cell))) produce(cell.Row(), cell.Column());
   }
   for (const auto& [key, value] : comments.Entries()) {
