@@ -72,7 +72,9 @@ TEST(SheetMatcher, HowManyAxisSolvesRun) {
       {"equal sheets converge after one step", true, true, false, 10, 4},
       {"no column gaps: no alternation", true, false, false, 10, 1},
       {"one iteration or fewer: initial solves only", true, true, false, 0, 2},
-      {"both orders agreeing: no total cost", true, true, true, 10, 6},
+      // Equal sheets: the rows-first step asks for the rows and the columns given
+      // the pairings the columns-first step solved them for; both solves are reused.
+      {"both orders agreeing: no total cost", true, true, true, 10, 4},
   };
   for (const auto& c : cases) {
     ComparisonOptions options;
@@ -120,3 +122,4 @@ TEST(SheetMatcher, SameAnswerAtOneAndFourProcessors) {
   }
   EXPECT_EQ(answers[0], answers[1]);
 }
+
