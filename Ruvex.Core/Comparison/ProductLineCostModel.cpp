@@ -379,13 +379,13 @@ void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts&
   entry->isA = isA;
   std::vector<int> global(local.texts.Size());
   for (std::size_t id = 0; id < global.size(); ++id) global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)));
-  entry->ids.resize(local.ids.size());
-  for (std::size_t k = 0; k < local.ids.size(); ++k) {
-    const CellIds& l = local.ids[k];
-    entry->ids[k] = {global[static_cast<std::size_t>(l.content)], l.comment < 0 ? -1 : global[static_cast<std::size_t>(l.comment)],
-                     l.link < 0 ? -1 : global[static_cast<std::size_t>(l.link)]};
+  // The sheet's ids become model-wide ones in place.
+  entry->ids = std::move(local.ids);
+  for (CellIds& id : entry->ids) {
+    id.content = global[static_cast<std::size_t>(id.content)];
+    if (id.comment >= 0) id.comment = global[static_cast<std::size_t>(id.comment)];
+    if (id.link >= 0) id.link = global[static_cast<std::size_t>(id.link)];
   }
-  local.ids = {};
   if (!local.rarityById.empty()) {
     entry->rarityById.assign(ids_.Size(), 0.0);
     for (std::size_t id = 0; id < global.size(); ++id)
