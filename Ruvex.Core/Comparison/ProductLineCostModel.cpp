@@ -462,6 +462,35 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   return problem;
 }
 
+bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const SheetGrid& gridB) {
+  const Model::Sheet& sheetA = *gridA.Sheet();
+  const Model::Sheet& sheetB = *gridB.Sheet();
+  if (sheetA.RowCount() != sheetB.RowCount() || sheetA.ColumnCount() != sheetB.ColumnCount() ||
+      sheetA.Cells().size() != sheetB.Cells().size())
+    return false;
+  EnsureEntries(gridA, true, &gridB, false);
+  const GridEntry& a = EntryOf(gridA, true);
+  const GridEntry& b = EntryOf(gridB, false);
+  // Equal ids at equal places with equal weights make equal tokens. Weights
+  // are multiples of 1/65536; while the weights of a whole sheet stay below
+  // 2^36, every sum a pairing cost takes is exact, so no cost drops below 0.
+  constexpr double ExactLimit = 68719476736.0;  // 2^36
+  double total = 0;
+  for (std::size_t k = 0; k < a.ids.size(); ++k) {
+    const Model::Cell& x = sheetA.Cells()[k];
+    const Model::Cell& y = sheetB.Cells()[k];
+    if (x.Row() != y.Row() || x.Column() != y.Column() || a.ids[k].content != b.ids[k].content ||
+        a.ids[k].comment != b.ids[k].comment || a.ids[k].link != b.ids[k].link)
+      return false;
+    const CellWeight wa = a.WeightOf(k, byFormula_), wb = b.WeightOf(k, byFormula_);
+    if (wa.Content != wb.Content || wa.Comment != wb.Comment || wa.Link != wb.Link) return false;
+    if (!(wa.Content >= 0 && wa.Comment >= 0 && wa.Link >= 0)) return false;
+    total += wa.Content + wa.Comment + wa.Link;
+    if (!(total < ExactLimit)) return false;
+  }
+  return true;
+}
+
 // ---- pairing costs ---------------------------------------------------------
 
 std::uint64_t ProductLineCostModel::TokenKey(const LineToken& token, bool contentKeyed) noexcept {

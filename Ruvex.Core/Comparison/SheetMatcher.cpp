@@ -96,11 +96,62 @@ SheetMatcher::Pairings SheetMatcher::DescendFrom(const SheetGrid& gridA, const S
   return {std::move(rows), std::move(columns)};
 }
 
+// Two equal sheets whose costs are exact and never negative: in every solve the
+// path that pairs each line with itself costs 0 and has the most matches, so
+// it is the one best score every aligner finds (the band accepts it at its
+// first width), and the alternation stops after its first step. Skipped are
+// constraints, which may forbid that path, and a full table in the fast mode,
+// whose size limit would raise a notice.
+std::optional<SheetMatcher::Pairings> SheetMatcher::MatchEqualSheets(const SheetGrid& gridA, const SheetGrid& gridB,
+                                                                    const ComparisonOptions& options,
+                                                                    ILineCostModel& costModel,
+                                                                    MatchProgress* progress,
+                                                                    const LowMemorySwitch& lowMemory) {
+  if (!options.RowPins.empty() || !options.RowAntiPins.empty() || !options.ColumnPins.empty() ||
+      !options.ColumnAntiPins.empty())
+    return std::nullopt;
+  for (const Axis axis : {Axis::Row, Axis::Column}) {
+    const auto [memoryMode, disableBanding] = lowMemory.SettingsFor(axis, options);
+    if (memoryMode == MemoryMode::Fast && disableBanding) return std::nullopt;
+  }
+  if (!costModel.SidesAreEqualAndExact(gridA, gridB)) return std::nullopt;
+
+  auto pairingOf = [&](Axis axis, bool considerGaps) {
+    if (!considerGaps) return AxisMatcher::Identity(axis, gridA, gridB);
+    const auto& sheet = *gridA.Sheet();
+    const auto& indexes = axis == Axis::Row ? gridA.RowIndexes() : gridA.ColumnIndexes();
+    const int lines = std::max(axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount(),
+                               indexes.empty() ? 0 : indexes.back() + 1);
+    Pairing pairs;
+    pairs.reserve(static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i) pairs.push_back(Matching::Correspondence::Matched(i, i));
+    return pairs;
+  };
+  // The solves that would have run end one after another as they would have.
+  auto solved = [progress](Axis axis) {
+    if (progress) progress->EndSolve(axis);
+  };
+  auto stepped = [&](bool rowsFirst) {
+    solved(rowsFirst ? Axis::Row : Axis::Column);
+    solved(rowsFirst ? Axis::Column : Axis::Row);
+  };
+  if (options.ConsiderColumnGaps) solved(Axis::Column);
+  if (options.ConsiderRowGaps) solved(Axis::Row);
+  if (options.ConsiderRowGaps && options.ConsiderColumnGaps) {
+    if (options.TryBothOrders)
+      stepped(false), stepped(true);
+    else if (std::max(1, options.MaxRcIterations) > 1)
+      stepped(options.RowsFirst);
+  }
+  return Pairings{pairingOf(Axis::Row, options.ConsiderRowGaps), pairingOf(Axis::Column, options.ConsiderColumnGaps)};
+}
+
 SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGrid& gridB,
                                            const ComparisonOptions& options, ILineCostModel& costModel,
                                            MatchProgress* progress, LowMemorySwitch* lowMemory) {
   std::optional<LowMemorySwitch> ownSwitch;
   if (!lowMemory) lowMemory = &ownSwitch.emplace("", "");
+  if (auto equal = MatchEqualSheets(gridA, gridB, options, costModel, progress, *lowMemory)) return std::move(*equal);
   const auto rowConstraints = AxisConstraints::FromOptions(options, Axis::Row);
   const auto columnConstraints = AxisConstraints::FromOptions(options, Axis::Column);
   const AxisConstraints* rc = rowConstraints ? &*rowConstraints : nullptr;

@@ -5,6 +5,7 @@
 // until a full step changes nothing or the step bound is reached. Optionally
 // both orders of alternation run and the cheaper end result wins.
 
+#include <optional>
 #include <utility>
 
 #include "Ruvex.Core/Comparison/AxisConstraints.h"
@@ -54,6 +55,11 @@ class SheetMatcher {
 
   static bool Same(const Matching::Pairing& x, const Matching::Pairing& y) noexcept { return x == y; }
 
+ private:
+  // The answer of Match for two equal sheets, when it is sure without solving.
+  static std::optional<Pairings> MatchEqualSheets(const SheetGrid& gridA, const SheetGrid& gridB,
+                                                  const ComparisonOptions& options, ILineCostModel& costModel,
+                                                  MatchProgress* progress, const LowMemorySwitch& lowMemory);
 };
 
 }  // namespace Ruvex::Core::Comparison
