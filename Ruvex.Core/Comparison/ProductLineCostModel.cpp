@@ -472,10 +472,12 @@ bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const S
   const GridEntry& a = EntryOf(gridA, true);
   const GridEntry& b = EntryOf(gridB, false);
   // Equal ids at equal places with equal weights make equal tokens. Weights
-  // are multiples of 1/65536; while the weights of a whole sheet stay below
-  // 2^36, every sum a pairing cost takes is exact, so no cost drops below 0.
+  // are multiples of 1/65536; while every row and every column weighs less
+  // than 2^36, every sum a pairing cost takes is exact, so no cost drops below 0.
   constexpr double ExactLimit = 68719476736.0;  // 2^36
-  double total = 0;
+  auto extent = [](const std::vector<int>& indexes) { return indexes.empty() ? 0 : indexes.back() + 1; };
+  std::vector<double> rowWeight(static_cast<std::size_t>(extent(gridA.RowIndexes())), 0.0);
+  std::vector<double> columnWeight(static_cast<std::size_t>(extent(gridA.ColumnIndexes())), 0.0);
   for (std::size_t k = 0; k < a.ids.size(); ++k) {
     const Model::Cell& x = sheetA.Cells()[k];
     const Model::Cell& y = sheetB.Cells()[k];
@@ -485,8 +487,11 @@ bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const S
     const CellWeight wa = a.WeightOf(k, byFormula_), wb = b.WeightOf(k, byFormula_);
     if (wa.Content != wb.Content || wa.Comment != wb.Comment || wa.Link != wb.Link) return false;
     if (!(wa.Content >= 0 && wa.Comment >= 0 && wa.Link >= 0)) return false;
-    total += wa.Content + wa.Comment + wa.Link;
-    if (!(total < ExactLimit)) return false;
+    double& row = rowWeight[static_cast<std::size_t>(x.Row())];
+    double& column = columnWeight[static_cast<std::size_t>(x.Column())];
+    row += wa.Content + wa.Comment + wa.Link;
+    column += wa.Content + wa.Comment + wa.Link;
+    if (!(row < ExactLimit && column < ExactLimit)) return false;
   }
   return true;
 }

@@ -169,4 +169,8 @@ TEST(SheetMatcher, EqualSheetsAnswerAsTheSolvesWould) {
   options.RowWeightFactorsB = WeightFactorMap({{3, 2.0}});
   ProductLineCostModel weighted(options, true);
   EXPECT_FALSE(weighted.SidesAreEqualAndExact(ga, SheetGrid(SheetBuilder::FromRows(a))));
+  // A row too heavy for its sums to stay exact.
+  options.RowWeightFactorsA = options.RowWeightFactorsB = WeightFactorMap({{3, 1e12}});
+  ProductLineCostModel heavy(options, true);
+  EXPECT_FALSE(heavy.SidesAreEqualAndExact(ga, SheetGrid(SheetBuilder::FromRows(a))));
 }
