@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include <cstdint>
 #include <unordered_map>
 
 #include "BenchSheets.h"
@@ -18,6 +19,22 @@ using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Matching::Pairing;
 
 namespace {
+
+// A fingerprint of the pairings and moves, to tell that a faster engine
+// still answers exactly as before (FNV-1a, 32 bits: a counter keeps it exactly).
+std::uint32_t Fingerprint(const SheetMatcher::Pairings& pairings, const std::vector<LineMatchQuality>& moves) {
+  std::uint32_t hash = 2166136261u;
+  auto mix = [&hash](int value) {
+    for (int shift = 0; shift < 32; shift += 8)
+      hash = (hash ^ ((static_cast<std::uint32_t>(value) >> shift) & 0xFFu)) * 16777619u;
+  };
+  for (const auto* pairing : {&pairings.first, &pairings.second}) {
+    mix(static_cast<int>(pairing->size()));
+    for (const auto& c : *pairing) mix(c.A), mix(c.B);
+  }
+  for (const auto& m : moves) mix(m.IndexA), mix(m.IndexB), mix(m.Agree), mix(m.Diff);
+  return hash;
+}
 
 // Row moves as a sheet comparison scores them: cells of matched columns,
 // weighed with rarity; agree / (agree + 3 x differ).
@@ -67,17 +84,21 @@ void Run(benchmark::State& state, const std::shared_ptr<const Ruvex::Core::Model
   Ruvex::Core::Common::ProcessorCount::Override processors(2);
   const double dataMegabytes = BenchSheets::PeakMegabytes();
   std::size_t moved = 0, matchedRows = 0;
+  std::uint32_t fingerprint = 0;
   for (auto _ : state) {
     const ComparisonOptions options;
     const SheetGrid a(sheetA), b(sheetB);
     ProductLineCostModel model(options, true);
     const auto pairings = SheetMatcher::Match(a, b, options, model, nullptr, nullptr);
-    if (moves) moved = DetectRowMoves(a, b, pairings, model, options).size();
+    const auto found = moves ? DetectRowMoves(a, b, pairings, model, options) : std::vector<LineMatchQuality>{};
+    moved = found.size();
+    fingerprint = Fingerprint(pairings, found);
     matchedRows = static_cast<std::size_t>(std::count_if(pairings.first.begin(), pairings.first.end(),
                                                          [](const auto& c) { return c.IsMatched(); }));
   }
   state.counters["matched_rows"] = static_cast<double>(matchedRows);
   state.counters["moved_rows"] = static_cast<double>(moved);
+  state.counters["fingerprint"] = static_cast<double>(fingerprint);
   state.counters["data_MB"] = dataMegabytes;
   state.counters["peak_MB"] = BenchSheets::PeakMegabytes();
 }

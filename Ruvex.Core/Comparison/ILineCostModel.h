@@ -14,6 +14,10 @@ class ILineCostModel {
   virtual ~ILineCostModel() = default;
   virtual LineMatchingProblem Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
                                     const Matching::Pairing* crossPairing) = 0;
+  // True only when the two sheets give equal lines on both axes, whatever the
+  // pairing of the other axis, and every cost the lines make is exact and not
+  // below 0. False when the model cannot tell.
+  virtual bool SidesAreEqualAndExact(const SheetGrid& /*gridA*/, const SheetGrid& /*gridB*/) { return false; }
 };
 
 }  // namespace Ruvex::Core::Comparison

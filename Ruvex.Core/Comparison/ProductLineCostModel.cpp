@@ -379,13 +379,13 @@ void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts&
   entry->isA = isA;
   std::vector<int> global(local.texts.Size());
   for (std::size_t id = 0; id < global.size(); ++id) global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)));
-  entry->ids.resize(local.ids.size());
-  for (std::size_t k = 0; k < local.ids.size(); ++k) {
-    const CellIds& l = local.ids[k];
-    entry->ids[k] = {global[static_cast<std::size_t>(l.content)], l.comment < 0 ? -1 : global[static_cast<std::size_t>(l.comment)],
-                     l.link < 0 ? -1 : global[static_cast<std::size_t>(l.link)]};
+  // The sheet's ids become model-wide ones in place.
+  entry->ids = std::move(local.ids);
+  for (CellIds& id : entry->ids) {
+    id.content = global[static_cast<std::size_t>(id.content)];
+    if (id.comment >= 0) id.comment = global[static_cast<std::size_t>(id.comment)];
+    if (id.link >= 0) id.link = global[static_cast<std::size_t>(id.link)];
   }
-  local.ids = {};
   if (!local.rarityById.empty()) {
     entry->rarityById.assign(ids_.Size(), 0.0);
     for (std::size_t id = 0; id < global.size(); ++id)
@@ -460,6 +460,40 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
     });
   };
   return problem;
+}
+
+bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const SheetGrid& gridB) {
+  const Model::Sheet& sheetA = *gridA.Sheet();
+  const Model::Sheet& sheetB = *gridB.Sheet();
+  if (sheetA.RowCount() != sheetB.RowCount() || sheetA.ColumnCount() != sheetB.ColumnCount() ||
+      sheetA.Cells().size() != sheetB.Cells().size())
+    return false;
+  EnsureEntries(gridA, true, &gridB, false);
+  const GridEntry& a = EntryOf(gridA, true);
+  const GridEntry& b = EntryOf(gridB, false);
+  // Equal ids at equal places with equal weights make equal tokens. Weights
+  // are multiples of 1/65536; while every row and every column weighs less
+  // than 2^36, every sum a pairing cost takes is exact, so no cost drops below 0.
+  constexpr double ExactLimit = 68719476736.0;  // 2^36
+  auto extent = [](const std::vector<int>& indexes) { return indexes.empty() ? 0 : indexes.back() + 1; };
+  std::vector<double> rowWeight(static_cast<std::size_t>(extent(gridA.RowIndexes())), 0.0);
+  std::vector<double> columnWeight(static_cast<std::size_t>(extent(gridA.ColumnIndexes())), 0.0);
+  for (std::size_t k = 0; k < a.ids.size(); ++k) {
+    const Model::Cell& x = sheetA.Cells()[k];
+    const Model::Cell& y = sheetB.Cells()[k];
+    if (x.Row() != y.Row() || x.Column() != y.Column() || a.ids[k].content != b.ids[k].content ||
+        a.ids[k].comment != b.ids[k].comment || a.ids[k].link != b.ids[k].link)
+      return false;
+    const CellWeight wa = a.WeightOf(k, byFormula_), wb = b.WeightOf(k, byFormula_);
+    if (wa.Content != wb.Content || wa.Comment != wb.Comment || wa.Link != wb.Link) return false;
+    if (!(wa.Content >= 0 && wa.Comment >= 0 && wa.Link >= 0)) return false;
+    double& row = rowWeight[static_cast<std::size_t>(x.Row())];
+    double& column = columnWeight[static_cast<std::size_t>(x.Column())];
+    row += wa.Content + wa.Comment + wa.Link;
+    column += wa.Content + wa.Comment + wa.Link;
+    if (!(row < ExactLimit && column < ExactLimit)) return false;
+  }
+  return true;
 }
 
 // ---- pairing costs ---------------------------------------------------------

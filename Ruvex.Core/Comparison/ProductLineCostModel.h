@@ -34,6 +34,7 @@ class ProductLineCostModel : public ILineCostModel {
 
   LineMatchingProblem Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
                             const Matching::Pairing* crossPairing) override;
+  bool SidesAreEqualAndExact(const SheetGrid& gridA, const SheetGrid& gridB) override;
 
   // The weights of the grid's cells, indexed like the sheet's cell list (the
   // A or B weight factors of the options apply).

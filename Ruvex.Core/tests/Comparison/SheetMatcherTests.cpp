@@ -72,7 +72,9 @@ TEST(SheetMatcher, HowManyAxisSolvesRun) {
       {"equal sheets converge after one step", true, true, false, 10, 4},
       {"no column gaps: no alternation", true, false, false, 10, 1},
       {"one iteration or fewer: initial solves only", true, true, false, 0, 2},
-      {"both orders agreeing: no total cost", true, true, true, 10, 6},
+      // Equal sheets: the rows-first step asks for the rows and the columns given
+      // the pairings the columns-first step solved them for; both solves are reused.
+      {"both orders agreeing: no total cost", true, true, true, 10, 4},
   };
   for (const auto& c : cases) {
     ComparisonOptions options;
@@ -119,4 +121,56 @@ TEST(SheetMatcher, SameAnswerAtOneAndFourProcessors) {
     answers[processors == 4] = SheetMatcher::Match(ga, gb, options, model, nullptr, nullptr);
   }
   EXPECT_EQ(answers[0], answers[1]);
+}
+
+// Equal sheets are answered without solving; the answer must be the one the
+// solves give (CountingModel cannot tell that the sides are equal, so it solves).
+TEST(SheetMatcher, EqualSheetsAnswerAsTheSolvesWould) {
+  std::mt19937 random(9);
+  Rows a = RandomRows(random, 40, 6);
+  a.insert(a.begin() + 10, 300, std::vector<std::string>(6, ""));  // a long empty run is compressed
+  a[5][2] = "", a[20][0] = "";
+  a.push_back({"", "", "", "", "", "", "", "tail"});  // a column holding one cell
+  struct Case {
+    const char* what;
+    bool rowGaps, columnGaps, bothOrders, saveMemory;
+    int maxIterations;
+  } cases[] = {
+      {"defaults", true, true, false, false, 10},
+      {"no column gaps", true, false, false, false, 10},
+      {"no row gaps", false, true, false, false, 10},
+      {"both orders", true, true, true, false, 10},
+      {"initial solves only", true, true, false, false, 0},
+      {"memory-saving mode", true, true, false, true, 10},
+  };
+  for (const auto& c : cases) {
+    ComparisonOptions options;
+    options.ConsiderRowGaps = c.rowGaps;
+    options.ConsiderColumnGaps = c.columnGaps;
+    options.TryBothOrders = c.bothOrders;
+    options.MaxRcIterations = c.maxIterations;
+    if (c.saveMemory) options.MemoryMode = MemoryMode::SaveMemory;
+    const SheetGrid ga(SheetBuilder::FromRows(a, "A")), gb(SheetBuilder::FromRows(a, "B"));
+    ProductLineCostModel model(options, true);
+    EXPECT_TRUE(model.SidesAreEqualAndExact(ga, gb)) << c.what;
+    CountingModel solving(options);
+    EXPECT_EQ(SheetMatcher::Match(ga, gb, options, model, nullptr, nullptr),
+              SheetMatcher::Match(ga, gb, options, solving, nullptr, nullptr))
+        << c.what;
+    EXPECT_GT(solving.builds, 0) << c.what;
+  }
+
+  Rows b = a;
+  b[30][3] = "changed";
+  const SheetGrid ga(SheetBuilder::FromRows(a)), gb(SheetBuilder::FromRows(b));
+  ComparisonOptions options;
+  ProductLineCostModel model(options, true);
+  EXPECT_FALSE(model.SidesAreEqualAndExact(ga, gb));
+  options.RowWeightFactorsB = WeightFactorMap({{3, 2.0}});
+  ProductLineCostModel weighted(options, true);
+  EXPECT_FALSE(weighted.SidesAreEqualAndExact(ga, SheetGrid(SheetBuilder::FromRows(a))));
+  // A row too heavy for its sums to stay exact.
+  options.RowWeightFactorsA = options.RowWeightFactorsB = WeightFactorMap({{3, 1e12}});
+  ProductLineCostModel heavy(options, true);
+  EXPECT_FALSE(heavy.SidesAreEqualAndExact(ga, SheetGrid(SheetBuilder::FromRows(a))));
 }
