@@ -7,6 +7,7 @@ function(ruvex_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/LibraryPch.h")
 endfunction()
 
 # One GoogleTest executable per library, from every .cpp below its tests/ folder.
@@ -22,6 +23,7 @@ function(ruvex_tests name)
   set(exe "${name}.Tests")
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${name} ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestPch.h")
   target_compile_definitions(${exe} PRIVATE
     RUVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RUVEX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
