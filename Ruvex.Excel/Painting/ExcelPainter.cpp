@@ -44,7 +44,7 @@ PaintOutcome PaintOoxml(const std::string& srcPath, const std::string& dstPath, 
                         const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
                         const std::optional<std::string>& password) {
   auto package = WorkbookCrypto::OpenPackage(srcPath, password);
-  PackageRouting routing = PackageRouting::Collect(*package, srcPath, bySheet, view, reveal);
+  PackageRouting routing = PackageRouting::Collect(*package, srcPath, bySheet, colors, view, reveal);
 
   RefuseExisting(dstPath);
   const std::filesystem::path full = std::filesystem::absolute(dstPath);

@@ -38,19 +38,12 @@ std::string PartOrDefault(const Formats::ZipArchive& package, const std::string&
   return OoxmlParts::StoredName(package, fallback);
 }
 
-// The drawing's SmartArt parts, and their placeholder owners.
-void CollectDrawing(const Formats::ZipArchive& package, const std::string& sheetName, const std::string& drawing,
-                    PackageRouting& routing) {
-  routing.DrawingParts.insert(drawing);
-  if (!routing.Owners.Has(drawing)) routing.Owners.Add(drawing, UnpaintedElement{sheetName, std::nullopt});
+// The drawing's SmartArt parts.
+void CollectDiagramParts(const Formats::ZipArchive& package, const std::string& drawing, PackageRouting& routing) {
   const Relationships rels = OoxmlParts::ReadRelationships(package, drawing);
   for (const auto& [id, rel] : rels.InOrder()) {
-    const bool diagramDrawing = EndsWith(rel.Type, "/diagramDrawing");
-    const bool diagramColors = EndsWith(rel.Type, "/diagramColors");
-    if (!diagramDrawing && !diagramColors) continue;
-    const std::string target = Normalized(package, drawing, rel.Target);
-    (diagramDrawing ? routing.DiagramDrawingParts : routing.DiagramColorParts).insert(target);
-    if (!routing.Owners.Has(target)) routing.Owners.Add(target, UnpaintedElement{sheetName, std::nullopt});
+    if (EndsWith(rel.Type, "/diagramDrawing")) routing.DiagramDrawingParts.insert(Normalized(package, drawing, rel.Target));
+    if (EndsWith(rel.Type, "/diagramColors")) routing.DiagramColorParts.insert(Normalized(package, drawing, rel.Target));
   }
 }
 
@@ -69,8 +62,8 @@ std::optional<XmlDocument> PackageRouting::LoadPart(const Formats::ZipArchive& p
 }
 
 PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const std::string& srcPath,
-                                       const SheetPlans& bySheet, const PaintViewSpec& view,
-                                       const PaintRevealSpec& reveal) {
+                                       const SheetPlans& bySheet, const PaintColors& colors,
+                                       const PaintViewSpec& view, const PaintRevealSpec& reveal) {
   PackageRouting routing;
   routing.WorkbookPart = WorkbookPart::FindWorkbookPart(package);
   {
@@ -114,7 +107,11 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
                                                       chartSheet};
     }
     const auto drawing = OoxmlParts::FindPartByRelType(package, sheet.Part, "drawing");
-    if (drawing) CollectDrawing(package, sheet.Name, *drawing, routing);
+    if (drawing) {
+      routing.DrawingParts.insert(*drawing);
+      DrawingRouting::CollectOwners(package, sheet.Name, *drawing, routing.Owners);
+      CollectDiagramParts(package, *drawing, routing);
+    }
 
     const Relationships rels = OoxmlParts::ReadRelationships(package, sheet.Part);
     for (const auto& [id, rel] : rels.InOrder()) {
@@ -126,9 +123,17 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
     }
 
     auto found = bySheet->find(sheet.Name);
-    if (found == bySheet->end() || !found->second) continue;
-    const SheetPlanPtr& plan = found->second;
-    if (drawing && !chartSheet && !plan->ObjectDiffIndexes.empty()) routing.DrawingPlans[*drawing] = plan;
+    const SheetPlanPtr plan = found == bySheet->end() ? nullptr : found->second;
+    // Every chart is routed, also on sheets without a plan, so that all are neutralised.
+    if (drawing) {
+      DrawingRouting::CollectChartParts(package, *drawing, plan ? &plan->ChartPaints : nullptr, routing.ChartPaints,
+                                        routing.UserShapes);
+    }
+    if (!plan) continue;
+    if (drawing && !chartSheet && !plan->ObjectDiffIndexes.empty()) {
+      routing.DrawingPlans[*drawing] = plan;
+      DrawingRouting::ResolveDiagramPaint(package, *drawing, *plan, colors, routing.DiagramPaints);
+    }
     routing.PlansByPart[sheet.Part] = plan;
     for (const auto& [id, rel] : rels.InOrder()) {
       const std::string target = Normalized(package, sheet.Part, rel.Target);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Painting/DrawingRouting.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.Excel/Painting/PaintRevealSpec.h"
 #include "Ruvex.Excel/Painting/PaintViewSpec.h"
@@ -43,6 +44,9 @@ struct PackageRouting {
   std::map<std::string, SheetPlanPtr> DrawingPlans;
   std::set<std::string> DiagramDrawingParts;
   std::set<std::string> DiagramColorParts;
+  DiagramPaintMap DiagramPaints;
+  ChartPaintMap ChartPaints;
+  ChartPaintMap UserShapes;
   std::set<std::string> PivotTableParts;
   std::set<std::string> TableParts;
   PartOwners Owners;
@@ -50,7 +54,8 @@ struct PackageRouting {
   // The collection pass. Failures: WorkbookNotPaintedException for a Strict
   // package; workbook errors for an unreadable workbook or styles part.
   static PackageRouting Collect(const Formats::ZipArchive& package, const std::string& srcPath,
-                                const SheetPlans& bySheet, const PaintViewSpec& view, const PaintRevealSpec& reveal);
+                                const SheetPlans& bySheet, const PaintColors& colors, const PaintViewSpec& view,
+                                const PaintRevealSpec& reveal);
 
   // A part loaded whole, or none when the package lacks it; malformed XML
   // becomes CorruptWorkbookException (srcPath, part).

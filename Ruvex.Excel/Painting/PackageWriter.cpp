@@ -86,7 +86,9 @@ class EntryWriter {
     } else if (name == routing_.SharedStringsPart || routing_.CommentParts.contains(name)) {
       // Rich text runs lose their own font colours.
       XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "color"; }, std::nullopt);
-    } else if ((routing_.DrawingParts.contains(name) || routing_.DiagramDrawingParts.contains(name)) && reveal_.Reveal) {
+    } else if ((routing_.DrawingParts.contains(name) || routing_.DiagramDrawingParts.contains(name) ||
+                routing_.UserShapes.contains(name)) &&
+               reveal_.Reveal) {
       Guarded(name, entry, in, out, [](XmlDocument& doc) { HiddenContent::RevealDrawing(doc); });
     } else if (routing_.PivotTableParts.contains(name)) {
       // Pivot conditional formats and the pivot style go.
