@@ -1,3 +1,13 @@
+# Compiling files in batches parses the heavy shared headers once per batch:
+# the build's dominant cost. Names in anonymous namespaces must therefore be
+# unique within a folder's batch; RUVEX_UNITY=OFF builds file by file.
+option(RUVEX_UNITY "Build each target in batches of source files" ON)
+function(ruvex_unity target)
+  if(RUVEX_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  endif()
+endfunction()
+
 # One static library per system folder; sources are every .cpp below the folder
 # except its tests/ folder, so adding a file never needs a CMake edit.
 function(ruvex_library name)
@@ -8,6 +18,7 @@ function(ruvex_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/LibraryPch.h")
+  ruvex_unity(${name})
 endfunction()
 
 # One GoogleTest executable per library, from every .cpp below its tests/ folder.
@@ -24,6 +35,9 @@ function(ruvex_tests name)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${name} ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestPch.h")
+  ruvex_unity(${exe})
+  # Batching puts test fixtures from anonymous namespaces side by side; harmless here.
+  target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
   target_compile_definitions(${exe} PRIVATE
     RUVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RUVEX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")

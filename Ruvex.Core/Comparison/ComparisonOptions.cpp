@@ -1,5 +1,8 @@
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 
+#include "Ruvex.Core/Common/SameDouble.h"
+#include "Ruvex.Core/Common/RecordText.h"
+
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -12,9 +15,7 @@ namespace Ruvex::Core::Comparison {
 
 namespace {
 
-bool Same(double a, double b) noexcept { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-const char* Bool(bool value) { return value ? "True" : "False"; }
 
 template <class Map>
 std::string PerSheetText(const Map& map) {
@@ -38,7 +39,7 @@ auto Members(O& o) {
 template <class T>
 bool MemberEquals(const T& a, const T& b) noexcept {
   if constexpr (std::is_same_v<T, double>)
-    return Same(a, b);
+    return SameDouble(a, b);
   else
     return a == b;
 }
@@ -75,17 +76,17 @@ std::size_t ComparisonOptions::Hash() const noexcept {
 std::string ComparisonOptions::ToString() const {
   using RecordText::Number;
   using RecordText::Of;
-  return std::string("ComparisonOptions { ConsiderRowGaps = ") + Bool(ConsiderRowGaps) +
-         ", ConsiderColumnGaps = " + Bool(ConsiderColumnGaps) + ", MaxRcIterations = " + std::to_string(MaxRcIterations) +
-         ", TryBothOrders = " + Bool(TryBothOrders) + ", UseRarityWeight = " + Bool(UseRarityWeight) +
-         ", EnableFuzzyNameMatching = " + Bool(EnableFuzzyNameMatching) + ", CompareByFormula = " + Bool(CompareByFormula) +
-         ", CompareExtras = " + Bool(CompareExtras) + ", ColumnWeightFactorsA = " + Of(ColumnWeightFactorsA) +
+  return std::string("ComparisonOptions { ConsiderRowGaps = ") + BoolText(ConsiderRowGaps) +
+         ", ConsiderColumnGaps = " + BoolText(ConsiderColumnGaps) + ", MaxRcIterations = " + std::to_string(MaxRcIterations) +
+         ", TryBothOrders = " + BoolText(TryBothOrders) + ", UseRarityWeight = " + BoolText(UseRarityWeight) +
+         ", EnableFuzzyNameMatching = " + BoolText(EnableFuzzyNameMatching) + ", CompareByFormula = " + BoolText(CompareByFormula) +
+         ", CompareExtras = " + BoolText(CompareExtras) + ", ColumnWeightFactorsA = " + Of(ColumnWeightFactorsA) +
          ", ColumnWeightFactorsB = " + Of(ColumnWeightFactorsB) + ", RowWeightFactorsA = " + Of(RowWeightFactorsA) +
          ", RowWeightFactorsB = " + Of(RowWeightFactorsB) +
          ", PerSheetWeightFactors = " + PerSheetText(PerSheetWeightFactors) + ", RowPins = " + Of(RowPins) +
          ", ColumnPins = " + Of(ColumnPins) + ", RowAntiPins = " + Of(RowAntiPins) +
          ", ColumnAntiPins = " + Of(ColumnAntiPins) + ", PerSheetPins = " + PerSheetText(PerSheetPins) +
-         ", DetectMoves = " + Bool(DetectMoves) + ", WeakMatchReleaseFloor = " + Number(WeakMatchReleaseFloor) +
+         ", DetectMoves = " + BoolText(DetectMoves) + ", WeakMatchReleaseFloor = " + Number(WeakMatchReleaseFloor) +
          ", MoveReleaseBudgetPairs = " + std::to_string(MoveReleaseBudgetPairs) + ", MoveFloor = " + Number(MoveFloor) +
          ", MoveOpenCost = " + Number(MoveOpenCost) + ", MoveMinAgreeRarity = " + Number(MoveMinAgreeRarity) +
          ", MoveDiffPenalty = " + Number(MoveDiffPenalty) + ", MemoryMode = " + Comparison::ToString(MemoryMode) +

@@ -1,4 +1,5 @@
 #include "Ruvex.Core/Model/BookExtras.h"
+#include "Ruvex.Core/Common/RecordText.h"
 
 namespace Ruvex::Core::Model {
 
@@ -11,14 +12,13 @@ std::string ListText(const std::shared_ptr<const std::vector<T>>& list) {
   text += " items]";
   return text;
 }
-const char* Bool(bool value) { return value ? "True" : "False"; }
 }  // namespace
 
 std::string BookExtras::ToString() const {
   return "BookExtras { Names = " + ListText(Names) + ", Modules = " + ListText(Modules) +
-         ", Queries = " + ListText(Queries) + ", NamesUnreadable = " + Bool(NamesUnreadable) +
-         ", ModulesUnreadable = " + Bool(ModulesUnreadable) + ", QueriesUnreadable = " + Bool(QueriesUnreadable) +
-         ", AnyUnreadable = " + Bool(AnyUnreadable()) + " }";
+         ", Queries = " + ListText(Queries) + ", NamesUnreadable = " + BoolText(NamesUnreadable) +
+         ", ModulesUnreadable = " + BoolText(ModulesUnreadable) + ", QueriesUnreadable = " + BoolText(QueriesUnreadable) +
+         ", AnyUnreadable = " + BoolText(AnyUnreadable()) + " }";
 }
 
 }  // namespace Ruvex::Core::Model

@@ -1,4 +1,5 @@
 #include "Ruvex.Core/Model/DefinedName.h"
+#include "Ruvex.Core/Common/RecordText.h"
 
 #include <array>
 
@@ -14,7 +15,6 @@ bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
   }
   return true;
 }
-const char* Bool(bool value) { return value ? "True" : "False"; }
 }  // namespace
 
 bool DefinedName::IsReserved(std::string_view name) noexcept {
@@ -26,8 +26,8 @@ bool DefinedName::IsReserved(std::string_view name) noexcept {
 
 std::string DefinedName::ToString() const {
   return "DefinedName { Name = " + Name + ", Scope = " + Scope.value_or("") + ", RefersTo = " + RefersTo +
-         ", RefersToUnreadable = " + Bool(RefersToUnreadable) + ", ScopeUnreadable = " + Bool(ScopeUnreadable) +
-         ", Unreadable = " + Bool(Unreadable()) + ", QualifiedName = " + QualifiedName() + " }";
+         ", RefersToUnreadable = " + BoolText(RefersToUnreadable) + ", ScopeUnreadable = " + BoolText(ScopeUnreadable) +
+         ", Unreadable = " + BoolText(Unreadable()) + ", QualifiedName = " + QualifiedName() + " }";
 }
 
 }  // namespace Ruvex::Core::Model

@@ -9,6 +9,7 @@
 #include "Ruvex.Excel/DrawingObjectWalker.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/OoxmlParts.h"
+#include "Ruvex.Excel/Painting/RelationshipTypeMatch.h"
 
 namespace Ruvex::Excel {
 
@@ -29,10 +30,6 @@ void Guarded(std::string_view tag, Body&& body) {
   } catch (const std::system_error&) {
     Core::Common::CaughtFailures::Report(std::current_exception(), tag);
   }
-}
-
-bool EndsWith(const std::optional<std::string>& type, std::string_view suffix) {
-  return type && std::string_view(*type).ends_with(suffix);
 }
 
 std::string Target(const Formats::ZipArchive& package, const std::string& source, const Relationship& rel) {
@@ -128,7 +125,7 @@ void DrawingRouting::CollectOwners(const Formats::ZipArchive& package, const std
     if (!owners.Has(drawingPart)) owners.Add(drawingPart, placeholder);
     const Relationships rels = OoxmlParts::ReadRelationships(package, drawingPart);
     for (const auto& [id, rel] : rels.InOrder()) {
-      if (!EndsWith(rel.Type, "/diagramDrawing") && !EndsWith(rel.Type, "/diagramColors")) continue;
+      if (!RelationshipTypeEndsWith(rel.Type, "/diagramDrawing") && !RelationshipTypeEndsWith(rel.Type, "/diagramColors")) continue;
       const std::string target = Target(package, drawingPart, rel);
       if (!owners.Has(target)) owners.Add(target, placeholder);
     }

@@ -8,6 +8,7 @@
 #include "Ruvex.Excel/OoxmlParts.h"
 #include "Ruvex.Excel/Painting/HiddenContent.h"
 #include "Ruvex.Excel/Painting/PaintNamespaces.h"
+#include "Ruvex.Excel/Painting/RelationshipTypeMatch.h"
 #include "Ruvex.Excel/Painting/SheetViews.h"
 #include "Ruvex.Excel/Painting/StylesColorCleaner.h"
 #include "Ruvex.Excel/WorkbookFileException.h"
@@ -17,10 +18,6 @@
 namespace Ruvex::Excel {
 
 namespace {
-
-bool EndsWith(const std::optional<std::string>& type, std::string_view suffix) {
-  return type && std::string_view(*type).ends_with(suffix);
-}
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   const std::string upper = Core::Text::ToUpperInvariant(text);
@@ -42,8 +39,8 @@ std::string PartOrDefault(const Formats::ZipArchive& package, const std::string&
 void CollectDiagramParts(const Formats::ZipArchive& package, const std::string& drawing, PackageRouting& routing) {
   const Relationships rels = OoxmlParts::ReadRelationships(package, drawing);
   for (const auto& [id, rel] : rels.InOrder()) {
-    if (EndsWith(rel.Type, "/diagramDrawing")) routing.DiagramDrawingParts.insert(Normalized(package, drawing, rel.Target));
-    if (EndsWith(rel.Type, "/diagramColors")) routing.DiagramColorParts.insert(Normalized(package, drawing, rel.Target));
+    if (RelationshipTypeEndsWith(rel.Type, "/diagramDrawing")) routing.DiagramDrawingParts.insert(Normalized(package, drawing, rel.Target));
+    if (RelationshipTypeEndsWith(rel.Type, "/diagramColors")) routing.DiagramColorParts.insert(Normalized(package, drawing, rel.Target));
   }
 }
 
@@ -115,9 +112,9 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
 
     const Relationships rels = OoxmlParts::ReadRelationships(package, sheet.Part);
     for (const auto& [id, rel] : rels.InOrder()) {
-      if (EndsWith(rel.Type, "/pivotTable")) {
+      if (RelationshipTypeEndsWith(rel.Type, "/pivotTable")) {
         routing.PivotTableParts.insert(Normalized(package, sheet.Part, rel.Target));
-      } else if (EndsWith(rel.Type, "/table")) {
+      } else if (RelationshipTypeEndsWith(rel.Type, "/table")) {
         routing.TableParts.insert(Normalized(package, sheet.Part, rel.Target));
       }
     }
@@ -139,12 +136,12 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
       const std::string target = Normalized(package, sheet.Part, rel.Target);
       // By relationship type first: not every writer names its comment
       // drawings "vmlDrawing" (openpyxl writes "commentsDrawing1.vml").
-      const bool vml = EndsWith(rel.Type, "/vmlDrawing") ||
-                       (!EndsWith(rel.Type, "/comments") && ContainsIgnoringCase(target, "vmlDrawing"));
+      const bool vml = RelationshipTypeEndsWith(rel.Type, "/vmlDrawing") ||
+                       (!RelationshipTypeEndsWith(rel.Type, "/comments") && ContainsIgnoringCase(target, "vmlDrawing"));
       if (vml) {
         routing.CommentDrawingPlans[target] = plan;
         routing.Owners.Add(target, UnpaintedElement{sheet.Name, "Log.UnpaintedItem.Comments"});
-      } else if (EndsWith(rel.Type, "/comments") || ContainsIgnoringCase(target, "comments")) {
+      } else if (RelationshipTypeEndsWith(rel.Type, "/comments") || ContainsIgnoringCase(target, "comments")) {
         routing.CommentParts.insert(target);
       }
     }

@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kAiLinkEntries[] = {
     {"AiLink.Title", "Ruvex  -  AI連携", "Ruvex  -  AI integration", "Ruvex  -  AI 集成"},
     {"AiLink.Title.Desktop",
      "Ruvex  -  AI連携 · Claude Desktop",
@@ -294,6 +294,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::AiLinkEntries() { return kEntries; }
+std::span<const StringEntry> Strings::AiLinkEntries() { return kAiLinkEntries; }
 
 }  // namespace Ruvex::Localization

@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kCliEntries[] = {
     {"Runner.SheetNotFound",
      "シート「{0}」が見つかりません（{1}）。",
      "Worksheet \"{0}\" was not found ({1}).",
@@ -125,6 +125,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::CliEntries() { return kEntries; }
+std::span<const StringEntry> Strings::CliEntries() { return kCliEntries; }
 
 }  // namespace Ruvex::Localization

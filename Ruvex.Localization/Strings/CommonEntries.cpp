@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kCommonEntries[] = {
     {"Window.Main", "Ruvex", "Ruvex", "Ruvex"},
     {"Window.Consent", "Ruvex  -  はじめに", "Ruvex  -  Getting started", "Ruvex  -  开始使用"},
     {"Window.Settings", "詳細設定", "Advanced settings", "高级设置"},
@@ -35,6 +35,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::CommonEntries() { return kEntries; }
+std::span<const StringEntry> Strings::CommonEntries() { return kCommonEntries; }
 
 }  // namespace Ruvex::Localization

@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kDialogsEntries[] = {
     {"Consent.AgreeEula",
      "Ruvex の利用規約に同意します",
      "I agree to the Ruvex license agreement",
@@ -138,6 +138,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::DialogsEntries() { return kEntries; }
+std::span<const StringEntry> Strings::DialogsEntries() { return kDialogsEntries; }
 
 }  // namespace Ruvex::Localization

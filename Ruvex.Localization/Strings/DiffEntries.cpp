@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kDiffEntries[] = {
     {"ObjKind.Shape", "図形", "Shape", "形状"},
     {"ObjKind.Connector", "コネクタ", "Connector", "连接符"},
     {"ObjKind.Picture", "画像", "Picture", "图片"},
@@ -18,6 +18,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::DiffEntries() { return kEntries; }
+std::span<const StringEntry> Strings::DiffEntries() { return kDiffEntries; }
 
 }  // namespace Ruvex::Localization

@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kLogEntries[] = {
     {"Log.SheetStart",
      "シートの比較を開始します。",
      "Starting sheet comparison.",
@@ -201,6 +201,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::LogEntries() { return kEntries; }
+std::span<const StringEntry> Strings::LogEntries() { return kLogEntries; }
 
 }  // namespace Ruvex::Localization

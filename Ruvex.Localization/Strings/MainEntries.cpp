@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kMainEntries[] = {
     {"Main.Mode.Book", "ブック", "Workbooks", "工作簿"},
     {"Main.Mode.Sheet", "シート", "Worksheets", "工作表"},
     {"Main.Mode.Folder", "フォルダー", "Folders", "文件夹"},
@@ -158,6 +158,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::MainEntries() { return kEntries; }
+std::span<const StringEntry> Strings::MainEntries() { return kMainEntries; }
 
 }  // namespace Ruvex::Localization

@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kMessagesEntries[] = {
     {"Vm.PasswordUnconfirmed",
      "パスワードを確認できなかったため、このファイルは読み込みませんでした。",
      "The password could not be verified, so this file was not loaded.",
@@ -243,6 +243,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::MessagesEntries() { return kEntries; }
+std::span<const StringEntry> Strings::MessagesEntries() { return kMessagesEntries; }
 
 }  // namespace Ruvex::Localization

@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kReportEntries[] = {
     {"Report.Timestamp", "比較日時：", "Compared at:", "比较时间："},
     {"Report.ComparisonId", "比較ID：", "Comparison ID:", "比较 ID："},
     {"Report.ResultFolder", "結果フォルダー：", "Result folder:", "结果文件夹："},
@@ -208,6 +208,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::ReportEntries() { return kEntries; }
+std::span<const StringEntry> Strings::ReportEntries() { return kReportEntries; }
 
 }  // namespace Ruvex::Localization

@@ -4,7 +4,7 @@
 namespace Ruvex::Localization {
 
 namespace {
-constexpr StringEntry kEntries[] = {
+constexpr StringEntry kTextEntries[] = {
     {"Text.Result.NoDiff", "{差分なし}", "{no diff}", "{无差异}"},
     {"Text.None", "(なし)", "(none)", "(无)"},
     {"Line.Folder", "フォルダー", "Folder", "文件夹"},
@@ -127,6 +127,6 @@ constexpr StringEntry kEntries[] = {
 };
 }  // namespace
 
-std::span<const StringEntry> Strings::TextEntries() { return kEntries; }
+std::span<const StringEntry> Strings::TextEntries() { return kTextEntries; }
 
 }  // namespace Ruvex::Localization

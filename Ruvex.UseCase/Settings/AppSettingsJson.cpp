@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Settings/AppSettingsJson.h"
+#include "Ruvex.Core/Text/Trim.h"
 
 #include <array>
 #include <cmath>
@@ -130,13 +131,6 @@ const std::array<Member, 25>& Members() {
   return members;
 }
 
-std::string_view Trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -180,7 +174,7 @@ std::optional<AccuracyLevel> AppSettingsJson::ReadAccuracy(const Json& value) {
   }
   if (value.is_number_integer()) return FromNumber(value.get<std::int64_t>());
   if (!value.is_string()) return std::nullopt;
-  const std::string_view text = Trim(value.get_ref<const std::string&>());
+  const std::string_view text = Ruvex::Core::Text::TrimAsciiSpace(value.get_ref<const std::string&>());
   if (EqualsIgnoringAsciiCase(text, "Speed")) return AccuracyLevel::Speed;
   if (EqualsIgnoringAsciiCase(text, "Accuracy")) return AccuracyLevel::Accuracy;
   if (text.empty() || text.size() > 9) return std::nullopt;

@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Telemetry/ErrorReportService.h"
+#include "Ruvex.Core/Text/Trim.h"
 
 #include <condition_variable>
 #include <cstdlib>
@@ -11,13 +12,6 @@
 namespace Ruvex::UseCase::Telemetry {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 void SendWith(Platform::HttpClient& client, const std::string& endpoint, const std::string& marker,
               const ErrorReport& report) noexcept {
@@ -92,7 +86,7 @@ const std::string& ErrorReportService::Endpoint() const { return state_->endpoin
 
 std::string ErrorReportService::ResolveEndpoint(std::optional<std::string_view> value, const ProductSite& site) {
   if (!value) return site.ErrorReportEndpoint();
-  const std::string_view trimmed = Trim(*value);
+  const std::string_view trimmed = Ruvex::Core::Text::TrimAsciiSpace(*value);
   if (trimmed.empty()) return site.ErrorReportEndpoint();
   const auto url = AbsoluteUrl::Parse(trimmed);
   // Reports carry a client identity: never in the clear to another machine.

@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Telemetry/SafeStackTrace.h"
+#include "Ruvex.Core/Text/Trim.h"
 
 #include <cxxabi.h>
 
@@ -26,13 +27,6 @@ std::string Unwrapped(std::string name) {
   constexpr std::string_view wrapper = "std::_Nested_exception<";
   if (name.starts_with(wrapper) && name.ends_with('>')) return name.substr(wrapper.size(), name.size() - wrapper.size() - 1);
   return name;
-}
-
-std::string_view Trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
@@ -69,7 +63,7 @@ class Line {
     text_.remove_prefix(n);
     return taken;
   }
-  bool AtEndAfterBlanks() const { return Trim(text_).empty(); }
+  bool AtEndAfterBlanks() const { return Ruvex::Core::Text::TrimAsciiSpace(text_).empty(); }
 
  private:
   std::string_view text_;
@@ -77,7 +71,7 @@ class Line {
 
 // "at Namespace.Type.Method(Args) + 0x1f in /path/file.cs:line 12": the method part only.
 std::optional<std::string> ManagedFrame(std::string_view text) {
-  Line line(Trim(text));
+  Line line(Ruvex::Core::Text::TrimAsciiSpace(text));
   if (!line.Take("at ")) return std::nullopt;
   const auto method = line.TakeWhile(IsMethodChar);
   if (method.empty() || !line.Take("(")) return std::nullopt;
@@ -98,7 +92,7 @@ std::optional<std::string> ManagedFrame(std::string_view text) {
 
 // "at module!<BaseAddress>+0x1234" and our own "at <native>+0x1234": the offset only.
 std::optional<std::string> NativeOffset(std::string_view text) {
-  Line line(Trim(text));
+  Line line(Ruvex::Core::Text::TrimAsciiSpace(text));
   if (!line.Take("at ")) return std::nullopt;
   if (!line.Take("<native>+")) {
     if (line.TakeWhile([](char c) { return !IsBlank(c) && c != '!'; }).empty() || !line.Take("!<BaseAddress>+"))
@@ -111,7 +105,7 @@ std::optional<std::string> NativeOffset(std::string_view text) {
 
 // Our own captured frames, "at Ns::function(args) + 0x1f": kept when no path can hide in them.
 std::optional<std::string> FunctionFrame(std::string_view text) {
-  const std::string_view trimmed = Trim(text);
+  const std::string_view trimmed = Ruvex::Core::Text::TrimAsciiSpace(text);
   if (!trimmed.starts_with("at ")) return std::nullopt;
   const std::size_t plus = trimmed.rfind(" + ");
   if (plus == std::string_view::npos || plus <= 3) return std::nullopt;
@@ -177,7 +171,7 @@ void SafeStackTrace::AppendFrames(std::string& builder, std::string_view stackTe
       builder += "\n   at " + *method;
     } else if (auto offset = NativeOffset(line)) {
       builder += "\n   at <native>+" + *offset;
-    } else if (Trim(line) == "--- End of stack trace from previous location ---") {
+    } else if (Ruvex::Core::Text::TrimAsciiSpace(line) == "--- End of stack trace from previous location ---") {
       builder += "\n--- End of stack trace from previous location ---";
     } else if (auto frame = FunctionFrame(line)) {
       builder += "\n   at " + *frame;

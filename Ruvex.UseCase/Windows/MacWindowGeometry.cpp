@@ -2,6 +2,7 @@
 // pure functions, kept apart from the script runs.
 
 #include <charconv>
+#include "Ruvex.Core/Text/Trim.h"
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -13,17 +14,10 @@ namespace Ruvex::UseCase {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  constexpr std::string_view space = " \t\r\n\v\f";
-  const auto first = s.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(space) - first + 1);
-}
-
 // A number as the invariant rules read it: optional sign, digits with an
 // optional decimal point, optional exponent, white space around.
 std::optional<double> ParseNumber(std::string_view text) {
-  text = Trim(text);
+  text = Ruvex::Core::Text::TrimAsciiSpace(text);
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
     if (!text.empty() && text.front() == '-') return std::nullopt;
@@ -72,7 +66,7 @@ std::optional<MacWindowPlatform::Bounds> MacWindowPlatform::ParseBounds(const st
   std::string_view rest = text;
   while (true) {
     const auto comma = rest.find(',');
-    if (const auto part = Trim(rest.substr(0, comma)); !part.empty()) parts.push_back(part);
+    if (const auto part = Ruvex::Core::Text::TrimAsciiSpace(rest.substr(0, comma)); !part.empty()) parts.push_back(part);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const ArrangerTiming kFast{10ms, 10ms, 300ms, 10ms};
+const ArrangerTiming kQuickTiming{10ms, 10ms, 300ms, 10ms};
 const std::string kA = "【ab12】【A】a.xlsx";
 const std::string kO = "【ab12】【O】o.xlsx";
 const std::string kB = "【ab12】【B】b\"q\\.xlsx";  // a quote and a backslash in the name
@@ -54,7 +54,7 @@ TEST(WindowArrangement, TwoCopiesGoToTheHalvesAndTheReportIsRaisedLast) {
   MacWindowPlatform mac(fake.Options());
   Recorder files;
   EXPECT_TRUE(WindowArranger::Arrange({{Dir(kA), WindowSlot::LeftHalf}, {Dir(kB), WindowSlot::RightHalf}},
-                                      Dir(kReport), files.Action(), &mac, 5s, kFast));
+                                      Dir(kReport), files.Action(), &mac, 5s, kQuickTiming));
 
   EXPECT_EQ(files.opened, (std::vector<std::string>{Dir(kA), Dir(kB), Dir(kReport)}));
   const auto all = fake.Requests();
@@ -75,7 +75,7 @@ TEST(WindowArrangement, ThreeCopiesGoToThirdsAOB) {
   MacWindowPlatform mac(fake.Options());
   Recorder files;
   EXPECT_TRUE(WindowArranger::Arrange(WindowArranger::ThreeWay(Dir(kA), Dir(kO), Dir(kB)), Dir(kReport),
-                                      files.Action(), &mac, 5s, kFast));
+                                      files.Action(), &mac, 5s, kQuickTiming));
   EXPECT_EQ(files.opened, (std::vector<std::string>{Dir(kA), Dir(kO), Dir(kB), Dir(kReport)}));
   EXPECT_EQ(fake.Requests("set-bounds"),
             (std::vector<std::string>{SetBounds(kA, "{0, 32, 504, 982}"), SetBounds(kO, "{504, 32, 1008, 982}"),
@@ -96,7 +96,7 @@ TEST(WindowArrangement, AWindowAppearingOnTheThirdPollIsPlacedOnce) {
   MacWindowPlatform mac(fake.Options());
   Recorder files;
   EXPECT_TRUE(WindowArranger::Arrange(WindowArranger::ThreeWay(Dir(kA), Dir(kO), Dir(kB)), Dir(kReport),
-                                      files.Action(), &mac, 20s, kFast));
+                                      files.Action(), &mac, 20s, kQuickTiming));
   EXPECT_EQ(fake.Requests("names-visible|Microsoft Excel").size(), 9u);
   EXPECT_EQ(fake.Requests("set-bounds"),
             (std::vector<std::string>{SetBounds(kB, "{1008, 32, 1512, 982}"), SetBounds(kA, "{0, 32, 504, 982}"),
@@ -113,7 +113,7 @@ TEST(WindowArrangement, AWindowThatExistedBeforeIsNeverTaken) {
   MacWindowPlatform mac(fake.Options());
   Recorder files;
   EXPECT_TRUE(WindowArranger::Arrange({{Dir(kA), WindowSlot::LeftHalf}, {Dir(kB), WindowSlot::RightHalf}},
-                                      std::nullopt, files.Action(), &mac, 20s, kFast));
+                                      std::nullopt, files.Action(), &mac, 20s, kQuickTiming));
   EXPECT_EQ(fake.Requests("set-bounds"), (std::vector<std::string>{SetBounds(kB, "{756, 32, 1512, 982}"),
                                                                    SetBounds(newA, "{0, 32, 756, 982}")}));
 }
