@@ -1,0 +1,91 @@
+#pragma once
+// A row or a column of a sheet as the aligner sees it: a sorted bag of cell
+// tokens and its weight, which is also the cost of leaving it unpaired.
+// Lines are shared (LineRef); Line::Empty stands for every line without cells.
+//
+// The tokens are kept as parallel arrays: the pairing cost of two lines is
+// computed for every cell of an alignment table, and walking two arrays of
+// keys is what that costs. Comment and link parts are stored only when some
+// token has one.
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/LineToken.h"
+
+namespace Ruvex::Core::Comparison {
+
+class Line;
+using LineRef = std::shared_ptr<const Line>;
+using LineList = std::vector<LineRef>;
+
+class Line {
+ public:
+  // The tokens of a line, by value.
+  class TokenView {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::input_iterator_tag;
+      using value_type = LineToken;
+      using difference_type = std::ptrdiff_t;
+      using pointer = void;
+      using reference = LineToken;
+      iterator(const Line* line, std::size_t k) : line_(line), k_(k) {}
+      LineToken operator*() const { return line_->Token(k_); }
+      iterator& operator++() { return ++k_, *this; }
+      iterator operator++(int) { return iterator(line_, k_++); }
+      friend bool operator==(const iterator& x, const iterator& y) { return x.k_ == y.k_; }
+
+     private:
+      const Line* line_;
+      std::size_t k_;
+    };
+    explicit TokenView(const Line* line) : line_(line) {}
+    std::size_t size() const noexcept { return line_->Size(); }
+    bool empty() const noexcept { return line_->Size() == 0; }
+    LineToken operator[](std::size_t k) const { return line_->Token(k); }
+    iterator begin() const { return iterator(line_, 0); }
+    iterator end() const { return iterator(line_, line_->Size()); }
+    std::vector<LineToken> ToVector() const { return std::vector<LineToken>(begin(), end()); }
+
+   private:
+    const Line* line_;
+  };
+
+  // Keeps the order of the tokens. Weight = sum of their WTotal, in that order.
+  explicit Line(const std::vector<LineToken>& tokens);
+
+  std::size_t Size() const noexcept { return cross_.size(); }
+  LineToken Token(std::size_t k) const noexcept;
+  TokenView Tokens() const noexcept { return TokenView(this); }
+  double Weight() const noexcept { return weight_; }
+
+  std::span<const int> CrossIndexes() const noexcept { return cross_; }
+  std::span<const int> ContentIds() const noexcept { return content_; }
+  std::span<const double> ContentWeights() const noexcept { return wContent_; }
+  // Whether some token has a comment or a link; the four arrays below are empty otherwise.
+  bool HasExtras() const noexcept { return !comment_.empty(); }
+  std::span<const int> CommentIds() const noexcept { return comment_; }
+  std::span<const int> LinkIds() const noexcept { return link_; }
+  std::span<const double> CommentWeights() const noexcept { return wComment_; }
+  std::span<const double> LinkWeights() const noexcept { return wLink_; }
+  // c when the cross indexes run c, c + 1, c + 2, ... without a hole; else -1.
+  int ContiguousCrossStart() const noexcept { return crossStart_; }
+
+  // The one shared line with no tokens and weight 0.
+  static const LineRef& Empty();
+
+ private:
+  std::vector<int> cross_, content_;
+  std::vector<double> wContent_;
+  std::vector<int> comment_, link_;
+  std::vector<double> wComment_, wLink_;
+  double weight_ = 0;
+  int crossStart_ = -1;
+};
+
+}  // namespace Ruvex::Core::Comparison

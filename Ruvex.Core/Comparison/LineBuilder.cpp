@@ -1,0 +1,56 @@
+#include "Ruvex.Core/Comparison/LineBuilder.h"
+
+#include <algorithm>
+
+namespace Ruvex::Core::Comparison {
+
+bool LineBuilder::Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
+                        int& cross) noexcept {
+  line = axis == Axis::Row ? cell.Row() : cell.Column();
+  cross = axis == Axis::Row ? cell.Column() : cell.Row();
+  // Cells of a cross line without partner take no part.
+  if (cross < side.Size() && side.At(cross) == CrossAxisMap::OneSided) return false;
+  if (mapCross) {
+    cross = side.At(cross);
+    if (cross < 0) return false;
+  }
+  return true;
+}
+
+int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
+  const auto& sheet = *grid.Sheet();
+  int lines = axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount();
+  for (const auto& cell : sheet.Cells()) lines = std::max(lines, (axis == Axis::Row ? cell.Row() : cell.Column()) + 1);
+  return lines;
+}
+
+LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed) {
+  auto byContent = [](const LineToken& x, const LineToken& y) {
+    return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
+  };
+  auto byPosition = [](const LineToken& x, const LineToken& y) { return x.CrossIndex < y.CrossIndex; };
+  // Cells usually come in order across the line already.
+  if (contentKeyed) {
+    if (!std::is_sorted(tokens.begin(), tokens.end(), byContent)) std::sort(tokens.begin(), tokens.end(), byContent);
+  } else if (!std::is_sorted(tokens.begin(), tokens.end(), byPosition)) {
+    std::sort(tokens.begin(), tokens.end(), byPosition);
+  }
+  return std::make_shared<const Line>(tokens);
+}
+
+LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid, const CrossAxisMap::Side& side,
+                            bool contentKeyed, const WeightFunction& weight, const InternFunction& intern,
+                            bool mapCross, const KeyFunction& key) {
+  return BuildWith(axis, grid, side, contentKeyed, mapCross, [&](std::size_t, const Model::Cell& cell) {
+    const Weights w = weight(cell);
+    LineToken token;
+    std::optional<std::string> explicitKey = key ? key(cell) : std::nullopt;
+    token.ContentId = intern(explicitKey ? std::string_view(*explicitKey) : std::string_view(cell.Content()));
+    token.CommentId = cell.Comment() ? intern(*cell.Comment()) : -1;
+    token.LinkId = cell.Link() ? intern(*cell.Link()) : -1;
+    token.WContent = w.Content, token.WComment = w.Comment, token.WLink = w.Link;
+    return token;
+  });
+}
+
+}  // namespace Ruvex::Core::Comparison
