@@ -13,7 +13,7 @@
 namespace Ruvex::Core::Matching {
 
 namespace {
-constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double kTableInfinity = std::numeric_limits<double>::infinity();
 
 std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
   std::sort(gaps.begin(), gaps.end());
@@ -23,7 +23,7 @@ std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
 }
 
 double Bound(const std::vector<double>& sums, long long index) {
-  return index < static_cast<long long>(sums.size()) ? sums[static_cast<std::size_t>(index)] : Infinity;
+  return index < static_cast<long long>(sums.size()) ? sums[static_cast<std::size_t>(index)] : kTableInfinity;
 }
 
 std::vector<double> PrefixSums(const std::vector<double>& values) {
@@ -134,7 +134,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
   const bool bounded = floors != nullptr;
   std::vector<double> escapePrev, escapeCur;
   std::vector<double> ru, su, rd, sd;
-  double hUp = Infinity, hDown = Infinity;
+  double hUp = kTableInfinity, hDown = kTableInfinity;
   const std::int64_t n = n_;
 
   prev[0] = AlignmentScore{};
@@ -144,8 +144,8 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
                                          before.Exact, before.Position + 2 * n};
   }
   if (bounded) {
-    escapePrev.assign(width, Infinity);
-    escapeCur.assign(width, Infinity);
+    escapePrev.assign(width, kTableInfinity);
+    escapeCur.assign(width, kTableInfinity);
     ru = PrefixSums(*floors->RhoUp);
     su = PrefixSums(*floors->SigmaUp);
     rd = PrefixSums(*floors->RhoDown);
@@ -188,7 +188,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     const int jLo = std::max(i + kLo, 0), jHi = std::min(i + kHi, m_);
     for (int j = std::max(jLo - 1, 0); j <= std::min(jHi + 1, m_); ++j) {
       cur[static_cast<std::size_t>(j)] = AlignmentScore::Unreachable();
-      if (bounded) escapeCur[static_cast<std::size_t>(j)] = Infinity;
+      if (bounded) escapeCur[static_cast<std::size_t>(j)] = kTableInfinity;
     }
     const double gapA = costs_.GapA[static_cast<std::size_t>(i - 1)];
     const std::int64_t matchPosition = 2 * (n - (i - 1)) - 1;
@@ -234,7 +234,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     if (bounded) std::swap(escapePrev, escapeCur);
   }
   const AlignmentScore& end = prev[static_cast<std::size_t>(m_)];
-  return {end.Cost, end.Matches, bounded ? escapePrev[static_cast<std::size_t>(m_)] : -Infinity};
+  return {end.Cost, end.Matches, bounded ? escapePrev[static_cast<std::size_t>(m_)] : -kTableInfinity};
 }
 
 std::vector<Correspondence> TableAligner::TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const {
