@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "Ruvex.Core/Comparison/TwoWayMark.h"
+
 namespace Ruvex::UseCase {
 
 struct StoredMark {
@@ -25,6 +27,9 @@ struct StoredMark {
   std::optional<bool> hasConflicts = {};
 
   bool IsThreeWay() const noexcept { return !content.has_value(); }
+
+  // The content and naming words of a two-way mark.
+  static StoredMark Of(const Core::Comparison::TwoWayMark& mark);
 
   friend bool operator==(const StoredMark&, const StoredMark&) = default;
 };
