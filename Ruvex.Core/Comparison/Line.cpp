@@ -2,31 +2,41 @@
 
 namespace Ruvex::Core::Comparison {
 
-Line::Line(const std::vector<LineToken>& tokens) {
-  const std::size_t n = tokens.size();
-  cross_.reserve(n), content_.reserve(n), wContent_.reserve(n);
-  bool extras = false;
+Line::Line(const std::vector<LineToken>& tokens) : size_(tokens.size()) {
   for (const LineToken& token : tokens) {
-    cross_.push_back(token.CrossIndex);
-    content_.push_back(token.ContentId);
-    wContent_.push_back(token.WContent);
-    extras = extras || token.CommentId >= 0 || token.LinkId >= 0 || token.WComment != 0 || token.WLink != 0;
+    extras_ = extras_ || token.CommentId >= 0 || token.LinkId >= 0 || token.WComment != 0 || token.WLink != 0;
     weight_ += token.WTotal();
   }
-  if (extras) {
-    comment_.reserve(n), link_.reserve(n), wComment_.reserve(n), wLink_.reserve(n);
-    for (const LineToken& token : tokens) {
-      comment_.push_back(token.CommentId);
-      link_.push_back(token.LinkId);
-      wComment_.push_back(token.WComment);
-      wLink_.push_back(token.WLink);
+  if (size_ == 0) return;
+  const std::size_t doubles = extras_ ? 3 : 1, ints = extras_ ? 4 : 2;
+  storage_.reset(new std::byte[size_ * (doubles * sizeof(double) + ints * sizeof(int))]);
+  auto* d = reinterpret_cast<double*>(storage_.get());
+  auto* i = reinterpret_cast<int*>(d + doubles * size_);
+  double* wContent = d;
+  int* cross = i;
+  int* content = i + size_;
+  for (std::size_t k = 0; k < size_; ++k) {
+    wContent[k] = tokens[k].WContent;
+    cross[k] = tokens[k].CrossIndex;
+    content[k] = tokens[k].ContentId;
+  }
+  wContent_ = wContent, cross_ = cross, content_ = content;
+  if (extras_) {
+    double* wComment = d + size_;
+    double* wLink = d + 2 * size_;
+    int* comment = i + 2 * size_;
+    int* link = i + 3 * size_;
+    for (std::size_t k = 0; k < size_; ++k) {
+      wComment[k] = tokens[k].WComment;
+      wLink[k] = tokens[k].WLink;
+      comment[k] = tokens[k].CommentId;
+      link[k] = tokens[k].LinkId;
     }
+    wComment_ = wComment, wLink_ = wLink, comment_ = comment, link_ = link;
   }
-  if (n > 0) {
-    crossStart_ = cross_[0];
-    for (std::size_t k = 1; k < n && crossStart_ >= 0; ++k)
-      if (cross_[k] != cross_[0] + static_cast<int>(k)) crossStart_ = -1;
-  }
+  crossStart_ = cross_[0];
+  for (std::size_t k = 1; k < size_ && crossStart_ >= 0; ++k)
+    if (cross_[k] != cross_[0] + static_cast<int>(k)) crossStart_ = -1;
 }
 
 LineToken Line::Token(std::size_t k) const noexcept {

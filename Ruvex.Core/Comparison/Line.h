@@ -9,6 +9,7 @@
 // token has one.
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -59,20 +60,20 @@ class Line {
   // Keeps the order of the tokens. Weight = sum of their WTotal, in that order.
   explicit Line(const std::vector<LineToken>& tokens);
 
-  std::size_t Size() const noexcept { return cross_.size(); }
+  std::size_t Size() const noexcept { return size_; }
   LineToken Token(std::size_t k) const noexcept;
   TokenView Tokens() const noexcept { return TokenView(this); }
   double Weight() const noexcept { return weight_; }
 
-  std::span<const int> CrossIndexes() const noexcept { return cross_; }
-  std::span<const int> ContentIds() const noexcept { return content_; }
-  std::span<const double> ContentWeights() const noexcept { return wContent_; }
+  std::span<const int> CrossIndexes() const noexcept { return {cross_, size_}; }
+  std::span<const int> ContentIds() const noexcept { return {content_, size_}; }
+  std::span<const double> ContentWeights() const noexcept { return {wContent_, size_}; }
   // Whether some token has a comment or a link; the four arrays below are empty otherwise.
-  bool HasExtras() const noexcept { return !comment_.empty(); }
-  std::span<const int> CommentIds() const noexcept { return comment_; }
-  std::span<const int> LinkIds() const noexcept { return link_; }
-  std::span<const double> CommentWeights() const noexcept { return wComment_; }
-  std::span<const double> LinkWeights() const noexcept { return wLink_; }
+  bool HasExtras() const noexcept { return extras_; }
+  std::span<const int> CommentIds() const noexcept { return {comment_, extras_ ? size_ : 0}; }
+  std::span<const int> LinkIds() const noexcept { return {link_, extras_ ? size_ : 0}; }
+  std::span<const double> CommentWeights() const noexcept { return {wComment_, extras_ ? size_ : 0}; }
+  std::span<const double> LinkWeights() const noexcept { return {wLink_, extras_ ? size_ : 0}; }
   // c when the cross indexes run c, c + 1, c + 2, ... without a hole; else -1.
   int ContiguousCrossStart() const noexcept { return crossStart_; }
 
@@ -80,10 +81,17 @@ class Line {
   static const LineRef& Empty();
 
  private:
-  std::vector<int> cross_, content_;
-  std::vector<double> wContent_;
-  std::vector<int> comment_, link_;
-  std::vector<double> wComment_, wLink_;
+  // One block holds every array: the doubles first, then the ints.
+  std::unique_ptr<std::byte[]> storage_;
+  std::size_t size_ = 0;
+  bool extras_ = false;
+  const double* wContent_ = nullptr;
+  const double* wComment_ = nullptr;
+  const double* wLink_ = nullptr;
+  const int* cross_ = nullptr;
+  const int* content_ = nullptr;
+  const int* comment_ = nullptr;
+  const int* link_ = nullptr;
   double weight_ = 0;
   int crossStart_ = -1;
 };

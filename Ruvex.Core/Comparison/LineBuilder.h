@@ -45,10 +45,6 @@ class LineBuilder {
   static bool Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
                     int& cross) noexcept;
   static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
-  struct Placed {
-    std::uint32_t cell;
-    int cross;
-  };
   // Sorts the tokens of one line (by content then position, or by position) into a line.
   static LineRef MakeLine(std::vector<LineToken>& tokens, bool contentKeyed);
 };
@@ -58,31 +54,22 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
                                 bool mapCross, MakeToken makeToken) {
   const auto& cells = grid.Sheet()->Cells();
   const int lines = LineCount(axis, grid);
-  // Cells placed per line first (8 bytes each); tokens are made line by line.
-  std::vector<std::size_t> starts(static_cast<std::size_t>(lines) + 1, 0);
-  int line = 0, cross = 0;
-  for (const auto& cell : cells)
-    if (Place(axis, cell, side, mapCross, line, cross)) ++starts[static_cast<std::size_t>(line) + 1];
-  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
-  std::vector<Placed> placed(starts.back());
-  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (std::size_t k = 0; k < cells.size(); ++k)
-    if (Place(axis, cells[k], side, mapCross, line, cross))
-      placed[next[static_cast<std::size_t>(line)]++] = {static_cast<std::uint32_t>(k), cross};
-  next = {};
-
   LineList result(static_cast<std::size_t>(lines), Line::Empty());
   std::vector<LineToken> tokens;
-  for (std::size_t l = 0; l < static_cast<std::size_t>(lines); ++l) {
-    if (starts[l] == starts[l + 1]) continue;
+  int line = 0, cross = 0;
+  // The grid holds the cells of every line already, in order across it.
+  for (const int l : axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes()) {
+    const CellRange range = axis == Axis::Row ? grid.Row(l) : grid.Column(l);
     tokens.clear();
-    tokens.reserve(starts[l + 1] - starts[l]);
-    for (std::size_t k = starts[l]; k < starts[l + 1]; ++k) {
-      LineToken token = makeToken(placed[k].cell, cells[placed[k].cell]);
-      token.CrossIndex = placed[k].cross;
+    tokens.reserve(range.size());
+    for (std::size_t k = 0; k < range.size(); ++k) {
+      const std::uint32_t at = range.Indexes()[k];
+      if (!Place(axis, cells[at], side, mapCross, line, cross)) continue;
+      LineToken token = makeToken(at, cells[at]);
+      token.CrossIndex = cross;
       tokens.push_back(token);
     }
-    result[l] = MakeLine(tokens, contentKeyed);
+    if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, contentKeyed);
   }
   return result;
 }

@@ -16,6 +16,10 @@ struct Keyed {
 // Stable least-significant-digit radix sort by key, 16 bits at a time, over
 // the bits the keys use.
 void SortByKey(std::vector<Keyed>& items, int bits) {
+  if (items.size() < 65536) {  // small lists: a comparison sort is cheaper than the digit tables
+    std::stable_sort(items.begin(), items.end(), [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
+    return;
+  }
   std::vector<Keyed> buffer(items.size());
   std::vector<std::size_t> counts(65537);
   for (int shift = 0; shift < bits; shift += 16) {

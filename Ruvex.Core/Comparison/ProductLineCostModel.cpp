@@ -22,7 +22,15 @@ namespace {
 
 constexpr double AsciiNats = 4.543;
 
-double Quantize(double value) { return std::nearbyint(value * 65536.0) / 65536.0; }
+// The nearest multiple of 1/65536, ties to even. Adding and removing 1.5 x 2^52
+// rounds like nearbyint in the default rounding mode, without a library call.
+double Quantize(double value) {
+  const double scaled = value * 65536.0;
+  constexpr double Shift = 6755399441055744.0;  // 1.5 x 2^52
+  if (std::fabs(scaled) < 2251799813685248.0)   // 2^51
+    return ((scaled + Shift) - Shift) / 65536.0;
+  return std::nearbyint(scaled) / 65536.0;
+}
 
 // The key indexes of the two line lists of the segment being aligned, kept
 // while the same lists come back (every band attempt asks again), and joined
@@ -204,15 +212,10 @@ struct ListIndexer {
     auto lists = std::make_shared<IndexedLists>();
     auto indexA = [&] { lists->a = std::make_shared<const LineKeyIndex>(a, contentKeyed, idBits, crossBits); };
     auto indexB = [&] { lists->b = std::make_shared<const LineKeyIndex>(b, contentKeyed, idBits, crossBits); };
-    if (Common::ProcessorCount::Get() > 1) {
-      tbb::parallel_invoke(Common::RunContext::Wrap(indexA), Common::RunContext::Wrap(indexB));
-      tbb::parallel_invoke(Common::RunContext::Wrap([&] { lists->aToB = LineKeyIndex::Join(*lists->a, *lists->b); }),
-                           Common::RunContext::Wrap([&] { lists->bToA = LineKeyIndex::Join(*lists->b, *lists->a); }));
-    } else {
-      indexA(), indexB();
-      lists->aToB = LineKeyIndex::Join(*lists->a, *lists->b);
-      lists->bToA = LineKeyIndex::Join(*lists->b, *lists->a);
-    }
+    // One after the other: building an index takes several times the memory it keeps.
+    indexA(), indexB();
+    lists->aToB = LineKeyIndex::Join(*lists->a, *lists->b);
+    lists->bToA = LineKeyIndex::Join(*lists->b, *lists->a);
     listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();
     current = std::move(lists);
     return current;
@@ -318,14 +321,12 @@ struct ProductLineCostModel::GridEntry {
   std::shared_ptr<const Model::Sheet> sheet;  // identity, and kept alive so the address is never reused
   bool isA = false;
   std::vector<CellIds> ids;        // model-wide ids, indexed like the sheet's cells
-  std::vector<double> rarityById;  // by local id
-  std::vector<int> localOf;        // model-wide id -> local id, for the texts of this sheet
-  std::vector<CellIds> localIds;
+  std::vector<double> rarityById;  // by model-wide id, for the texts of this sheet
   WeightTables tables;
   std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
 
   CellWeight WeightOf(std::size_t k, bool byFormula) const {
-    const CellIds& id = localIds[k];
+    const CellIds& id = ids[k];
     return tables.Weigh(sheet->Cells()[k], byFormula, [&](int part) {
       return rarityById[static_cast<std::size_t>(part == 0 ? id.content : part == 1 ? id.comment : id.link)];
     });
@@ -384,8 +385,12 @@ void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts&
     entry->ids[k] = {global[static_cast<std::size_t>(l.content)], l.comment < 0 ? -1 : global[static_cast<std::size_t>(l.comment)],
                      l.link < 0 ? -1 : global[static_cast<std::size_t>(l.link)]};
   }
-  entry->localIds = std::move(local.ids);
-  entry->rarityById = std::move(local.rarityById);
+  local.ids = {};
+  if (!local.rarityById.empty()) {
+    entry->rarityById.assign(ids_.Size(), 0.0);
+    for (std::size_t id = 0; id < global.size(); ++id)
+      entry->rarityById[static_cast<std::size_t>(global[id])] = local.rarityById[id];
+  }
   WeightTables& tables = entry->tables;
   tables.rowWeights = std::move(local.rowWeights);
   tables.columnWeights = std::move(local.columnWeights);

@@ -14,6 +14,9 @@
 
 namespace Ruvex::Core::Matching {
 
+// The cost of a forbidden pairing.
+inline constexpr double Infinity = std::numeric_limits<double>::infinity();
+
 struct AlignmentCosts {
   int N = 0;  // length of the whole list A (position sums count from it)
   int M = 0;
@@ -48,7 +51,6 @@ struct ItemMatchCost {
 
   static double Evaluate(const void* context, int i, int j) {
     const auto& self = *static_cast<const ItemMatchCost*>(context);
-    constexpr double Infinity = std::numeric_limits<double>::infinity();
     if (*self.Forbidden && (*self.Forbidden)(i, j)) return Infinity;
     return Gainless(self, i, j, (*self.Diff)(self.A[i], self.B[j]));
   }

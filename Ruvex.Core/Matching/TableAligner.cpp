@@ -1,5 +1,7 @@
 #include "Ruvex.Core/Matching/TableAligner.h"
 
+#include "Ruvex.Core/Matching/AlignmentCosts.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -13,7 +15,6 @@
 namespace Ruvex::Core::Matching {
 
 namespace {
-constexpr double kTableInfinity = std::numeric_limits<double>::infinity();
 
 std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
   std::sort(gaps.begin(), gaps.end());
@@ -23,7 +24,7 @@ std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
 }
 
 double Bound(const std::vector<double>& sums, long long index) {
-  return index < static_cast<long long>(sums.size()) ? sums[static_cast<std::size_t>(index)] : kTableInfinity;
+  return index < static_cast<long long>(sums.size()) ? sums[static_cast<std::size_t>(index)] : Infinity;
 }
 
 std::vector<double> PrefixSums(const std::vector<double>& values) {
@@ -58,6 +59,18 @@ void TableAligner::ReportRow(int i) const {
 }
 
 // ---- banded solve ---------------------------------------------------------
+
+double TableAligner::DiagonalPathCost() {
+  if (diagonalCost_) return *diagonalCost_;
+  // Items paired in order, the surplus of the longer list left alone at the end.
+  double cost = 0;
+  const int paired = std::min(n_, m_);
+  for (int i = 0; i < paired && cost != Infinity; ++i) cost += costs_.MatchCost(i, i);
+  for (int i = paired; i < n_; ++i) cost += costs_.GapA[static_cast<std::size_t>(i)];
+  for (int j = paired; j < m_; ++j) cost += costs_.GapB[static_cast<std::size_t>(j)];
+  diagonalCost_ = cost;
+  return cost;
+}
 
 double TableAligner::EscapeBound(long long w) const {
   const long long lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
@@ -103,16 +116,29 @@ std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const Floor
     const long long bytes = (n_ + 1LL) * stride;
     if (bytes > limit) return std::nullopt;
 
-    std::optional<OutOfBandFloors> bandFloors;
-    if (floors && *floors) bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
-    auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
-    if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
-    const BandResult result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi),
-                                       bandFloors ? &*bandFloors : nullptr, table.Data(), static_cast<std::size_t>(stride));
     const double escape = EscapeBound(w);
-    if (result.Cost < result.FloorBound || result.Cost < escape ||
-        (result.Cost == escape && result.Matches >= std::min(n_, m_) - w))
-      return TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
+    auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
+    // When a path inside the band already costs less than any path that
+    // leaves it (the escape bound), the band is sure to be accepted and the
+    // floors, which only sharpen that proof, need not be computed.
+    const bool sureByEscape = DiagonalPathCost() < escape;
+    std::optional<OutOfBandFloors> bandFloors;
+    BandResult result{};
+    auto attempt = [&](bool withFloors) {
+      if (withFloors) {
+        bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
+        // The key index behind the floors also answers whole rows of pairing costs.
+        if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
+      }
+      result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr,
+                        table.Data(), static_cast<std::size_t>(stride));
+      return result.Cost < result.FloorBound || result.Cost < escape ||
+             (result.Cost == escape && result.Matches >= std::min(n_, m_) - w);
+    };
+    const bool withFloors = floors && *floors;
+    bool accepted = attempt(withFloors && !sureByEscape);
+    if (!accepted && withFloors && !bandFloors) accepted = attempt(true);  // rounding defeated the shortcut
+    if (accepted) return TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
 
     // With floors the band grows at most fourfold per attempt, also while the
     // gap to the floor bound does not shrink: a stretch shifted further than
@@ -134,7 +160,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
   const bool bounded = floors != nullptr;
   std::vector<double> escapePrev, escapeCur;
   std::vector<double> ru, su, rd, sd;
-  double hUp = kTableInfinity, hDown = kTableInfinity;
+  double hUp = Infinity, hDown = Infinity;
   const std::int64_t n = n_;
 
   prev[0] = AlignmentScore{};
@@ -144,8 +170,8 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
                                          before.Exact, before.Position + 2 * n};
   }
   if (bounded) {
-    escapePrev.assign(width, kTableInfinity);
-    escapeCur.assign(width, kTableInfinity);
+    escapePrev.assign(width, Infinity);
+    escapeCur.assign(width, Infinity);
     ru = PrefixSums(*floors->RhoUp);
     su = PrefixSums(*floors->SigmaUp);
     rd = PrefixSums(*floors->RhoDown);
@@ -188,7 +214,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     const int jLo = std::max(i + kLo, 0), jHi = std::min(i + kHi, m_);
     for (int j = std::max(jLo - 1, 0); j <= std::min(jHi + 1, m_); ++j) {
       cur[static_cast<std::size_t>(j)] = AlignmentScore::Unreachable();
-      if (bounded) escapeCur[static_cast<std::size_t>(j)] = kTableInfinity;
+      if (bounded) escapeCur[static_cast<std::size_t>(j)] = Infinity;
     }
     const double gapA = costs_.GapA[static_cast<std::size_t>(i - 1)];
     const std::int64_t matchPosition = 2 * (n - (i - 1)) - 1;
@@ -234,7 +260,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     if (bounded) std::swap(escapePrev, escapeCur);
   }
   const AlignmentScore& end = prev[static_cast<std::size_t>(m_)];
-  return {end.Cost, end.Matches, bounded ? escapePrev[static_cast<std::size_t>(m_)] : -kTableInfinity};
+  return {end.Cost, end.Matches, bounded ? escapePrev[static_cast<std::size_t>(m_)] : -Infinity};
 }
 
 std::vector<Correspondence> TableAligner::TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const {

@@ -57,6 +57,8 @@ class TableAligner {
   std::vector<Correspondence> Trace(const std::uint8_t* table) const;
 
   double EscapeBound(long long w) const;  // min(Up(w), Down(w))
+  // Cost of one path that every band contains (an upper bound of its best).
+  double DiagonalPathCost();
   long long RequiredHalfWidth(double cost, long long w, long long d) const;
   void ReportRow(int i) const;
 
@@ -72,6 +74,7 @@ class TableAligner {
   std::vector<double> cheapestA_;  // prefix sums of the sorted gap costs
   std::vector<double> cheapestB_;
   AlignmentCosts::RowDiffFunction rowDiff_;
+  std::optional<double> diagonalCost_;
 };
 
 }  // namespace Ruvex::Core::Matching

@@ -22,8 +22,16 @@ enum class ZipMethod { Store = 0, Deflate = 8 };
 
 class ZipWriter {
  public:
+  // zlib's levels: -1 its default (6), 1 fastest to 9 smallest.
+  static constexpr int DefaultDeflateLevel = -1;
+  static constexpr int FastestDeflateLevel = 1;
+  // 1980-01-01 00:00 as an MS-DOS date and time.
+  static constexpr std::uint32_t DosEpoch = (0u << 25) | (1u << 21) | (1u << 16);
+
   // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00).
-  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = (0u << 25) | (1u << 21) | (1u << 16));
+  // Deflated entries use `deflateLevel` (std::invalid_argument outside -1..9).
+  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = DosEpoch,
+                     int deflateLevel = DefaultDeflateLevel);
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -57,6 +65,7 @@ class ZipWriter {
 
   ZipSink& sink_;
   std::uint32_t dosDateTime_;
+  int deflateLevel_;
   std::vector<unsigned char> buffer_;
   std::uint64_t position_ = 0;
   std::vector<Central> entries_;

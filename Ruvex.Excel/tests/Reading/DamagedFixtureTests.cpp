@@ -33,7 +33,7 @@ TEST(DamagedFixtureTests, TruncatedAndBitFlippedCopiesFailCleanly) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(RUVEX_FIXTURES_DIR)) {
     const std::string ext = entry.path().extension().string();
-    if (ext == ".py") continue;
+    if (!entry.is_regular_file() || ext == ".py") continue;  // subfolders hold other suites' fixtures
     ++files;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
