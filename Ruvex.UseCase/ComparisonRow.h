@@ -21,7 +21,7 @@ struct ComparisonRow {
   std::optional<RowSide> b;
   std::optional<StoredMark> mark;
   std::optional<std::vector<std::string>> unreadable;  // side letters; absent rather than empty
-  std::optional<std::string> error;
+  OptionalText error;
   // Nesting in the result tree; set by the row builder, never stored.
   int Depth = 0;
 

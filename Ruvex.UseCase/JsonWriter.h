@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "Ruvex.UseCase/OptionalText.h"
+
 namespace Ruvex::UseCase {
 
 class JsonWriter {
@@ -41,6 +43,7 @@ class JsonWriter {
   void String(const std::string& value) { String(std::string_view(value)); }
   void String(const char* value) { String(std::string_view(value)); }
   void String(const std::optional<std::string>& value) { value ? String(std::string_view(*value)) : Null(); }
+  void String(const OptionalText& value) { value ? String(std::string_view(*value)) : Null(); }
   void Bool(const std::optional<bool>& value) { value ? Bool(*value) : Null(); }
 
   // Hands everything written so far to the sink.

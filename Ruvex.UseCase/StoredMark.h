@@ -5,21 +5,22 @@
 // true or absent, never false.
 
 #include <optional>
-#include <string>
+
+#include "Ruvex.UseCase/OptionalText.h"
 
 #include "Ruvex.Core/Comparison/TwoWayMark.h"
 
 namespace Ruvex::UseCase {
 
 struct StoredMark {
-  std::optional<std::string> content = {};  // "same", "differs", "maybeDiffers", "onlyA", "onlyB", "moved"
-  std::optional<std::string> naming = {};   // "nameDiffers", "pathDiffers"
-  std::optional<std::string> a = {};        // "changed", "added", "deleted", "moved"
+  OptionalText content = {};  // "same", "differs", "maybeDiffers", "onlyA", "onlyB", "moved"
+  OptionalText naming = {};   // "nameDiffers", "pathDiffers"
+  OptionalText a = {};        // "changed", "added", "deleted", "moved"
   std::optional<bool> aRenamed = {};
-  std::optional<std::string> b = {};
+  OptionalText b = {};
   std::optional<bool> bRenamed = {};
-  std::optional<std::string> relation = {};  // "same", "conflict"
-  std::optional<std::string> renameRelation = {};
+  OptionalText relation = {};  // "same", "conflict"
+  OptionalText renameRelation = {};
   std::optional<bool> aUncertain = {};
   std::optional<bool> bUncertain = {};
   std::optional<bool> relationUncertain = {};

@@ -18,7 +18,7 @@ double RealValue(const Json& value, std::string_view what) {
   return value.get<double>();
 }
 
-std::optional<std::string> OptionalTextValue(const Json& value, std::string_view what) {
+std::optional<std::string> TextOrNoneValue(const Json& value, std::string_view what) {
   if (value.is_null()) return std::nullopt;
   if (!value.is_string()) Malformed(what, "a text or null");
   return value.get<std::string>();
@@ -49,12 +49,12 @@ std::optional<bool> OptionalTruth(const Json& object, std::string_view key) {
   return value->get<bool>();
 }
 
-std::optional<std::string> OptionalText(const Json& object, std::string_view key) {
+std::optional<std::string> TextOrNone(const Json& object, std::string_view key) {
   const Json* value = Find(object, key);
-  return value ? OptionalTextValue(*value, key) : std::nullopt;
+  return value ? TextOrNoneValue(*value, key) : std::nullopt;
 }
 
-std::string Text(const Json& object, std::string_view key) { return OptionalText(object, key).value_or(""); }
+std::string Text(const Json& object, std::string_view key) { return TextOrNone(object, key).value_or(""); }
 
 const Json* OptionalArray(const Json& object, std::string_view key) {
   const Json* value = Find(object, key);
@@ -70,17 +70,17 @@ const Json* OptionalObject(const Json& object, std::string_view key) {
   return value;
 }
 
-std::optional<std::vector<std::string>> OptionalTextList(const Json& object, std::string_view key) {
+std::optional<std::vector<std::string>> TextListOrNone(const Json& object, std::string_view key) {
   const Json* array = OptionalArray(object, key);
   if (!array) return std::nullopt;
   std::vector<std::string> texts;
   texts.reserve(array->size());
-  for (const Json& element : *array) texts.push_back(OptionalTextValue(element, key).value_or(""));
+  for (const Json& element : *array) texts.push_back(TextOrNoneValue(element, key).value_or(""));
   return texts;
 }
 
 std::vector<std::string> TextList(const Json& object, std::string_view key) {
-  return OptionalTextList(object, key).value_or(std::vector<std::string>{});
+  return TextListOrNone(object, key).value_or(std::vector<std::string>{});
 }
 
 int IntegerKey(std::string_view name) {

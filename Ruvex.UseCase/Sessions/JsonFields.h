@@ -35,7 +35,7 @@ Int IntegerValue(const Json& value, std::string_view what) {
 }
 
 double RealValue(const Json& value, std::string_view what);
-std::optional<std::string> OptionalTextValue(const Json& value, std::string_view what);
+std::optional<std::string> TextOrNoneValue(const Json& value, std::string_view what);
 
 // Absent gives 0; null is malformed.
 template <class Int>
@@ -48,7 +48,7 @@ std::optional<int> OptionalInteger(const Json& object, std::string_view key);
 double Real(const Json& object, std::string_view key);
 bool Truth(const Json& object, std::string_view key);
 std::optional<bool> OptionalTruth(const Json& object, std::string_view key);
-std::optional<std::string> OptionalText(const Json& object, std::string_view key);
+std::optional<std::string> TextOrNone(const Json& object, std::string_view key);
 // Absent or null gives the empty text.
 std::string Text(const Json& object, std::string_view key);
 // The array, or nullptr when absent or null.
@@ -56,7 +56,7 @@ const Json* OptionalArray(const Json& object, std::string_view key);
 // The object, or nullptr when absent or null.
 const Json* OptionalObject(const Json& object, std::string_view key);
 // An array of texts (a null element reads as the empty text), or none when absent or null.
-std::optional<std::vector<std::string>> OptionalTextList(const Json& object, std::string_view key);
+std::optional<std::vector<std::string>> TextListOrNone(const Json& object, std::string_view key);
 // Absent or null gives an empty list.
 std::vector<std::string> TextList(const Json& object, std::string_view key);
 

@@ -83,20 +83,20 @@ void WriteMark(JsonWriter& out, const std::optional<StoredMark>& mark) {
 std::optional<RowSide> ReadSide(const Json& row, std::string_view key) {
   const Json* o = F::OptionalObject(row, key);
   if (!o) return std::nullopt;
-  return RowSide{F::OptionalText(*o, "name"),     F::OptionalText(*o, "at"),      F::OptionalText(*o, "gap"),
-                 F::OptionalText(*o, "value"),    F::OptionalTruth(*o, "unknown"), F::OptionalText(*o, "absent"),
-                 F::OptionalText(*o, "link"),     F::OptionalText(*o, "hint"),    F::OptionalText(*o, "strike"),
-                 F::OptionalText(*o, "type"),     F::OptionalText(*o, "element"), F::OptionalText(*o, "refersTo"),
-                 F::OptionalText(*o, "values"),   F::OptionalText(*o, "categories")};
+  return RowSide{F::TextOrNone(*o, "name"),     F::TextOrNone(*o, "at"),      F::TextOrNone(*o, "gap"),
+                 F::TextOrNone(*o, "value"),    F::OptionalTruth(*o, "unknown"), F::TextOrNone(*o, "absent"),
+                 F::TextOrNone(*o, "link"),     F::TextOrNone(*o, "hint"),    F::TextOrNone(*o, "strike"),
+                 F::TextOrNone(*o, "type"),     F::TextOrNone(*o, "element"), F::TextOrNone(*o, "refersTo"),
+                 F::TextOrNone(*o, "values"),   F::TextOrNone(*o, "categories")};
 }
 
 std::optional<StoredMark> ReadMark(const Json& row) {
   const Json* o = F::OptionalObject(row, "mark");
   if (!o) return std::nullopt;
-  return StoredMark{F::OptionalText(*o, "content"),         F::OptionalText(*o, "naming"),
-                    F::OptionalText(*o, "a"),               F::OptionalTruth(*o, "aRenamed"),
-                    F::OptionalText(*o, "b"),               F::OptionalTruth(*o, "bRenamed"),
-                    F::OptionalText(*o, "relation"),        F::OptionalText(*o, "renameRelation"),
+  return StoredMark{F::TextOrNone(*o, "content"),         F::TextOrNone(*o, "naming"),
+                    F::TextOrNone(*o, "a"),               F::OptionalTruth(*o, "aRenamed"),
+                    F::TextOrNone(*o, "b"),               F::OptionalTruth(*o, "bRenamed"),
+                    F::TextOrNone(*o, "relation"),        F::TextOrNone(*o, "renameRelation"),
                     F::OptionalTruth(*o, "aUncertain"),     F::OptionalTruth(*o, "bUncertain"),
                     F::OptionalTruth(*o, "relationUncertain"), F::OptionalTruth(*o, "container"),
                     F::OptionalTruth(*o, "hasConflicts")};
@@ -140,8 +140,8 @@ ComparisonRow Read(const Json& value) {
   row.a = ReadSide(value, "a");
   row.b = ReadSide(value, "b");
   row.mark = ReadMark(value);
-  row.unreadable = F::OptionalTextList(value, "unreadable");
-  row.error = F::OptionalText(value, "error");
+  row.unreadable = F::TextListOrNone(value, "unreadable");
+  row.error = F::TextOrNone(value, "error");
   return row;
 }
 

@@ -30,7 +30,7 @@ void WriteList(JsonWriter& out, const SharedRecordList<T>& list, WriteItem write
 }
 
 std::optional<SessionRecord::UtcTime> OptionalTime(const Json& object, std::string_view key) {
-  const auto text = F::OptionalText(object, key);
+  const auto text = F::TextOrNone(object, key);
   if (!text) return std::nullopt;
   const auto time = SessionFile::ParseTime(*text);
   if (!time) F::Malformed(key, "an ISO 8601 date-time");
@@ -84,20 +84,20 @@ SessionRecord ReadRecord(const Json& root, StreamedLists& lists) {
   const Json& kind = Required(root, "Kind");
   const Json& options = Required(root, "Options");
   r.FormatVersion = F::Integer<int>(root, "FormatVersion");
-  r.Id = F::OptionalTextValue(id, "Id");
-  r.ParentId = F::OptionalText(root, "ParentId");
-  r.Origin = F::OptionalText(root, "Origin");
+  r.Id = F::TextOrNoneValue(id, "Id");
+  r.ParentId = F::TextOrNone(root, "ParentId");
+  r.Origin = F::TextOrNone(root, "Origin");
   r.Kind = KindOf(kind);
   if (!options.is_null()) {
     if (!options.is_object()) F::Malformed("Options", "an object or null");
     r.Options = OptionsJson::Read(options);
   }
-  r.SrcA = F::OptionalText(root, "SrcA");
-  r.SrcB = F::OptionalText(root, "SrcB");
-  r.SheetA = F::OptionalText(root, "SheetA");
-  r.SheetB = F::OptionalText(root, "SheetB");
-  r.SrcO = F::OptionalText(root, "SrcO");
-  r.SheetO = F::OptionalText(root, "SheetO");
+  r.SrcA = F::TextOrNone(root, "SrcA");
+  r.SrcB = F::TextOrNone(root, "SrcB");
+  r.SheetA = F::TextOrNone(root, "SheetA");
+  r.SheetB = F::TextOrNone(root, "SheetB");
+  r.SrcO = F::TextOrNone(root, "SrcO");
+  r.SheetO = F::TextOrNone(root, "SheetO");
   if (const Json* pairing = F::OptionalArray(root, "Pairing")) {
     std::vector<PairLink> links;
     links.reserve(pairing->size());
@@ -107,21 +107,21 @@ SessionRecord ReadRecord(const Json& root, StreamedLists& lists) {
     }
     r.Pairing = std::make_shared<const std::vector<PairLink>>(std::move(links));
   }
-  r.Summary = F::OptionalText(root, "Summary");
+  r.Summary = F::TextOrNone(root, "Summary");
   r.Sheets = StreamedList(root, "Sheets", lists.Sheets);
   if (const Json* container = F::OptionalObject(root, "Container"))
     r.Container = std::make_shared<const ContainerSnapshot>(SnapshotJson::ReadContainer(*container));
   r.Rows = StreamedList(root, "Rows", lists.Rows);
   if (const Json* twoWay = F::OptionalObject(root, "TwoWay"))
-    r.TwoWay = TwoWayIds{F::OptionalText(*twoWay, "oa"), F::OptionalText(*twoWay, "ob")};
+    r.TwoWay = TwoWayIds{F::TextOrNone(*twoWay, "oa"), F::TextOrNone(*twoWay, "ob")};
   if (const Json* painted = F::OptionalObject(root, "Painted"))
-    r.Painted = ThreeWayPainted{F::OptionalText(*painted, "O"), F::OptionalText(*painted, "A"),
-                                F::OptionalText(*painted, "B")};
-  if (auto paths = F::OptionalTextList(root, "OutputPaths"))
+    r.Painted = ThreeWayPainted{F::TextOrNone(*painted, "O"), F::TextOrNone(*painted, "A"),
+                                F::TextOrNone(*painted, "B")};
+  if (auto paths = F::TextListOrNone(root, "OutputPaths"))
     r.OutputPaths = std::make_shared<const std::vector<std::string>>(std::move(*paths));
   else
     r.OutputPaths = nullptr;
-  r.ReportPath = F::OptionalText(root, "ReportPath");
+  r.ReportPath = F::TextOrNone(root, "ReportPath");
   if (const Json* saved = F::Find(root, "SavedAtUtc")) {
     const auto time = saved->is_string() ? SessionFile::ParseTime(saved->get<std::string>()) : std::nullopt;
     if (!time) F::Malformed("SavedAtUtc", "an ISO 8601 date-time");

@@ -120,12 +120,12 @@ AxisAlignment ReadAxis(const Json& o) {
 }
 
 FileSnapshot ReadFile(const Json& o) {
-  return {F::OptionalText(o, "nameA"), F::OptionalText(o, "nameB"), F::Text(o, "state"), F::OptionalText(o, "error"),
+  return {F::TextOrNone(o, "nameA"), F::TextOrNone(o, "nameB"), F::Text(o, "state"), F::TextOrNone(o, "error"),
           ReadList<SheetSnapshot>(o, "sheets", ReadSheet)};
 }
 
 FolderSnapshot ReadFolder(const Json& o) {
-  return {F::OptionalText(o, "nameA"), F::OptionalText(o, "nameB"), F::Text(o, "state"),
+  return {F::TextOrNone(o, "nameA"), F::TextOrNone(o, "nameB"), F::Text(o, "state"),
           ReadNested<ContainerSnapshot>(o, "node", ReadContainer)};
 }
 
@@ -166,8 +166,8 @@ void Write(JsonWriter& out, const ContainerSnapshot& container) {
 }
 
 SheetSnapshot ReadSheet(const Json& o) {
-  return {F::OptionalText(o, "nameA"),
-          F::OptionalText(o, "nameB"),
+  return {F::TextOrNone(o, "nameA"),
+          F::TextOrNone(o, "nameB"),
           F::Text(o, "state"),
           F::Truth(o, "renamed"),
           ReadNested<AxisAlignment>(o, "rows", ReadAxis),

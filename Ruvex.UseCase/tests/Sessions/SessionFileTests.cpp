@@ -13,19 +13,19 @@ using Ruvex::Core::Comparison::MemoryMode;
 
 namespace {
 
-std::string Minimal(const std::string& extra = "") {
+std::string MinimalSessionJson(const std::string& extra = "") {
   return R"({"Id":"3kq9","Kind":"Workbook","Options":null)" + extra + "}";
 }
 
-std::string WithOptions(const std::string& members) {
+std::string SessionJsonWithOptions(const std::string& members) {
   return R"({"Id":"3kq9","Kind":"Workbook","Options":{)" + members + "}}";
 }
 
-std::string WithRow(const std::string& row) { return Minimal(R"(,"Rows":[)" + row + "]"); }
+std::string SessionJsonWithRow(const std::string& row) { return MinimalSessionJson(R"(,"Rows":[)" + row + "]"); }
 
-std::string WithSheet(const std::string& sheet) { return Minimal(R"(,"Sheets":[)" + sheet + "]"); }
+std::string SessionJsonWithSheet(const std::string& sheet) { return MinimalSessionJson(R"(,"Sheets":[)" + sheet + "]"); }
 
-SessionRecord ReadOne(const std::string& text) {
+SessionRecord ReadSessionText(const std::string& text) {
   auto record = SessionFile::FromText(text);
   if (!record) throw std::runtime_error("no record");
   return *record;
@@ -100,7 +100,7 @@ TEST(SessionFile, RowsAndSnapshotsCarryEveryKey) {
 TEST(SessionFile, EveryRecordKindRoundTrips) {
   const SessionRecord full = Testing::FullSessionRecord();
   const std::string text = SessionFile::ToText(full);
-  const SessionRecord read = ReadOne(text);
+  const SessionRecord read = ReadSessionText(text);
   EXPECT_EQ(SessionFile::ToText(read), text);
 
   EXPECT_EQ(read.Id, full.Id);
@@ -143,43 +143,43 @@ TEST(SessionFile, TimesKeepTheirFullPrecision) {
 }
 
 TEST(SessionFile, ReaderTakesWhatThePartsAllow) {
-  EXPECT_EQ(ReadOne(Minimal()).FormatVersion, 0);
-  EXPECT_FALSE(ReadOne(Minimal()).IsCurrentFormat());
-  EXPECT_FALSE(ReadOne(Minimal()).Options);
-  EXPECT_FALSE(ReadOne(Minimal()).IsComplete());
-  EXPECT_FALSE(ReadOne(Minimal()).Sheets);  // missing lists stay missing
-  EXPECT_FALSE(ReadOne(Minimal(R"(,"OutputPaths":null)")).OutputPaths);
-  EXPECT_EQ(ReadOne(Minimal(R"(,"IsComplete":true,"Unknown":{"x":[1,2]})")).Id, "3kq9");
-  EXPECT_EQ(ReadOne("\xEF\xBB\xBF" + Minimal()).Id, "3kq9");
-  EXPECT_EQ(ReadOne(R"({"Id":null,"Kind":"workbook3","Options":null})").Kind, ComparisonKind::Workbook3);
-  EXPECT_EQ(ReadOne(R"({"Id":"3kq9","Kind":4,"Options":null})").Kind, ComparisonKind::Workbook3);
-  EXPECT_EQ(ReadOne(R"({"Id":"3kq9","Kind":"SHEET3","Options":null})").Kind, ComparisonKind::Sheet3);
-  EXPECT_EQ(ReadOne(Minimal(R"(,"SavedAtUtc":"2025-03-04T05:06:07.5Z")")).SavedAtUtc,
+  EXPECT_EQ(ReadSessionText(MinimalSessionJson()).FormatVersion, 0);
+  EXPECT_FALSE(ReadSessionText(MinimalSessionJson()).IsCurrentFormat());
+  EXPECT_FALSE(ReadSessionText(MinimalSessionJson()).Options);
+  EXPECT_FALSE(ReadSessionText(MinimalSessionJson()).IsComplete());
+  EXPECT_FALSE(ReadSessionText(MinimalSessionJson()).Sheets);  // missing lists stay missing
+  EXPECT_FALSE(ReadSessionText(MinimalSessionJson(R"(,"OutputPaths":null)")).OutputPaths);
+  EXPECT_EQ(ReadSessionText(MinimalSessionJson(R"(,"IsComplete":true,"Unknown":{"x":[1,2]})")).Id, "3kq9");
+  EXPECT_EQ(ReadSessionText("\xEF\xBB\xBF" + MinimalSessionJson()).Id, "3kq9");
+  EXPECT_EQ(ReadSessionText(R"({"Id":null,"Kind":"workbook3","Options":null})").Kind, ComparisonKind::Workbook3);
+  EXPECT_EQ(ReadSessionText(R"({"Id":"3kq9","Kind":4,"Options":null})").Kind, ComparisonKind::Workbook3);
+  EXPECT_EQ(ReadSessionText(R"({"Id":"3kq9","Kind":"SHEET3","Options":null})").Kind, ComparisonKind::Sheet3);
+  EXPECT_EQ(ReadSessionText(MinimalSessionJson(R"(,"SavedAtUtc":"2025-03-04T05:06:07.5Z")")).SavedAtUtc,
             SessionFile::ParseTime("2025-03-04T05:06:07.5Z"));
-  EXPECT_EQ(ReadOne(Minimal()).SavedAtUtc, SessionRecord::MinTime());
+  EXPECT_EQ(ReadSessionText(MinimalSessionJson()).SavedAtUtc, SessionRecord::MinTime());
 
   // Missing option keys give zero values, not the defaults.
-  const ComparisonOptions empty = *ReadOne(WithOptions("")).Options;
+  const ComparisonOptions empty = *ReadSessionText(SessionJsonWithOptions("")).Options;
   EXPECT_FALSE(empty.ConsiderRowGaps);
   EXPECT_FALSE(empty.DetectMoves);
   EXPECT_EQ(empty.MaxRcIterations, 0);
   EXPECT_EQ(empty.MoveFloor, 0.0);
   EXPECT_EQ(empty.SaveMemoryBandBudgetBytes, 0);
-  EXPECT_EQ(ReadOne(WithOptions(R"("MemoryMode":0)")).Options->MemoryMode, MemoryMode::Fast);
-  EXPECT_EQ(ReadOne(WithOptions(R"("MoveFloor":1)")).Options->MoveFloor, 1.0);
+  EXPECT_EQ(ReadSessionText(SessionJsonWithOptions(R"("MemoryMode":0)")).Options->MemoryMode, MemoryMode::Fast);
+  EXPECT_EQ(ReadSessionText(SessionJsonWithOptions(R"("MoveFloor":1)")).Options->MoveFloor, 1.0);
 
-  const auto antiPins = ReadOne(WithOptions(R"("RowAntiPins":[{"A":3,"B":null},{"B":2}])")).Options->RowAntiPins;
+  const auto antiPins = ReadSessionText(SessionJsonWithOptions(R"("RowAntiPins":[{"A":3,"B":null},{"B":2}])")).Options->RowAntiPins;
   ASSERT_EQ(antiPins.size(), 2u);
   EXPECT_EQ((*antiPins)[0], AntiPin::WholeA(3));
   EXPECT_EQ((*antiPins)[1], AntiPin::WholeB(2));
 
-  const auto pins = ReadOne(WithOptions(R"("ColumnPins":{"-1":4,"0012":7},"RowPins":null)")).Options;
+  const auto pins = ReadSessionText(SessionJsonWithOptions(R"("ColumnPins":{"-1":4,"0012":7},"RowPins":null)")).Options;
   EXPECT_EQ(pins->ColumnPins->at(-1), 4);
   EXPECT_EQ(pins->ColumnPins->at(12), 7);
   EXPECT_TRUE(pins->RowPins.empty());
 
   // Rows and snapshots: absent keys read as null, zero or empty.
-  const ComparisonRow row = ReadOne(WithRow(R"({"kind":"sheet","a":{"absent":"none"},"mark":{"aUncertain":false}})")).Rows->at(0);
+  const ComparisonRow row = ReadSessionText(SessionJsonWithRow(R"({"kind":"sheet","a":{"absent":"none"},"mark":{"aUncertain":false}})")).Rows->at(0);
   EXPECT_EQ(row.kind, "sheet");
   EXPECT_EQ(row.path, "");
   EXPECT_FALSE(row.o);
@@ -188,9 +188,9 @@ TEST(SessionFile, ReaderTakesWhatThePartsAllow) {
   EXPECT_FALSE(row.error);
   EXPECT_EQ(row.a->absent, "none");
   EXPECT_EQ(row.mark->aUncertain, false);
-  EXPECT_EQ(ReadOne(WithRow(R"({"unreadable":["A",null]})")).Rows->at(0).unreadable,
+  EXPECT_EQ(ReadSessionText(SessionJsonWithRow(R"({"unreadable":["A",null]})")).Rows->at(0).unreadable,
             (std::vector<std::string>{"A", ""}));
-  const SheetSnapshot sheet = ReadOne(WithSheet(R"({"nameA":"S","rows":{"countA":4,"surplusA":["1-2"]},"columns":null})")).Sheets->at(0);
+  const SheetSnapshot sheet = ReadSessionText(SessionJsonWithSheet(R"({"nameA":"S","rows":{"countA":4,"surplusA":["1-2"]},"columns":null})")).Sheets->at(0);
   EXPECT_EQ(sheet.nameA, "S");
   EXPECT_FALSE(sheet.nameB);
   EXPECT_EQ(sheet.state, "");
@@ -214,50 +214,50 @@ TEST(SessionFile, ReaderRefusesMalformedDocuments) {
       {"Options a list", R"({"Id":"3kq9","Kind":"Workbook","Options":[]})"},
       {"a comment", R"({"Id":"3kq9",/* x */"Kind":"Workbook","Options":null})"},
       {"a trailing comma", R"({"Id":"3kq9","Kind":"Workbook","Options":null,})"},
-      {"content after the value", Minimal() + "{}"},
+      {"content after the value", MinimalSessionJson() + "{}"},
       {"a list at the top", "[]"},
-      {"truncated", Minimal().substr(0, 20)},
+      {"truncated", MinimalSessionJson().substr(0, 20)},
       {"empty", ""},
-      {"NaN", Minimal(R"(,"FormatVersion":NaN)")},
-      {"version as text", Minimal(R"(,"FormatVersion":"2")")},
-      {"version with a fraction", Minimal(R"(,"FormatVersion":2.0)")},
-      {"version null", Minimal(R"(,"FormatVersion":null)")},
-      {"version out of range", Minimal(R"(,"FormatVersion":2147483648)")},
-      {"saved time null", Minimal(R"(,"SavedAtUtc":null)")},
-      {"saved time not a time", Minimal(R"(,"SavedAtUtc":"soon")")},
-      {"source time a number", Minimal(R"(,"SrcAModifiedUtc":5)")},
-      {"text a number", Minimal(R"(,"SrcA":5)")},
-      {"pairing element null", Minimal(R"(,"Pairing":[null])")},
-      {"pair side null", Minimal(R"(,"Pairing":[{"A":null,"B":1}])")},
-      {"output paths an object", Minimal(R"(,"OutputPaths":{})")},
-      {"output path a number", Minimal(R"(,"OutputPaths":[1])")},
-      {"rows an object", Minimal(R"(,"Rows":{})")},
-      {"memory mode by name", WithOptions(R"("MemoryMode":"Fast")")},
-      {"memory mode unknown", WithOptions(R"("MemoryMode":2)")},
-      {"switch null", WithOptions(R"("DetectMoves":null)")},
-      {"number as text", WithOptions(R"("MoveFloor":"0.3")")},
-      {"anti-pin without sides", WithOptions(R"("RowAntiPins":[{"A":null,"B":null}])")},
-      {"anti-pin negative", WithOptions(R"("RowAntiPins":[{"A":-1}])")},
-      {"anti-pin null", WithOptions(R"("RowAntiPins":[null])")},
-      {"pin key not a number", WithOptions(R"("RowPins":{"x":1})")},
-      {"pin key with a sign", WithOptions(R"("RowPins":{"+1":1})")},
-      {"pin value a fraction", WithOptions(R"("RowPins":{"1":1.5})")},
-      {"weight as text", WithOptions(R"("RowWeightFactorsA":{"1":"2"})")},
-      {"weight negative", WithOptions(R"("RowWeightFactorsA":{"1":-2})")},
-      {"sheet pins a list", WithOptions(R"("PerSheetPins":{"S":[]})")},
-      {"row null", WithRow("null")},
-      {"row truth as text", WithRow(R"({"a":{"unknown":"yes"}})")},
-      {"row text a number", WithRow(R"({"kind":3})")},
-      {"row side a list", WithRow(R"({"a":[]})")},
-      {"unreadable a text", WithRow(R"({"unreadable":"A"})")},
-      {"unreadable element a number", WithRow(R"({"unreadable":[1]})")},
-      {"sheet null", WithSheet("null")},
-      {"count null", WithSheet(R"({"rows":{"countA":null}})")},
-      {"renamed as text", WithSheet(R"({"renamed":"true"})")},
-      {"scores an object", WithSheet(R"({"rowScores":{}})")},
-      {"container file a text", Minimal(R"(,"Container":{"files":["a"]})")},
-      {"folder node a list", Minimal(R"(,"Container":{"subfolders":[{"node":[]}]})")},
-      {"nesting too deep", Minimal(R"(,"Deep":)" + std::string(600, '[') + std::string(600, ']'))},
+      {"NaN", MinimalSessionJson(R"(,"FormatVersion":NaN)")},
+      {"version as text", MinimalSessionJson(R"(,"FormatVersion":"2")")},
+      {"version with a fraction", MinimalSessionJson(R"(,"FormatVersion":2.0)")},
+      {"version null", MinimalSessionJson(R"(,"FormatVersion":null)")},
+      {"version out of range", MinimalSessionJson(R"(,"FormatVersion":2147483648)")},
+      {"saved time null", MinimalSessionJson(R"(,"SavedAtUtc":null)")},
+      {"saved time not a time", MinimalSessionJson(R"(,"SavedAtUtc":"soon")")},
+      {"source time a number", MinimalSessionJson(R"(,"SrcAModifiedUtc":5)")},
+      {"text a number", MinimalSessionJson(R"(,"SrcA":5)")},
+      {"pairing element null", MinimalSessionJson(R"(,"Pairing":[null])")},
+      {"pair side null", MinimalSessionJson(R"(,"Pairing":[{"A":null,"B":1}])")},
+      {"output paths an object", MinimalSessionJson(R"(,"OutputPaths":{})")},
+      {"output path a number", MinimalSessionJson(R"(,"OutputPaths":[1])")},
+      {"rows an object", MinimalSessionJson(R"(,"Rows":{})")},
+      {"memory mode by name", SessionJsonWithOptions(R"("MemoryMode":"Fast")")},
+      {"memory mode unknown", SessionJsonWithOptions(R"("MemoryMode":2)")},
+      {"switch null", SessionJsonWithOptions(R"("DetectMoves":null)")},
+      {"number as text", SessionJsonWithOptions(R"("MoveFloor":"0.3")")},
+      {"anti-pin without sides", SessionJsonWithOptions(R"("RowAntiPins":[{"A":null,"B":null}])")},
+      {"anti-pin negative", SessionJsonWithOptions(R"("RowAntiPins":[{"A":-1}])")},
+      {"anti-pin null", SessionJsonWithOptions(R"("RowAntiPins":[null])")},
+      {"pin key not a number", SessionJsonWithOptions(R"("RowPins":{"x":1})")},
+      {"pin key with a sign", SessionJsonWithOptions(R"("RowPins":{"+1":1})")},
+      {"pin value a fraction", SessionJsonWithOptions(R"("RowPins":{"1":1.5})")},
+      {"weight as text", SessionJsonWithOptions(R"("RowWeightFactorsA":{"1":"2"})")},
+      {"weight negative", SessionJsonWithOptions(R"("RowWeightFactorsA":{"1":-2})")},
+      {"sheet pins a list", SessionJsonWithOptions(R"("PerSheetPins":{"S":[]})")},
+      {"row null", SessionJsonWithRow("null")},
+      {"row truth as text", SessionJsonWithRow(R"({"a":{"unknown":"yes"}})")},
+      {"row text a number", SessionJsonWithRow(R"({"kind":3})")},
+      {"row side a list", SessionJsonWithRow(R"({"a":[]})")},
+      {"unreadable a text", SessionJsonWithRow(R"({"unreadable":"A"})")},
+      {"unreadable element a number", SessionJsonWithRow(R"({"unreadable":[1]})")},
+      {"sheet null", SessionJsonWithSheet("null")},
+      {"count null", SessionJsonWithSheet(R"({"rows":{"countA":null}})")},
+      {"renamed as text", SessionJsonWithSheet(R"({"renamed":"true"})")},
+      {"scores an object", SessionJsonWithSheet(R"({"rowScores":{}})")},
+      {"container file a text", MinimalSessionJson(R"(,"Container":{"files":["a"]})")},
+      {"folder node a list", MinimalSessionJson(R"(,"Container":{"subfolders":[{"node":[]}]})")},
+      {"nesting too deep", MinimalSessionJson(R"(,"Deep":)" + std::string(600, '[') + std::string(600, ']'))},
   };
   for (const auto& c : cases) EXPECT_THROW(SessionFile::FromText(c.text), FormatException) << c.why;
 }
@@ -265,10 +265,10 @@ TEST(SessionFile, ReaderRefusesMalformedDocuments) {
 TEST(SessionFile, NullDocumentGivesNoRecord) { EXPECT_FALSE(SessionFile::FromText("null")); }
 
 TEST(SessionFile, LastOfRepeatedKeysWins) {
-  const SessionRecord record = ReadOne(Minimal(R"(,"Rows":[{"kind":"a"}],"Rows":[{"kind":"b"},{"kind":"c"}])"));
+  const SessionRecord record = ReadSessionText(MinimalSessionJson(R"(,"Rows":[{"kind":"a"}],"Rows":[{"kind":"b"},{"kind":"c"}])"));
   ASSERT_EQ(record.Rows->size(), 2u);
   EXPECT_EQ(record.Rows->at(0).kind, "b");
-  EXPECT_FALSE(ReadOne(Minimal(R"(,"Rows":[{"kind":"a"}],"Rows":null)")).Rows);
+  EXPECT_FALSE(ReadSessionText(MinimalSessionJson(R"(,"Rows":[{"kind":"a"}],"Rows":null)")).Rows);
 }
 
 TEST(SessionFile, OptionsThatCannotBeWrittenAreRefused) {

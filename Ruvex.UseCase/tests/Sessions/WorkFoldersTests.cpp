@@ -24,7 +24,7 @@ void RecordOnlyFolder(const std::string& folder, std::vector<std::string> output
   SessionRepository("/unused").Save(record, folder);
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> ids) {
+std::vector<std::string> SortedIds(std::vector<std::string> ids) {
   std::sort(ids.begin(), ids.end());
   return ids;
 }
@@ -78,14 +78,14 @@ TEST(WorkFolders, DeleteAllRemovesOnlyResultFoldersAndCountsOutputsElsewhere) {
   WriteText(root + "/20250108-120000-000-z999", "a file");
 
   const WorkFolderCleanup cleanup = WorkFolders::DeleteAll(root);
-  EXPECT_EQ(Sorted(cleanup.DeletedIds),
+  EXPECT_EQ(SortedIds(cleanup.DeletedIds),
             (std::vector<std::string>{"0a1b2c3d", "3kq9", "bcdf", "dfgh", "jkmn", "pqrs", "tvwx", "yz01"}));
   EXPECT_EQ(cleanup.FailedCount, 0);
   EXPECT_EQ(cleanup.OutsideCount, 2);
 
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(root)) left.push_back(entry.path().filename().string());
-  EXPECT_EQ(Sorted(left), (std::vector<std::string>{"20250108-120000-000-z999", "logs", "notes.txt"}));
+  EXPECT_EQ(SortedIds(left), (std::vector<std::string>{"20250108-120000-000-z999", "logs", "notes.txt"}));
   EXPECT_TRUE(fs::exists(root + "/logs/errors.log"));
   EXPECT_TRUE(fs::exists(elsewhere + "/painted"));
   EXPECT_TRUE(fs::exists(elsewhere + "/report.xlsx"));
