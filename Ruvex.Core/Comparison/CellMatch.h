@@ -1,0 +1,23 @@
+#pragma once
+// What a cell is compared by: its key (content, or formula when comparing by
+// formula) and the data that must agree for two cells to be equal. Used by the
+// whole engine, the painters and the reports.
+
+#include <string>
+
+#include "Ruvex.Core/Model/Cell.h"
+
+namespace Ruvex::Core::Comparison {
+
+class CellMatch {
+ public:
+  // The formula when byFormula is set and the cell has one, else the content.
+  static const std::string& Key(const Model::Cell& cell, bool byFormula) noexcept;
+  // Equal keys, and equal strikes (only when compareStrikes), links and link tooltips.
+  static bool DataEqualsExceptComment(const Model::Cell& a, const Model::Cell& b, bool byFormula,
+                                      bool compareStrikes) noexcept;
+  // DataEqualsExceptComment with strikes, and equal comments.
+  static bool DataEquals(const Model::Cell& a, const Model::Cell& b, bool byFormula) noexcept;
+};
+
+}  // namespace Ruvex::Core::Comparison

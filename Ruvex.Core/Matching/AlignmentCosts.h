@@ -1,0 +1,76 @@
+#pragma once
+// What one alignment run knows of its two lists: the gap cost of every item
+// and the cost of matching any pair, both by index in the whole lists. The
+// matchers build it from their evaluators; the alignment code below them works
+// on indexes only and never sees the items.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "Ruvex.Core/Matching/AlignmentRules.h"
+
+namespace Ruvex::Core::Matching {
+
+struct AlignmentCosts {
+  int N = 0;  // length of the whole list A (position sums count from it)
+  int M = 0;
+  std::vector<double> GapA;
+  std::vector<double> GapB;
+  // Cost of matching A item i with B item j; +infinity when the pair may not be matched.
+  double (*MatchCostFn)(const void* context, int i, int j) = nullptr;
+  const void* Context = nullptr;
+
+  double MatchCost(int i, int j) const { return MatchCostFn(Context, i, j); }
+};
+
+// The match cost of two items under the forbidden and gainless rules.
+template <class T>
+struct ItemMatchCost {
+  const T* A = nullptr;
+  const T* B = nullptr;
+  const double* GapA = nullptr;
+  const double* GapB = nullptr;
+  const std::function<double(const T&, const T&)>* Diff = nullptr;
+  const std::function<bool(int, int)>* Forbidden = nullptr;
+  const std::function<bool(const T&, const T&)>* AllowGainlessMatch = nullptr;
+
+  static double Evaluate(const void* context, int i, int j) {
+    const auto& self = *static_cast<const ItemMatchCost*>(context);
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    if (*self.Forbidden && (*self.Forbidden)(i, j)) return Infinity;
+    const T& a = self.A[i];
+    const T& b = self.B[j];
+    const double d = (*self.Diff)(a, b);
+    if (AlignmentRules::NoGainFromMatch(d, self.GapA[i], self.GapB[j]))
+      return *self.AllowGainlessMatch && (*self.AllowGainlessMatch)(a, b) ? d : Infinity;
+    return d;
+  }
+};
+
+// Evaluates the gap costs once per item, in index order, and binds `holder`
+// (which must outlive the returned costs) as the match-cost context.
+template <class T>
+AlignmentCosts MakeAlignmentCosts(std::span<const T> a, std::span<const T> b,
+                                  const std::function<double(const T&)>& gapA,
+                                  const std::function<double(const T&)>& gapB,
+                                  const std::function<double(const T&, const T&)>& diff,
+                                  const std::function<bool(int, int)>& forbidden,
+                                  const std::function<bool(const T&, const T&)>& allowGainless,
+                                  ItemMatchCost<T>& holder) {
+  AlignmentCosts costs;
+  costs.N = static_cast<int>(a.size());
+  costs.M = static_cast<int>(b.size());
+  costs.GapA.reserve(a.size());
+  for (const T& item : a) costs.GapA.push_back(gapA(item));
+  costs.GapB.reserve(b.size());
+  for (const T& item : b) costs.GapB.push_back(gapB(item));
+  holder = {a.data(), b.data(), costs.GapA.data(), costs.GapB.data(), &diff, &forbidden, &allowGainless};
+  costs.MatchCostFn = &ItemMatchCost<T>::Evaluate;
+  costs.Context = &holder;
+  return costs;
+}
+
+}  // namespace Ruvex::Core::Matching

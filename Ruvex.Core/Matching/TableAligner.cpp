@@ -1,0 +1,311 @@
+#include "Ruvex.Core/Matching/TableAligner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "Ruvex.Core/Matching/AlignmentKernel.h"
+#include "Ruvex.Core/Matching/TableCapacityExceededException.h"
+
+namespace Ruvex::Core::Matching {
+
+namespace {
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
+  std::sort(gaps.begin(), gaps.end());
+  std::vector<double> sums(gaps.size() + 1, 0.0);
+  for (std::size_t k = 0; k < gaps.size(); ++k) sums[k + 1] = sums[k] + gaps[k];
+  return sums;
+}
+
+double Bound(const std::vector<double>& sums, long long index) {
+  return index < static_cast<long long>(sums.size()) ? sums[static_cast<std::size_t>(index)] : Infinity;
+}
+
+std::vector<double> PrefixSums(const std::vector<double>& values) {
+  std::vector<double> sums(values.size() + 1, 0.0);
+  for (std::size_t k = 0; k < values.size(); ++k) sums[k + 1] = sums[k] + values[k];
+  return sums;
+}
+
+void Reverse(std::vector<Correspondence>& path) { std::reverse(path.begin(), path.end()); }
+}  // namespace
+
+TableAligner::TableAligner(const AlignmentCosts& costs, int processorCount, Common::IProgress* progress)
+    : costs_(costs), processors_(std::max(1, processorCount)), progress_(progress), n_(costs.N), m_(costs.M) {
+  aIndex_.resize(static_cast<std::size_t>(n_));
+  matchPosition_.resize(static_cast<std::size_t>(n_));
+  leftPosition_.resize(static_cast<std::size_t>(n_) + 1);
+  const std::int64_t n = n_;
+  leftPosition_[0] = 2 * n;
+  for (int r = 1; r <= n_; ++r) {
+    aIndex_[static_cast<std::size_t>(r - 1)] = r - 1;
+    matchPosition_[static_cast<std::size_t>(r - 1)] = 2 * (n - (r - 1)) - 1;
+    leftPosition_[static_cast<std::size_t>(r)] = 2 * (n - r);
+  }
+  bIndex_.resize(static_cast<std::size_t>(m_));
+  for (int c = 0; c < m_; ++c) bIndex_[static_cast<std::size_t>(c)] = c;
+}
+
+void TableAligner::ReportRow(int i) const {
+  if (!progress_) return;
+  const int every = std::max(1, n_ / 200);
+  if (i % every == 0) progress_->Report(static_cast<double>(i) / n_);
+}
+
+// ---- banded solve ---------------------------------------------------------
+
+double TableAligner::EscapeBound(long long w) const {
+  const long long lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
+  const long long shift = static_cast<long long>(m_) - n_;
+  const double up = Bound(cheapestB_, hi + w + 1) + Bound(cheapestA_, std::max(hi + w + 1 - shift, 0LL));
+  const double down = Bound(cheapestA_, w - lo + 1) + Bound(cheapestB_, std::max(w - lo + 1 + shift, 0LL));
+  return std::min(up, down);
+}
+
+long long TableAligner::RequiredHalfWidth(double cost, long long w, long long d) const {
+  if (!(cost < EscapeBound(d))) return d + 1;
+  long long low = w + 1, high = d;
+  while (low < high) {
+    const long long middle = low + (high - low) / 2;
+    if (cost < EscapeBound(middle))
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return low;
+}
+
+bool TableAligner::FullFillIsCheaper(long long w) const {
+  const long long speedUp =
+      processors_ <= 1 || (n_ <= RowMajorLimit && m_ <= RowMajorLimit) ? 1 : std::max(1, processors_ / 2);
+  const double band = static_cast<double>(n_) * static_cast<double>(std::min<long long>(2 * w + 1, m_ + 1LL)) *
+                      static_cast<double>(speedUp);
+  return band >= static_cast<double>(n_) * static_cast<double>(m_);
+}
+
+std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors,
+                                                                     long long budgetBytes) {
+  cheapestA_ = CheapestGapPrefixSums(costs_.GapA);
+  cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
+  const int lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
+  const long long d = std::max(n_, m_);
+  const long long limit = std::min<long long>(budgetBytes, TableLimit);
+  double previousGap = Infinity;
+  for (long long w = FirstHalfWidth; w <= d;) {
+    const long long kLo = lo - w, kHi = hi + w;
+    const long long stride = (kHi - kLo + 4) / 4;
+    if (kLo <= -n_ && kHi >= m_) return std::nullopt;
+    if (FullFillIsCheaper(w)) return std::nullopt;
+    const long long bytes = (n_ + 1LL) * stride;
+    if (bytes > limit) return std::nullopt;
+
+    std::optional<OutOfBandFloors> bandFloors;
+    if (floors && *floors) bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
+    auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
+    const BandResult result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi),
+                                       bandFloors ? &*bandFloors : nullptr, table.Data(), static_cast<std::size_t>(stride));
+    const double escape = EscapeBound(w);
+    if (result.Cost < result.FloorBound || result.Cost < escape ||
+        (result.Cost == escape && result.Matches >= std::min(n_, m_) - w))
+      return TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
+
+    const double gap = result.Cost - result.FloorBound;
+    const bool shrinking = gap < 0.75 * previousGap;
+    long long next = RequiredHalfWidth(result.Cost, w, d);
+    if (bandFloors && shrinking) next = std::min({next, 4 * w, d + 1});
+    previousGap = gap;
+    w = next;
+  }
+  return std::nullopt;
+}
+
+TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBandFloors* floors, std::uint8_t* table,
+                                                std::size_t stride) {
+  const std::size_t width = static_cast<std::size_t>(m_) + 1;
+  std::vector<AlignmentScore> prev(width, AlignmentScore::Unreachable()), cur(width, AlignmentScore::Unreachable());
+  const bool bounded = floors != nullptr;
+  std::vector<double> escapePrev, escapeCur;
+  std::vector<double> ru, su, rd, sd;
+  double hUp = Infinity, hDown = Infinity;
+  const std::int64_t n = n_;
+
+  prev[0] = AlignmentScore{};
+  for (int j = 1; j <= std::min(kHi, m_); ++j) {
+    const AlignmentScore& before = prev[static_cast<std::size_t>(j - 1)];
+    prev[static_cast<std::size_t>(j)] = {before.Cost + costs_.GapB[static_cast<std::size_t>(j - 1)], before.Matches,
+                                         before.Exact, before.Position + 2 * n};
+  }
+  if (bounded) {
+    escapePrev.assign(width, Infinity);
+    escapeCur.assign(width, Infinity);
+    ru = PrefixSums(*floors->RhoUp);
+    su = PrefixSums(*floors->SigmaUp);
+    rd = PrefixSums(*floors->RhoDown);
+    sd = PrefixSums(*floors->SigmaDown);
+    if (kHi <= m_) hUp = prev[static_cast<std::size_t>(kHi)].Cost - su[static_cast<std::size_t>(kHi)];
+    if (kLo == 0) hDown = 0;
+  }
+
+  for (int i = 1; i <= n_; ++i) {
+    ReportRow(i);
+    const int jLo = std::max(i + kLo, 0), jHi = std::min(i + kHi, m_);
+    for (int j = std::max(jLo - 1, 0); j <= std::min(jHi + 1, m_); ++j) {
+      cur[static_cast<std::size_t>(j)] = AlignmentScore::Unreachable();
+      if (bounded) escapeCur[static_cast<std::size_t>(j)] = Infinity;
+    }
+    const double gapA = costs_.GapA[static_cast<std::size_t>(i - 1)];
+    const std::int64_t matchPosition = 2 * (n - (i - 1)) - 1;
+    const std::int64_t leftPosition = 2 * (n - i);
+    std::uint8_t* row = table + static_cast<std::size_t>(i) * stride;
+    std::uint8_t packed = 0;
+    for (int j = jLo; j <= jHi; ++j) {
+      const auto uj = static_cast<std::size_t>(j);
+      std::uint8_t code;
+      if (j == 0) {
+        const AlignmentScore& above = prev[0];
+        cur[0] = {above.Cost + gapA, above.Matches, above.Exact, above.Position};
+        code = OnlyAStep;
+        if (bounded) escapeCur[0] = escapePrev[0] + gapA;
+      } else {
+        const double matchCost = costs_.MatchCost(i - 1, j - 1);
+        const double gapB = costs_.GapB[uj - 1];
+        code = RecurrenceStep(prev[uj - 1], matchCost, matchPosition, prev[uj], gapA, cur[uj - 1], gapB, leftPosition,
+                              cur[uj]);
+        if (bounded)
+          escapeCur[uj] = std::min({escapePrev[uj - 1] + matchCost, escapePrev[uj] + gapA, escapeCur[uj - 1] + gapB});
+      }
+      if (bounded) {
+        // A path that left the band re-enters at an edge cell; h keeps the best
+        // cost of leaving so far, net of the floors up to the leaving cell.
+        const auto ui = static_cast<std::size_t>(i);
+        if (j == i + kHi) {
+          escapeCur[uj] = std::min(escapeCur[uj], ru[ui] + hUp + su[uj]);
+          hUp = std::min(hUp, std::min(cur[uj].Cost, escapeCur[uj]) - ru[ui] - su[uj]);
+        } else if (j == i + kLo) {
+          escapeCur[uj] = std::min(escapeCur[uj], rd[ui] + hDown + sd[uj]);
+          hDown = std::min(hDown, std::min(cur[uj].Cost, escapeCur[uj]) - rd[ui] - sd[uj]);
+        }
+      }
+      const int offset = j - i - kLo;
+      packed |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+      if (offset % 4 == 3 || j == jHi) {
+        row[offset / 4] = packed;
+        packed = 0;
+      }
+    }
+    std::swap(prev, cur);
+    if (bounded) std::swap(escapePrev, escapeCur);
+  }
+  const AlignmentScore& end = prev[static_cast<std::size_t>(m_)];
+  return {end.Cost, end.Matches, bounded ? escapePrev[static_cast<std::size_t>(m_)] : -Infinity};
+}
+
+std::vector<Correspondence> TableAligner::TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const {
+  std::vector<Correspondence> path;
+  path.reserve(static_cast<std::size_t>(std::max(n_, m_)));
+  int i = n_, j = m_;
+  while (i >= 1 || j >= 1) {
+    if (i == 0) {
+      path.push_back(Correspondence::OnlyB(--j));
+    } else if (j == 0) {
+      path.push_back(Correspondence::OnlyA(--i));
+    } else {
+      const int offset = j - i - kLo;
+      const int code = (table[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(offset / 4)] >>
+                        (2 * (offset % 4))) & 3;
+      if (code == MatchStep) {
+        path.push_back(Correspondence::Matched(i - 1, j - 1));
+        --i, --j;
+      } else if (code == OnlyAStep) {
+        path.push_back(Correspondence::OnlyA(--i));
+      } else {
+        path.push_back(Correspondence::OnlyB(--j));
+      }
+    }
+  }
+  Reverse(path);
+  return path;
+}
+
+// ---- full table -----------------------------------------------------------
+
+Common::ArrayPool::Rental TableAligner::RentFullTable() const {
+  const long long cells = (n_ + 1LL) * (m_ + 1LL);
+  if (cells > TableLimit) throw TableCapacityExceededException(n_, m_);
+  return Common::ArrayPool::Rent(static_cast<std::size_t>(cells));
+}
+
+std::vector<Correspondence> TableAligner::SolveFull(Common::ArrayPool::Rental& table) {
+  if (n_ > RowMajorLimit || m_ > RowMajorLimit)
+    FillTiled(table.Data(), ChooseTileSize(n_, m_, processors_), processors_ > 1);
+  else
+    FillRowMajor(table.Data());
+  return Trace(table.Data());
+}
+
+void TableAligner::FillRowMajor(std::uint8_t* table) {
+  const std::size_t width = static_cast<std::size_t>(m_) + 1;
+  const AlignmentRectangle rect{&costs_,        n_,          m_,
+                                aIndex_.data(), costs_.GapA.data(), matchPosition_.data(),
+                                leftPosition_.data(), bIndex_.data(), costs_.GapB.data()};
+  std::vector<AlignmentScore> prev(width), cur(width);
+  FillTopBoundary(rect, AlignmentScore{}, prev.data());
+  std::memset(table + 1, OnlyBStep, static_cast<std::size_t>(m_));
+  for (int i = 1; i <= n_; ++i) {
+    ReportRow(i);
+    const AlignmentScore& above = prev[0];
+    cur[0] = {above.Cost + costs_.GapA[static_cast<std::size_t>(i - 1)], above.Matches, above.Exact, above.Position};
+    std::uint8_t* row = table + static_cast<std::size_t>(i) * width;
+    row[0] = OnlyAStep;
+    ComputeRowSegment(rect, i, 0, m_, prev.data(), cur.data(), row + 1);
+    std::swap(prev, cur);
+  }
+}
+
+void TableAligner::FillTiled(std::uint8_t* table, int tileSize, bool parallel) {
+  const std::size_t width = static_cast<std::size_t>(m_) + 1;
+  const AlignmentRectangle rect{&costs_,        n_,          m_,
+                                aIndex_.data(), costs_.GapA.data(), matchPosition_.data(),
+                                leftPosition_.data(), bIndex_.data(), costs_.GapB.data()};
+  std::vector<AlignmentScore> top(width), left(static_cast<std::size_t>(n_) + 1);
+  FillTopBoundary(rect, AlignmentScore{}, top.data());
+  FillLeftBoundary(rect, AlignmentScore{}, left.data());
+  std::memset(table + 1, OnlyBStep, static_cast<std::size_t>(m_));
+  for (int i = 1; i <= n_; ++i) table[static_cast<std::size_t>(i) * width] = OnlyAStep;
+  TileCallbacks callbacks;
+  if (progress_)
+    callbacks.BeforeWavefront = [this](int w, int last) {
+      progress_->Report(static_cast<double>(w) / std::max(1, last));
+    };
+  FillTiles(rect, tileSize, parallel, top.data(), left.data(), table, width, callbacks);
+}
+
+std::vector<Correspondence> TableAligner::Trace(const std::uint8_t* table) const {
+  const std::size_t width = static_cast<std::size_t>(m_) + 1;
+  std::vector<Correspondence> path;
+  path.reserve(static_cast<std::size_t>(std::max(n_, m_)));
+  int i = n_, j = m_;
+  while (i >= 1 || j >= 1) {
+    if (i == 0) {
+      path.push_back(Correspondence::OnlyB(--j));
+    } else if (j == 0) {
+      path.push_back(Correspondence::OnlyA(--i));
+    } else {
+      const std::uint8_t code = table[static_cast<std::size_t>(i) * width + static_cast<std::size_t>(j)];
+      if (code == MatchStep) {
+        path.push_back(Correspondence::Matched(i - 1, j - 1));
+        --i, --j;
+      } else if (code == OnlyAStep) {
+        path.push_back(Correspondence::OnlyA(--i));
+      } else {
+        path.push_back(Correspondence::OnlyB(--j));
+      }
+    }
+  }
+  Reverse(path);
+  return path;
+}
+
+}  // namespace Ruvex::Core::Matching

@@ -1,0 +1,74 @@
+#pragma once
+// The minimum-cost alignment through a table of step codes traced back from
+// the end: a banded attempt near the diagonal, proven optimal by escape bounds
+// and out-of-band floors, and the full table, filled row by row or in parallel
+// tiles. Same scores, recurrence and tie-breaks as the linear-memory aligner.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "Ruvex.Core/Common/ArrayPool.h"
+#include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Core/Matching/AlignmentCosts.h"
+#include "Ruvex.Core/Matching/Correspondence.h"
+#include "Ruvex.Core/Matching/OutOfBandFloors.h"
+
+namespace Ruvex::Core::Matching {
+
+class TableAligner {
+ public:
+  // Largest table, full or banded, in bytes (and cells of the full table).
+  static constexpr long long TableLimit = 2'147'483'591;
+  static constexpr int FirstHalfWidth = 16;
+  static constexpr int RowMajorLimit = 256;
+
+  using FloorProvider = std::function<OutOfBandFloors(int kLo, int kHi)>;
+
+  TableAligner(const AlignmentCosts& costs, int processorCount, Common::IProgress* progress);
+
+  // The banded solve; absent when no band gives a proven answer. Out of memory
+  // surfaces as std::bad_alloc.
+  std::optional<std::vector<Correspondence>> SolveBanded(const FloorProvider* floors, long long budgetBytes);
+
+  // The full table, checked against the size limit (TableCapacityExceededException)
+  // and the available memory (std::bad_alloc) before anything is filled.
+  Common::ArrayPool::Rental RentFullTable() const;
+  // Fills the rented table and traces the path back.
+  std::vector<Correspondence> SolveFull(Common::ArrayPool::Rental& table);
+
+  // Whether the parallel full fill costs no more than a band of half-width w.
+  bool FullFillIsCheaper(long long w) const;
+
+ private:
+  struct BandResult {
+    double Cost;
+    std::int32_t Matches;
+    double FloorBound;
+  };
+
+  BandResult FillBand(int kLo, int kHi, const OutOfBandFloors* floors, std::uint8_t* table, std::size_t stride);
+  std::vector<Correspondence> TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const;
+  void FillRowMajor(std::uint8_t* table);
+  void FillTiled(std::uint8_t* table, int tileSize, bool parallel);
+  std::vector<Correspondence> Trace(const std::uint8_t* table) const;
+
+  double EscapeBound(long long w) const;  // min(Up(w), Down(w))
+  long long RequiredHalfWidth(double cost, long long w, long long d) const;
+  void ReportRow(int i) const;
+
+  const AlignmentCosts& costs_;
+  int processors_;
+  Common::IProgress* progress_;
+  int n_;
+  int m_;
+  std::vector<int> aIndex_;
+  std::vector<int> bIndex_;
+  std::vector<std::int64_t> matchPosition_;
+  std::vector<std::int64_t> leftPosition_;
+  std::vector<double> cheapestA_;  // prefix sums of the sorted gap costs
+  std::vector<double> cheapestB_;
+};
+
+}  // namespace Ruvex::Core::Matching

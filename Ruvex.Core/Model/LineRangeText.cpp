@@ -1,0 +1,23 @@
+#include "Ruvex.Core/Model/LineRangeText.h"
+
+namespace Ruvex::Core::Model {
+
+std::vector<std::string> LineRangeText::Labels(const std::vector<int>& indexes, const Label& label) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < indexes.size()) {
+    std::size_t j = i;
+    while (j + 1 < indexes.size() && static_cast<long long>(indexes[j + 1]) == static_cast<long long>(indexes[j]) + 1)
+      ++j;
+    out.push_back(j == i ? label(indexes[i]) : label(indexes[i]) + "-" + label(indexes[j]));
+    i = j + 1;
+  }
+  return out;
+}
+
+std::string LineRangeText::Gap(int index, const Label& label) {
+  if (index < 0) return "|" + label(0);
+  return label(index) + "|" + label(index + 1);
+}
+
+}  // namespace Ruvex::Core::Model

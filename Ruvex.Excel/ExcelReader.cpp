@@ -1,0 +1,208 @@
+#include "Ruvex.Excel/ExcelReader.h"
+
+#include "Ruvex.Excel/CellMetadata.h"
+#include "Ruvex.Excel/CommentsAndHyperlinks.h"
+#include "Ruvex.Excel/Formats/BiffProbe.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/PackageException.h"
+#include "Ruvex.Excel/PackageStyles.h"
+#include "Ruvex.Excel/PackageTables.h"
+#include "Ruvex.Excel/SharedStringTable.h"
+#include "Ruvex.Excel/SheetNotFoundException.h"
+#include "Ruvex.Excel/WorkbookCrypto.h"
+#include "Ruvex.Excel/WorkbookFileException.h"
+#include "Ruvex.Excel/WorkbookPart.h"
+#include "Ruvex.Excel/WorksheetReader.h"
+#include "Ruvex.Localization/Loc.h"
+
+namespace Ruvex::Excel {
+
+using Core::Model::Cell;
+using Core::Model::Sheet;
+using Core::Model::SheetKind;
+
+namespace {
+
+using SheetPtr = ExcelReader::SheetPtr;
+
+// Legacy workbooks are read by a later reader; until then they are refused
+// with the closest workbook error (protected ones by Plain()).
+[[noreturn]] void RefuseLegacy(LegacyXlsFile& file) {
+  const Formats::CompoundFile& plain = file.Plain();
+  const Formats::CfbEntry* stream = file.BiffStream();
+  if (stream && Formats::BiffProbe::Version(plain.ReadStream(*stream)) == Formats::BiffVersion::Biff5) {
+    throw UnsupportedWorkbookFormatException(file.Path(), Localization::Loc::Get("Excel.FormatLabel.Biff5"));
+  }
+  throw UnsupportedWorkbookFormatException(file.Path(), std::nullopt);
+}
+
+// Dispatch by content, then the package branch under the failure mapping.
+template <class Body>
+auto WithPackage(const std::string& path, const ExcelReader::Password& password, Body body) {
+  if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) {
+    RefuseLegacy(*legacy);
+  }
+  auto archive = WorkbookCrypto::OpenPackage(path, password);
+  try {
+    return body(*archive);
+  } catch (const PackageException& e) {
+    std::rethrow_exception(e.WithPath(path));
+  } catch (const Formats::XmlParseException& e) {
+    throw CorruptWorkbookException::MalformedPart(path, e.PartName(), std::current_exception());
+  } catch (const Formats::InvalidDataException& e) {
+    if (!e.PartName()) throw;
+    throw CorruptWorkbookException::MalformedPart(path, e.PartName(), std::current_exception());
+  }
+}
+
+BookContext ReadBookContext(const ZipArchive& archive, bool readFormulas) {
+  BookContext book;
+  const std::string workbook = WorkbookPart::FindWorkbookPart(archive);
+  book.SharedStrings = SharedStringTable::Read(archive, workbook);
+  book.StrikeFlags = PackageStyles::ReadCellXfStrikes(archive, workbook, book.StylesUnreadable);
+  book.Metadata = CellMetadata::Read(archive, workbook);
+  if (readFormulas) {
+    book.BookPaths = WorkbookPart::ReadExternalBookPaths(archive);
+    book.Tables = PackageTables::ReadTables(archive);
+  }
+  return book;
+}
+
+template <class T>
+std::optional<T> Take(PositionMap<T>& map, std::uint64_t key) {
+  T* found = map.Find(key);
+  if (!found) return std::nullopt;
+  return std::move(*found);
+}
+
+SheetPtr BuildSheet(const std::string& name, WorksheetCells& cells, PositionMap<std::string>& comments,
+                    PositionMap<Hyperlink>& links) {
+  std::vector<Cell> out;
+  out.reserve(cells.Contents.Size() + comments.Size());
+  for (auto& [key, content] : cells.Contents.Entries()) {
+    const int row = KeyRow(key), column = KeyColumn(key);
+    std::optional<std::string> comment = Take(comments, key);
+    std::optional<std::string> formula = Take(cells.Formulas, key);
+    const Hyperlink* link = links.Find(key);
+    if (content.Text.empty() && !comment && !formula && !link) continue;
+    out.emplace_back(row, column, std::move(content.Text), std::move(comment), std::move(formula),
+                     Take(cells.Strikes, key), link ? std::optional<std::string>(link->Target) : std::nullopt,
+                     link ? link->Tooltip : std::nullopt);
+  }
+  for (auto& [key, comment] : comments.Entries()) {
+    if (cells.Contents.Contains(key)) continue;
+    const Hyperlink* link = links.Find(key);
+    out.emplace_back(KeyRow(key), KeyColumn(key), "", std::move(comment), std::nullopt, std::nullopt,
+                     link ? std::optional<std::string>(link->Target) : std::nullopt, link ? link->Tooltip : std::nullopt);
+  }
+  for (auto& [key, link] : links.Entries()) {
+    if (cells.Contents.Contains(key) || comments.Contains(key)) continue;
+    out.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt, link.Target,
+                     link.Tooltip);
+  }
+  auto sheet = std::make_shared<Sheet>(name, std::move(out), std::make_shared<const std::vector<Core::Model::SheetObject>>());
+  sheet->SetUncachedFormulaCells(std::move(cells.Uncached));
+  sheet->SetCharts(std::make_shared<const std::vector<Core::Model::SheetChart>>());
+  sheet->SetObjectsUnreadable(false);
+  sheet->SetChartsUnreadable(false);
+  return sheet;
+}
+
+SheetPtr ReadWorksheet(const ZipArchive& archive, const std::string& path, const SheetEntry& entry,
+                       const BookContext& book, bool readFormulas) {
+  std::vector<std::unique_ptr<Formats::XmlElement>> hyperlinkElements;
+  WorksheetCells cells;
+  try {
+    cells = WorksheetReader::ReadCells(archive, entry.Part, book, readFormulas, hyperlinkElements);
+  } catch (const MissingSharedStringException&) {
+    throw CorruptWorkbookException::MissingSharedString(path, entry.Name);
+  }
+  PositionMap<std::string> comments = CommentsReader::ReadComments(archive, entry.Part);
+  PositionMap<Hyperlink> links =
+      HyperlinkReader::ReadHyperlinks(archive, entry.Part, hyperlinkElements, cells.Contents, comments);
+  return BuildSheet(entry.Name, cells, comments, links);
+}
+
+SheetPtr BuildChartSheet(const SheetEntry& entry) {
+  auto sheet = std::make_shared<Sheet>(entry.Name, std::vector<Cell>{},
+                                       std::make_shared<const std::vector<Core::Model::SheetObject>>());
+  sheet->SetKind(SheetKind::ChartSheet);
+  sheet->SetCharts(std::make_shared<const std::vector<Core::Model::SheetChart>>());
+  return sheet;
+}
+
+std::vector<SheetEntry> SheetEntries(const ZipArchive& archive, DateSystem& dates) {
+  return WorkbookPart::ReadSheetEntriesAndDates(archive, dates);
+}
+
+}  // namespace
+
+std::vector<SheetInfo> ExcelReader::ReadSheetInfos(const std::string& path, const Password& password) {
+  return WithPackage(path, password, [&](const ZipArchive& archive) {
+    DateSystem dates;
+    std::vector<SheetInfo> infos;
+    for (const SheetEntry& e : SheetEntries(archive, dates)) infos.push_back({e.Name, e.Kind});
+    return infos;
+  });
+}
+
+std::vector<std::string> ExcelReader::ReadSheetNames(const std::string& path, const Password& password) {
+  std::vector<std::string> names;
+  for (auto& info : ReadSheetInfos(path, password)) names.push_back(std::move(info.Name));
+  return names;
+}
+
+std::vector<SheetPtr> ExcelReader::ReadSheets(const std::string& path, bool readFormulas, const Password& password,
+                                              BookReadDiagnostics& diagnostics, bool& usesDate1904,
+                                              const SheetFilter& sheetNames) {
+  return WithPackage(path, password, [&](const ZipArchive& archive) {
+    BookContext book = ReadBookContext(archive, readFormulas);
+    const std::vector<SheetEntry> entries = SheetEntries(archive, book.Dates);
+    usesDate1904 = book.Dates.Uses1904;
+    std::vector<SheetPtr> sheets;
+    int uncached = 0;
+    for (const SheetEntry& entry : entries) {
+      if (sheetNames && !sheetNames(entry.Name)) continue;
+      if (entry.Kind == SheetKind::ChartSheet) {
+        sheets.push_back(BuildChartSheet(entry));
+        continue;
+      }
+      if (!OoxmlParts::GetPart(archive, entry.Part)) throw CorruptWorkbookException(path, entry.Name);
+      SheetPtr sheet = ReadWorksheet(archive, path, entry, book, readFormulas);
+      uncached += static_cast<int>(sheet->UncachedFormulaCells().size());
+      sheets.push_back(std::move(sheet));
+    }
+    diagnostics = BookReadDiagnostics(uncached, uncached > 0 ? 1 : 0).WithUnreadableSheetContent(sheets);
+    if (book.StylesUnreadable) diagnostics = diagnostics.WithUnreadableStyles();
+    return sheets;
+  });
+}
+
+SheetPtr ExcelReader::ReadSheet(const std::string& path, const std::string& sheetName, bool readFormulas,
+                                const Password& password) {
+  return WithPackage(path, password, [&](const ZipArchive& archive) {
+    DateSystem dates;
+    const std::vector<SheetEntry> entries = SheetEntries(archive, dates);
+    const SheetEntry* found = nullptr;
+    for (const SheetEntry& e : entries) {
+      if (e.Name == sheetName) {
+        found = &e;
+        break;
+      }
+    }
+    if (!found) {
+      SheetNotFoundException missing(path, sheetName);
+      std::vector<std::string> names;
+      for (const SheetEntry& e : entries) names.push_back(e.Name);
+      missing.SetCandidates(std::move(names));
+      throw missing;
+    }
+    if (found->Kind == SheetKind::ChartSheet) return BuildChartSheet(*found);
+    if (!OoxmlParts::GetPart(archive, found->Part)) throw CorruptWorkbookException(path, sheetName);
+    BookContext book = ReadBookContext(archive, readFormulas);
+    book.Dates = dates;
+    return ReadWorksheet(archive, path, *found, book, readFormulas);
+  });
+}
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,185 @@
+#include "Ruvex.Excel/Formats/XmlSaxParser.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <exception>
+#include <mutex>
+#include <string>
+
+#include "Ruvex.Excel/Formats/ByteSource.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+
+namespace Ruvex::Excel::Formats {
+
+std::string XmlAttributes::DecodeAttributeValue(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  // Every other reference is already resolved; a literal "&" cannot occur.
+  for (std::size_t i = 0; i < raw.size();) {
+    if (raw[i] == '&' && raw.compare(i, 5, "&#38;") == 0) {
+      out += '&';
+      i += 5;
+    } else {
+      out += raw[i++];
+    }
+  }
+  return out;
+}
+
+void XmlAttributes::AssignValue(int i, std::string& out) const {
+  std::string_view raw = RawValue(i);
+  if (raw.find('&') == std::string_view::npos) {
+    out.assign(raw);
+  } else {
+    out = DecodeAttributeValue(raw);
+  }
+}
+
+struct XmlSaxParser::State {
+  ByteSource& source;
+  XmlSaxHandler& handler;
+  xmlParserCtxtPtr ctxt = nullptr;
+  std::exception_ptr failure;  // from the handler or the source
+  std::string error;           // first XML error
+  bool doctype = false;
+  bool stopped = false;
+};
+
+namespace {
+
+using State = XmlSaxParser::State;
+
+void StopWith(State& s, std::exception_ptr e) {
+  if (!s.failure) s.failure = e;
+  xmlStopParser(s.ctxt);
+}
+
+void OnStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
+             const xmlChar** namespaces, int nbAttributes, int /*nbDefaulted*/, const xmlChar** attributes) {
+  State& s = *static_cast<State*>(ctx);
+  if (s.failure) return;
+  try {
+    s.handler.StartElement(reinterpret_cast<const char*>(localname), reinterpret_cast<const char*>(prefix),
+                           reinterpret_cast<const char*>(uri),
+                           XmlNamespaces(reinterpret_cast<const void* const*>(namespaces), nbNamespaces),
+                           XmlAttributes(reinterpret_cast<const void* const*>(attributes), nbAttributes));
+  } catch (...) {
+    StopWith(s, std::current_exception());
+  }
+}
+
+void OnEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  State& s = *static_cast<State*>(ctx);
+  if (s.failure) return;
+  try {
+    s.handler.EndElement();
+  } catch (...) {
+    StopWith(s, std::current_exception());
+  }
+}
+
+void OnCharacters(void* ctx, const xmlChar* ch, int len) {
+  State& s = *static_cast<State*>(ctx);
+  if (s.failure) return;
+  try {
+    s.handler.Characters(std::string_view(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len)));
+  } catch (...) {
+    StopWith(s, std::current_exception());
+  }
+}
+
+void OnDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  State& s = *static_cast<State*>(ctx);
+  s.doctype = true;
+  xmlStopParser(s.ctxt);
+}
+
+void OnError(void* ctx, xmlErrorPtr error) {
+  State& s = *static_cast<State*>(ctx);
+  if (!error || error->level < XML_ERR_ERROR || !s.error.empty()) return;
+  s.error = error->message ? error->message : "XML error";
+  while (!s.error.empty() && (s.error.back() == '\n' || s.error.back() == ' ')) s.error.pop_back();
+  s.error += " (line " + std::to_string(error->line) + ")";
+}
+
+int OnRead(void* ctx, char* buffer, int len) {
+  State& s = *static_cast<State*>(ctx);
+  if (s.failure) return -1;
+  try {
+    return static_cast<int>(s.source.Read(buffer, static_cast<std::size_t>(len)));
+  } catch (...) {
+    s.failure = std::current_exception();
+    return -1;
+  }
+}
+
+int OnClose(void*) { return 0; }
+
+xmlSAXHandler MakeSax() {
+  xmlSAXHandler sax{};
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = OnStart;
+  sax.endElementNs = OnEnd;
+  sax.characters = OnCharacters;
+  sax.ignorableWhitespace = OnCharacters;
+  sax.cdataBlock = OnCharacters;
+  sax.internalSubset = OnDoctype;
+  sax.externalSubset = OnDoctype;
+  sax.serror = OnError;
+  return sax;
+}
+
+}  // namespace
+
+XmlSaxParser::XmlSaxParser(ByteSource& source, XmlSaxHandler& handler) : state_(new State{source, handler, nullptr, nullptr, {}, false, false}) {
+  static std::once_flag init;
+  std::call_once(init, [] { xmlInitParser(); });
+  static const xmlSAXHandler sax = MakeSax();
+  state_->ctxt = xmlCreateIOParserCtxt(const_cast<xmlSAXHandler*>(&sax), state_, OnRead, OnClose, state_,
+                                       XML_CHAR_ENCODING_NONE);
+  if (!state_->ctxt) {
+    delete state_;
+    throw std::bad_alloc();
+  }
+  // No network, no DTD loading, no entity substitution; CDATA arrives as text.
+  xmlCtxtUseOptions(state_->ctxt, XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+}
+
+XmlSaxParser::~XmlSaxParser() {
+  if (state_->ctxt) {
+    if (state_->ctxt->myDoc) xmlFreeDoc(state_->ctxt->myDoc);
+    xmlFreeParserCtxt(state_->ctxt);
+  }
+  delete state_;
+}
+
+const char* XmlSaxParser::Intern(std::string_view name) {
+  return reinterpret_cast<const char*>(
+      xmlDictLookup(state_->ctxt->dict, reinterpret_cast<const xmlChar*>(name.data()), static_cast<int>(name.size())));
+}
+
+void XmlSaxParser::Stop() {
+  state_->stopped = true;
+  xmlStopParser(state_->ctxt);
+}
+
+void XmlSaxParser::Parse() {
+  State& s = *state_;
+  xmlParseDocument(s.ctxt);
+  if (s.failure) std::rethrow_exception(s.failure);
+  if (s.doctype) throw XmlParseException("a document type declaration is not allowed in a package part");
+  if (s.stopped) return;
+  if (!s.ctxt->wellFormed || !s.error.empty()) {
+    throw XmlParseException(s.error.empty() ? std::string("XML is not well-formed") : s.error);
+  }
+}
+
+void ParseXml(std::string_view bytes, XmlSaxHandler& handler) {
+  MemoryByteSource source(bytes);
+  XmlSaxParser parser(source, handler);
+  parser.Parse();
+}
+
+}  // namespace Ruvex::Excel::Formats

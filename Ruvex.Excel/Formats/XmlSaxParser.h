@@ -1,0 +1,95 @@
+#pragma once
+// The one way XML enters the program: libxml2's SAX2 parser pulling from a
+// ByteSource, with the network off, no external DTD or entity loading, no
+// entity substitution and libxml2's size limits left on. A document type
+// declaration is refused outright (package parts never carry one), which also
+// rules out every user-defined entity. Any failure raises XmlParseException;
+// a failure of the source itself (damaged compressed data) passes unchanged.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace Ruvex::Excel::Formats {
+
+class ByteSource;
+
+// View of libxml2's attribute array for one start tag. Local names and
+// prefixes are interned in the parser's dictionary (see XmlSaxParser::Intern).
+class XmlAttributes {
+ public:
+  XmlAttributes(const void* const* raw, int count) : raw_(raw), count_(count) {}
+  int Count() const noexcept { return count_; }
+  const char* LocalName(int i) const noexcept { return static_cast<const char*>(raw_[5 * i]); }
+  const char* Prefix(int i) const noexcept { return static_cast<const char*>(raw_[5 * i + 1]); }
+  const char* Uri(int i) const noexcept { return static_cast<const char*>(raw_[5 * i + 2]); }
+  // The value as the parser hands it: without entity substitution an
+  // ampersand stays encoded as "&#38;" (see DecodeAttributeValue).
+  std::string_view RawValue(int i) const noexcept {
+    const char* b = static_cast<const char*>(raw_[5 * i + 3]);
+    const char* e = static_cast<const char*>(raw_[5 * i + 4]);
+    return std::string_view(b, static_cast<std::size_t>(e - b));
+  }
+  std::string Value(int i) const { return DecodeAttributeValue(RawValue(i)); }
+  void AssignValue(int i, std::string& out) const;
+
+  static std::string DecodeAttributeValue(std::string_view raw);
+
+ private:
+  const void* const* raw_;
+  int count_;
+};
+
+// Namespace declarations of one start tag: (prefix or null, URI) pairs.
+class XmlNamespaces {
+ public:
+  XmlNamespaces(const void* const* raw, int count) : raw_(raw), count_(count) {}
+  int Count() const noexcept { return count_; }
+  const char* Prefix(int i) const noexcept { return static_cast<const char*>(raw_[2 * i]); }
+  const char* Uri(int i) const noexcept { return static_cast<const char*>(raw_[2 * i + 1]); }
+
+ private:
+  const void* const* raw_;
+  int count_;
+};
+
+class XmlSaxHandler {
+ public:
+  virtual ~XmlSaxHandler() = default;
+  // prefix and uri are null when absent.
+  virtual void StartElement(const char* localName, const char* prefix, const char* uri,
+                            const XmlNamespaces& namespaces, const XmlAttributes& attributes) = 0;
+  virtual void EndElement() = 0;
+  // Character data and CDATA, entities decoded; one text node may come in pieces.
+  virtual void Characters(std::string_view text) = 0;
+};
+
+// The namespace of the xml: prefix (xml:space).
+inline constexpr std::string_view XmlNamespaceUri = "http://www.w3.org/XML/1998/namespace";
+
+class XmlSaxParser {
+ public:
+  XmlSaxParser(ByteSource& source, XmlSaxHandler& handler);
+  ~XmlSaxParser();
+  XmlSaxParser(const XmlSaxParser&) = delete;
+  XmlSaxParser& operator=(const XmlSaxParser&) = delete;
+
+  // The dictionary's pointer for a name: element and attribute local names
+  // handed to the handler compare equal to it by pointer.
+  const char* Intern(std::string_view name);
+  // Parses the whole document. Exceptions thrown by the handler stop the parse
+  // and pass through unchanged.
+  void Parse();
+  // Asks the parser to stop after the current callback (no failure results).
+  void Stop();
+
+  struct State;
+
+ private:
+  State* state_;
+};
+
+// Parses a whole document held in memory.
+void ParseXml(std::string_view bytes, XmlSaxHandler& handler);
+
+}  // namespace Ruvex::Excel::Formats

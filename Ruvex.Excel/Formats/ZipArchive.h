@@ -1,0 +1,89 @@
+#pragma once
+// Read-only access to a zip archive (a workbook package): its entries in
+// archive order, lookup by name, and streaming of an entry's inflated bytes.
+// Every entry is read under a byte limit, so a small entry that inflates to
+// gigabytes is reported as damaged data instead of filling the memory.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Ruvex.Excel/Formats/ByteSource.h"
+
+typedef struct zip zip_t;
+typedef struct zip_file zip_file_t;
+
+namespace Ruvex::Excel::Formats {
+
+struct ZipEntryInfo {
+  std::string Name;  // as stored; "\" is not rewritten here
+  std::uint64_t Index = 0;
+  std::uint64_t Size = 0;  // declared inflated size
+  std::uint64_t CompressedSize = 0;
+};
+
+// Sequential reader of one entry's inflated bytes.
+class ZipEntryReader final : public ByteSource {
+ public:
+  ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit);
+  ~ZipEntryReader() override;
+  ZipEntryReader(const ZipEntryReader&) = delete;
+  ZipEntryReader& operator=(const ZipEntryReader&) = delete;
+
+  // Up to n bytes; 0 at the end. Damaged data, a bad checksum or more bytes
+  // than the limit raise InvalidDataException.
+  std::size_t Read(void* buffer, std::size_t n) override;
+  const std::string& Name() const noexcept { return name_; }
+
+ private:
+  zip_file_t* file_;
+  std::string name_;
+  std::uint64_t limit_;
+  std::uint64_t total_ = 0;
+};
+
+class ZipArchive {
+ public:
+  // An inflated part larger than this is damaged data (a zip bomb, or a part no
+  // spreadsheet application writes).
+  static constexpr std::uint64_t DefaultEntryLimit = 4ull << 30;
+
+  // Takes ownership of an open, readable file descriptor (closed also on failure).
+  // Data that is no zip archive raises InvalidDataException.
+  static std::unique_ptr<ZipArchive> FromDescriptor(int fd);
+  static std::unique_ptr<ZipArchive> FromBytes(std::shared_ptr<const std::string> bytes);
+  ~ZipArchive();
+  ZipArchive(const ZipArchive&) = delete;
+  ZipArchive& operator=(const ZipArchive&) = delete;
+
+  const std::vector<ZipEntryInfo>& Entries() const noexcept { return entries_; }
+  // The first entry whose stored name equals `name` exactly.
+  const ZipEntryInfo* FindExact(std::string_view name) const;
+  // The first entry, in archive order, whose name (with "\" read as "/") equals
+  // `name` ignoring case (ordinal, invariant upper-casing).
+  const ZipEntryInfo* FindIgnoringCase(std::string_view name) const;
+
+  std::unique_ptr<ZipEntryReader> Open(const ZipEntryInfo& entry,
+                                       std::uint64_t limit = DefaultEntryLimit) const;
+  // The whole inflated entry; InvalidDataException beyond `limit` bytes.
+  std::string ReadAll(const ZipEntryInfo& entry, std::uint64_t limit) const;
+
+ private:
+  ZipArchive(zip_t* archive, std::shared_ptr<const std::string> keepAlive);
+  void Index();
+
+  zip_t* archive_;
+  std::shared_ptr<const std::string> keepAlive_;
+  std::vector<ZipEntryInfo> entries_;
+  std::unordered_map<std::string, std::size_t> exact_;
+  mutable std::optional<std::unordered_map<std::string, std::size_t>> folded_;
+};
+
+// The entry's name with every "\" turned into "/".
+std::string EntryPath(const ZipEntryInfo& entry);
+
+}  // namespace Ruvex::Excel::Formats

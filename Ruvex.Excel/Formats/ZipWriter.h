@@ -1,0 +1,70 @@
+#pragma once
+// A streaming zip writer: entries are written one after another into a sink,
+// each local header followed by its (deflated or stored) data and a data
+// descriptor, then the central directory. Zip64 records are written where
+// sizes, offsets or the entry count need them; an entry expected to pass 4 GiB
+// must say so when it begins, because its local header has to announce it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "Ruvex.Excel/Formats/ZipSink.h"
+
+typedef struct z_stream_s z_stream;
+
+namespace Ruvex::Excel::Formats {
+
+enum class ZipMethod { Store = 0, Deflate = 8 };
+
+class ZipWriter {
+ public:
+  // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00).
+  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = (0u << 25) | (1u << 21) | (1u << 16));
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // Names must be unique and not empty (std::invalid_argument otherwise).
+  void BeginEntry(std::string name, ZipMethod method = ZipMethod::Deflate, bool mayExceed4GiB = false);
+  void Write(const void* data, std::size_t n);
+  void Write(std::string_view data) { Write(data.data(), data.size()); }
+  void EndEntry();
+  void AddEntry(std::string name, std::string_view data, ZipMethod method = ZipMethod::Deflate);
+
+  // Ends the open entry, if any, and writes the central directory. The writer
+  // takes no entries afterwards.
+  void Finish();
+
+ private:
+  struct Central {
+    std::string Name;
+    std::uint16_t Method;
+    std::uint16_t Flags;
+    bool Zip64Local;
+    std::uint32_t Crc;
+    std::uint64_t CompressedSize;
+    std::uint64_t Size;
+    std::uint64_t Offset;
+  };
+
+  void Emit(const void* data, std::size_t n);
+  void Flush();
+  void DeflateInput(const void* data, std::size_t n, int flush);
+
+  ZipSink& sink_;
+  std::uint32_t dosDateTime_;
+  std::vector<unsigned char> buffer_;
+  std::uint64_t position_ = 0;
+  std::vector<Central> entries_;
+  std::unordered_set<std::string> names_;
+  bool inEntry_ = false;
+  bool finished_ = false;
+  std::unique_ptr<z_stream> zs_;
+  std::vector<unsigned char> zout_;
+};
+
+}  // namespace Ruvex::Excel::Formats

@@ -1,0 +1,20 @@
+#pragma once
+// The shared strings of a package, read once per book, indexed by position.
+
+#include <vector>
+
+#include "Ruvex.Excel/OoxmlParts.h"
+#include "Ruvex.Excel/RichText.h"
+
+namespace Ruvex::Excel {
+
+class SharedStringTable {
+ public:
+  // The part named by the workbook part's "sharedStrings" relationship, else
+  // xl/sharedStrings.xml; empty when the package has neither.
+  static std::vector<RichText> Read(const ZipArchive& archive, const std::string& workbookPart);
+  // The strings of one part's bytes (streamed, one `si` at a time).
+  static std::vector<RichText> Parse(Formats::ByteSource& source);
+};
+
+}  // namespace Ruvex::Excel

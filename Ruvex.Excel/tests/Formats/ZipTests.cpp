@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Formats/ZipSink.h"
+#include "Ruvex.Excel/Formats/ZipWriter.h"
+
+namespace Ruvex::Excel::Formats {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Noise(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = static_cast<char>(rng());
+  return s;
+}
+
+std::string ReadEntry(const ZipArchive& zip, std::string_view name) {
+  const ZipEntryInfo* e = zip.FindExact(name);
+  if (!e) throw std::runtime_error("missing " + std::string(name));
+  return zip.ReadAll(*e, 1 << 30);
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("ruvex-zip-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+bool UnzipTestPasses(const fs::path& file) {
+  if (!fs::exists("/usr/bin/unzip")) return true;
+  std::string cmd = "/usr/bin/unzip -tqq '" + file.string() + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+TEST(ZipTests, WriterRoundTripsThroughReaderAndUnzip) {
+  const std::string text(200000, 'x');
+  const std::string noise = Noise(70000, 1);
+  TempDir dir;
+  fs::path target = dir.path / "out.zip";
+  {
+    TemporaryFileSink sink(dir.path.string());
+    ZipWriter zip(sink);
+    zip.AddEntry("[Content_Types].xml", "<Types/>");
+    zip.AddEntry("xl/worksheets/sheet1.xml", text);
+    zip.AddEntry("media/noise.bin", noise, ZipMethod::Store);
+    zip.BeginEntry("streamed.txt");
+    for (int i = 0; i < 1000; ++i) zip.Write("line " + std::to_string(i) + "\n");
+    zip.EndEntry();
+    zip.AddEntry("empty", "");
+    zip.BeginEntry("large-announced.bin", ZipMethod::Deflate, true);
+    zip.Write(noise);
+    zip.Finish();
+    EXPECT_FALSE(fs::exists(target));
+    sink.Commit(target.string());
+  }
+  ASSERT_TRUE(fs::exists(target));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(UnzipTestPasses(target));
+  std::ifstream in(target, std::ios::binary);
+  auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto zip = ZipArchive::FromBytes(bytes);
+  ASSERT_EQ(zip->Entries().size(), 6u);
+  EXPECT_EQ(ReadEntry(*zip, "xl/worksheets/sheet1.xml"), text);
+  EXPECT_EQ(ReadEntry(*zip, "media/noise.bin"), noise);
+  EXPECT_EQ(ReadEntry(*zip, "empty"), "");
+  EXPECT_EQ(ReadEntry(*zip, "large-announced.bin"), noise);
+  EXPECT_EQ(ReadEntry(*zip, "streamed.txt").substr(0, 14), "line 0\nline 1\n");
+  EXPECT_NE(zip->FindIgnoringCase("XL/Worksheets/SHEET1.xml"), nullptr);
+  EXPECT_EQ(zip->FindExact("XL/Worksheets/SHEET1.xml"), nullptr);
+}
+
+TEST(ZipTests, ManyEntriesUseZip64EndRecords) {
+  StringSink sink;
+  ZipWriter zip(sink);
+  const int count = 70000;
+  for (int i = 0; i < count; ++i) zip.AddEntry("f" + std::to_string(i), std::to_string(i), ZipMethod::Store);
+  zip.Finish();
+  auto bytes = std::make_shared<std::string>(sink.Take());
+  auto archive = ZipArchive::FromBytes(bytes);
+  ASSERT_EQ(archive->Entries().size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(ReadEntry(*archive, "f69999"), "69999");
+  TempDir dir;
+  fs::path file = dir.path / "many.zip";
+  std::ofstream(file, std::ios::binary) << *bytes;
+  EXPECT_TRUE(UnzipTestPasses(file));
+}
+
+TEST(ZipTests, TemporarySinkNeverOverwritesAndCleansUp) {
+  TempDir dir;
+  fs::path target = dir.path / "exists.zip";
+  std::ofstream(target) << "keep";
+  std::string tmp;
+  {
+    TemporaryFileSink sink(dir.path.string());
+    tmp = sink.TemporaryPath();
+    EXPECT_EQ(fs::path(tmp).filename().string()[0], '.');
+    ZipWriter zip(sink);
+    zip.AddEntry("a", "b");
+    zip.Finish();
+    EXPECT_THROW(sink.Commit(target.string()), std::system_error);
+  }
+  EXPECT_FALSE(fs::exists(tmp));
+  std::ifstream in(target);
+  std::string kept;
+  in >> kept;
+  EXPECT_EQ(kept, "keep");
+  StringSink s;
+  ZipWriter w(s);
+  w.AddEntry("a", "1");
+  EXPECT_THROW(w.AddEntry("a", "2"), std::invalid_argument);
+}
+
+TEST(ZipTests, DamagedOrOversizedEntriesAreInvalidData) {
+  StringSink sink;
+  ZipWriter w(sink);
+  const std::string noise = Noise(50000, 3);
+  w.AddEntry("big", std::string(1 << 20, 'a'));
+  w.AddEntry("noise", noise);
+  w.Finish();
+  auto good = std::make_shared<std::string>(sink.Take());
+  auto zip = ZipArchive::FromBytes(good);
+  EXPECT_THROW(zip->ReadAll(*zip->FindExact("big"), 1000), InvalidDataException);
+  auto reader = zip->Open(*zip->FindExact("big"), 5000);
+  char buf[4096];
+  EXPECT_THROW({ while (reader->Read(buf, sizeof buf) > 0) {} }, InvalidDataException);
+
+  // Flip bytes in the middle of the deflated noise: bad data or a bad checksum.
+  auto damaged = std::make_shared<std::string>(*good);
+  std::size_t at = damaged->find("noise") + 5 + 10000;
+  for (int k = 0; k < 64; ++k) (*damaged)[at + k] ^= 0x5A;
+  auto broken = ZipArchive::FromBytes(damaged);
+  EXPECT_THROW(broken->ReadAll(*broken->FindExact("noise"), 1 << 20), InvalidDataException);
+
+  EXPECT_THROW(ZipArchive::FromBytes(std::make_shared<std::string>("PK\3\4x")), InvalidDataException);
+  EXPECT_THROW(ZipArchive::FromBytes(std::make_shared<std::string>(good->substr(0, good->size() / 2))),
+               InvalidDataException);
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel::Formats
