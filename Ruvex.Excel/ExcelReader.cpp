@@ -1,6 +1,7 @@
 #include "Ruvex.Excel/ExcelReader.h"
 
 #include "Ruvex.Excel/CellMetadata.h"
+#include "Ruvex.Excel/ChartPartReader.h"
 #include "Ruvex.Excel/CommentsAndHyperlinks.h"
 #include "Ruvex.Excel/Formats/BiffProbe.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
@@ -76,7 +77,7 @@ std::optional<T> Take(PositionMap<T>& map, std::uint64_t key) {
 }
 
 SheetPtr BuildSheet(const std::string& name, WorksheetCells& cells, PositionMap<std::string>& comments,
-                    PositionMap<Hyperlink>& links) {
+                    PositionMap<Hyperlink>& links, ExcelReader::ObjectList objects, ExcelReader::ChartList charts) {
   std::vector<Cell> out;
   out.reserve(cells.Contents.Size() + comments.Size());
   for (auto& [key, content] : cells.Contents.Entries()) {
@@ -100,16 +101,17 @@ SheetPtr BuildSheet(const std::string& name, WorksheetCells& cells, PositionMap<
     out.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt, link.Target,
                      link.Tooltip);
   }
-  auto sheet = std::make_shared<Sheet>(name, std::move(out), std::make_shared<const std::vector<Core::Model::SheetObject>>());
+  const bool objectsUnreadable = objects == nullptr, chartsUnreadable = charts == nullptr;
+  auto sheet = std::make_shared<Sheet>(name, std::move(out), std::move(objects));
   sheet->SetUncachedFormulaCells(std::move(cells.Uncached));
-  sheet->SetCharts(std::make_shared<const std::vector<Core::Model::SheetChart>>());
-  sheet->SetObjectsUnreadable(false);
-  sheet->SetChartsUnreadable(false);
+  sheet->SetCharts(std::move(charts));
+  sheet->SetObjectsUnreadable(objectsUnreadable);
+  sheet->SetChartsUnreadable(chartsUnreadable);
   return sheet;
 }
 
 SheetPtr ReadWorksheet(const ZipArchive& archive, const std::string& path, const SheetEntry& entry,
-                       const BookContext& book, bool readFormulas) {
+                       const BookContext& book, bool readFormulas, LazyChartExNames& chartExNames) {
   std::vector<std::unique_ptr<Formats::XmlElement>> hyperlinkElements;
   WorksheetCells cells;
   try {
@@ -120,15 +122,9 @@ SheetPtr ReadWorksheet(const ZipArchive& archive, const std::string& path, const
   PositionMap<std::string> comments = CommentsReader::ReadComments(archive, entry.Part);
   PositionMap<Hyperlink> links =
       HyperlinkReader::ReadHyperlinks(archive, entry.Part, hyperlinkElements, cells.Contents, comments);
-  return BuildSheet(entry.Name, cells, comments, links);
-}
-
-SheetPtr BuildChartSheet(const SheetEntry& entry) {
-  auto sheet = std::make_shared<Sheet>(entry.Name, std::vector<Cell>{},
-                                       std::make_shared<const std::vector<Core::Model::SheetObject>>());
-  sheet->SetKind(SheetKind::ChartSheet);
-  sheet->SetCharts(std::make_shared<const std::vector<Core::Model::SheetChart>>());
-  return sheet;
+  ExcelReader::ObjectList objects = ExcelReader::TryReadObjects(archive, entry.Part);
+  ExcelReader::ChartList charts = ExcelReader::TryReadCharts(archive, entry.Part, &chartExNames);
+  return BuildSheet(entry.Name, cells, comments, links, std::move(objects), std::move(charts));
 }
 
 std::vector<SheetEntry> SheetEntries(const ZipArchive& archive, DateSystem& dates) {
@@ -158,17 +154,18 @@ std::vector<SheetPtr> ExcelReader::ReadSheets(const std::string& path, bool read
   return WithPackage(path, password, [&](const ZipArchive& archive) {
     BookContext book = ReadBookContext(archive, readFormulas);
     const std::vector<SheetEntry> entries = SheetEntries(archive, book.Dates);
+    LazyChartExNames chartExNames(archive);
     usesDate1904 = book.Dates.Uses1904;
     std::vector<SheetPtr> sheets;
     int uncached = 0;
     for (const SheetEntry& entry : entries) {
       if (sheetNames && !sheetNames(entry.Name)) continue;
       if (entry.Kind == SheetKind::ChartSheet) {
-        sheets.push_back(BuildChartSheet(entry));
+        sheets.push_back(BuildChartSheet(archive, entry.Name, entry.Part, &chartExNames));
         continue;
       }
       if (!OoxmlParts::GetPart(archive, entry.Part)) throw CorruptWorkbookException(path, entry.Name);
-      SheetPtr sheet = ReadWorksheet(archive, path, entry, book, readFormulas);
+      SheetPtr sheet = ReadWorksheet(archive, path, entry, book, readFormulas, chartExNames);
       uncached += static_cast<int>(sheet->UncachedFormulaCells().size());
       sheets.push_back(std::move(sheet));
     }
@@ -197,11 +194,12 @@ SheetPtr ExcelReader::ReadSheet(const std::string& path, const std::string& shee
       missing.SetCandidates(std::move(names));
       throw missing;
     }
-    if (found->Kind == SheetKind::ChartSheet) return BuildChartSheet(*found);
+    LazyChartExNames chartExNames(archive);
+    if (found->Kind == SheetKind::ChartSheet) return BuildChartSheet(archive, found->Name, found->Part, &chartExNames);
     if (!OoxmlParts::GetPart(archive, found->Part)) throw CorruptWorkbookException(path, sheetName);
     BookContext book = ReadBookContext(archive, readFormulas);
     book.Dates = dates;
-    return ReadWorksheet(archive, path, *found, book, readFormulas);
+    return ReadWorksheet(archive, path, *found, book, readFormulas, chartExNames);
   });
 }
 
