@@ -53,7 +53,7 @@ PositionMap<std::string> CommentsReader::ReadComments(const ZipArchive& archive,
   return comments;
 }
 
-void HyperlinkExpansion::Expand(int rowA, int rowB, int columnA, int columnB, const PositionMap<CellText>& contents,
+void HyperlinkExpansion::Expand(int rowA, int rowB, int columnA, int columnB, const CellTable& contents,
                                 const PositionMap<std::string>& comments, const std::function<void(int, int)>& produce) {
   const int top = std::min(rowA, rowB), bottom = std::max(rowA, rowB);
   const int left = std::min(columnA, columnB), right = std::max(columnA, columnB);
@@ -70,7 +70,7 @@ void HyperlinkExpansion::Expand(int rowA, int rowB, int columnA, int columnB, co
     int r = KeyRow(key), c = KeyColumn(key);
     return top <= r && r <= bottom && left <= c && c <= right;
   };
-  for (const auto& [key, value] : contents.Entries()) {
+  for (std::uint64_t key : contents.Keys()) {
     if (inside(key)) produce(KeyRow(key), KeyColumn(key));
   }
   for (const auto& [key, value] : comments.Entries()) {
@@ -79,7 +79,7 @@ void HyperlinkExpansion::Expand(int rowA, int rowB, int columnA, int columnB, co
 }
 
 void HyperlinkReader::ExpandHyperlinkRef(std::string_view ref, const std::string& part,
-                                         const PositionMap<CellText>& contents, const PositionMap<std::string>& comments,
+                                         const CellTable& contents, const PositionMap<std::string>& comments,
                                          const std::function<void(int, int)>& produce) {
   std::size_t i = 0;
   while (i < ref.size()) {
@@ -105,7 +105,7 @@ void HyperlinkReader::ExpandHyperlinkRef(std::string_view ref, const std::string
 
 PositionMap<Hyperlink> HyperlinkReader::ReadHyperlinks(const ZipArchive& archive, const std::string& sheetPart,
                                                        std::vector<std::unique_ptr<Formats::XmlElement>>& elements,
-                                                       const PositionMap<CellText>& contents,
+                                                       const CellTable& contents,
                                                        const PositionMap<std::string>& comments) {
   PositionMap<Hyperlink> links;
   std::optional<Relationships> rels;

@@ -33,7 +33,7 @@ class HyperlinkExpansion {
   // A range larger than this reaches only its top-left cell and the cells
   // with content or a comment.
   static constexpr std::int64_t CellLimit = 10000;
-  static void Expand(int rowA, int rowB, int columnA, int columnB, const PositionMap<CellText>& contents,
+  static void Expand(int rowA, int rowB, int columnA, int columnB, const CellTable& contents,
                      const PositionMap<std::string>& comments, const std::function<void(int, int)>& produce);
 };
 
@@ -41,10 +41,10 @@ class HyperlinkReader {
  public:
   static PositionMap<Hyperlink> ReadHyperlinks(const ZipArchive& archive, const std::string& sheetPart,
                                                std::vector<std::unique_ptr<Formats::XmlElement>>& elements,
-                                               const PositionMap<CellText>& contents,
+                                               const CellTable& contents,
                                                const PositionMap<std::string>& comments);
   static void ExpandHyperlinkRef(std::string_view ref, const std::string& sheetPart,
-                                 const PositionMap<CellText>& contents, const PositionMap<std::string>& comments,
+                                 const CellTable& contents, const PositionMap<std::string>& comments,
                                  const std::function<void(int, int)>& produce);
 };
 

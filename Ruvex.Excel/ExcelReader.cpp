@@ -1,5 +1,7 @@
 #include "Ruvex.Excel/ExcelReader.h"
 
+#include <algorithm>
+
 #include "Ruvex.Excel/CellMetadata.h"
 #include "Ruvex.Excel/ChartPartReader.h"
 #include "Ruvex.Excel/CommentsAndHyperlinks.h"
@@ -41,7 +43,18 @@ using SheetPtr = ExcelReader::SheetPtr;
 template <class Body>
 auto WithPackage(const std::string& path, const ExcelReader::Password& password, Body body) {
   if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) {
-    RefuseLegacy(*legacy);
+    try {
+      RefuseLegacy(*legacy);
+    } catch (const Core::Common::UserSideException&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+      if (std::exception_ptr diagnosed = WorkbookCrypto::DiagnoseCfbFailure(path, std::current_exception())) {
+        std::rethrow_exception(diagnosed);
+      }
+      throw;
+    }
   }
   auto archive = WorkbookCrypto::OpenPackage(path, password);
   try {
@@ -69,41 +82,48 @@ BookContext ReadBookContext(const ZipArchive& archive, bool readFormulas) {
   return book;
 }
 
-template <class T>
-std::optional<T> Take(PositionMap<T>& map, std::uint64_t key) {
-  T* found = map.Find(key);
-  if (!found) return std::nullopt;
-  return std::move(*found);
-}
-
-SheetPtr BuildSheet(const std::string& name, WorksheetCells& cells, PositionMap<std::string>& comments,
+// The cells of the sheet: those of the sheet data with their comments and
+// links, then cells that only carry a comment, then cells that only carry a
+// link; a cell with nothing to compare is left out.
+SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<std::string>& comments,
                     PositionMap<Hyperlink>& links, ExcelReader::ObjectList objects, ExcelReader::ChartList charts) {
-  std::vector<Cell> out;
-  out.reserve(cells.Contents.Size() + comments.Size());
-  for (auto& [key, content] : cells.Contents.Entries()) {
-    const int row = KeyRow(key), column = KeyColumn(key);
-    std::optional<std::string> comment = Take(comments, key);
-    std::optional<std::string> formula = Take(cells.Formulas, key);
+  CellTable& table = read.Cells;
+  std::vector<Cell>& cells = table.Cells();
+  auto linkOf = [&](std::uint64_t key) -> std::pair<std::optional<std::string>, std::optional<std::string>> {
     const Hyperlink* link = links.Find(key);
-    if (content.Text.empty() && !comment && !formula && !link) continue;
-    out.emplace_back(row, column, std::move(content.Text), std::move(comment), std::move(formula),
-                     Take(cells.Strikes, key), link ? std::optional<std::string>(link->Target) : std::nullopt,
-                     link ? link->Tooltip : std::nullopt);
-  }
+    if (!link) return {std::nullopt, std::nullopt};
+    return {link->Target, link->Tooltip};
+  };
+  const std::size_t sheetCells = cells.size();
   for (auto& [key, comment] : comments.Entries()) {
-    if (cells.Contents.Contains(key)) continue;
-    const Hyperlink* link = links.Find(key);
-    out.emplace_back(KeyRow(key), KeyColumn(key), "", std::move(comment), std::nullopt, std::nullopt,
-                     link ? std::optional<std::string>(link->Target) : std::nullopt, link ? link->Tooltip : std::nullopt);
+    auto [target, tooltip] = linkOf(key);
+    const std::ptrdiff_t at = table.Find(key);
+    if (at >= 0) {
+      Cell& c = cells[static_cast<std::size_t>(at)];
+      c = Cell(c.Row(), c.Column(), c.Content(), std::move(comment), c.Formula(), c.Strikes(), std::move(target),
+               std::move(tooltip));
+    } else {
+      cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::move(comment), std::nullopt, std::nullopt,
+                         std::move(target), std::move(tooltip));
+    }
   }
   for (auto& [key, link] : links.Entries()) {
-    if (cells.Contents.Contains(key) || comments.Contains(key)) continue;
-    out.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt, link.Target,
-                     link.Tooltip);
+    if (comments.Contains(key)) continue;  // placed with its comment
+    const std::ptrdiff_t at = table.Find(key);
+    if (at >= 0) {
+      Cell& c = cells[static_cast<std::size_t>(at)];
+      c = Cell(c.Row(), c.Column(), c.Content(), std::nullopt, c.Formula(), c.Strikes(), link.Target, link.Tooltip);
+    } else {
+      cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt, link.Target,
+                         link.Tooltip);
+    }
   }
+  auto firstAppended = cells.begin() + static_cast<std::ptrdiff_t>(sheetCells);
+  auto kept = std::remove_if(cells.begin(), firstAppended, [](const Cell& c) { return c.IsEmpty(); });
+  cells.erase(kept, firstAppended);
   const bool objectsUnreadable = objects == nullptr, chartsUnreadable = charts == nullptr;
-  auto sheet = std::make_shared<Sheet>(name, std::move(out), std::move(objects));
-  sheet->SetUncachedFormulaCells(std::move(cells.Uncached));
+  auto sheet = std::make_shared<Sheet>(name, std::move(cells), std::move(objects));
+  sheet->SetUncachedFormulaCells(std::move(read.Uncached));
   sheet->SetCharts(std::move(charts));
   sheet->SetObjectsUnreadable(objectsUnreadable);
   sheet->SetChartsUnreadable(chartsUnreadable);
@@ -121,7 +141,7 @@ SheetPtr ReadWorksheet(const ZipArchive& archive, const std::string& path, const
   }
   PositionMap<std::string> comments = CommentsReader::ReadComments(archive, entry.Part);
   PositionMap<Hyperlink> links =
-      HyperlinkReader::ReadHyperlinks(archive, entry.Part, hyperlinkElements, cells.Contents, comments);
+      HyperlinkReader::ReadHyperlinks(archive, entry.Part, hyperlinkElements, cells.Cells, comments);
   ExcelReader::ObjectList objects = ExcelReader::TryReadObjects(archive, entry.Part);
   ExcelReader::ChartList charts = ExcelReader::TryReadCharts(archive, entry.Part, &chartExNames);
   return BuildSheet(entry.Name, cells, comments, links, std::move(objects), std::move(charts));
@@ -154,10 +174,10 @@ std::vector<SheetPtr> ExcelReader::ReadSheets(const std::string& path, bool read
   return WithPackage(path, password, [&](const ZipArchive& archive) {
     BookContext book = ReadBookContext(archive, readFormulas);
     const std::vector<SheetEntry> entries = SheetEntries(archive, book.Dates);
-    LazyChartExNames chartExNames(archive);
     usesDate1904 = book.Dates.Uses1904;
     std::vector<SheetPtr> sheets;
     int uncached = 0;
+    LazyChartExNames chartExNames(archive);
     for (const SheetEntry& entry : entries) {
       if (sheetNames && !sheetNames(entry.Name)) continue;
       if (entry.Kind == SheetKind::ChartSheet) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 namespace Ruvex::Excel {
@@ -37,41 +38,55 @@ std::optional<double> NumericText::Parse(std::string_view s) {
     i = j;
   }
   if (i != t.size()) return std::nullopt;
-  // from_chars takes no "+" in the exponent's place only; copy to a plain form.
-  std::string plain(t.substr(start));
+  // The sign was read above; from_chars reads the rest as it stands.
   double value = 0;
-  auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (ec != std::errc() || ptr != plain.data() + plain.size() || !std::isfinite(value)) return std::nullopt;
+  auto [ptr, ec] = std::from_chars(t.data() + start, t.data() + t.size(), value);
+  if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
 }
 
 std::string NumericText::Shortest(double value) {
   if (value == 0) return "0";
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(end - buf));  // d[.ddd]e±XX
-  std::size_t ePos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, ePos)) {
-    if (c != '.') digits += c;
+  char sci[40];
+  auto [sciEnd, ec] = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific);
+  // d[.ddd]e(+|-)XX: collect the significant digits and the exponent.
+  char digits[24];
+  int n = 0;
+  const char* p = sci;
+  for (; p < sciEnd && *p != 'e'; ++p) {
+    if (*p != '.') digits[n++] = *p;
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
-  const int n = static_cast<int>(digits.size());
+  while (n > 1 && digits[n - 1] == '0') --n;
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), sciEnd, exponent);
   const int k = exponent + 1;  // value = 0.d1..dn x 10^k
-  std::string out = value < 0 ? "-" : "";
+  char out[64];
+  int o = 0;
+  if (value < 0) out[o++] = '-';
   if (k > std::max(n, 15) || k < -3) {
-    out += digits[0];
-    if (n > 1) out += "." + digits.substr(1);
-    int e = k - 1;
-    out += e < 0 ? "E-" : "E+";
-    std::string ed = std::to_string(std::abs(e));
-    if (ed.size() < 2) ed = "0" + ed;
-    return out + ed;
+    out[o++] = digits[0];
+    if (n > 1) {
+      out[o++] = '.';
+      for (int i = 1; i < n; ++i) out[o++] = digits[i];
+    }
+    const int e = k - 1;
+    out[o++] = 'E';
+    out[o++] = e < 0 ? '-' : '+';
+    const int a = std::abs(e);
+    if (a < 10) out[o++] = '0';
+    o = static_cast<int>(std::to_chars(out + o, out + sizeof out, a).ptr - out);
+  } else if (k <= 0) {
+    out[o++] = '0';
+    out[o++] = '.';
+    for (int i = 0; i < -k; ++i) out[o++] = '0';
+    for (int i = 0; i < n; ++i) out[o++] = digits[i];
+  } else {
+    for (int i = 0; i < std::max(n, k); ++i) {
+      if (i == k) out[o++] = '.';
+      out[o++] = i < n ? digits[i] : '0';
+    }
   }
-  if (k <= 0) return out + "0." + std::string(static_cast<std::size_t>(-k), '0') + digits;
-  if (k >= n) return out + digits + std::string(static_cast<std::size_t>(k - n), '0');
-  return out + digits.substr(0, static_cast<std::size_t>(k)) + "." + digits.substr(static_cast<std::size_t>(k));
+  return std::string(out, static_cast<std::size_t>(o));
 }
 
 std::string NumericText::Normalize(std::string_view text) {

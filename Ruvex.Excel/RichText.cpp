@@ -13,8 +13,8 @@ int Units(std::string_view s) { return static_cast<int>(Core::Text::Utf16Length(
 }  // namespace
 
 std::pair<std::string, std::optional<std::string>> RichText::Effective(bool struck) const {
+  if (!Runs) return {Text, struck ? Core::Model::StrikeRanges::Whole(Units(Text)) : std::nullopt};
   const int length = Units(Text);
-  if (!Runs) return {Text, struck ? Core::Model::StrikeRanges::Whole(length) : std::nullopt};
   std::vector<Core::Model::StrikeRanges::Range> ranges;
   for (const RichTextRun& run : *Runs) {
     if (run.Strike.value_or(struck)) ranges.emplace_back(run.Start, run.Start + run.Length);

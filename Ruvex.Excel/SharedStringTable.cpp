@@ -133,10 +133,16 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
     const std::optional<std::string>* space = &textSpace_;
     if (!*space && inRun_) space = &runSpace_;
     if (!*space) space = &siSpace_;
-    std::string value = OoxmlParts::DecodeEscapes(OoxmlParts::SpaceHandled(piece_, *space ? &**space : nullptr));
-    const int n = static_cast<int>(Core::Text::Utf16Length(value));
+    // Most strings have no edge spaces and no escapes: take them as they are.
+    auto plainEdge = [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != ' ' && (c < '\t' || c > '\r'); };
+    std::string value;
+    const bool asIs = !piece_.empty() && plainEdge(piece_.front()) && plainEdge(piece_.back()) &&
+                      piece_.find("_x") == std::string::npos;
+    if (!asIs) value = OoxmlParts::DecodeEscapes(OoxmlParts::SpaceHandled(piece_, *space ? &**space : nullptr));
+    const std::string& piece = asIs ? piece_ : value;
+    const int n = static_cast<int>(Core::Text::Utf16Length(piece));
     if (!inRun_ && hasRuns_) runs_.push_back({length_, n, std::nullopt});
-    text_ += value;
+    text_ += piece;
     length_ += n;
   }
 

@@ -28,8 +28,9 @@ std::optional<std::string>* Slot(CellElement& c, int which) {
 class CellHandler final : public Formats::XmlSaxHandler {
  public:
   CellHandler(const std::string& part, const WorksheetCellStream::CellVisitor& visit,
-              std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks)
-      : part_(part), visit_(visit), hyperlinks_(hyperlinks) {}
+              std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
+              const WorksheetCellStream::DimensionVisitor& dimension)
+      : part_(part), visit_(visit), hyperlinks_(hyperlinks), dimension_(dimension) {}
 
   void Bind(Formats::XmlSaxParser& p) {
     row_ = p.Intern("row");
@@ -38,6 +39,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
     f_ = p.Intern("f");
     is_ = p.Intern("is");
     hyperlink_ = p.Intern("hyperlink");
+    dimensionName_ = p.Intern("dimension");
+    ref_ = p.Intern("ref");
     space_ = p.Intern("space");
     attrNames_[0] = p.Intern("r");
     attrNames_[1] = p.Intern("t");
@@ -72,6 +75,10 @@ class CellHandler final : public Formats::XmlSaxHandler {
       BeginCapture(name, prefix, uri, ns, attributes, Capture::Hyperlink);
     } else if (name == c_) {
       BeginCell(attributes);
+    } else if (name == dimensionName_ && dimension_ && rowIndex_ < 0) {
+      for (int i = 0; i < attributes.Count(); ++i) {
+        if (attributes.LocalName(i) == ref_ && !attributes.Uri(i)) dimension_(attributes.Value(i));
+      }
     }
   }
 
@@ -220,6 +227,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
   const std::string& part_;
   const WorksheetCellStream::CellVisitor& visit_;
   std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks_;
+  const WorksheetCellStream::DimensionVisitor& dimension_;
+  const char *dimensionName_ = nullptr, *ref_ = nullptr;
   const char *row_ = nullptr, *c_ = nullptr, *v_ = nullptr, *f_ = nullptr, *is_ = nullptr, *hyperlink_ = nullptr,
              *space_ = nullptr;
   const char* attrNames_[5] = {};
@@ -244,8 +253,9 @@ std::string CellElement::ValueText(bool decode) const {
 }
 
 void WorksheetCellStream::Stream(Formats::ByteSource& source, const std::string& part, const CellVisitor& visit,
-                                 std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks) {
-  CellHandler handler(part, visit, hyperlinks);
+                                 std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
+                                 const DimensionVisitor& dimension) {
+  CellHandler handler(part, visit, hyperlinks, dimension);
   Formats::XmlSaxParser parser(source, handler);
   handler.Bind(parser);
   parser.Parse();

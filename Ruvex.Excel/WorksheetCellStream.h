@@ -49,9 +49,12 @@ struct CellElement {
 class WorksheetCellStream {
  public:
   using CellVisitor = std::function<void(int row, int column, const CellElement& cell)>;
+  using DimensionVisitor = std::function<void(const std::string& ref)>;
   // `hyperlinks` may be null when they are not wanted; `part` names failures.
+  // `dimension` (optional) sees the `ref` of the sheet's dimension element.
   static void Stream(Formats::ByteSource& source, const std::string& part, const CellVisitor& visit,
-                     std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks);
+                     std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
+                     const DimensionVisitor& dimension = {});
 };
 
 }  // namespace Ruvex::Excel

@@ -211,11 +211,9 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
 
   auto visit = [&](int row, int column, const CellElement& c) {
     if (readFormulas && formulas.InSpill(row, column)) return;
-    const std::uint64_t key = PositionKey(row, column);
     auto [content, strike] = CellContent(c, book, part);
-    guard.Add(48 + content.capacity());
-    cells.Contents.Set(key, CellText{std::move(content), c.HasValue() || c.Inline || !c.Formulas.empty()});
-    if (strike) cells.Strikes.Set(key, std::move(*strike));
+    guard.Add(sizeof(Core::Model::Cell) + 16 + (content.size() > 15 ? content.size() + 1 : 0));
+    const bool hasData = c.HasValue() || c.Inline || !c.Formulas.empty();
     if (IsUncachedFormula(c)) cells.Uncached.emplace_back(row, column);
     if (!c.Formulas.empty()) {
       std::optional<CellRange> range;
@@ -223,21 +221,31 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
         arrays.push_back({*range, *f, row, column});
       }
     }
-    if (!readFormulas) return;
-    if (!c.Formulas.empty()) {
-      std::optional<CellRange> spill;
-      if (ArrayFormula(c, true, book.Metadata, spill)) formulas.AddSpill(*spill);
+    std::optional<std::string> formula;
+    if (readFormulas) {
+      if (!c.Formulas.empty()) {
+        std::optional<CellRange> spill;
+        if (ArrayFormula(c, true, book.Metadata, spill)) formulas.AddSpill(*spill);
+      }
+      formula = formulas.FormulaR1C1(c, row, column);
+      if (!formula) formula = formulas.RangeFormulaR1C1(row, column);
+      if (formula) guard.Add(48 + formula->size());
     }
-    std::optional<std::string> formula = formulas.FormulaR1C1(c, row, column);
-    if (!formula) formula = formulas.RangeFormulaR1C1(row, column);
-    if (formula) {
-      guard.Add(48 + formula->capacity());
-      cells.Formulas.Set(key, std::move(*formula));
-    }
+    cells.Cells.Enter(row, column, std::move(content), std::move(formula), std::move(strike), hasData);
+  };
+  auto dimension = [&](const std::string& ref) {
+    // Room for the cells the sheet says it spans, within what its size allows.
+    auto range = PackageTables::ParseRange(&ref);
+    if (!range) return;
+    const std::uint64_t spanned = static_cast<std::uint64_t>(range->LastRow - range->FirstRow + 1) *
+                                  static_cast<std::uint64_t>(range->LastColumn - range->FirstColumn + 1);
+    const std::uint64_t n = std::min<std::uint64_t>({spanned, entry->Size / 12 + 16, 1ull << 26});
+    Formats::MemoryBudget::Ensure(n * (sizeof(Core::Model::Cell) + 8));
+    cells.Cells.Reserve(static_cast<std::size_t>(n));
   };
   OoxmlParts::MarkingFailures(part, [&] {
     auto reader = archive.Open(*entry);
-    WorksheetCellStream::Stream(*reader, part, visit, &hyperlinks);
+    WorksheetCellStream::Stream(*reader, part, visit, &hyperlinks, dimension);
   });
 
   // Cells of legacy array formulas that the file did not save.
@@ -250,16 +258,13 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
     for (int row = r.FirstRow; row <= r.LastRow; ++row) {
       for (int column = r.FirstColumn; column <= r.LastColumn; ++column) {
         if (row == a.Row && column == a.Column) continue;
-        const std::uint64_t key = PositionKey(row, column);
-        const CellText* existing = cells.Contents.Find(key);
-        if (existing && existing->HasData) continue;
+        if (cells.Cells.HasData(PositionKey(row, column))) continue;
         cells.Uncached.emplace_back(row, column);
         guard.Add(8);
         if (!readFormulas) continue;
         if (!display) display = formulas.DisplayText(a.Formula, a.Row, a.Column);
         if (display->empty()) continue;
-        cells.Contents.Set(key, CellText{"", false});
-        cells.Formulas.Set(key, R1C1Normalizer::Normalize(*display, row, column));
+        cells.Cells.Enter(row, column, "", R1C1Normalizer::Normalize(*display, row, column), std::nullopt, false);
         guard.Add(128);
       }
     }

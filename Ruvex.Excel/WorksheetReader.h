@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ruvex.Excel/CellMetadata.h"
+#include "Ruvex.Excel/CellTable.h"
 #include "Ruvex.Excel/DateSystem.h"
 #include "Ruvex.Excel/Formula/ExternalBookRefExpander.h"
 #include "Ruvex.Excel/Formula/TableRange.h"
@@ -39,15 +40,8 @@ struct BookContext {
   std::vector<TableRange> Tables;
 };
 
-struct CellText {
-  std::string Text;
-  bool HasData = false;  // the cell had a `v`, `is` or `f`
-};
-
 struct WorksheetCells {
-  PositionMap<CellText> Contents;
-  PositionMap<std::string> Strikes;
-  PositionMap<std::string> Formulas;
+  CellTable Cells;  // every cell element met, also those without a value
   std::vector<std::pair<int, int>> Uncached;
 };
 

@@ -13,6 +13,8 @@ namespace Ruvex::Core::Common {
 
 class UserSideException : public std::runtime_error {
  public:
+  // `reportable`: shown to the user as theirs, yet still worth an error report,
+  // because the program itself may be at fault (a malformed workbook part).
   explicit UserSideException(const std::string& message, bool reportable = false)
       : std::runtime_error(message), reportable_(reportable) {}
   UserSideException(const std::string& message, std::exception_ptr inner, bool reportable)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Comparison/SheetComparison.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/Utf8.h"
@@ -170,16 +172,26 @@ std::optional<ChartReferenceMapper::Area> ChartReferenceMapper::Area::TryParse(s
 }
 
 std::string ChartReferenceMapper::Area::ToString() const {
-  std::string cellsText = First.ToString();
-  if (Last) cellsText += ":" + Last->ToString();
-  if (!SheetName) return cellsText;
-  if (IsPlainSheetName(*SheetName) && !LooksLikeReference(*SheetName)) return *SheetName + "!" + cellsText;
-  std::string quoted = "'";
-  for (const char c : *SheetName) {
-    quoted += c;
-    if (c == '\'') quoted += '\'';
+  std::string out;
+  if (SheetName) {
+    if (IsPlainSheetName(*SheetName) && !LooksLikeReference(*SheetName)) {
+      out = *SheetName;
+    } else {
+      out += '\'';
+      for (const char c : *SheetName) {
+        out += c;
+        if (c == '\'') out += '\'';
+      }
+      out += '\'';
+    }
+    out += '!';
   }
-  return quoted + "'!" + cellsText;
+  out += First.ToString();
+  if (Last) {
+    out += ':';
+    out += Last->ToString();
+  }
+  return out;
 }
 
 std::optional<ChartReferenceMapper::Area> ChartReferenceMapper::Area::MapTo(const Area& area, const SheetMap& map) {
@@ -232,6 +244,19 @@ bool ChartReferenceMapper::LooksLikeReference(std::string_view name) {
 }
 
 // ---- The mapper ----------------------------------------------------------------
+
+ChartReferenceMapper::ChartReferenceMapper(const std::vector<SheetPair>& pairs) {
+  for (const auto& p : pairs) {
+    if (!p.Comparison) throw Common::ArgumentNullException("pairs");
+    const std::string key = Key(p.NameA);
+    if (sheets_.contains(key)) continue;
+    const SheetComparison& c = *p.Comparison;
+    sheets_.emplace(key, SheetMap{p.NameB,
+                                  std::make_shared<const AxisMap>(AxisMap::From(*c.RowPairs, *c.MovedRows, LastRow)),
+                                  std::make_shared<const AxisMap>(
+                                      AxisMap::From(*c.ColumnPairs, *c.MovedColumns, LastColumn))});
+  }
+}
 
 ChartReferenceMapper::ChartReferenceMapper(const std::vector<std::pair<std::string, SheetMap>>& sheets) {
   for (const auto& [nameA, map] : sheets) sheets_.try_emplace(Key(nameA), map);

@@ -11,9 +11,24 @@ namespace Ruvex::Core::Model {
 using Comparison::ChartItemKind;
 using Localization::Loc;
 
-std::string ChartDisplayText::TitleLabel() { return "[" + Loc::Get("ChartItem.Title") + "]"; }
+namespace {
+// Built by appending: GCC 12 warns falsely on a literal plus a string.
+std::string Bracketed(const std::string& text) {
+  std::string out = "[";
+  out += text;
+  out += ']';
+  return out;
+}
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const auto p : parts) out += p;
+  return out;
+}
+}  // namespace
 
-std::string ChartDisplayText::AxisTitlesLabel() { return "[" + Loc::Get("ChartItem.AxisTitles") + "]"; }
+std::string ChartDisplayText::TitleLabel() { return Bracketed(Loc::Get("ChartItem.Title")); }
+
+std::string ChartDisplayText::AxisTitlesLabel() { return Bracketed(Loc::Get("ChartItem.AxisTitles")); }
 
 std::vector<int> ChartDisplayText::SeriesNumbers(const SheetChart& chart) {
   const auto& series = chart.Series();
@@ -42,30 +57,29 @@ int ChartDisplayText::SeriesNumber(const SheetChart& chart, int index) {
 }
 
 std::string ChartDisplayText::SeriesLabel(int number) {
-  return "[" + Loc::Format("Text.Item.Series", static_cast<long long>(number) + 1) + "]";
+  return Bracketed(Loc::Format("Text.Item.Series", static_cast<long long>(number) + 1));
 }
 
 std::string ChartDisplayText::DataLabelLabel(int seriesNumber, int point) {
-  return "[" +
-         Loc::Format("Text.Item.DataLabel", static_cast<long long>(seriesNumber) + 1, static_cast<long long>(point) + 1) +
-         "]";
+  return Bracketed(
+      Loc::Format("Text.Item.DataLabel", static_cast<long long>(seriesNumber) + 1, static_cast<long long>(point) + 1));
 }
 
 std::string ChartDisplayText::LabelRangeLabel(int seriesNumber) {
-  return "[" + Loc::Format("Text.Item.LabelRange", static_cast<long long>(seriesNumber) + 1) + "]";
+  return Bracketed(Loc::Format("Text.Item.LabelRange", static_cast<long long>(seriesNumber) + 1));
 }
 
 std::string ChartDisplayText::SeriesFields(const ChartSeries& series, const QuoteFn& quote) {
   if (!quote) throw Common::ArgumentNullException("quote");
-  std::string text = Loc::Get("Text.Item.SeriesName") + ":" + quote(series.Name) + " " + Loc::Get("ChartItem.Values") +
-                     ":" + quote(series.Values);
-  if (series.Categories) text += " " + Loc::Get("ChartItem.Categories") + ":" + quote(series.Categories);
+  std::string text = Joined({Loc::Get("Text.Item.SeriesName"), ":", quote(series.Name), " ",
+                             Loc::Get("ChartItem.Values"), ":", quote(series.Values)});
+  if (series.Categories) text += Joined({" ", Loc::Get("ChartItem.Categories"), ":", quote(series.Categories)});
   return text;
 }
 
 std::string ChartDisplayText::OfChart(const SheetChart& chart) {
   const std::string& shown = chart.Name() ? *chart.Name() : chart.Title() ? *chart.Title() : std::string();
-  return "[" + Loc::Get("Text.Item.Chart") + "] " + shown;
+  return Bracketed(Loc::Get("Text.Item.Chart")) + " " + shown;
 }
 
 std::string ChartDisplayText::Quote(const OptText& text) {

@@ -16,8 +16,10 @@ std::vector<std::string> LineRangeText::Labels(const std::vector<int>& indexes, 
 }
 
 std::string LineRangeText::Gap(int index, const Label& label) {
-  if (index < 0) return "|" + label(0);
-  return label(index) + "|" + label(index + 1);
+  std::string out = index < 0 ? std::string() : label(index);  // appended: GCC 12 warns falsely otherwise
+  out += '|';
+  out += label(index < 0 ? 0 : index + 1);
+  return out;
 }
 
 }  // namespace Ruvex::Core::Model

@@ -18,7 +18,10 @@ std::string ObjectDisplayText::Prefix(const SheetObject& obj) {
     case SheetObjectKind::Picture: key = "ObjKind.Picture"; break;
     default: key = "ObjKind.SmartArt"; break;
   }
-  return "[" + Loc::Get(key) + "]";
+  std::string prefix = "[";  // appended: GCC 12 warns falsely on a literal plus a string
+  prefix += Loc::Get(key);
+  prefix += ']';
+  return prefix;
 }
 
 std::pair<std::string, std::optional<std::string>> ObjectDisplayText::OfWithStrikes(const SheetObject& obj) {

@@ -20,15 +20,25 @@ const std::shared_ptr<const std::vector<Sheet::CellPosition>>& NoPositions() {
 Sheet::Sheet(std::string name, std::vector<Cell> cells, ObjectList objects)
     : name_(std::move(name)), objects_(std::move(objects)), uncached_(NoPositions()) {
   if (name_.empty()) throw ArgumentException("name", "The sheet name is empty.");
-  std::unordered_set<std::uint64_t> seen;
-  seen.reserve(cells.size());
+  const auto keyOf = [](const Cell& cell) {
+    return (static_cast<std::uint64_t>(cell.Row()) << 32) | static_cast<std::uint32_t>(cell.Column());
+  };
   int maxRow = -1, maxColumn = -1;
-  for (const Cell& cell : cells) {
-    const auto key = (static_cast<std::uint64_t>(cell.Row()) << 32) | static_cast<std::uint32_t>(cell.Column());
-    if (!seen.insert(key).second)
-      throw ArgumentException("cells", "セル位置が重複しています: " + cell.Address());
-    maxRow = std::max(maxRow, cell.Row());
-    maxColumn = std::max(maxColumn, cell.Column());
+  // Readers list cells in row-major order; such a list has no duplicates and
+  // needs no hash set (which would cost more than the cells on large sheets).
+  bool ordered = true;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0 && keyOf(cells[i]) <= keyOf(cells[i - 1])) ordered = false;
+    maxRow = std::max(maxRow, cells[i].Row());
+    maxColumn = std::max(maxColumn, cells[i].Column());
+  }
+  if (!ordered) {
+    std::unordered_set<std::uint64_t> seen;
+    seen.reserve(cells.size());
+    for (const Cell& cell : cells) {
+      if (!seen.insert(keyOf(cell)).second)
+        throw ArgumentException("cells", "セル位置が重複しています: " + cell.Address());
+    }
   }
   cells_ = std::move(cells);
   rowCount_ = maxRow + 1;

@@ -1,5 +1,7 @@
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -26,6 +28,14 @@ void MemoryBudget::Ensure(std::uint64_t bytes) {
   // Keep a margin for everything else the process and the system need.
   const std::uint64_t available = Available();
   if (available != UINT64_MAX && bytes + (256ull << 20) > available) throw std::bad_alloc();
+}
+
+void MemoryBudget::PreferHugePages(void* data, std::size_t bytes) noexcept {
+  constexpr std::uintptr_t kHuge = 2u << 20;
+  if (bytes < 4 * kHuge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 }  // namespace Ruvex::Excel::Formats

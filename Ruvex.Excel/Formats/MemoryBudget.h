@@ -5,6 +5,7 @@
 // still fits in the memory the system has available; if not, they fail with
 // std::bad_alloc, the out-of-memory path every caller already handles.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Ruvex::Excel::Formats {
@@ -16,6 +17,10 @@ class MemoryBudget {
   static std::uint64_t Available();
   // Throws std::bad_alloc when `bytes` more would not fit.
   static void Ensure(std::uint64_t bytes);
+  // Asks the system to back a large, freshly reserved block with huge pages:
+  // on machines where every page fault is costly, filling millions of cells
+  // is otherwise dominated by faults. Only a hint; harmless where unsupported.
+  static void PreferHugePages(void* data, std::size_t bytes) noexcept;
 };
 
 // Counts what a reader has grown by and checks the budget every so often.

@@ -22,14 +22,20 @@ enum class ZipMethod { Store = 0, Deflate = 8 };
 
 class ZipWriter {
  public:
-  // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00).
-  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = (0u << 25) | (1u << 21) | (1u << 16));
+  // A regular file readable by everyone, writable by its owner.
+  static constexpr std::uint32_t DefaultExternalAttributes = 0100644u << 16;
+
+  // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00);
+  // `level` is zlib's deflate level (-1: zlib's default).
+  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = (0u << 25) | (1u << 21) | (1u << 16),
+                     int level = -1);
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   // Names must be unique and not empty (std::invalid_argument otherwise).
-  void BeginEntry(std::string name, ZipMethod method = ZipMethod::Deflate, bool mayExceed4GiB = false);
+  void BeginEntry(std::string name, ZipMethod method = ZipMethod::Deflate, bool mayExceed4GiB = false,
+                  std::uint32_t externalAttributes = DefaultExternalAttributes);
   void Write(const void* data, std::size_t n);
   void Write(std::string_view data) { Write(data.data(), data.size()); }
   void EndEntry();
@@ -49,6 +55,7 @@ class ZipWriter {
     std::uint64_t CompressedSize;
     std::uint64_t Size;
     std::uint64_t Offset;
+    std::uint32_t ExternalAttributes;
   };
 
   void Emit(const void* data, std::size_t n);
@@ -57,6 +64,7 @@ class ZipWriter {
 
   ZipSink& sink_;
   std::uint32_t dosDateTime_;
+  int level_;
   std::vector<unsigned char> buffer_;
   std::uint64_t position_ = 0;
   std::vector<Central> entries_;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "Ruvex.Excel/DateSystem.h"
 #include "Ruvex.Excel/NumericText.h"
 
@@ -17,6 +22,38 @@ TEST(CellValueTextTests, NumbersTakeTheirShortestRoundTripText) {
       {"1e400", "1e400"},   {"123456789012345678", "1.2345678901234568E+17"}, {"1E-300", "1E-300"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(NumericText::Normalize(in), out) << in;
+}
+
+// Every finite double reads back from its text, and the text is never longer
+// than the shortest round-trip digits need.
+TEST(CellValueTextTests, ShortestTextReadsBackExactly) {
+  std::mt19937_64 rng(42);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t bits = rng();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    if (i % 2) value = std::ldexp(static_cast<double>(rng() % 100000000), static_cast<int>(rng() % 80) - 60);
+    const std::string text = NumericText::Shortest(value);
+    const std::optional<double> back = NumericText::Parse(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(*back, value == 0 ? 0.0 : value) << text;
+    char shortest[64];
+    auto end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    std::string digits;
+    for (char* p = shortest; p < end && *p != 'e'; ++p) {
+      if (*p >= '0' && *p <= '9') digits += *p;
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::size_t significant = 0;
+    bool leading = true;
+    for (char c : text.substr(0, text.find('E'))) {
+      if (c < '0' || c > '9') continue;
+      if (c != '0') leading = false;
+      if (!leading) ++significant;
+    }
+    EXPECT_LE(significant, std::max<std::size_t>(digits.size(), 16)) << text;
+  }
 }
 
 TEST(CellValueTextTests, DatesBecomeSerialNumbers) {

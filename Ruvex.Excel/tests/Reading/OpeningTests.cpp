@@ -80,7 +80,6 @@ TEST_F(OpeningTests, FilesAreToldApartByContent) {
 
 TEST_F(OpeningTests, LegacyAndProtectedWorkbooksAreRefusedForNow) {
   EXPECT_EQ(Refusal(Fixture("legacy.xls")), Unsupported("Excel.FormatLabel.Default"));
-  EXPECT_EQ(Refusal(Fixture("legacy95.xls")), Unsupported("Excel.FormatLabel.Biff5"));
   EXPECT_NE(WorkbookCrypto::TryOpenLegacyXls(Fixture("legacy.xls"), std::nullopt), nullptr);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(Fixture("legacy.xls")));
   EXPECT_THROW(WorkbookCrypto::OpenPackage(Fixture("legacy.xls"), std::nullopt), UnsupportedWorkbookFormatException);
@@ -101,6 +100,9 @@ TEST_F(OpeningTests, LegacyAndProtectedWorkbooksAreRefusedForNow) {
   const std::string rc4 = dir_.File("rc4.xls", BuildCfb({{"Workbook", BiffStream(0x0600, 1)}}).Bytes);
   EXPECT_TRUE(WorkbookCrypto::IsEncrypted(rc4));
   EXPECT_EQ(Refusal(rc4), Loc::Get("Excel.Encrypted"));
+
+  const std::string biff5 = dir_.File("biff5.xls", BuildCfb({{"Book", BiffStream(0x0500, -1)}}).Bytes);
+  EXPECT_EQ(Refusal(biff5), Unsupported("Excel.FormatLabel.Biff5"));
 
   const std::string other = dir_.File("other.cfb", BuildCfb({{"Contents", "x"}}).Bytes);
   EXPECT_EQ(Refusal(other), Loc::Get("Excel.NotWorkbook"));

@@ -1,0 +1,44 @@
+#pragma once
+// Agreement counts (and, for move scoring, agreement weights) of two lines
+// whose cells are lined up through the matched lines of the other axis.
+
+#include <vector>
+
+#include "Ruvex.Core/Comparison/CellWeight.h"
+#include "Ruvex.Core/Comparison/MatchedLines.h"
+#include "Ruvex.Core/Comparison/SheetGrid.h"
+
+namespace Ruvex::Core::Comparison {
+
+class CellTally {
+ public:
+  struct Counts {
+    int Agree = 0;
+    int Differ = 0;
+  };
+  struct Scored {
+    int Agree = 0;
+    int Differ = 0;
+    double AgreedWeight = 0;
+    double DifferingWeight = 0;
+    double AgreedRarity = 0;
+  };
+  // One side's cell weights, indexed like its sheet's cell list.
+  struct Weights {
+    const SheetGrid* Grid;
+    const std::vector<CellWeight>* Of;
+    const CellWeight& At(const Model::Cell& cell) const { return (*Of)[Grid->IndexOf(cell)]; }
+  };
+
+  static Counts Count(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key, const MatchedLines& matched,
+                      bool byFormula);
+  static Counts RowPair(const SheetGrid& gridA, const SheetGrid& gridB, int a, int b, const MatchedLines& columns,
+                        bool byFormula);
+  static Counts ColumnPair(const SheetGrid& gridA, const SheetGrid& gridB, int a, int b, const MatchedLines& rows,
+                           bool byFormula);
+  static Scored CountScored(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
+                            const MatchedLines& matched, bool byFormula, const Weights& weightsA,
+                            const Weights& weightsB);
+};
+
+}  // namespace Ruvex::Core::Comparison

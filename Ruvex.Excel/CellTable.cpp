@@ -1,0 +1,58 @@
+#include "Ruvex.Excel/CellTable.h"
+
+#include <algorithm>
+
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+
+namespace Ruvex::Excel {
+
+void CellTable::Reserve(std::size_t n) {
+  if (n <= cells_.capacity()) return;
+  cells_.reserve(n);
+  keys_.reserve(n);
+  hasData_.reserve(n);
+  Formats::MemoryBudget::PreferHugePages(cells_.data(), cells_.capacity() * sizeof(Core::Model::Cell));
+  Formats::MemoryBudget::PreferHugePages(keys_.data(), keys_.capacity() * sizeof(std::uint64_t));
+}
+
+void CellTable::BuildIndex() {
+  if (indexed_) return;
+  index_.reserve(keys_.size() * 2 + 16);
+  for (std::size_t i = 0; i < keys_.size(); ++i) index_.emplace(keys_[i], i);
+  indexed_ = true;
+}
+
+std::ptrdiff_t CellTable::Find(std::uint64_t key) const {
+  if (indexed_) {
+    auto it = index_.find(key);
+    return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+  }
+  auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+  return it != keys_.end() && *it == key ? it - keys_.begin() : -1;
+}
+
+void CellTable::Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData) {
+  const std::uint64_t key = PositionKey(row, column);
+  if (!indexed_ && (keys_.empty() || key > keys_.back())) {
+    cells_.emplace_back(row, column, std::move(content), std::nullopt, std::move(formula), std::move(strike));
+    keys_.push_back(key);
+    hasData_.push_back(hasData);
+    return;
+  }
+  const std::ptrdiff_t at = Find(key);
+  if (at >= 0) {
+    Core::Model::Cell& old = cells_[static_cast<std::size_t>(at)];
+    cells_[static_cast<std::size_t>(at)] =
+        Core::Model::Cell(row, column, std::move(content), old.Comment(), formula ? std::move(formula) : old.Formula(),
+                          strike ? std::move(strike) : old.Strikes(), old.Link(), old.LinkTooltip());
+    if (hasData) hasData_[static_cast<std::size_t>(at)] = true;
+    return;
+  }
+  BuildIndex();
+  index_.emplace(key, cells_.size());
+  cells_.emplace_back(row, column, std::move(content), std::nullopt, std::move(formula), std::move(strike));
+  keys_.push_back(key);
+  hasData_.push_back(hasData);
+}
+
+}  // namespace Ruvex::Excel

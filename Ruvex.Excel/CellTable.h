@@ -1,0 +1,49 @@
+#pragma once
+// The cells of one worksheet as they are read: model cells in the order their
+// positions were first met, with a lookup by position. Entering a position
+// again replaces its content in place and keeps a formula or strike it had
+// unless new ones come. Positions usually arrive in rising order, so lookups
+// are binary searches; a hash index is built only when one arrives out of order.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Ruvex.Core/Model/Cell.h"
+#include "Ruvex.Excel/PositionMap.h"
+
+namespace Ruvex::Excel {
+
+class CellTable {
+ public:
+  using OptText = std::optional<std::string>;
+
+  void Reserve(std::size_t n);
+  // hasData: the cell element had a value, an inline string or a formula.
+  void Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData);
+
+  // Index of the cell at a position, or -1.
+  std::ptrdiff_t Find(std::uint64_t key) const;
+  bool Contains(std::uint64_t key) const { return Find(key) >= 0; }
+  bool HasData(std::uint64_t key) const {
+    std::ptrdiff_t i = Find(key);
+    return i >= 0 && hasData_[static_cast<std::size_t>(i)];
+  }
+  const std::vector<std::uint64_t>& Keys() const noexcept { return keys_; }
+  std::vector<Core::Model::Cell>& Cells() noexcept { return cells_; }
+  const std::vector<Core::Model::Cell>& Cells() const noexcept { return cells_; }
+  std::size_t Size() const noexcept { return cells_.size(); }
+
+ private:
+  void BuildIndex();
+
+  std::vector<Core::Model::Cell> cells_;
+  std::vector<std::uint64_t> keys_;
+  std::vector<bool> hasData_;
+  std::unordered_map<std::uint64_t, std::size_t> index_;
+  bool indexed_ = false;
+};
+
+}  // namespace Ruvex::Excel

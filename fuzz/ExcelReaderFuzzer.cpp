@@ -1,0 +1,38 @@
+// libFuzzer target over the workbook reader: any bytes, read as a workbook
+// with formulas, must end in sheets or a workbook error, never a crash, a hang
+// or a leak.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Excel/ExcelReader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The reader takes a path: hand it an in-memory file.
+  int fd = ::memfd_create("ruvex-fuzz", MFD_CLOEXEC);
+  if (fd < 0) return 0;
+  std::size_t written = 0;
+  while (written < size) {
+    ssize_t n = ::write(fd, data + written, size - written);
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  try {
+    Ruvex::Excel::BookReadDiagnostics diagnostics = Ruvex::Excel::BookReadDiagnostics::Empty();
+    bool uses1904 = false;
+    auto sheets = Ruvex::Excel::ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904);
+    for (const auto& sheet : sheets) {
+      if (!sheet->Cells().empty()) (void)sheet->Cells().front().Content();
+    }
+  } catch (const Ruvex::Core::Common::UserSideException&) {
+  } catch (const std::bad_alloc&) {
+  }
+  ::close(fd);
+  return 0;
+}
