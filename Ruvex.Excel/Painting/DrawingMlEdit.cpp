@@ -64,7 +64,21 @@ std::vector<XmlElement*> FillChildren(XmlElement& parent) {
   return out;
 }
 
-std::unique_ptr<XmlElement> New(std::string_view ns, std::string_view local) { return XmlDom::NewElement(ns, local); }
+std::unique_ptr<XmlElement> New(std::string_view ns, std::string_view local) {
+  auto e = XmlDom::NewElement(ns, local);
+  e->Prefix = ConventionalPrefix(ns);
+  return e;
+}
+
+std::string_view ConventionalPrefix(std::string_view ns) {
+  static constexpr std::pair<std::string_view, std::string_view> kPrefixes[] = {
+      {Ns::A, "a"},     {Ns::C, "c"},     {Ns::Cx, "cx"},
+      {Ns::Xdr, "xdr"}, {Ns::Cdr, "cdr"}, {Ns::Dgm, "dgm"},
+      {Ns::Dsp, "dsp"}, {"urn:schemas-microsoft-com:vml", "v"}, {"urn:schemas-microsoft-com:office:excel", "x"}};
+  for (const auto& [uri, prefix] : kPrefixes)
+    if (uri == ns) return prefix;
+  return {};
+}
 
 std::unique_ptr<XmlElement> NewWithVal(std::string_view local, std::string_view val) {
   auto e = New(Ns::A, local);

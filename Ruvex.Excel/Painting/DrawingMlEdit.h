@@ -28,8 +28,11 @@ std::vector<XmlElement*> Descendants(XmlElement& root, std::string_view ns, std:
 bool IsFill(const XmlElement& e) noexcept;
 std::vector<XmlElement*> FillChildren(XmlElement& parent);
 
-// A new element in `ns`; written under whatever prefix the document binds to it.
+// A new element in `ns`; written under whatever prefix the document binds to
+// it, else declaring the namespace's usual prefix.
 std::unique_ptr<XmlElement> New(std::string_view ns, std::string_view local);
+// "a", "c", "xdr", ... for the namespaces the painters write; empty for others.
+std::string_view ConventionalPrefix(std::string_view ns);
 // An element of the DrawingML main namespace with one `val` attribute.
 std::unique_ptr<XmlElement> NewWithVal(std::string_view local, std::string_view val);
 // solidFill holding srgbClr of `rgb`, with an alpha child when given.

@@ -22,17 +22,9 @@ using Localization::Loc;
 
 constexpr std::string_view kLegendPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
 
-std::unique_ptr<XmlElement> LegendXdr(std::string_view local) {
-  auto e = Edit::New(Ns::Xdr, local);
-  e->Prefix = "xdr";
-  return e;
-}
+std::unique_ptr<XmlElement> LegendXdr(std::string_view local) { return Edit::New(Ns::Xdr, local); }
 
-std::unique_ptr<XmlElement> LegendA(std::string_view local) {
-  auto e = Edit::New(Ns::A, local);
-  e->Prefix = "a";
-  return e;
-}
+std::unique_ptr<XmlElement> LegendA(std::string_view local) { return Edit::New(Ns::A, local); }
 
 XmlElement& AddLegendA(XmlElement& parent, std::string_view local) { return Edit::Append(parent, LegendA(local)); }
 
@@ -118,6 +110,7 @@ void LegendDrawing::AssignNewLegendDrawing(const Formats::ZipArchive& package, c
   for (int n = 2; relationships.Find(id); ++n) id = "rIdRuvexLegend" + std::to_string(n);
   const std::string relsPart = OoxmlParts::RelsPathFor(sheetPart);
   if (!entryNames.contains(relsPart)) plan.NewRels.insert(relsPart);
+  if (!plan.New.contains(sheetPart)) plan.NewInOrder.push_back(sheetPart);
   plan.New.insert_or_assign(sheetPart, NewLegendDrawing{part, id, PackageEdits::RelativeTarget(sheetPart, part), legend});
 }
 

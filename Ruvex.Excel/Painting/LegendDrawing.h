@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Formats/XmlElement.h"
@@ -39,6 +40,7 @@ struct LegendPlan {
   std::map<std::string, PaintLegend> Existing;     // drawing part the package has -> legend to append
   std::map<std::string, NewLegendDrawing> New;     // worksheet part -> its new drawing
   std::set<std::string> NewRels;                   // worksheet relationship parts to create
+  std::vector<std::string> NewInOrder;             // keys of New in the order the sheets were planned
 };
 
 // Entry names of a package, compared ignoring case.

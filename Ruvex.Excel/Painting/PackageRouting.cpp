@@ -1,5 +1,6 @@
 #include "Ruvex.Excel/Painting/PackageRouting.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Ruvex.Core/Text/CaseFolding.h"
@@ -69,8 +70,8 @@ std::optional<XmlDocument> PackageRouting::LoadPart(const Formats::ZipArchive& p
 }
 
 PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const std::string& srcPath,
-                                       const SheetPlans& bySheet, const PaintViewSpec& view,
-                                       const PaintRevealSpec& reveal) {
+                                       const SheetPlans& bySheet, const PaintColors& colors,
+                                       const PaintViewSpec& view, const PaintRevealSpec& reveal, bool showLegend) {
   PackageRouting routing;
   routing.WorkbookPart = WorkbookPart::FindWorkbookPart(package);
   {
@@ -105,6 +106,14 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
     }
   }
 
+  // New legend drawings take names the package does not use yet.
+  EntryNameSet entryNames;
+  const bool anyLegend = std::any_of(bySheet->begin(), bySheet->end(),
+                                     [](const auto& entry) { return entry.second && entry.second->Legend; });
+  if (showLegend && anyLegend) {
+    for (const Formats::ZipEntryInfo& entry : package.Entries()) entryNames.insert(Formats::EntryPath(entry));
+  }
+
   DateSystem dates;
   for (const SheetEntry& sheet : WorkbookPart::ReadSheetEntriesAndDates(package, dates)) {
     const bool chartSheet = sheet.Kind == Core::Model::SheetKind::ChartSheet;
@@ -114,7 +123,10 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
                                                       chartSheet};
     }
     const auto drawing = OoxmlParts::FindPartByRelType(package, sheet.Part, "drawing");
-    if (drawing) CollectDrawing(package, sheet.Name, *drawing, routing);
+    if (drawing) {
+      CollectDrawing(package, sheet.Name, *drawing, routing);
+      DrawingRouting::CollectOwners(package, sheet.Name, *drawing, routing.Owners);
+    }
 
     const Relationships rels = OoxmlParts::ReadRelationships(package, sheet.Part);
     for (const auto& [id, rel] : rels.InOrder()) {
@@ -126,9 +138,25 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
     }
 
     auto found = bySheet->find(sheet.Name);
-    if (found == bySheet->end() || !found->second) continue;
-    const SheetPlanPtr& plan = found->second;
-    if (drawing && !chartSheet && !plan->ObjectDiffIndexes.empty()) routing.DrawingPlans[*drawing] = plan;
+    const SheetPlanPtr* planned = found == bySheet->end() || !found->second ? nullptr : &found->second;
+    if (showLegend && planned && (*planned)->Legend && !chartSheet) {
+      if (drawing) {
+        routing.Legends.Existing[*drawing] = *(*planned)->Legend;
+      } else {
+        LegendDrawing::AssignNewLegendDrawing(package, entryNames, routing.Legends, sheet.Part, *(*planned)->Legend);
+      }
+    }
+    // Every chart is at least neutralised, also on sheets without a plan.
+    if (drawing) {
+      DrawingRouting::CollectChartParts(package, *drawing, planned ? &(*planned)->ChartPaints : nullptr,
+                                        routing.ChartPaints, routing.UserShapesPaints);
+    }
+    if (!planned) continue;
+    const SheetPlanPtr& plan = *planned;
+    if (drawing && !chartSheet && !plan->ObjectDiffIndexes.empty()) {
+      routing.DrawingPlans[*drawing] = plan;
+      DrawingRouting::ResolveDiagramPaint(package, *drawing, *plan, colors, routing.DiagramPaints);
+    }
     routing.PlansByPart[sheet.Part] = plan;
     for (const auto& [id, rel] : rels.InOrder()) {
       const std::string target = Normalized(package, sheet.Part, rel.Target);

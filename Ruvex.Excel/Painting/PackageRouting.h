@@ -12,6 +12,8 @@
 #include <string>
 
 #include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Painting/DrawingRouting.h"
+#include "Ruvex.Excel/Painting/LegendDrawing.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.Excel/Painting/PaintRevealSpec.h"
 #include "Ruvex.Excel/Painting/PaintViewSpec.h"
@@ -45,12 +47,17 @@ struct PackageRouting {
   std::set<std::string> DiagramColorParts;
   std::set<std::string> PivotTableParts;
   std::set<std::string> TableParts;
+  ChartPaintMap ChartPaints;
+  ChartPaintMap UserShapesPaints;
+  std::map<std::string, DiagramPaint> DiagramPaints;
+  LegendPlan Legends;
   PartOwners Owners;
 
   // The collection pass. Failures: WorkbookNotPaintedException for a Strict
   // package; workbook errors for an unreadable workbook or styles part.
   static PackageRouting Collect(const Formats::ZipArchive& package, const std::string& srcPath,
-                                const SheetPlans& bySheet, const PaintViewSpec& view, const PaintRevealSpec& reveal);
+                                const SheetPlans& bySheet, const PaintColors& colors, const PaintViewSpec& view,
+                                const PaintRevealSpec& reveal, bool showLegend);
 
   // A part loaded whole, or none when the package lacks it; malformed XML
   // becomes CorruptWorkbookException (srcPath, part).
