@@ -90,6 +90,40 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   }
 }
 
+void OnStartDocument(void* ctx) {
+  State& s = *static_cast<State*>(ctx);
+  if (s.failure) return;
+  try {
+    XmlDeclaration declaration;
+    if (s.ctxt->version) declaration.Version = reinterpret_cast<const char*>(s.ctxt->version);
+    declaration.Standalone = s.ctxt->standalone < 0 ? -1 : (s.ctxt->standalone > 0 ? 1 : 0);
+    s.handler.StartDocument(declaration);
+  } catch (...) {
+    StopWith(s, std::current_exception());
+  }
+}
+
+void OnComment(void* ctx, const xmlChar* text) {
+  State& s = *static_cast<State*>(ctx);
+  if (s.failure) return;
+  try {
+    s.handler.Comment(text ? reinterpret_cast<const char*>(text) : "");
+  } catch (...) {
+    StopWith(s, std::current_exception());
+  }
+}
+
+void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+  State& s = *static_cast<State*>(ctx);
+  if (s.failure) return;
+  try {
+    s.handler.ProcessingInstruction(target ? reinterpret_cast<const char*>(target) : "",
+                                    data ? reinterpret_cast<const char*>(data) : "");
+  } catch (...) {
+    StopWith(s, std::current_exception());
+  }
+}
+
 void OnDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   State& s = *static_cast<State*>(ctx);
   s.doctype = true;
@@ -125,6 +159,9 @@ xmlSAXHandler MakeSax() {
   sax.characters = OnCharacters;
   sax.ignorableWhitespace = OnCharacters;
   sax.cdataBlock = OnCharacters;
+  sax.startDocument = OnStartDocument;
+  sax.comment = OnComment;
+  sax.processingInstruction = OnProcessingInstruction;
   sax.internalSubset = OnDoctype;
   sax.externalSubset = OnDoctype;
   sax.serror = OnError;

@@ -53,15 +53,27 @@ class XmlNamespaces {
   int count_;
 };
 
+// What a document's XML declaration said: the version ("1.0" when there was
+// none) and the standalone value (-1 when not given, 0 for "no", 1 for "yes").
+struct XmlDeclaration {
+  std::string Version = "1.0";
+  int Standalone = -1;
+};
+
 class XmlSaxHandler {
  public:
   virtual ~XmlSaxHandler() = default;
+  // Before the root element, after the XML declaration.
+  virtual void StartDocument(const XmlDeclaration& /*declaration*/) {}
   // prefix and uri are null when absent.
   virtual void StartElement(const char* localName, const char* prefix, const char* uri,
                             const XmlNamespaces& namespaces, const XmlAttributes& attributes) = 0;
   virtual void EndElement() = 0;
   // Character data and CDATA, entities decoded; one text node may come in pieces.
   virtual void Characters(std::string_view text) = 0;
+  // Comments and processing instructions, for handlers that copy a document.
+  virtual void Comment(std::string_view /*text*/) {}
+  virtual void ProcessingInstruction(std::string_view /*target*/, std::string_view /*data*/) {}
 };
 
 // The namespace of the xml: prefix (xml:space).

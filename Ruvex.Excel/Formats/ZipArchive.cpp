@@ -101,6 +101,11 @@ void ZipArchive::Index() {
     info.Index = static_cast<std::uint64_t>(i);
     info.Size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     info.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive_, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0) {
+      info.ExternalAttributes = attributes;
+    }
     exact_.try_emplace(info.Name, entries_.size());
     entries_.push_back(std::move(info));
   }

@@ -24,6 +24,9 @@ struct ZipEntryInfo {
   std::uint64_t Index = 0;
   std::uint64_t Size = 0;  // declared inflated size
   std::uint64_t CompressedSize = 0;
+  // The central directory's external file attributes (MS-DOS bits below,
+  // a Unix mode in the upper 16 bits when the archiver wrote one).
+  std::uint32_t ExternalAttributes = 0;
 };
 
 // Sequential reader of one entry's inflated bytes.

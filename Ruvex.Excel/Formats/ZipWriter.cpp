@@ -70,14 +70,15 @@ void ZipWriter::Flush() {
   buffer_.clear();
 }
 
-void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4GiB) {
+void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4GiB,
+                           std::uint32_t externalAttributes) {
   if (finished_) throw std::logic_error("zip writer already finished");
   if (name.empty() || name.size() > 0xFFFF) throw std::invalid_argument("name");
   if (inEntry_) EndEntry();
   if (!names_.insert(name).second) throw std::invalid_argument("name: duplicate zip entry " + name);
 
   Central c{std::move(name), static_cast<std::uint16_t>(method), static_cast<std::uint16_t>(kFlagDescriptor | kFlagUtf8),
-            mayExceed4GiB, 0, 0, 0, position_};
+            mayExceed4GiB, 0, 0, 0, position_, externalAttributes};
   Bytes h;
   h.U32(0x04034b50).U16(mayExceed4GiB ? 45 : 20).U16(c.Flags).U16(c.Method);
   h.U32(dosDateTime_);
@@ -196,7 +197,7 @@ void ZipWriter::Finish() {
     h.U16(c.Flags).U16(c.Method).U32(dosDateTime_).U32(c.Crc);
     h.U32(Clamp32(c.CompressedSize)).U32(Clamp32(c.Size));
     h.U16(static_cast<std::uint16_t>(c.Name.size())).U16(static_cast<std::uint16_t>(extra.size()));
-    h.U16(0).U16(0).U16(0).U32(0100644u << 16).U32(Clamp32(c.Offset));
+    h.U16(0).U16(0).U16(0).U32(c.ExternalAttributes).U32(Clamp32(c.Offset));
     h.Raw(c.Name);
     Emit(h.data(), h.size());
     Emit(extra.data(), extra.size());

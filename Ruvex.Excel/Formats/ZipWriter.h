@@ -32,12 +32,15 @@ class ZipWriter {
   // Deflated entries use `deflateLevel` (std::invalid_argument outside -1..9).
   explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = DosEpoch,
                      int deflateLevel = DefaultDeflateLevel);
+  // A regular file readable by everyone, writable by its owner.
+  static constexpr std::uint32_t DefaultExternalAttributes = 0100644u << 16;
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   // Names must be unique and not empty (std::invalid_argument otherwise).
-  void BeginEntry(std::string name, ZipMethod method = ZipMethod::Deflate, bool mayExceed4GiB = false);
+  void BeginEntry(std::string name, ZipMethod method = ZipMethod::Deflate, bool mayExceed4GiB = false,
+                  std::uint32_t externalAttributes = DefaultExternalAttributes);
   void Write(const void* data, std::size_t n);
   void Write(std::string_view data) { Write(data.data(), data.size()); }
   void EndEntry();
@@ -57,6 +60,7 @@ class ZipWriter {
     std::uint64_t CompressedSize;
     std::uint64_t Size;
     std::uint64_t Offset;
+    std::uint32_t ExternalAttributes;
   };
 
   void Emit(const void* data, std::size_t n);

@@ -1,0 +1,93 @@
+#include "Ruvex.Excel/Painting/ExcelPainter.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/ZipSink.h"
+#include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "Ruvex.Excel/PackageException.h"
+#include "Ruvex.Excel/Painting/PackageRouting.h"
+#include "Ruvex.Excel/Painting/PackageWriter.h"
+#include "Ruvex.Excel/WorkbookCrypto.h"
+#include "Ruvex.Excel/WorkbookFileException.h"
+
+namespace Ruvex::Excel {
+
+namespace {
+
+std::uint32_t DosNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (local.tm_year < 80) return (1u << 21) | (1u << 16);
+  return (static_cast<std::uint32_t>(local.tm_year - 80) << 25) | (static_cast<std::uint32_t>(local.tm_mon + 1) << 21) |
+         (static_cast<std::uint32_t>(local.tm_mday) << 16) | (static_cast<std::uint32_t>(local.tm_hour) << 11) |
+         (static_cast<std::uint32_t>(local.tm_min) << 5) | (static_cast<std::uint32_t>(local.tm_sec) / 2);
+}
+
+void RefuseExisting(const std::string& dstPath) {
+  struct stat st;
+  if (::lstat(dstPath.c_str(), &st) == 0) {
+    throw std::system_error(EEXIST, std::generic_category(), "the painted copy already exists: " + dstPath);
+  }
+}
+
+PaintOutcome PaintOoxml(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
+                        const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
+                        const std::optional<std::string>& password, bool showLegend) {
+  auto package = WorkbookCrypto::OpenPackage(srcPath, password);
+  PackageRouting routing = PackageRouting::Collect(*package, srcPath, bySheet, colors, view, reveal, showLegend);
+
+  RefuseExisting(dstPath);
+  const std::filesystem::path full = std::filesystem::absolute(dstPath);
+  // Built as a hidden file in the destination folder, readable by the owner
+  // only (a copy of a protected workbook is stored decrypted), and moved onto
+  // the destination without replacing anything; dropped on any failure.
+  Formats::TemporaryFileSink sink(full.parent_path().string());
+  std::vector<UnpaintedElement> unpainted;
+  {
+    Formats::ZipWriter zip(sink, DosNow(), ExcelPainter::CompressionLevel);
+    unpainted = PackageWriter::WriteEntries(*package, zip, routing, colors, reveal);
+    zip.Finish();
+  }
+  sink.Commit(full.string());
+
+  PaintOutcome outcome;
+  outcome.Unpainted = std::make_shared<const std::vector<UnpaintedElement>>(std::move(unpainted));
+  outcome.ActiveSheet = routing.ActiveSheet;
+  outcome.StylesReduced = false;
+  return outcome;
+}
+
+}  // namespace
+
+PaintOutcome ExcelPainter::Paint(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
+                                 const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
+                                 const std::optional<std::string>& password, bool showLegend) {
+  if (srcPath.empty()) throw Core::Common::ArgumentNullException("srcPath");
+  if (dstPath.empty()) throw Core::Common::ArgumentNullException("dstPath");
+  if (!bySheet) throw Core::Common::ArgumentNullException("bySheet");
+  if (Core::Common::PathIdentity::SameFullPath(srcPath, dstPath)) {
+    throw Core::Common::ArgumentException("dstPath", "コピー元とコピー先は異なるパスである必要があります。");
+  }
+  if (WorkbookCrypto::TryOpenLegacyXls(srcPath, password)) {
+    throw std::logic_error("painting legacy .xls workbooks is not available in this build");
+  }
+  try {
+    return PaintOoxml(srcPath, dstPath, bySheet, colors, view, reveal, password, showLegend);
+  } catch (const Formats::MalformedDataException&) {
+    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
+  } catch (const PackageException& failure) {
+    std::rethrow_exception(failure.WithPath(srcPath));
+  }
+}
+
+}  // namespace Ruvex::Excel

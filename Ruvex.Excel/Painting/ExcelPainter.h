@@ -1,0 +1,36 @@
+#pragma once
+// The one entry that writes the marked (painted) copy of a compared
+// workbook, in the source's own format. A package is rewritten part by part
+// into a hidden temporary file next to the destination, which is moved onto
+// the destination only when complete and never over an existing file; so
+// either the whole copy exists afterwards or nothing does. The source is
+// only read. Parts that fail to paint are copied unchanged and reported in
+// the outcome; failures of the whole copy pass to the caller.
+
+#include <optional>
+#include <string>
+
+#include "Ruvex.Excel/PaintOutcome.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
+#include "Ruvex.Excel/Painting/PaintRevealSpec.h"
+#include "Ruvex.Excel/Painting/PaintViewSpec.h"
+#include "Ruvex.Excel/Painting/SheetPaintPlan.h"
+
+namespace Ruvex::Excel {
+
+class ExcelPainter {
+ public:
+  // `dstPath` must not exist; its folder must. A Strict package gives
+  // WorkbookNotPaintedException (StrictOoxml) and writes nothing; an existing
+  // destination gives std::system_error (EEXIST) and stays as it was;
+  // unreadable workbooks give workbook errors.
+  static PaintOutcome Paint(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
+                            const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
+                            const std::optional<std::string>& password, bool showLegend);
+
+  // zlib's deflate level for the parts of a copy: worksheets are large and
+  // repetitive, so a fast level keeps painting quick at little cost in size.
+  static constexpr int CompressionLevel = 1;
+};
+
+}  // namespace Ruvex::Excel
