@@ -24,25 +24,10 @@ namespace Ns = DrawingNamespaces;
 
 namespace {
 
-template <class Element>
-Element* Child(Element& e, std::string_view ns, std::string_view local) {
-  for (auto& node : e.Nodes) {
-    if (node.Element && node.Element->LocalName == local && node.Element->NamespaceUri == ns) return node.Element.get();
-  }
-  return nullptr;
-}
-
-template <class Element, class F>
-void ForEachChild(Element& e, F&& f) {
-  for (auto& node : e.Nodes) {
-    if (node.Element) f(static_cast<Element*>(node.Element.get()));
-  }
-}
-
 // The integer in xdr:from/xdr:<which> of a frame's anchor; 0 when absent.
 int AnchorIndex(const XmlElement& anchor, std::string_view which) {
-  const XmlElement* from = Child(anchor, Ns::Xdr, "from");
-  const XmlElement* cell = from ? Child(*from, Ns::Xdr, which) : nullptr;
+  const XmlElement* from = FirstChildElement(anchor, Ns::Xdr, "from");
+  const XmlElement* cell = from ? FirstChildElement(*from, Ns::Xdr, which) : nullptr;
   if (!cell) return 0;
   const std::string text = cell->Text();
   const auto value = Core::Common::ParseInt32(text);
@@ -51,8 +36,8 @@ int AnchorIndex(const XmlElement& anchor, std::string_view which) {
 }
 
 std::optional<std::string> FrameName(const XmlElement& frame) {
-  const XmlElement* nv = Child(frame, Ns::Xdr, "nvGraphicFramePr");
-  const XmlElement* props = nv ? Child(*nv, Ns::Xdr, "cNvPr") : nullptr;
+  const XmlElement* nv = FirstChildElement(frame, Ns::Xdr, "nvGraphicFramePr");
+  const XmlElement* props = nv ? FirstChildElement(*nv, Ns::Xdr, "cNvPr") : nullptr;
   const std::string* name = props ? props->Attr("name") : nullptr;
   return name ? std::optional<std::string>(*name) : std::nullopt;
 }
@@ -77,13 +62,13 @@ template <class Element>
 std::vector<Element*> SeriesOf(Element* plotArea) {
   std::vector<Element*> series;
   if (!plotArea) return series;
-  ForEachChild(*plotArea, [&](Element* group) {
-    ForEachChild(*group, [&](Element* ser) {
+  ForEachChildElement(*plotArea, [&](Element* group) {
+    ForEachChildElement(*group, [&](Element* ser) {
       if (ser->LocalName == "ser" && ser->NamespaceUri == Ns::C) series.push_back(ser);
     });
   });
   auto indexOf = [](const XmlElement* ser) {
-    const XmlElement* idx = Child(*ser, Ns::C, "idx");
+    const XmlElement* idx = FirstChildElement(*ser, Ns::C, "idx");
     const std::string* val = idx ? idx->Attr("val") : nullptr;
     if (!val) return std::int64_t{INT_MAX};
     const auto parsed = Core::Common::ParseInt32(*val);
@@ -101,7 +86,7 @@ template <class Element>
 std::vector<Element*> AxesOf(Element* plotArea) {
   std::vector<Element*> axes;
   if (!plotArea) return axes;
-  ForEachChild(*plotArea, [&](Element* e) {
+  ForEachChildElement(*plotArea, [&](Element* e) {
     if (e->LocalName == "catAx" || e->LocalName == "valAx" || e->LocalName == "dateAx" || e->LocalName == "serAx")
       axes.push_back(e);
   });
@@ -112,9 +97,9 @@ template <class Element>
 std::vector<Element*> ChartExSeriesOf(Element* plotArea) {
   std::vector<Element*> series;
   if (!plotArea) return series;
-  ForEachChild(*plotArea, [&](Element* region) {
+  ForEachChildElement(*plotArea, [&](Element* region) {
     if (region->LocalName != "plotAreaRegion" || region->NamespaceUri != Ns::Cx) return;
-    ForEachChild(*region, [&](Element* s) {
+    ForEachChildElement(*region, [&](Element* s) {
       if (s->LocalName == "series" && s->NamespaceUri == Ns::Cx) series.push_back(s);
     });
   });

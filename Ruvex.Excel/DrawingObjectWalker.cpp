@@ -21,26 +21,10 @@ bool IsAnyOf(std::string_view local, std::initializer_list<std::string_view> nam
   return false;
 }
 
-// Calls f(child) for every child element, keeping the constness of the parent.
-template <class Element, class F>
-void ForEachChild(Element& parent, F&& f) {
-  for (auto& node : parent.Nodes) {
-    if (node.Element) f(static_cast<Element*>(node.Element.get()));
-  }
-}
-
-template <class Element>
-Element* FirstChild(Element& parent, std::string_view ns, std::string_view local) {
-  for (auto& node : parent.Nodes) {
-    if (node.Element && Is(*node.Element, ns, local)) return node.Element.get();
-  }
-  return nullptr;
-}
-
 // The "uri" attribute of a:graphic/a:graphicData, or null.
 const std::string* GraphicDataUri(const XmlElement& frame) {
-  const XmlElement* graphic = FirstChild(frame, Ns::A, "graphic");
-  const XmlElement* data = graphic ? FirstChild(*graphic, Ns::A, "graphicData") : nullptr;
+  const XmlElement* graphic = FirstChildElement(frame, Ns::A, "graphic");
+  const XmlElement* data = graphic ? FirstChildElement(*graphic, Ns::A, "graphicData") : nullptr;
   return data ? data->Attr("uri") : nullptr;
 }
 
@@ -62,7 +46,7 @@ void WalkObject(Element* anchor, Element* e, std::string_view ns, std::vector<Wa
   } else if (e->LocalName == "pic") {
     out.push_back({anchor, e, SheetObjectKind::Picture});
   } else if (e->LocalName == "grpSp") {
-    ForEachChild(*e, [&](Element* child) { WalkObject(anchor, child, ns, out); });
+    ForEachChildElement(*e, [&](Element* child) { WalkObject(anchor, child, ns, out); });
   } else if (e->LocalName == "graphicFrame" && IsDiagramFrame(*e)) {
     out.push_back({anchor, e, SheetObjectKind::SmartArt});
   }
@@ -72,11 +56,11 @@ template <class Element>
 std::vector<WalkedObject<Element>> EnumerateIn(Element* root, std::string_view ns) {
   if (!root) throw Core::Common::ArgumentNullException("root");
   std::vector<WalkedObject<Element>> out;
-  ForEachChild(*root, [&](Element* anchor) {
+  ForEachChildElement(*root, [&](Element* anchor) {
     if (!IsAnyOf(anchor->LocalName,
                  {"twoCellAnchor", "oneCellAnchor", "absoluteAnchor", "relSizeAnchor", "absSizeAnchor"}))
       return;
-    ForEachChild(*anchor, [&](Element* child) { WalkObject(anchor, child, ns, out); });
+    ForEachChildElement(*anchor, [&](Element* child) { WalkObject(anchor, child, ns, out); });
   });
   return out;
 }
@@ -86,7 +70,7 @@ std::vector<WalkedObject<Element>> EnumerateMetroIn(Element* root) {
   if (!root) throw Core::Common::ArgumentNullException("root");
   if (root->LocalName != "object") return EnumerateIn(root, Ns::Xdr);
   std::vector<WalkedObject<Element>> out;
-  ForEachChild(*root, [&](Element* child) { WalkObject(root, child, Ns::Xdr, out); });
+  ForEachChildElement(*root, [&](Element* child) { WalkObject(root, child, Ns::Xdr, out); });
   return out;
 }
 
@@ -94,10 +78,10 @@ template <class Element>
 void WalkChart(Element* anchor, Element* e, std::vector<WalkedChartFrame<Element>>& out) {
   if (Is(*e, Ns::Mc, "AlternateContent")) {
     // Only the first choice; the fallback repeats the same chart for old readers.
-    if (Element* choice = FirstChild(*e, Ns::Mc, "Choice"))
-      ForEachChild(*choice, [&](Element* child) { WalkChart(anchor, child, out); });
+    if (Element* choice = FirstChildElement(*e, Ns::Mc, "Choice"))
+      ForEachChildElement(*choice, [&](Element* child) { WalkChart(anchor, child, out); });
   } else if (Is(*e, Ns::Xdr, "grpSp")) {
-    ForEachChild(*e, [&](Element* child) { WalkChart(anchor, child, out); });
+    ForEachChildElement(*e, [&](Element* child) { WalkChart(anchor, child, out); });
   } else if (Is(*e, Ns::Xdr, "graphicFrame")) {
     const std::string* uri = GraphicDataUri(*e);
     if (uri && (*uri == Ns::C || *uri == Ns::Cx)) out.push_back({anchor, e});
@@ -108,9 +92,9 @@ template <class Element>
 std::vector<WalkedChartFrame<Element>> EnumerateChartsIn(Element* root) {
   if (!root) throw Core::Common::ArgumentNullException("wsDrRoot");
   std::vector<WalkedChartFrame<Element>> out;
-  ForEachChild(*root, [&](Element* anchor) {
+  ForEachChildElement(*root, [&](Element* anchor) {
     if (!IsAnyOf(anchor->LocalName, {"twoCellAnchor", "oneCellAnchor", "absoluteAnchor"})) return;
-    ForEachChild(*anchor, [&](Element* child) { WalkChart(anchor, child, out); });
+    ForEachChildElement(*anchor, [&](Element* child) { WalkChart(anchor, child, out); });
   });
   return out;
 }
@@ -144,11 +128,11 @@ std::vector<WalkedChartFrame<XmlElement>> DrawingObjectWalker::EnumerateCharts(X
 }
 
 std::optional<std::string> DrawingObjectWalker::ChartRelIdOf(const XmlElement& frame) {
-  const XmlElement* graphic = FirstChild(frame, Ns::A, "graphic");
-  const XmlElement* data = graphic ? FirstChild(*graphic, Ns::A, "graphicData") : nullptr;
+  const XmlElement* graphic = FirstChildElement(frame, Ns::A, "graphic");
+  const XmlElement* data = graphic ? FirstChildElement(*graphic, Ns::A, "graphicData") : nullptr;
   if (!data) return std::nullopt;
-  const XmlElement* chart = FirstChild(*data, Ns::C, "chart");
-  if (!chart) chart = FirstChild(*data, Ns::Cx, "chart");
+  const XmlElement* chart = FirstChildElement(*data, Ns::C, "chart");
+  if (!chart) chart = FirstChildElement(*data, Ns::Cx, "chart");
   if (!chart) return std::nullopt;
   const Formats::XmlAttribute* id = chart->Attr("id", Ns::R);
   if (!id) return std::nullopt;
@@ -166,7 +150,7 @@ bool DrawingObjectWalker::RunHasStrike(const XmlElement& text, const XmlElement&
     if (!run->Parent) return false;
     run = run->Parent;
   }
-  const XmlElement* props = FirstChild(*run, Ns::A, "rPr");
+  const XmlElement* props = FirstChildElement(*run, Ns::A, "rPr");
   const std::string* strike = props ? props->Attr("strike") : nullptr;
   return strike && (*strike == "sngStrike" || *strike == "dblStrike");
 }

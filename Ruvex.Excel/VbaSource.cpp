@@ -14,7 +14,6 @@ using Core::Model::VbaModuleKind;
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool EndsWithTrueIgnoringCase(std::string_view s) {
   if (s.size() < 4) return false;
@@ -63,13 +62,13 @@ VbaModule VbaSource::Parse(std::string name, std::string_view source) {
   bool hasBase = false, exposed = false, creatable = false;
   std::vector<std::string> lines;
   for (std::string& piece : SplitLines(source)) {
-    if (!StartsWith(piece, "Attribute ")) {
+    if (!std::string_view(piece).starts_with("Attribute ")) {
       lines.push_back(std::move(piece));
-    } else if (StartsWith(piece, "Attribute VB_Base ")) {
+    } else if (std::string_view(piece).starts_with("Attribute VB_Base ")) {
       hasBase = true;
-    } else if (StartsWith(piece, "Attribute VB_Exposed ")) {
+    } else if (std::string_view(piece).starts_with("Attribute VB_Exposed ")) {
       exposed = EndsWithTrueIgnoringCase(piece);
-    } else if (StartsWith(piece, "Attribute VB_Creatable ")) {
+    } else if (std::string_view(piece).starts_with("Attribute VB_Creatable ")) {
       creatable = true;
     }
   }

@@ -14,6 +14,7 @@ using Formats::XmlAttributes;
 using Formats::XmlNamespaces;
 
 constexpr std::size_t kMaxTextBytes = 32u << 20;
+constexpr std::size_t kMaxHyperlinks = 1u << 20;
 
 std::optional<std::string>* Slot(CellElement& c, int which) {
   switch (which) {
@@ -217,7 +218,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
     auto element = capture_->TakeRoot();
     capture_.reset();
     if (captureKind_ == Capture::Hyperlink) {
-      if (hyperlinks_->size() >= 10'000'000) throw Formats::InvalidDataException("too many hyperlinks");
+      // Spreadsheet applications allow some 66,000 hyperlinks per worksheet.
+      if (hyperlinks_->size() >= kMaxHyperlinks) throw Formats::InvalidDataException("too many hyperlinks");
       hyperlinks_->push_back(std::move(element));
     } else {
       cell_.Inline = std::move(element);

@@ -36,6 +36,8 @@ function(ruvex_tests name)
   target_link_libraries(${exe} PRIVATE ${name} ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestPch.h")
   ruvex_unity(${exe})
+  # Batching puts test fixtures from anonymous namespaces side by side; harmless here.
+  target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
   target_compile_definitions(${exe} PRIVATE
     RUVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RUVEX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")

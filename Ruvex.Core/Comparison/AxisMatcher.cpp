@@ -142,6 +142,7 @@ std::shared_ptr<Matching::TableEditDistanceMatcher<LineRef>> AxisMatcher::Create
   table->Forbidden = forbidden;
   table->AllowGainlessMatch = problem.AllowGainlessMatch;
   table->OutFloors = problem.OutFloors;
+  table->DiffRows = problem.DiffRows;
   table->UseBand = !settings.DisableBanding;
   auto viaLinear = [linear](std::span<const LineRef> a, std::span<const LineRef> b) { return linear->MakePairs(a, b); };
   if (settings.MemoryMode == MemoryMode::SaveMemory) {

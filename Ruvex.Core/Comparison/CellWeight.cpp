@@ -1,5 +1,7 @@
 #include "Ruvex.Core/Comparison/CellWeight.h"
 
+#include "Ruvex.Core/Common/SameDouble.h"
+
 #include <cmath>
 
 #include "Ruvex.Core/Comparison/RecordText.h"
@@ -7,13 +9,12 @@
 namespace Ruvex::Core::Comparison {
 
 namespace {
-bool Same(double x, double y) noexcept { return x == y || (std::isnan(x) && std::isnan(y)); }
 }  // namespace
 
 bool operator==(const CellWeight& a, const CellWeight& b) noexcept {
-  return Same(a.Content, b.Content) && Same(a.Comment, b.Comment) && Same(a.Link, b.Link) &&
-         Same(a.RarityContent, b.RarityContent) && Same(a.RarityComment, b.RarityComment) &&
-         Same(a.RarityLink, b.RarityLink);
+  return SameDouble(a.Content, b.Content) && SameDouble(a.Comment, b.Comment) && SameDouble(a.Link, b.Link) &&
+         SameDouble(a.RarityContent, b.RarityContent) && SameDouble(a.RarityComment, b.RarityComment) &&
+         SameDouble(a.RarityLink, b.RarityLink);
 }
 
 std::string CellWeight::ToString() const {

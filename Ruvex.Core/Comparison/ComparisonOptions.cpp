@@ -1,4 +1,6 @@
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
+
+#include "Ruvex.Core/Common/SameDouble.h"
 #include "Ruvex.Core/Common/RecordText.h"
 
 #include <cmath>
@@ -13,7 +15,6 @@ namespace Ruvex::Core::Comparison {
 
 namespace {
 
-bool Same(double a, double b) noexcept { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 
 template <class Map>
@@ -38,7 +39,7 @@ auto Members(O& o) {
 template <class T>
 bool MemberEquals(const T& a, const T& b) noexcept {
   if constexpr (std::is_same_v<T, double>)
-    return Same(a, b);
+    return SameDouble(a, b);
   else
     return a == b;
 }

@@ -20,7 +20,7 @@ std::string EmptyRunCompression::Compressed::ToString() const {
 }
 
 bool EmptyRunCompression::IsCompressible(const Line& line, int index, const std::set<int>* protectedLines) noexcept {
-  return line.Tokens().empty() && !(protectedLines && protectedLines->count(index));
+  return line.Size() == 0 && !(protectedLines && protectedLines->count(index));
 }
 
 std::optional<EmptyRunCompression::Compressed> EmptyRunCompression::Compress(const LineList& lines, int threshold,

@@ -1,11 +1,47 @@
 #include "Ruvex.Core/Comparison/Line.h"
 
-#include <utility>
-
 namespace Ruvex::Core::Comparison {
 
-Line::Line(std::vector<LineToken> tokens) : tokens_(std::move(tokens)) {
-  for (const LineToken& token : tokens_) weight_ += token.WTotal();
+Line::Line(const std::vector<LineToken>& tokens) : size_(tokens.size()) {
+  for (const LineToken& token : tokens) {
+    extras_ = extras_ || token.CommentId >= 0 || token.LinkId >= 0 || token.WComment != 0 || token.WLink != 0;
+    weight_ += token.WTotal();
+  }
+  if (size_ == 0) return;
+  const std::size_t doubles = extras_ ? 3 : 1, ints = extras_ ? 4 : 2;
+  storage_.reset(new std::byte[size_ * (doubles * sizeof(double) + ints * sizeof(int))]);
+  auto* d = reinterpret_cast<double*>(storage_.get());
+  auto* i = reinterpret_cast<int*>(d + doubles * size_);
+  double* wContent = d;
+  int* cross = i;
+  int* content = i + size_;
+  for (std::size_t k = 0; k < size_; ++k) {
+    wContent[k] = tokens[k].WContent;
+    cross[k] = tokens[k].CrossIndex;
+    content[k] = tokens[k].ContentId;
+  }
+  wContent_ = wContent, cross_ = cross, content_ = content;
+  if (extras_) {
+    double* wComment = d + size_;
+    double* wLink = d + 2 * size_;
+    int* comment = i + 2 * size_;
+    int* link = i + 3 * size_;
+    for (std::size_t k = 0; k < size_; ++k) {
+      wComment[k] = tokens[k].WComment;
+      wLink[k] = tokens[k].WLink;
+      comment[k] = tokens[k].CommentId;
+      link[k] = tokens[k].LinkId;
+    }
+    wComment_ = wComment, wLink_ = wLink, comment_ = comment, link_ = link;
+  }
+  crossStart_ = cross_[0];
+  for (std::size_t k = 1; k < size_ && crossStart_ >= 0; ++k)
+    if (cross_[k] != cross_[0] + static_cast<int>(k)) crossStart_ = -1;
+}
+
+LineToken Line::Token(std::size_t k) const noexcept {
+  if (!HasExtras()) return {cross_[k], content_[k], -1, -1, wContent_[k], 0, 0};
+  return {cross_[k], content_[k], comment_[k], link_[k], wContent_[k], wComment_[k], wLink_[k]};
 }
 
 const LineRef& Line::Empty() {

@@ -24,21 +24,18 @@ int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
   return lines;
 }
 
-LineList LineBuilder::Finish(std::vector<std::vector<LineToken>>& buckets, bool contentKeyed) {
-  LineList result(buckets.size(), Line::Empty());
-  for (std::size_t k = 0; k < buckets.size(); ++k) {
-    auto& tokens = buckets[k];
-    if (tokens.empty()) continue;
-    if (contentKeyed)
-      std::sort(tokens.begin(), tokens.end(), [](const LineToken& x, const LineToken& y) {
-        return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
-      });
-    else
-      std::sort(tokens.begin(), tokens.end(),
-                [](const LineToken& x, const LineToken& y) { return x.CrossIndex < y.CrossIndex; });
-    result[k] = std::make_shared<const Line>(std::move(tokens));
+LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed) {
+  auto byContent = [](const LineToken& x, const LineToken& y) {
+    return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
+  };
+  auto byPosition = [](const LineToken& x, const LineToken& y) { return x.CrossIndex < y.CrossIndex; };
+  // Cells usually come in order across the line already.
+  if (contentKeyed) {
+    if (!std::is_sorted(tokens.begin(), tokens.end(), byContent)) std::sort(tokens.begin(), tokens.end(), byContent);
+  } else if (!std::is_sorted(tokens.begin(), tokens.end(), byPosition)) {
+    std::sort(tokens.begin(), tokens.end(), byPosition);
   }
-  return result;
+  return std::make_shared<const Line>(tokens);
 }
 
 LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid, const CrossAxisMap::Side& side,

@@ -3,6 +3,7 @@
 // sorted bag of tokens, one per cell, keyed by content or by position across
 // the line, optionally through the other axis's pairing.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,7 +45,8 @@ class LineBuilder {
   static bool Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
                     int& cross) noexcept;
   static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
-  static LineList Finish(std::vector<std::vector<LineToken>>& buckets, bool contentKeyed);
+  // Sorts the tokens of one line (by content then position, or by position) into a line.
+  static LineRef MakeLine(std::vector<LineToken>& tokens, bool contentKeyed);
 };
 
 template <class MakeToken>
@@ -52,21 +54,24 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
                                 bool mapCross, MakeToken makeToken) {
   const auto& cells = grid.Sheet()->Cells();
   const int lines = LineCount(axis, grid);
-  // Two passes: count, then fill buckets of exact size.
-  std::vector<int> counts(static_cast<std::size_t>(lines), 0);
+  LineList result(static_cast<std::size_t>(lines), Line::Empty());
+  std::vector<LineToken> tokens;
   int line = 0, cross = 0;
-  for (const auto& cell : cells)
-    if (Place(axis, cell, side, mapCross, line, cross)) ++counts[static_cast<std::size_t>(line)];
-  std::vector<std::vector<LineToken>> buckets(static_cast<std::size_t>(lines));
-  for (std::size_t k = 0; k < buckets.size(); ++k) buckets[k].reserve(static_cast<std::size_t>(counts[k]));
-  counts = {};
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    if (!Place(axis, cells[k], side, mapCross, line, cross)) continue;
-    LineToken token = makeToken(k, cells[k]);
-    token.CrossIndex = cross;
-    buckets[static_cast<std::size_t>(line)].push_back(token);
+  // The grid holds the cells of every line already, in order across it.
+  for (const int l : axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes()) {
+    const CellRange range = axis == Axis::Row ? grid.Row(l) : grid.Column(l);
+    tokens.clear();
+    tokens.reserve(range.size());
+    for (std::size_t k = 0; k < range.size(); ++k) {
+      const std::uint32_t at = range.Indexes()[k];
+      if (!Place(axis, cells[at], side, mapCross, line, cross)) continue;
+      LineToken token = makeToken(at, cells[at]);
+      token.CrossIndex = cross;
+      tokens.push_back(token);
+    }
+    if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, contentKeyed);
   }
-  return Finish(buckets, contentKeyed);
+  return result;
 }
 
 }  // namespace Ruvex::Core::Comparison

@@ -20,6 +20,10 @@ struct LineMatchingProblem {
   using FloorFunction =
       std::function<Matching::OutOfBandFloors(std::span<const LineRef>, std::span<const LineRef>, int, int)>;
 
+  // Differences of A line i with B lines from..to into out[j - from], equal to Diff's.
+  using RowDiffFunction = std::function<void(int i, int from, int to, double* out)>;
+  using RowDiffFactory = std::function<RowDiffFunction(std::span<const LineRef>, std::span<const LineRef>)>;
+
   LineList LinesA;
   LineList LinesB;
   GapFunction GapA;
@@ -27,6 +31,8 @@ struct LineMatchingProblem {
   DiffFunction Diff;
   GainlessFunction AllowGainlessMatch;
   FloorFunction OutFloors;
+  // Optional: whole rows of Diff at once, for the band of the table matcher.
+  RowDiffFactory DiffRows;
 };
 
 }  // namespace Ruvex::Core::Comparison

@@ -1,5 +1,7 @@
 #include "Ruvex.Core/Comparison/LineToken.h"
 
+#include "Ruvex.Core/Common/SameDouble.h"
+
 #include <cmath>
 
 #include "Ruvex.Core/Comparison/RecordText.h"
@@ -7,13 +9,12 @@
 namespace Ruvex::Core::Comparison {
 
 namespace {
-bool Same(double x, double y) noexcept { return x == y || (std::isnan(x) && std::isnan(y)); }
 }  // namespace
 
 bool operator==(const LineToken& a, const LineToken& b) noexcept {
   return a.CrossIndex == b.CrossIndex && a.ContentId == b.ContentId && a.CommentId == b.CommentId &&
-         a.LinkId == b.LinkId && Same(a.WContent, b.WContent) && Same(a.WComment, b.WComment) &&
-         Same(a.WLink, b.WLink);
+         a.LinkId == b.LinkId && SameDouble(a.WContent, b.WContent) && SameDouble(a.WComment, b.WComment) &&
+         SameDouble(a.WLink, b.WLink);
 }
 
 std::string LineToken::ToString() const {

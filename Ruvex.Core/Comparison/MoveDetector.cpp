@@ -130,7 +130,7 @@ std::vector<LineMatchQuality> MoveDetector::Detect(const std::vector<int>& candi
   const std::size_t countA = candidatesA.size();
   std::vector<std::vector<Edge>> perLine(countA);
   const long long pairs = static_cast<long long>(countA) * static_cast<long long>(candidatesB.size());
-  if (pairs > ParallelCandidatePairs - 1 && Common::ProcessorCount::Get() > 1) {
+  if (pairs > SequentialCandidatePairs && Common::ProcessorCount::Get() > 1) {
     std::atomic<std::size_t> finished{0};
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, countA),
                       Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& range) {

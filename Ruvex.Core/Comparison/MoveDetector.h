@@ -46,8 +46,8 @@ class MoveDetector {
     friend bool operator==(const Edge& x, const Edge& y) noexcept;
   };
 
-  // Candidate tables from this size are collected in parallel.
-  static constexpr long long ParallelCandidatePairs = 1'000'000;
+  // Candidate tables larger than this are collected in parallel.
+  static constexpr long long SequentialCandidatePairs = 999'999;
 
   // The moved pairs in ascending A order.
   static std::vector<LineMatchQuality> Detect(const std::vector<int>& candidatesA, const std::vector<int>& candidatesB,

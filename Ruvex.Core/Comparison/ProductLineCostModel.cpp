@@ -1,5 +1,7 @@
 #include "Ruvex.Core/Comparison/ProductLineCostModel.h"
 
+#include <tbb/parallel_invoke.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -8,6 +10,10 @@
 #include "Ruvex.Core/Comparison/CellMatch.h"
 #include "Ruvex.Core/Comparison/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/LineBuilder.h"
+#include "Ruvex.Core/Comparison/LineKeyIndex.h"
+#include "Ruvex.Core/Comparison/TextInterner.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Text/Utf8.h"
 
 namespace Ruvex::Core::Comparison {
@@ -16,65 +22,129 @@ namespace {
 
 constexpr double AsciiNats = 4.543;
 
-double Quantize(double value) { return std::nearbyint(value * 65536.0) / 65536.0; }
-
-// First and last line index holding each key of a line list.
-using KeyLineIndex = std::unordered_map<std::uint64_t, std::pair<int, int>>;
-
-// Lines keyed by position agree on a comment or a link also where their
-// contents differ, so each part of a token gets a key of its own: a token's
-// part can only lower a pairing's cost where the other side holds that part
-// at the same position. (Keying the whole token by position and content would
-// let a floor count comment and link weights that a pairing does recover, and
-// the band accept a costlier path than the full table.)
-enum class Part : std::uint64_t { Content = 0, Comment = 1, Link = 2 };
-
-std::uint64_t PartKey(Part part, int cross, int id) {
-  return (static_cast<std::uint64_t>(part) << 62) | (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cross)) << 31) |
-         static_cast<std::uint32_t>(id);
+// The nearest multiple of 1/65536, ties to even. Adding and removing 1.5 x 2^52
+// rounds like nearbyint in the default rounding mode, without a library call.
+double Quantize(double value) {
+  const double scaled = value * 65536.0;
+  constexpr double Shift = 6755399441055744.0;  // 1.5 x 2^52
+  if (std::fabs(scaled) < 2251799813685248.0)   // 2^51
+    return ((scaled + Shift) - Shift) / 65536.0;
+  return std::nearbyint(scaled) / 65536.0;
 }
 
-template <class Visit>
-void ForEachKey(const LineToken& token, bool contentKeyed, Visit visit) {
-  if (contentKeyed) {
-    visit(ProductLineCostModel::TokenKey(token, true), token.WTotal());
-    return;
-  }
-  visit(PartKey(Part::Content, token.CrossIndex, token.ContentId), token.WContent);
-  if (token.CommentId >= 0) visit(PartKey(Part::Comment, token.CrossIndex, token.CommentId), token.WComment);
-  if (token.LinkId >= 0) visit(PartKey(Part::Link, token.CrossIndex, token.LinkId), token.WLink);
-}
+// The key indexes of the two line lists of the segment being aligned, kept
+// while the same lists come back (every band attempt asks again), and joined
+// both ways. Immutable once built: row evaluators on several threads share it.
+struct IndexedLists {
+  std::shared_ptr<const LineKeyIndex> a, b;
+  std::vector<std::int32_t> aToB, bToA;
+};
 
-KeyLineIndex IndexKeys(std::span<const LineRef> lines, bool contentKeyed) {
-  KeyLineIndex index;
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-    for (const LineToken& token : lines[static_cast<std::size_t>(i)]->Tokens())
-      ForEachKey(token, contentKeyed, [&](std::uint64_t key, double) {
-        const auto [it, added] = index.try_emplace(key, i, i);
-        if (!added) it->second.second = i;
-      });
-  return index;
-}
-
-// For every line: its weight minus what its tokens could agree on with lines
-// of the other side beyond the edge (upper: a later line than edge(i); else
-// an earlier one).
+// Floors of one side against the other. Keyed by position, a token's
+// comment or link can agree where its content does not, so each part is
+// judged by its own key. (Keying the whole token by position and content
+// would count comment and link weights that a pairing recovers, and let the
+// band accept a costlier path than the full table.)
 template <class Edge>
-std::vector<double> Floors(std::span<const LineRef> lines, const KeyLineIndex& other, bool contentKeyed, Edge edge,
-                           bool upper) {
+std::vector<double> Floors(std::span<const LineRef> lines, const LineKeyIndex& own, const LineKeyIndex& other,
+                           const std::vector<std::int32_t>& toOther, Edge edge, bool upper) {
   std::vector<double> floors(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = *lines[i];
     const long long limit = edge(static_cast<long long>(i));
+    const auto keys = own.KeysOfLine(i), tokens = own.TokensOfLine(i);
+    const auto parts = own.PartsOfLine(i);
     double reachable = 0;
-    for (const LineToken& token : line.Tokens())
-      ForEachKey(token, contentKeyed, [&](std::uint64_t key, double weight) {
-        const auto it = other.find(key);
-        if (it != other.end() && (upper ? it->second.second > limit : it->second.first < limit)) reachable += weight;
-      });
+    for (std::size_t p = 0; p < keys.size(); ++p) {
+      const std::int32_t there = toOther[keys[p]];
+      if (there < 0) continue;
+      if (upper ? other.LastLine(static_cast<std::size_t>(there)) > limit
+                : other.FirstLine(static_cast<std::size_t>(there)) < limit)
+        reachable += LineKeyIndex::PartWeight(line, tokens[p], parts[p]);
+    }
     floors[i] = line.Weight() - reachable;
   }
   return floors;
+}
+
+// The agreement of A line i with every B line of [from, to], added in the
+// order the token walk of a pairing adds it.
+void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> linesB, const IndexedLists& lists,
+                  int i, int from, int to, double* agreed) {
+  const Line& line = *linesA[static_cast<std::size_t>(i)];
+  const LineKeyIndex& own = *lists.a;
+  const LineKeyIndex& other = *lists.b;
+  const auto keys = own.KeysOfLine(static_cast<std::size_t>(i)), tokens = own.TokensOfLine(static_cast<std::size_t>(i));
+  const auto parts = own.PartsOfLine(static_cast<std::size_t>(i));
+  const std::size_t width = static_cast<std::size_t>(to - from + 1);
+  std::fill(agreed, agreed + width, 0.0);
+  auto window = [&](std::int32_t there) {
+    const auto places = other.PlacesOf(static_cast<std::size_t>(there));
+    const auto first = std::lower_bound(places.begin(), places.end(), static_cast<std::uint32_t>(from),
+                                        [](const LineKeyIndex::Place& place, std::uint32_t l) { return place.Line < l; });
+    return std::span<const LineKeyIndex::Place>(first, places.end());
+  };
+
+  if (own.ContentKeyed()) {
+    // Equal contents pair in order: the r-th token of a content in A with the
+    // r-th token of that content in B.
+    std::size_t r = 0;  // rank of the token among the equal contents before it
+    for (std::size_t p = 0; p < keys.size(); ++p) {
+      r = p > 0 && keys[p] == keys[p - 1] ? r + 1 : 0;
+      const std::int32_t there = lists.aToB[keys[p]];
+      if (there < 0) continue;
+      const auto hits = window(there);
+      for (std::size_t h = 0; h < hits.size() && hits[h].Line <= static_cast<std::uint32_t>(to);) {
+        const std::uint32_t j = hits[h].Line;
+        std::size_t end = h;
+        while (end < hits.size() && hits[end].Line == j) ++end;
+        if (end - h > r) {
+          const Line& lineB = *linesB[j];
+          const std::size_t k = tokens[p], l = hits[h + r].Token;
+          double pair = line.ContentWeights()[k] + lineB.ContentWeights()[l];
+          if (line.HasExtras() && lineB.HasExtras()) {
+            const int comment = line.CommentIds()[k];
+            if (comment >= 0 && comment == lineB.CommentIds()[l]) pair += line.CommentWeights()[k] + lineB.CommentWeights()[l];
+            const int link = line.LinkIds()[k];
+            if (link >= 0 && link == lineB.LinkIds()[l]) pair += line.LinkWeights()[k] + lineB.LinkWeights()[l];
+          }
+          agreed[j - static_cast<std::uint32_t>(from)] += pair;
+        }
+        h = end;
+      }
+    }
+    return;
+  }
+
+  // Keyed by position: each part of a token agrees on its own; the parts of
+  // one token are summed before they join the line's total.
+  std::vector<double> pairSum;
+  std::vector<char> isTouched;
+  std::vector<std::uint32_t> touched;
+  if (line.HasExtras()) pairSum.assign(width, 0.0), isTouched.assign(width, 0);
+  for (std::size_t p = 0; p < keys.size();) {
+    std::size_t end = p + 1;
+    while (end < keys.size() && tokens[end] == tokens[p]) ++end;  // the parts of one token
+    for (std::size_t q = p; q < end; ++q) {
+      const std::int32_t there = lists.aToB[keys[q]];
+      if (there < 0) continue;
+      const double own_part = LineKeyIndex::PartWeight(line, tokens[q], parts[q]);
+      for (const auto& hit : window(there)) {
+        if (hit.Line > static_cast<std::uint32_t>(to)) break;
+        const double both = own_part + LineKeyIndex::PartWeight(*linesB[hit.Line], hit.Token, parts[q]);
+        const std::size_t at = hit.Line - static_cast<std::uint32_t>(from);
+        if (!line.HasExtras()) {
+          agreed[at] += both;
+        } else {
+          if (!isTouched[at]) isTouched[at] = 1, touched.push_back(static_cast<std::uint32_t>(at));
+          pairSum[at] += both;
+        }
+      }
+    }
+    for (const std::uint32_t at : touched) agreed[at] += pairSum[at], pairSum[at] = 0.0, isTouched[at] = 0;
+    touched.clear();
+    p = end;
+  }
 }
 
 std::shared_ptr<const std::vector<double>> Share(std::vector<double> values) {
@@ -114,15 +184,144 @@ struct CellIds {
   int content, comment, link;
 };
 
+// Builds, per pair of lists, the indexes that the floors and the band rows read.
+struct ListIndexer {
+  explicit ListIndexer(bool keyed) : contentKeyed(keyed) {}
+  bool contentKeyed;
+  const LineRef* listA = nullptr;
+  std::size_t sizeA = 0;
+  const LineRef* listB = nullptr;
+  std::size_t sizeB = 0;
+  std::shared_ptr<const IndexedLists> current;
+
+  std::shared_ptr<const IndexedLists> For(std::span<const LineRef> a, std::span<const LineRef> b) {
+    const bool sameA = current && a.data() == listA && a.size() == sizeA;
+    const bool sameB = current && b.data() == listB && b.size() == sizeB;
+    if (sameA && sameB) return current;
+    // Keys of both lists are made alike, of as few bits as their ids and positions take.
+    int largestId = 0, largestCross = 0;
+    for (const auto* list : {&a, &b})
+      for (const LineRef& line : *list)
+        for (std::size_t k = 0; k < line->Size(); ++k) {
+          largestId = std::max({largestId, line->ContentIds()[k], line->HasExtras() ? line->CommentIds()[k] : 0,
+                                line->HasExtras() ? line->LinkIds()[k] : 0});
+          largestCross = std::max(largestCross, line->CrossIndexes()[k]);
+        }
+    const int idBits = LineKeyIndex::BitsFor(largestId), crossBits = LineKeyIndex::BitsFor(largestCross);
+    if (!sameA || !sameB) current.reset();
+    auto lists = std::make_shared<IndexedLists>();
+    auto indexA = [&] { lists->a = std::make_shared<const LineKeyIndex>(a, contentKeyed, idBits, crossBits); };
+    auto indexB = [&] { lists->b = std::make_shared<const LineKeyIndex>(b, contentKeyed, idBits, crossBits); };
+    // One after the other: building an index takes several times the memory it keeps.
+    indexA(), indexB();
+    lists->aToB = LineKeyIndex::Join(*lists->a, *lists->b);
+    lists->bToA = LineKeyIndex::Join(*lists->b, *lists->a);
+    listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();
+    current = std::move(lists);
+    return current;
+  }
+};
+
+LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> indexer) {
+  return [indexer](std::span<const LineRef> a, std::span<const LineRef> b, int kLo, int kHi) {
+    const auto lists = indexer->For(a, b);
+    const long long lo = kLo, hi = kHi;
+    Matching::OutOfBandFloors floors;
+    auto sideA = [&] {
+      floors.RhoUp = Share(Floors(a, *lists->a, *lists->b, lists->aToB, [hi](long long i) { return i + hi; }, true));
+      floors.RhoDown = Share(Floors(a, *lists->a, *lists->b, lists->aToB, [lo](long long i) { return i + lo; }, false));
+    };
+    auto sideB = [&] {
+      floors.SigmaUp = Share(Floors(b, *lists->b, *lists->a, lists->bToA, [hi](long long j) { return j - hi; }, false));
+      floors.SigmaDown = Share(Floors(b, *lists->b, *lists->a, lists->bToA, [lo](long long j) { return j - lo; }, true));
+    };
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_invoke(Common::RunContext::Wrap(sideA), Common::RunContext::Wrap(sideB));
+    else
+      sideA(), sideB();
+    return floors;
+  };
+}
+
 }  // namespace
+
+// One sheet's texts interned on their own (ids in first-seen order within the
+// sheet) with everything its cell weights need, computed from those ids: the
+// work that may run for both sheets at once.
+struct ProductLineCostModel::SheetTexts {
+  TextInterner texts;
+  std::vector<CellIds> ids;        // local ids, indexed like the sheet's cells
+  std::vector<double> rowWeights, columnWeights;
+  std::vector<double> rarityById;  // by local id; empty without rarity
+
+  SheetTexts(const SheetGrid& grid, bool byFormula, bool useRarity, double cap) {
+    const auto& cells = grid.Sheet()->Cells();
+    ids.resize(cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const Model::Cell& cell = cells[k];
+      ids[k].content = texts.Intern(CellMatch::Key(cell, byFormula));
+      ids[k].comment = cell.Comment() ? texts.Intern(*cell.Comment()) : -1;
+      ids[k].link = cell.Link() ? texts.Intern(*cell.Link()) : -1;
+    }
+    std::vector<double> nats(texts.Size(), -1.0);
+    rowWeights = LineWeightsOf(grid, Axis::Row, nats);
+    columnWeights = LineWeightsOf(grid, Axis::Column, nats);
+    if (useRarity) rarityById = Rarity(cap);
+  }
+
+  // As ProductLineCostModel::LineWeights, by id instead of by text.
+  std::vector<double> LineWeightsOf(const SheetGrid& grid, Axis axis, std::vector<double>& nats) const {
+    const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+    const int extent = indexes.empty() ? 0 : indexes.back() + 1;
+    std::vector<double> weights(static_cast<std::size_t>(extent), 1.0);
+    std::vector<int> countedIn(texts.Size(), -1);  // last line a key was counted in
+    const int emptyId = texts.Find("");
+    for (const int line : indexes) {
+      const CellRange cells = axis == Axis::Row ? grid.Row(line) : grid.Column(line);
+      double sum = 0;
+      bool any = false;
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        const int content = ids[cells.Indexes()[k]].content;
+        const auto id = static_cast<std::size_t>(content);
+        if (content == emptyId || countedIn[id] == line) continue;
+        countedIn[id] = line;
+        if (nats[id] < 0) nats[id] = ProductLineCostModel::DescriptionNats(texts.Text(content));
+        sum += nats[id] / AsciiNats;
+        any = true;
+      }
+      if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+    }
+    return weights;
+  }
+
+  // As ProductLineCostModel::BuildRarity, by id.
+  std::vector<double> Rarity(double cap) const {
+    std::vector<long long> counts(texts.Size(), 0);
+    long long total = 0;
+    const int emptyId = texts.Find("");
+    for (const CellIds& id : ids) {
+      if (id.content != emptyId) ++counts[static_cast<std::size_t>(id.content)], ++total;
+      if (id.comment >= 0) ++counts[static_cast<std::size_t>(id.comment)], ++total;
+      if (id.link >= 0) ++counts[static_cast<std::size_t>(id.link)], ++total;
+    }
+    std::vector<double> rarity(texts.Size(), 0.0);
+    for (std::size_t id = 0; id < counts.size(); ++id) {
+      if (counts[id] == 0) continue;
+      double r = 1.0 + std::log(static_cast<double>(total) / static_cast<double>(counts[id]));
+      if (cap > 0) r = std::min(r, 1.0 + cap * ProductLineCostModel::DescriptionNats(texts.Text(static_cast<int>(id))));
+      rarity[id] = r;
+    }
+    return rarity;
+  }
+};
 
 // Per sheet and side: the interned ids of every cell and the small tables its
 // weight is computed from, so that a line build costs no lookup by text.
 struct ProductLineCostModel::GridEntry {
   std::shared_ptr<const Model::Sheet> sheet;  // identity, and kept alive so the address is never reused
   bool isA = false;
-  std::vector<CellIds> ids;       // indexed like the sheet's cells
-  std::vector<double> rarityById; // rarity of the sheet's texts by interned id
+  std::vector<CellIds> ids;        // model-wide ids, indexed like the sheet's cells
+  std::vector<double> rarityById;  // by model-wide id, for the texts of this sheet
   WeightTables tables;
   std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
 
@@ -139,41 +338,66 @@ ProductLineCostModel::ProductLineCostModel(ComparisonOptions options, bool useCr
 
 ProductLineCostModel::~ProductLineCostModel() = default;
 
-int ProductLineCostModel::InternId(std::string_view text) {
-  if (const auto it = ids_.find(text); it != ids_.end()) return it->second;
-  const int id = static_cast<int>(ids_.size());
-  ids_.emplace(std::string(text), id);
-  return id;
+int ProductLineCostModel::InternId(std::string_view text) { return ids_.Intern(text); }
+
+ProductLineCostModel::GridEntry* ProductLineCostModel::FindEntry(const SheetGrid& grid, bool isA) const {
+  for (const auto& entry : grids_)
+    if (entry->sheet == grid.Sheet() && entry->isA == isA) return entry.get();
+  return nullptr;
 }
 
 ProductLineCostModel::GridEntry& ProductLineCostModel::EntryOf(const SheetGrid& grid, bool isA) {
-  for (const auto& entry : grids_)
-    if (entry->sheet == grid.Sheet() && entry->isA == isA) return *entry;
+  if (GridEntry* entry = FindEntry(grid, isA)) return *entry;
+  EnsureEntries(grid, isA, nullptr, false);
+  return *FindEntry(grid, isA);
+}
+
+void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, const SheetGrid* second,
+                                         bool secondIsA) {
+  const bool needFirst = !FindEntry(first, firstIsA);
+  const bool needSecond = second && !FindEntry(*second, secondIsA);
+  std::unique_ptr<SheetTexts> textsFirst, textsSecond;
+  auto make = [&](const SheetGrid& grid) {
+    return std::make_unique<SheetTexts>(grid, byFormula_, options_.UseRarityWeight, options_.RarityLengthCap);
+  };
+  // The sheets are read apart, side by side where there are processors for it;
+  // their ids join the model's in order, first sheet first, as if read in turn.
+  if (needFirst && needSecond && Common::ProcessorCount::Get() > 1) {
+    tbb::parallel_invoke(Common::RunContext::Wrap([&] { textsFirst = make(first); }),
+                         Common::RunContext::Wrap([&] { textsSecond = make(*second); }));
+  } else {
+    if (needFirst) textsFirst = make(first);
+    if (needSecond) textsSecond = make(*second);
+  }
+  if (needFirst) AddEntry(first, firstIsA, *textsFirst);
+  if (needSecond) AddEntry(*second, secondIsA, *textsSecond);
+}
+
+void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts& local) {
   auto entry = std::make_unique<GridEntry>();
   entry->sheet = grid.Sheet();
   entry->isA = isA;
-  const auto& cells = grid.Sheet()->Cells();
-  entry->ids.resize(cells.size());
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    const Model::Cell& cell = cells[k];
-    CellIds& id = entry->ids[k];
-    id.content = InternId(CellMatch::Key(cell, byFormula_));
-    id.comment = cell.Comment() ? InternId(*cell.Comment()) : -1;
-    id.link = cell.Link() ? InternId(*cell.Link()) : -1;
+  std::vector<int> global(local.texts.Size());
+  for (std::size_t id = 0; id < global.size(); ++id) global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)));
+  entry->ids.resize(local.ids.size());
+  for (std::size_t k = 0; k < local.ids.size(); ++k) {
+    const CellIds& l = local.ids[k];
+    entry->ids[k] = {global[static_cast<std::size_t>(l.content)], l.comment < 0 ? -1 : global[static_cast<std::size_t>(l.comment)],
+                     l.link < 0 ? -1 : global[static_cast<std::size_t>(l.link)]};
+  }
+  local.ids = {};
+  if (!local.rarityById.empty()) {
+    entry->rarityById.assign(ids_.Size(), 0.0);
+    for (std::size_t id = 0; id < global.size(); ++id)
+      entry->rarityById[static_cast<std::size_t>(global[id])] = local.rarityById[id];
   }
   WeightTables& tables = entry->tables;
-  tables.rowWeights = LineWeights(grid, Axis::Row, byFormula_);
-  tables.columnWeights = LineWeights(grid, Axis::Column, byFormula_);
+  tables.rowWeights = std::move(local.rowWeights);
+  tables.columnWeights = std::move(local.columnWeights);
   tables.rowFactors = isA ? options_.RowWeightFactorsA : options_.RowWeightFactorsB;
   tables.columnFactors = isA ? options_.ColumnWeightFactorsA : options_.ColumnWeightFactorsB;
   tables.useRarity = options_.UseRarityWeight;
-  if (tables.useRarity) {
-    entry->rarityById.assign(ids_.size(), 0.0);
-    for (const auto& [text, rarity] : BuildRarity(grid, byFormula_, options_.RarityLengthCap))
-      entry->rarityById[static_cast<std::size_t>(ids_.find(text)->second)] = rarity;
-  }
   grids_.push_back(std::move(entry));
-  return *grids_.back();
 }
 
 const std::vector<CellWeight>& ProductLineCostModel::CellWeights(const SheetGrid& grid, bool isA) {
@@ -198,6 +422,7 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   // pairing or the cross axis has no gaps, by content otherwise.
   const bool contentKeyed =
       mapCross ? false : (axis == Axis::Column ? options_.ConsiderRowGaps : options_.ConsiderColumnGaps);
+  EnsureEntries(gridA, true, &gridB, false);
   const GridEntry& a = EntryOf(gridA, true);
   const GridEntry& b = EntryOf(gridB, false);
 
@@ -209,8 +434,13 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
       return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
     });
   };
-  problem.LinesA = build(gridA, a, cross.A());
-  problem.LinesB = build(gridB, b, cross.B());
+  if (Common::ProcessorCount::Get() > 1) {
+    tbb::parallel_invoke(Common::RunContext::Wrap([&] { problem.LinesA = build(gridA, a, cross.A()); }),
+                         Common::RunContext::Wrap([&] { problem.LinesB = build(gridB, b, cross.B()); }));
+  } else {
+    problem.LinesA = build(gridA, a, cross.A());
+    problem.LinesB = build(gridB, b, cross.B());
+  }
   const int crossExtent = std::max(CrossExtent(gridA, axis), CrossExtent(gridB, axis));
   problem.GapA = [](const LineRef& line) { return line->Weight(); };
   problem.GapB = [](const LineRef& line) { return line->Weight(); };
@@ -218,7 +448,17 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   problem.AllowGainlessMatch = [contentKeyed, crossExtent](const LineRef& x, const LineRef& y) {
     return AllowGainlessMatch(*x, *y, contentKeyed, crossExtent);
   };
-  problem.OutFloors = MakeOutFloorProvider(contentKeyed);
+  auto indexer = std::make_shared<ListIndexer>(contentKeyed);
+  problem.OutFloors = FloorProvider(indexer);
+  problem.DiffRows = [indexer](std::span<const LineRef> a, std::span<const LineRef> b) {
+    const auto lists = indexer->For(a, b);
+    return LineMatchingProblem::RowDiffFunction([lists, a, b](int i, int from, int to, double* out) {
+      AgreementRow(a, b, *lists, i, from, to, out);
+      const double weightA = a[static_cast<std::size_t>(i)]->Weight();
+      for (int j = from; j <= to; ++j)
+        out[j - from] = weightA + b[static_cast<std::size_t>(j)]->Weight() - out[j - from];
+    });
+  };
   return problem;
 }
 
@@ -239,75 +479,105 @@ double ProductLineCostModel::AgreedWeight(const LineToken& a, const LineToken& b
 }
 
 namespace {
-// Walks two sorted token arrays together; calls onPair for tokens of equal key.
+
+// What tokens k of x and l of y, aligned by key, agree on.
+template <bool Extras>
+double PairAgreement(const Line& x, std::size_t k, const Line& y, std::size_t l) noexcept {
+  double agreed = 0;
+  if (x.ContentIds()[k] == y.ContentIds()[l]) agreed += x.ContentWeights()[k] + y.ContentWeights()[l];
+  if constexpr (Extras) {
+    const int comment = x.CommentIds()[k];
+    if (comment >= 0 && comment == y.CommentIds()[l]) agreed += x.CommentWeights()[k] + y.CommentWeights()[l];
+    const int link = x.LinkIds()[k];
+    if (link >= 0 && link == y.LinkIds()[l]) agreed += x.LinkWeights()[k] + y.LinkWeights()[l];
+  }
+  return agreed;
+}
+
+// Lines keyed by position whose cross indexes are the same unbroken run
+// align token by token.
+bool Lockstep(const Line& x, const Line& y, bool contentKeyed) noexcept {
+  return !contentKeyed && x.Size() == y.Size() && x.ContiguousCrossStart() >= 0 &&
+         x.ContiguousCrossStart() == y.ContiguousCrossStart();
+}
+
+// Walks the two sorted key arrays together; onPair(k, l) for equal keys.
 template <class OnPair>
-void WalkAligned(const std::vector<LineToken>& x, const std::vector<LineToken>& y, bool contentKeyed, OnPair onPair) {
+void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair) {
+  const auto keysX = contentKeyed ? x.ContentIds() : x.CrossIndexes();
+  const auto keysY = contentKeyed ? y.ContentIds() : y.CrossIndexes();
   std::size_t i = 0, j = 0;
-  if (contentKeyed) {
-    while (i < x.size() && j < y.size()) {
-      const int kx = x[i].ContentId, ky = y[j].ContentId;
-      if (kx < ky) ++i;
-      else if (ky < kx) ++j;
-      else onPair(x[i++], y[j++]);
-    }
-  } else {
-    while (i < x.size() && j < y.size()) {
-      const int kx = x[i].CrossIndex, ky = y[j].CrossIndex;
-      if (kx < ky) ++i;
-      else if (ky < kx) ++j;
-      else onPair(x[i++], y[j++]);
-    }
+  while (i < keysX.size() && j < keysY.size()) {
+    const int kx = keysX[i], ky = keysY[j];
+    if (kx == ky)
+      onPair(i++, j++);
+    else if (kx < ky)
+      ++i;
+    else
+      ++j;
   }
 }
+
+// Content-keyed lines without comments and links: a merge without branches on
+// the keys, which are in no predictable order. Adding 0 for unequal keys
+// leaves the sum as the walk makes it.
+double ContentAgreement(const Line& x, const Line& y) noexcept {
+  const int* kx = x.ContentIds().data();
+  const int* ky = y.ContentIds().data();
+  const double* wx = x.ContentWeights().data();
+  const double* wy = y.ContentWeights().data();
+  const std::size_t nx = x.Size(), ny = y.Size();
+  double agreed = 0;
+  std::size_t i = 0, j = 0;
+  while (i < nx && j < ny) {
+    const int a = kx[i], b = ky[j];
+    const double both = wx[i] + wy[j];
+    agreed += a == b ? both : 0.0;
+    i += a <= b;
+    j += b <= a;
+  }
+  return agreed;
+}
+
+template <bool Extras>
+double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
+  double agreed = 0;
+  if (Lockstep(x, y, contentKeyed)) {
+    for (std::size_t k = 0; k < x.Size(); ++k) agreed += PairAgreement<Extras>(x, k, y, k);
+  } else if (!Extras && contentKeyed) {
+    agreed = ContentAgreement(x, y);
+  } else {
+    WalkAligned(x, y, contentKeyed, [&](std::size_t k, std::size_t l) { agreed += PairAgreement<Extras>(x, k, y, l); });
+  }
+  return agreed;
+}
+
 }  // namespace
 
 double ProductLineCostModel::DiffCost(const Line& a, const Line& b, bool contentKeyed) noexcept {
-  double agreed = 0;
-  WalkAligned(a.Tokens(), b.Tokens(), contentKeyed,
-              [&](const LineToken& x, const LineToken& y) { agreed += AgreedWeight(x, y); });
+  const double agreed = a.HasExtras() && b.HasExtras() ? Agreement<true>(a, b, contentKeyed)
+                                                       : Agreement<false>(a, b, contentKeyed);
   return a.Weight() + b.Weight() - agreed;
 }
 
 int ProductLineCostModel::AlignedPairCount(const Line& a, const Line& b, bool contentKeyed) noexcept {
+  if (Lockstep(a, b, contentKeyed)) return static_cast<int>(a.Size());
   int count = 0;
-  WalkAligned(a.Tokens(), b.Tokens(), contentKeyed, [&](const LineToken&, const LineToken&) { ++count; });
+  WalkAligned(a, b, contentKeyed, [&](std::size_t, std::size_t) { ++count; });
   return count;
 }
 
 bool ProductLineCostModel::AllowGainlessMatch(const Line& a, const Line& b, bool contentKeyed,
                                               int crossExtent) noexcept {
-  const long long occupied = static_cast<long long>(a.Tokens().size()) + static_cast<long long>(b.Tokens().size()) -
-                             AlignedPairCount(a, b, contentKeyed);
-  return crossExtent >= 2 * occupied;
+  const long long sizeA = static_cast<long long>(a.Size()), sizeB = static_cast<long long>(b.Size());
+  // At most min(sizeA, sizeB) pairs align, so the lines occupy at least the larger size.
+  if (crossExtent < 2 * std::max(sizeA, sizeB)) return false;
+  return crossExtent >= 2 * (sizeA + sizeB - AlignedPairCount(a, b, contentKeyed));
 }
 
+
 LineMatchingProblem::FloorFunction ProductLineCostModel::MakeOutFloorProvider(bool contentKeyed) {
-  struct State {
-    const LineRef* listA = nullptr;
-    std::size_t sizeA = 0;
-    const LineRef* listB = nullptr;
-    std::size_t sizeB = 0;
-    KeyLineIndex indexA, indexB;
-  };
-  auto state = std::make_shared<State>();
-  return [state, contentKeyed](std::span<const LineRef> a, std::span<const LineRef> b, int kLo, int kHi) {
-    // The index of a list is kept while the same list comes back.
-    if (a.data() != state->listA || a.size() != state->sizeA || !state->listA) {
-      state->indexA = IndexKeys(a, contentKeyed);
-      state->listA = a.data(), state->sizeA = a.size();
-    }
-    if (b.data() != state->listB || b.size() != state->sizeB || !state->listB) {
-      state->indexB = IndexKeys(b, contentKeyed);
-      state->listB = b.data(), state->sizeB = b.size();
-    }
-    const long long lo = kLo, hi = kHi;
-    Matching::OutOfBandFloors floors;
-    floors.RhoUp = Share(Floors(a, state->indexB, contentKeyed, [hi](long long i) { return i + hi; }, true));
-    floors.SigmaUp = Share(Floors(b, state->indexA, contentKeyed, [hi](long long j) { return j - hi; }, false));
-    floors.RhoDown = Share(Floors(a, state->indexB, contentKeyed, [lo](long long i) { return i + lo; }, false));
-    floors.SigmaDown = Share(Floors(b, state->indexA, contentKeyed, [lo](long long j) { return j - lo; }, true));
-    return floors;
-  };
+  return FloorProvider(std::make_shared<ListIndexer>(contentKeyed));
 }
 
 // ---- weights ---------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "Ruvex.Core/Comparison/CellWeight.h"
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/ILineCostModel.h"
+#include "Ruvex.Core/Comparison/TextInterner.h"
 #include "Ruvex.Core/Comparison/WeightFactorMap.h"
 
 namespace Ruvex::Core::Comparison {
@@ -66,17 +67,16 @@ class ProductLineCostModel : public ILineCostModel {
 
  private:
   struct GridEntry;
+  struct SheetTexts;
+  GridEntry* FindEntry(const SheetGrid& grid, bool isA) const;
   GridEntry& EntryOf(const SheetGrid& grid, bool isA);
-
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-  };
+  void EnsureEntries(const SheetGrid& first, bool firstIsA, const SheetGrid* second, bool secondIsA);
+  void AddEntry(const SheetGrid& grid, bool isA, SheetTexts& local);
 
   ComparisonOptions options_;
   bool byFormula_;
   bool useCrossPairing_;
-  std::unordered_map<std::string, int, TextHash, std::equal_to<>> ids_;
+  TextInterner ids_;
   std::vector<std::unique_ptr<GridEntry>> grids_;
 };
 

@@ -14,6 +14,9 @@
 
 namespace Ruvex::Core::Matching {
 
+// The cost of a forbidden pairing.
+inline constexpr double Infinity = std::numeric_limits<double>::infinity();
+
 struct AlignmentCosts {
   int N = 0;  // length of the whole list A (position sums count from it)
   int M = 0;
@@ -23,7 +26,16 @@ struct AlignmentCosts {
   double (*MatchCostFn)(const void* context, int i, int j) = nullptr;
   const void* Context = nullptr;
 
+  // Optional: the differences of A item i with the B items from..to at once
+  // (out[j - from]), for evaluators that can answer a whole row cheaper. Made
+  // by MakeRowDiff when a band is first filled.
+  using RowDiffFunction = std::function<void(int i, int from, int to, double* out)>;
+  std::function<RowDiffFunction()> MakeRowDiff;
+  // The match cost of (i, j) from its difference d.
+  double (*RulesFn)(const void* context, int i, int j, double d) = nullptr;
+
   double MatchCost(int i, int j) const { return MatchCostFn(Context, i, j); }
+  double MatchCostFrom(int i, int j, double d) const { return RulesFn(Context, i, j, d); }
 };
 
 // The match cost of two items under the forbidden and gainless rules.
@@ -39,13 +51,21 @@ struct ItemMatchCost {
 
   static double Evaluate(const void* context, int i, int j) {
     const auto& self = *static_cast<const ItemMatchCost*>(context);
-    constexpr double Infinity = std::numeric_limits<double>::infinity();
     if (*self.Forbidden && (*self.Forbidden)(i, j)) return Infinity;
-    const T& a = self.A[i];
-    const T& b = self.B[j];
-    const double d = (*self.Diff)(a, b);
+    return Gainless(self, i, j, (*self.Diff)(self.A[i], self.B[j]));
+  }
+
+  static double ApplyRules(const void* context, int i, int j, double d) {
+    const auto& self = *static_cast<const ItemMatchCost*>(context);
+    if (*self.Forbidden && (*self.Forbidden)(i, j)) return std::numeric_limits<double>::infinity();
+    return Gainless(self, i, j, d);
+  }
+
+  static double Gainless(const ItemMatchCost& self, int i, int j, double d) {
     if (AlignmentRules::NoGainFromMatch(d, self.GapA[i], self.GapB[j]))
-      return *self.AllowGainlessMatch && (*self.AllowGainlessMatch)(a, b) ? d : Infinity;
+      return *self.AllowGainlessMatch && (*self.AllowGainlessMatch)(self.A[i], self.B[j])
+                 ? d
+                 : std::numeric_limits<double>::infinity();
     return d;
   }
 };
@@ -69,6 +89,7 @@ AlignmentCosts MakeAlignmentCosts(std::span<const T> a, std::span<const T> b,
   for (const T& item : b) costs.GapB.push_back(gapB(item));
   holder = {a.data(), b.data(), costs.GapA.data(), costs.GapB.data(), &diff, &forbidden, &allowGainless};
   costs.MatchCostFn = &ItemMatchCost<T>::Evaluate;
+  costs.RulesFn = &ItemMatchCost<T>::ApplyRules;
   costs.Context = &holder;
   return costs;
 }

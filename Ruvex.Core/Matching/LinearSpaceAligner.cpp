@@ -1,5 +1,7 @@
 #include "Ruvex.Core/Matching/LinearSpaceAligner.h"
 
+#include "Ruvex.Core/Matching/AlignmentCosts.h"
+
 #include <tbb/task_group.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 namespace Ruvex::Core::Matching {
 
 namespace {
-constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 void AppendOnlyB(int bLo, int bHi, std::vector<Correspondence>& out) {
   for (int j = bLo; j < bHi; ++j) out.push_back(Correspondence::OnlyB(j));

@@ -1,16 +1,20 @@
 #include "Ruvex.Core/Matching/TableAligner.h"
 
+#include "Ruvex.Core/Matching/AlignmentCosts.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
+#include <tbb/parallel_for.h>
+
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Matching/AlignmentKernel.h"
 #include "Ruvex.Core/Matching/TableCapacityExceededException.h"
 
 namespace Ruvex::Core::Matching {
 
 namespace {
-constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
   std::sort(gaps.begin(), gaps.end());
@@ -56,6 +60,18 @@ void TableAligner::ReportRow(int i) const {
 
 // ---- banded solve ---------------------------------------------------------
 
+double TableAligner::DiagonalPathCost() {
+  if (diagonalCost_) return *diagonalCost_;
+  // Items paired in order, the surplus of the longer list left alone at the end.
+  double cost = 0;
+  const int paired = std::min(n_, m_);
+  for (int i = 0; i < paired && cost != Infinity; ++i) cost += costs_.MatchCost(i, i);
+  for (int i = paired; i < n_; ++i) cost += costs_.GapA[static_cast<std::size_t>(i)];
+  for (int j = paired; j < m_; ++j) cost += costs_.GapB[static_cast<std::size_t>(j)];
+  diagonalCost_ = cost;
+  return cost;
+}
+
 double TableAligner::EscapeBound(long long w) const {
   const long long lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
   const long long shift = static_cast<long long>(m_) - n_;
@@ -92,7 +108,6 @@ std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const Floor
   const int lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
   const long long d = std::max(n_, m_);
   const long long limit = std::min<long long>(budgetBytes, TableLimit);
-  double previousGap = Infinity;
   for (long long w = FirstHalfWidth; w <= d;) {
     const long long kLo = lo - w, kHi = hi + w;
     const long long stride = (kHi - kLo + 4) / 4;
@@ -101,21 +116,38 @@ std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const Floor
     const long long bytes = (n_ + 1LL) * stride;
     if (bytes > limit) return std::nullopt;
 
-    std::optional<OutOfBandFloors> bandFloors;
-    if (floors && *floors) bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
-    auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
-    const BandResult result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi),
-                                       bandFloors ? &*bandFloors : nullptr, table.Data(), static_cast<std::size_t>(stride));
     const double escape = EscapeBound(w);
-    if (result.Cost < result.FloorBound || result.Cost < escape ||
-        (result.Cost == escape && result.Matches >= std::min(n_, m_) - w))
-      return TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
+    auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
+    // When a path inside the band already costs less than any path that
+    // leaves it (the escape bound), the band is sure to be accepted and the
+    // floors, which only sharpen that proof, need not be computed.
+    const bool sureByEscape = DiagonalPathCost() < escape;
+    std::optional<OutOfBandFloors> bandFloors;
+    BandResult result{};
+    auto attempt = [&](bool withFloors) {
+      if (withFloors) {
+        bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
+        // The key index behind the floors also answers whole rows of pairing costs.
+        if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
+      }
+      result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr,
+                        table.Data(), static_cast<std::size_t>(stride));
+      return result.Cost < result.FloorBound || result.Cost < escape ||
+             (result.Cost == escape && result.Matches >= std::min(n_, m_) - w);
+    };
+    const bool withFloors = floors && *floors;
+    bool accepted = attempt(withFloors && !sureByEscape);
+    if (!accepted && withFloors && !bandFloors) accepted = attempt(true);  // rounding defeated the shortcut
+    if (accepted) return TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
 
-    const double gap = result.Cost - result.FloorBound;
-    const bool shrinking = gap < 0.75 * previousGap;
+    // With floors the band grows at most fourfold per attempt, also while the
+    // gap to the floor bound does not shrink: a stretch shifted further than
+    // the band reaches (a moved block) keeps the gap wide until the band
+    // covers it, and jumping to the width the escape bounds require would
+    // mean the full table, or the linear-memory aligner, for a sheet the band
+    // answers a few attempts later.
     long long next = RequiredHalfWidth(result.Cost, w, d);
-    if (bandFloors && shrinking) next = std::min({next, 4 * w, d + 1});
-    previousGap = gap;
+    if (bandFloors) next = std::min({next, 4 * w, d + 1});
     w = next;
   }
   return std::nullopt;
@@ -148,7 +180,36 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     if (kLo == 0) hDown = 0;
   }
 
+  // The pairing costs of a block of rows are evaluated first, on several
+  // threads when there are, and the recurrence then reads them in order.
+  const int bandWidth = kHi - kLo + 1;
+  const int blockRows = std::clamp(BandBlockCells / bandWidth, 1, n_);
+  std::vector<double> blockCosts(static_cast<std::size_t>(blockRows) * static_cast<std::size_t>(bandWidth));
+  auto costsOfRow = [&](int i, int blockStart) {
+    double* out = blockCosts.data() + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
+    const int first = std::max(i + kLo, 1), last = std::min(i + kHi, m_);
+    if (rowDiff_ && first <= last) {
+      thread_local std::vector<double> diffs;
+      diffs.resize(static_cast<std::size_t>(last - first + 1));
+      rowDiff_(i - 1, first - 1, last - 1, diffs.data());
+      for (int j = first; j <= last; ++j)
+        out[j - i - kLo] = costs_.MatchCostFrom(i - 1, j - 1, diffs[static_cast<std::size_t>(j - first)]);
+      return;
+    }
+    for (int j = first; j <= last; ++j) out[j - i - kLo] = costs_.MatchCost(i - 1, j - 1);
+  };
+
   for (int i = 1; i <= n_; ++i) {
+    const int blockStart = 1 + (i - 1) / blockRows * blockRows;
+    if (i == blockStart) {
+      const int blockEnd = std::min(n_, blockStart + blockRows - 1);
+      if (processors_ > 1 && blockEnd > blockStart)
+        tbb::parallel_for(blockStart, blockEnd + 1, Common::RunContext::Wrap([&](int row) { costsOfRow(row, blockStart); }));
+      else
+        for (int row = blockStart; row <= blockEnd; ++row) costsOfRow(row, blockStart);
+    }
+    const double* rowCosts =
+        blockCosts.data() + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
     ReportRow(i);
     const int jLo = std::max(i + kLo, 0), jHi = std::min(i + kHi, m_);
     for (int j = std::max(jLo - 1, 0); j <= std::min(jHi + 1, m_); ++j) {
@@ -169,7 +230,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
         code = OnlyAStep;
         if (bounded) escapeCur[0] = escapePrev[0] + gapA;
       } else {
-        const double matchCost = costs_.MatchCost(i - 1, j - 1);
+        const double matchCost = rowCosts[j - i - kLo];
         const double gapB = costs_.GapB[uj - 1];
         code = RecurrenceStep(prev[uj - 1], matchCost, matchPosition, prev[uj], gapA, cur[uj - 1], gapB, leftPosition,
                               cur[uj]);

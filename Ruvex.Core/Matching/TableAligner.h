@@ -23,6 +23,8 @@ class TableAligner {
   static constexpr long long TableLimit = 2'147'483'591;
   static constexpr int FirstHalfWidth = 16;
   static constexpr int RowMajorLimit = 256;
+  // Pairing costs of the band evaluated ahead of the recurrence, per block of rows.
+  static constexpr int BandBlockCells = 32768;
 
   using FloorProvider = std::function<OutOfBandFloors(int kLo, int kHi)>;
 
@@ -55,6 +57,8 @@ class TableAligner {
   std::vector<Correspondence> Trace(const std::uint8_t* table) const;
 
   double EscapeBound(long long w) const;  // min(Up(w), Down(w))
+  // Cost of one path that every band contains (an upper bound of its best).
+  double DiagonalPathCost();
   long long RequiredHalfWidth(double cost, long long w, long long d) const;
   void ReportRow(int i) const;
 
@@ -69,6 +73,8 @@ class TableAligner {
   std::vector<std::int64_t> leftPosition_;
   std::vector<double> cheapestA_;  // prefix sums of the sorted gap costs
   std::vector<double> cheapestB_;
+  AlignmentCosts::RowDiffFunction rowDiff_;
+  std::optional<double> diagonalCost_;
 };
 
 }  // namespace Ruvex::Core::Matching

@@ -35,6 +35,9 @@ class TableEditDistanceMatcher : public MatcherBase<T> {
   using DiffEvaluator = std::function<double(const T&, const T&)>;
   using PairingFunction = std::function<Pairing(std::span<const T>, std::span<const T>)>;
   using FloorFunction = std::function<OutOfBandFloors(std::span<const T>, std::span<const T>, int kLo, int kHi)>;
+  // Differences of A item i with B items from..to into out[j - from].
+  using RowDiffFunction = std::function<void(int i, int from, int to, double* out)>;
+  using RowDiffFactory = std::function<RowDiffFunction(std::span<const T>, std::span<const T>)>;
 
   TableEditDistanceMatcher(GapEvaluator gapEvaluatorA, GapEvaluator gapEvaluatorB, DiffEvaluator diffEvaluator)
       : gapEvaluatorA_(std::move(gapEvaluatorA)),
@@ -56,6 +59,9 @@ class TableEditDistanceMatcher : public MatcherBase<T> {
   // Told of the failure before CapacityFallback runs.
   std::function<void(std::exception_ptr)> FallbackObserver;
   std::function<bool(const T&, const T&)> AllowGainlessMatch;
+  // Optional: whole rows of differences at once, equal to diffEvaluator's, for
+  // the band (evaluators that index their items answer a row far cheaper).
+  RowDiffFactory DiffRows;
   std::int64_t BandBudgetBytes = std::numeric_limits<std::int64_t>::max();
   bool UseBand = true;
 
@@ -66,8 +72,9 @@ class TableEditDistanceMatcher : public MatcherBase<T> {
  protected:
   Pairing MakePairsMain(std::span<const T> listA, std::span<const T> listB) override {
     ItemMatchCost<T> holder;
-    const AlignmentCosts costs = MakeAlignmentCosts<T>(listA, listB, gapEvaluatorA_, gapEvaluatorB_, diffEvaluator_,
-                                                       Forbidden, AllowGainlessMatch, holder);
+    AlignmentCosts costs = MakeAlignmentCosts<T>(listA, listB, gapEvaluatorA_, gapEvaluatorB_, diffEvaluator_,
+                                                 Forbidden, AllowGainlessMatch, holder);
+    if (DiffRows) costs.MakeRowDiff = [&] { return DiffRows(listA, listB); };
     TableAligner aligner(costs, Common::ProcessorCount::Get(), Progress);
     std::exception_ptr failure;
 

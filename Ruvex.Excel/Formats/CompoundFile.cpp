@@ -1,5 +1,7 @@
 #include "Ruvex.Excel/Formats/CompoundFile.h"
 
+#include "Ruvex.Excel/Formats/LittleEndian.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,16 +18,6 @@ constexpr std::uint32_t kNoStream = 0xFFFFFFFFu;
 constexpr std::uint32_t kMiniSectorSize = 64;
 constexpr std::size_t kDirEntrySize = 128;
 
-std::uint16_t U16(std::string_view b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                    (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-std::uint32_t U32(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(U16(b, at)) | (static_cast<std::uint32_t>(U16(b, at + 2)) << 16);
-}
-std::uint64_t U64(std::string_view b, std::size_t at) {
-  return static_cast<std::uint64_t>(U32(b, at)) | (static_cast<std::uint64_t>(U32(b, at + 4)) << 32);
-}
 
 [[noreturn]] void Corrupt(const std::string& what) { throw CompoundFileException("compound file: " + what); }
 
@@ -38,7 +30,7 @@ bool CompoundFile::StartsWithSignature(std::string_view bytes) noexcept {
 bool CompoundFile::HasValidHeader(std::string_view bytes) noexcept {
   if (bytes.size() < 512 || !StartsWithSignature(bytes)) return false;
   if (static_cast<unsigned char>(bytes[28]) != 0xFE || static_cast<unsigned char>(bytes[29]) != 0xFF) return false;
-  std::uint16_t major = U16(bytes, 26), shift = U16(bytes, 30);
+  std::uint16_t major = LoadU16(bytes, 26), shift = LoadU16(bytes, 30);
   return (major == 3 && shift == 9) || (major == 4 && shift == 12);
 }
 
@@ -55,20 +47,20 @@ std::unique_ptr<CompoundFile> CompoundFile::Read(std::string bytes) {
 void CompoundFile::ParseHeader() {
   if (!HasValidHeader(bytes_)) Corrupt("bad header");
   const std::string_view b = bytes_;
-  major_ = U16(b, 26);
-  sectorSize_ = 1u << U16(b, 30);
-  if (U16(b, 32) != 6) Corrupt("bad mini sector size");
+  major_ = LoadU16(b, 26);
+  sectorSize_ = 1u << LoadU16(b, 30);
+  if (LoadU16(b, 32) != 6) Corrupt("bad mini sector size");
   if (bytes_.size() < sectorSize_) Corrupt("truncated header");
   sectorCount_ = static_cast<std::uint32_t>(
       std::min<std::uint64_t>((bytes_.size() - sectorSize_ + sectorSize_ - 1) / sectorSize_, kMaxRegular));
-  fatSectors_ = U32(b, 44);
-  firstDirSector_ = U32(b, 48);
-  miniCutoff_ = U32(b, 56);
+  fatSectors_ = LoadU32(b, 44);
+  firstDirSector_ = LoadU32(b, 48);
+  miniCutoff_ = LoadU32(b, 56);
   if (miniCutoff_ != 4096) Corrupt("bad mini stream cutoff");
-  firstMiniFatSector_ = U32(b, 60);
-  miniFatSectors_ = U32(b, 64);
-  firstDifatSector_ = U32(b, 68);
-  difatSectors_ = U32(b, 72);
+  firstMiniFatSector_ = LoadU32(b, 60);
+  miniFatSectors_ = LoadU32(b, 64);
+  firstDifatSector_ = LoadU32(b, 68);
+  difatSectors_ = LoadU32(b, 72);
   // Every FAT, MiniFAT and DIFAT sector is a sector of the file.
   if (fatSectors_ > sectorCount_ || miniFatSectors_ > sectorCount_ || difatSectors_ > sectorCount_) {
     Corrupt("sector counts exceed the file");
@@ -87,7 +79,7 @@ void CompoundFile::ReadFat() {
   std::vector<std::uint32_t> fatIds;
   fatIds.reserve(fatSectors_);
   for (std::size_t i = 0; i < 109 && fatIds.size() < fatSectors_; ++i) {
-    std::uint32_t id = U32(b, 76 + 4 * i);
+    std::uint32_t id = LoadU32(b, 76 + 4 * i);
     if (id == kFree || id == kEndOfChain) break;
     fatIds.push_back(id);
   }
@@ -98,17 +90,17 @@ void CompoundFile::ReadFat() {
     std::string_view s = Sector(next);  // bounded by difatSectors_, so a cycle cannot hang
     if (s.size() < sectorSize_) Corrupt("truncated DIFAT sector");
     for (std::uint32_t i = 0; i + 1 < perSector && fatIds.size() < fatSectors_; ++i) {
-      std::uint32_t id = U32(s, 4 * i);
+      std::uint32_t id = LoadU32(s, 4 * i);
       if (id == kFree || id == kEndOfChain) continue;
       fatIds.push_back(id);
     }
-    next = U32(s, 4 * (perSector - 1));
+    next = LoadU32(s, 4 * (perSector - 1));
   }
   if (fatIds.size() < fatSectors_) Corrupt("DIFAT lists fewer FAT sectors than the header");
   fat_.reserve(static_cast<std::size_t>(fatIds.size()) * perSector);
   for (std::uint32_t id : fatIds) {
     std::string_view s = Sector(id);
-    for (std::size_t i = 0; i + 4 <= s.size(); i += 4) fat_.push_back(U32(s, i));
+    for (std::size_t i = 0; i + 4 <= s.size(); i += 4) fat_.push_back(LoadU32(s, i));
     for (std::size_t i = s.size(); i < sectorSize_; i += 4) fat_.push_back(kFree);
   }
 }
@@ -140,19 +132,19 @@ void CompoundFile::ReadDirectory() {
       entry.Id = static_cast<std::uint32_t>(entries_.size());
       unsigned type = static_cast<unsigned char>(e[66]);
       entry.Kind = type == 5 ? CfbEntryKind::Root : type == 1 ? CfbEntryKind::Storage : CfbEntryKind::Stream;
-      std::size_t nameBytes = std::min<std::size_t>(U16(e, 64), 64);
+      std::size_t nameBytes = std::min<std::size_t>(LoadU16(e, 64), 64);
       std::u16string name;
       for (std::size_t i = 0; i + 1 < nameBytes; i += 2) {
-        char16_t c = static_cast<char16_t>(U16(e, i));
+        char16_t c = static_cast<char16_t>(LoadU16(e, i));
         if (c == 0) break;
         name.push_back(c);
       }
       entry.Name = Core::Text::FromUtf16(name);
-      entry.Left = U32(e, 68);
-      entry.Right = U32(e, 72);
-      entry.Child = U32(e, 76);
-      entry.StartSector = U32(e, 116);
-      entry.Size = major_ == 3 ? U32(e, 120) : U64(e, 120);
+      entry.Left = LoadU32(e, 68);
+      entry.Right = LoadU32(e, 72);
+      entry.Child = LoadU32(e, 76);
+      entry.StartSector = LoadU32(e, 116);
+      entry.Size = major_ == 3 ? LoadU32(e, 120) : LoadU64(e, 120);
       if (type != 1 && type != 2 && type != 5) entry.Kind = CfbEntryKind::Stream, entry.Size = 0;
       if (type == 0) entry.Name.clear();
       entries_.push_back(std::move(entry));
@@ -164,7 +156,7 @@ void CompoundFile::ReadDirectory() {
     std::vector<std::uint32_t> miniChain = Chain(firstMiniFatSector_, fat_, sectorCount_, "MiniFAT");
     for (std::uint32_t sector : miniChain) {
       std::string_view s = Sector(sector);
-      for (std::size_t i = 0; i + 4 <= s.size(); i += 4) miniFat_.push_back(U32(s, i));
+      for (std::size_t i = 0; i + 4 <= s.size(); i += 4) miniFat_.push_back(LoadU32(s, i));
     }
   }
   const CfbEntry& root = entries_[0];

@@ -1,5 +1,7 @@
 #include "Ruvex.Excel/Formats/DataMashup.h"
 
+#include "Ruvex.Excel/Formats/LittleEndian.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -13,13 +15,7 @@ namespace Ruvex::Excel::Formats {
 
 namespace {
 
-std::uint32_t U32(std::string_view s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-  return v;
-}
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 std::string FromUtf16(std::string_view bytes, bool bigEndian) {
   std::u16string units(bytes.size() / 2, u'\0');
@@ -46,11 +42,11 @@ std::string FromUtf32(std::string_view bytes, bool bigEndian) {
 // UTF-8 unless a byte-order mark names another Unicode form; the mark is dropped.
 std::string DecodeText(std::string_view b) {
   using namespace std::string_view_literals;
-  if (StartsWith(b, "\xEF\xBB\xBF"sv)) return Core::Text::SanitizeUtf8(b.substr(3));
-  if (StartsWith(b, "\xFF\xFE\x00\x00"sv)) return FromUtf32(b.substr(4), false);
-  if (StartsWith(b, "\x00\x00\xFE\xFF"sv)) return FromUtf32(b.substr(4), true);
-  if (StartsWith(b, "\xFF\xFE"sv)) return FromUtf16(b.substr(2), false);
-  if (StartsWith(b, "\xFE\xFF"sv)) return FromUtf16(b.substr(2), true);
+  if (std::string_view(b).starts_with("\xEF\xBB\xBF"sv)) return Core::Text::SanitizeUtf8(b.substr(3));
+  if (std::string_view(b).starts_with("\xFF\xFE\x00\x00"sv)) return FromUtf32(b.substr(4), false);
+  if (std::string_view(b).starts_with("\x00\x00\xFE\xFF"sv)) return FromUtf32(b.substr(4), true);
+  if (std::string_view(b).starts_with("\xFF\xFE"sv)) return FromUtf16(b.substr(2), false);
+  if (std::string_view(b).starts_with("\xFE\xFF"sv)) return FromUtf16(b.substr(2), true);
   return Core::Text::SanitizeUtf8(b);
 }
 
@@ -58,9 +54,9 @@ std::string DecodeText(std::string_view b) {
 
 std::string_view DataMashup::PackageParts(std::string_view binary) {
   if (binary.size() < 8) throw BrokenDataMashupException("DataMashup stream shorter than its header");
-  const std::uint32_t version = U32(binary, 0);
+  const std::uint32_t version = LoadU32(binary, 0);
   if (version != 0) throw InvalidDataException("DataMashup の版 " + std::to_string(version) + " は未対応です。");
-  const std::uint32_t length = U32(binary, 4);
+  const std::uint32_t length = LoadU32(binary, 4);
   if (length > binary.size() - 8) throw BrokenDataMashupException("DataMashup package parts run past the end");
   return binary.substr(8, length);
 }

@@ -1,5 +1,7 @@
 #include "Ruvex.Excel/Formats/VbaCompression.h"
 
+#include "Ruvex.Excel/Formats/LittleEndian.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -11,14 +13,10 @@ namespace {
 
 constexpr std::size_t kChunkSize = 4096;
 
-[[noreturn]] void Fail(const std::string& why) {
+[[noreturn]] void FailCompressed(const std::string& why) {
   throw InvalidDataException("Damaged VBA compressed data: " + why);
 }
 
-std::uint16_t U16(std::string_view s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) |
-                                    (static_cast<unsigned char>(s[at + 1]) << 8));
-}
 
 // Bits of a copy token that hold the offset: enough to reach back over the
 // `produced` bytes of the chunk, never fewer than 4.
@@ -33,7 +31,7 @@ class Decompressor {
   Decompressor(std::string_view in, std::size_t limit) : in_(in), limit_(limit) {}
 
   std::string Run() {
-    if (in_.empty() || static_cast<unsigned char>(in_[0]) != 0x01) Fail("signature byte is not 0x01");
+    if (in_.empty() || static_cast<unsigned char>(in_[0]) != 0x01) FailCompressed("signature byte is not 0x01");
     pos_ = 1;
     while (pos_ < in_.size()) Chunk();
     return std::move(out_);
@@ -41,9 +39,9 @@ class Decompressor {
 
  private:
   void Chunk() {
-    if (in_.size() - pos_ < 2) Fail("truncated chunk header");
-    const std::uint16_t header = U16(in_, pos_);
-    if (((header >> 12) & 0x7) != 0x3) Fail("bad chunk signature");
+    if (in_.size() - pos_ < 2) FailCompressed("truncated chunk header");
+    const std::uint16_t header = LoadU16(in_, pos_);
+    if (((header >> 12) & 0x7) != 0x3) FailCompressed("bad chunk signature");
     const std::size_t declared = (header & 0x0FFF) + 3u;
     const std::size_t end = std::min(in_.size(), pos_ + declared);
     pos_ += 2;
@@ -52,7 +50,7 @@ class Decompressor {
       Tokens(end);
     } else {
       // A raw chunk always declares 4096 bytes; a container may end early.
-      if (declared != kChunkSize + 2) Fail("raw chunk of the wrong size");
+      if (declared != kChunkSize + 2) FailCompressed("raw chunk of the wrong size");
       Append(in_.substr(pos_, end - pos_));
       pos_ = end;
     }
@@ -66,8 +64,8 @@ class Decompressor {
           Append(in_.substr(pos_++, 1));
           continue;
         }
-        if (end - pos_ < 2) Fail("truncated copy token");
-        const std::uint16_t token = U16(in_, pos_);
+        if (end - pos_ < 2) FailCompressed("truncated copy token");
+        const std::uint16_t token = LoadU16(in_, pos_);
         pos_ += 2;
         Copy(token);
       }
@@ -80,7 +78,7 @@ class Decompressor {
     const unsigned lengthMask = 0xFFFFu >> bits;
     const std::size_t length = (token & lengthMask) + 3u;
     const std::size_t offset = (static_cast<unsigned>(token) >> (16 - bits)) + 1u;
-    if (offset > produced) Fail("copy reaches before its chunk");
+    if (offset > produced) FailCompressed("copy reaches before its chunk");
     Reserve(length);
     // Byte by byte: source and destination overlap when offset < length.
     std::size_t from = out_.size() - offset;
@@ -93,8 +91,8 @@ class Decompressor {
   }
 
   void Reserve(std::size_t n) {
-    if (out_.size() - chunkStart_ + n > kChunkSize) Fail("chunk decompresses to more than 4096 bytes");
-    if (out_.size() + n > limit_) Fail("decompressed size beyond the limit");
+    if (out_.size() - chunkStart_ + n > kChunkSize) FailCompressed("chunk decompresses to more than 4096 bytes");
+    if (out_.size() + n > limit_) FailCompressed("decompressed size beyond the limit");
   }
 
   std::string_view in_;

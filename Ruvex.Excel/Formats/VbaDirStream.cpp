@@ -26,7 +26,7 @@ enum : std::uint16_t {
   kModuleNameUnicode = 0x0047,
 };
 
-[[noreturn]] void Fail(const std::string& why) { throw InvalidDataException("Damaged VBA dir stream: " + why); }
+[[noreturn]] void FailDirStream(const std::string& why) { throw InvalidDataException("Damaged VBA dir stream: " + why); }
 
 std::uint32_t LittleEndian(std::string_view s) {
   std::uint32_t v = 0;
@@ -60,32 +60,32 @@ VbaDirInfo VbaDirStream::Parse(std::string_view s) {
   std::optional<RawModule> current;
   std::size_t pos = 0;
   while (pos < s.size()) {
-    if (s.size() - pos < 6) Fail("truncated record header");
+    if (s.size() - pos < 6) FailDirStream("truncated record header");
     const auto id = static_cast<std::uint16_t>(LittleEndian(s.substr(pos, 2)));
     std::uint64_t size = LittleEndian(s.substr(pos + 2, 4));
     // The version record's size field says 4 but six bytes follow it.
     if (id == kVersion) size = 6;
     pos += 6;
-    if (size > s.size() - pos) Fail("record runs past the end");
+    if (size > s.size() - pos) FailDirStream("record runs past the end");
     const std::string_view data = s.substr(pos, static_cast<std::size_t>(size));
     pos += static_cast<std::size_t>(size);
 
     if (id == kDirEnd) break;
     switch (id) {
       case kCodePage:
-        if (data.size() != 2) Fail("code page record of the wrong size");
+        if (data.size() != 2) FailDirStream("code page record of the wrong size");
         info.CodePage = static_cast<int>(LittleEndian(data));
         break;
       case kModules:
-        if (data.size() != 2) Fail("module count record of the wrong size");
+        if (data.size() != 2) FailDirStream("module count record of the wrong size");
         declaredCount = LittleEndian(data);
         break;
       case kModuleName:
-        if (current) Fail("module without its terminator");
+        if (current) FailDirStream("module without its terminator");
         current.emplace().Name = data;
         break;
       case kModuleEnd:
-        if (!current) Fail("terminator outside a module");
+        if (!current) FailDirStream("terminator outside a module");
         raw.push_back(*current);
         current.reset();
         break;
@@ -96,7 +96,7 @@ VbaDirInfo VbaDirStream::Parse(std::string_view s) {
           case kModuleStreamName: current->Stream = data; break;
           case kModuleStreamNameUnicode: current->StreamUnicode = data; break;
           case kModuleOffset:
-            if (data.size() != 4) Fail("module offset record of the wrong size");
+            if (data.size() != 4) FailDirStream("module offset record of the wrong size");
             current->Offset = LittleEndian(data);
             break;
           case kModuleProcedural: current->Type = VbaModuleType::Procedural; break;
@@ -105,15 +105,15 @@ VbaDirInfo VbaDirStream::Parse(std::string_view s) {
         }
     }
   }
-  if (current) Fail("last module without its terminator");
-  if (!declaredCount || *declaredCount != raw.size()) Fail("module count does not match the modules");
-  if (!CodePage::IsSupported(info.CodePage)) Fail("unsupported code page " + std::to_string(info.CodePage));
+  if (current) FailDirStream("last module without its terminator");
+  if (!declaredCount || *declaredCount != raw.size()) FailDirStream("module count does not match the modules");
+  if (!CodePage::IsSupported(info.CodePage)) FailDirStream("unsupported code page " + std::to_string(info.CodePage));
 
   for (const RawModule& m : raw) {
     VbaDirModule& out = info.Modules.emplace_back();
     out.Name = Decode(m.NameUnicode, m.Name, info.CodePage);
     out.StreamName = Decode(m.StreamUnicode, m.Stream, info.CodePage);
-    if (out.Name.empty() || out.StreamName.empty() || !m.Offset) Fail("module without name, stream or offset");
+    if (out.Name.empty() || out.StreamName.empty() || !m.Offset) FailDirStream("module without name, stream or offset");
     out.TextOffset = *m.Offset;
     out.Type = m.Type;
   }

@@ -58,6 +58,21 @@ class XmlElement {
   void AppendText(std::string& out) const;
 };
 
+// Child walks that keep the constness of the tree they are given.
+template <class Element, class F>
+void ForEachChildElement(Element& parent, F&& f) {
+  for (auto& node : parent.Nodes)
+    if (node.Element) f(static_cast<Element*>(node.Element.get()));
+}
+
+template <class Element>
+Element* FirstChildElement(Element& parent, std::string_view namespaceUri, std::string_view localName) {
+  for (auto& node : parent.Nodes)
+    if (node.Element && node.Element->LocalName == localName && node.Element->NamespaceUri == namespaceUri)
+      return node.Element.get();
+  return nullptr;
+}
+
 struct XmlTreeLimits {
   std::size_t MaxNodes = 4'000'000;
   std::size_t MaxTextBytes = 256u << 20;

@@ -42,9 +42,9 @@ std::uint32_t Clamp32(std::uint64_t v) { return v >= kMax32 ? kMax32 : static_ca
 
 }  // namespace
 
-ZipWriter::ZipWriter(ZipSink& sink, std::uint32_t dosDateTime, int level)
-    : sink_(sink), dosDateTime_(dosDateTime), level_(level) {
-  if (level < -1 || level > 9) throw std::invalid_argument("level");
+ZipWriter::ZipWriter(ZipSink& sink, std::uint32_t dosDateTime, int deflateLevel)
+    : sink_(sink), dosDateTime_(dosDateTime), deflateLevel_(deflateLevel) {
+  if (deflateLevel < -1 || deflateLevel > 9) throw std::invalid_argument("deflateLevel");
   buffer_.reserve(1 << 16);
 }
 
@@ -93,7 +93,7 @@ void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4Gi
     if (!zs_) {
       zs_ = std::make_unique<z_stream>();
       *zs_ = {};
-      if (deflateInit2(zs_.get(), level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      if (deflateInit2(zs_.get(), deflateLevel_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         zs_.reset();
         throw std::bad_alloc();
       }

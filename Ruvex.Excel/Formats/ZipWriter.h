@@ -24,11 +24,16 @@ class ZipWriter {
  public:
   // A regular file readable by everyone, writable by its owner.
   static constexpr std::uint32_t DefaultExternalAttributes = 0100644u << 16;
+  // zlib's levels: -1 its default (6), 1 fastest to 9 smallest.
+  static constexpr int DefaultDeflateLevel = -1;
+  static constexpr int FastestDeflateLevel = 1;
+  // 1980-01-01 00:00 as an MS-DOS date and time.
+  static constexpr std::uint32_t DosEpoch = (0u << 25) | (1u << 21) | (1u << 16);
 
-  // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00);
-  // `level` is zlib's deflate level (-1: zlib's default).
-  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = (0u << 25) | (1u << 21) | (1u << 16),
-                     int level = -1);
+  // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00).
+  // Deflated entries use `deflateLevel` (std::invalid_argument outside -1..9).
+  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = DosEpoch,
+                     int deflateLevel = DefaultDeflateLevel);
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -64,7 +69,7 @@ class ZipWriter {
 
   ZipSink& sink_;
   std::uint32_t dosDateTime_;
-  int level_;
+  int deflateLevel_;
   std::vector<unsigned char> buffer_;
   std::uint64_t position_ = 0;
   std::vector<Central> entries_;

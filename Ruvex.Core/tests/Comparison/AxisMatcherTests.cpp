@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Ruvex.Core/tests/Support/PairingBuilder.h"
+
 #include "Ruvex.Core/Common/ArrayPool.h"
 #include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Comparison/AxisMatcher.h"
@@ -27,11 +29,7 @@ LineList Lines(const std::string& pattern) {
 
 std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
-Pairing P(std::initializer_list<std::pair<int, int>> entries) {
-  Pairing pairs;
-  for (const auto& [a, b] : entries) pairs.push_back({a, b});
-  return pairs;
-}
+using Ruvex::Core::Testing::P;
 
 Pairing MatchRows(const SheetGrid& a, const SheetGrid& b, const AxisConstraints* constraints = nullptr,
                   int threshold = 256) {

@@ -83,7 +83,7 @@ TEST(ProductLineCostModel, CellWeightsAreQuantizedAndCommentsWeighOnlyWithRarity
 
 TEST(ProductLineCostModel, PairingCostsAndGainlessRule) {
   const auto line = MakeLine({T(0, 1, 2.0), T(3, 2, 1.5, 7, 0.5)});
-  EXPECT_EQ(ProductLineCostModel::DiffCost(*line, *MakeLine(line->Tokens()), false), 0.0);
+  EXPECT_EQ(ProductLineCostModel::DiffCost(*line, *MakeLine(line->Tokens().ToVector()), false), 0.0);
   EXPECT_EQ(ProductLineCostModel::DiffCost(*line, *Line::Empty(), false), 4.0);
   // Same position, other content, same comment: the comment still agrees.
   const auto other = MakeLine({T(3, 9, 1.0, 7, 0.25)});
@@ -127,5 +127,80 @@ TEST(ProductLineCostModel, ModelWeightsAreThoseOfTheStaticComputation) {
         isA ? options.ColumnWeightFactorsA : options.ColumnWeightFactorsB, 1.0);
     EXPECT_EQ(model.CellWeights(a, isA), expected);
     for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(model.CellWeightOf(a, isA, k), expected[k]);
+  }
+}
+
+TEST(ProductLineCostModel, PairingCostAgreesWithAPlainTokenWalk) {
+  // Dense lines (one unbroken run of positions), sparse ones, with and without comments and links.
+  std::mt19937 random(17);
+  auto makeLine = [&](bool contentKeyed) {
+    std::vector<LineToken> tokens;
+    const int start = static_cast<int>(random() % 3), size = static_cast<int>(random() % 8);
+    const bool dense = random() % 2, extras = random() % 2;
+    for (int k = 0, cross = start; k < size; ++k, cross += dense ? 1 : 1 + static_cast<int>(random() % 3)) {
+      LineToken t{cross, static_cast<int>(random() % 4), -1, -1, static_cast<double>(1 + random() % 9) / 8, 0, 0};
+      if (extras && random() % 2) t.CommentId = static_cast<int>(random() % 3), t.WComment = 0.5;
+      if (extras && random() % 3 == 0) t.LinkId = static_cast<int>(random() % 2), t.WLink = 0.25;
+      tokens.push_back(t);
+    }
+    if (contentKeyed)
+      std::sort(tokens.begin(), tokens.end(), [](const LineToken& x, const LineToken& y) {
+        return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
+      });
+    return std::make_shared<const Line>(tokens);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const bool contentKeyed = round % 2;
+    const auto a = makeLine(contentKeyed), b = makeLine(contentKeyed);
+    const auto ta = a->Tokens().ToVector(), tb = b->Tokens().ToVector();
+    double agreed = 0;
+    int aligned = 0;
+    for (std::size_t i = 0, j = 0; i < ta.size() && j < tb.size();) {
+      const int ki = contentKeyed ? ta[i].ContentId : ta[i].CrossIndex;
+      const int kj = contentKeyed ? tb[j].ContentId : tb[j].CrossIndex;
+      if (ki < kj) ++i;
+      else if (kj < ki) ++j;
+      else agreed += ProductLineCostModel::AgreedWeight(ta[i++], tb[j++]), ++aligned;
+    }
+    ASSERT_EQ(ProductLineCostModel::DiffCost(*a, *b, contentKeyed), a->Weight() + b->Weight() - agreed) << round;
+    ASSERT_EQ(ProductLineCostModel::AlignedPairCount(*a, *b, contentKeyed), aligned) << round;
+    for (const int extent : {4, 10, 30})
+      ASSERT_EQ(ProductLineCostModel::AllowGainlessMatch(*a, *b, contentKeyed, extent),
+                extent >= 2 * static_cast<int>(ta.size() + tb.size() - aligned))
+          << round;
+  }
+}
+
+TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 40; ++round) {
+    auto sheet = [&](const char* name) {
+      std::vector<Cell> cells;
+      for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 6; ++c) {
+          if (random() % 4 == 0) continue;
+          std::optional<std::string> comment, link;
+          if (round % 2 && random() % 3 == 0) comment = "n" + std::to_string(random() % 3);
+          if (round % 2 && random() % 5 == 0) link = "#" + std::to_string(random() % 2);
+          cells.emplace_back(r, c, "v" + std::to_string(random() % 5), comment, std::nullopt, std::nullopt, link);
+        }
+      return SheetBuilder::FromCells(cells, name);
+    };
+    const SheetGrid a(sheet("A")), b(sheet("B"));
+    ComparisonOptions options;
+    options.ConsiderColumnGaps = round % 3 != 0;
+    ProductLineCostModel model(options, true);
+    const Ruvex::Core::Matching::Pairing columns{{0, 0}, {1, 2}, {2, -1}, {3, 3}, {-1, 1}, {4, 4}, {5, 5}};
+    for (const auto* cross : {static_cast<const Ruvex::Core::Matching::Pairing*>(nullptr), &columns}) {
+      const auto problem = model.Build(Axis::Row, a, b, cross);
+      const auto rows = problem.DiffRows(problem.LinesA, problem.LinesB);
+      std::vector<double> out(problem.LinesB.size());
+      for (int i = 0; i < static_cast<int>(problem.LinesA.size()); ++i) {
+        const int from = static_cast<int>(random() % 10), to = static_cast<int>(problem.LinesB.size()) - 1;
+        rows(i, from, to, out.data());
+        for (int j = from; j <= to; ++j)
+          ASSERT_EQ(out[j - from], problem.Diff(problem.LinesA[i], problem.LinesB[j])) << round << " " << i << " " << j;
+      }
+    }
   }
 }

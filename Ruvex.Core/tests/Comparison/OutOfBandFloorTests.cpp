@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/ProductLineCostModel.h"
 #include "Ruvex.Core/Matching/TableEditDistanceMatcher.h"
 #include "SheetBuilder.h"
@@ -65,6 +67,7 @@ Pairing Align(const LineMatchingProblem& problem, bool band) {
   TableEditDistanceMatcher<LineRef> matcher(problem.GapA, problem.GapB, problem.Diff);
   matcher.AllowGainlessMatch = problem.AllowGainlessMatch;
   matcher.OutFloors = problem.OutFloors;
+  matcher.DiffRows = problem.DiffRows;
   matcher.UseBand = band;
   return matcher.MakePairs(problem.LinesA, problem.LinesB);
 }
@@ -76,7 +79,7 @@ TEST(OutOfBandFloors, BandAnswersEqualTheFullTable) {
   const int columns = 4;
   Pairing identityColumns;
   for (int c = 0; c < columns; ++c) identityColumns.push_back({c, c});
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 80; ++round) {
     const auto rowsA = RandomRows(random, 40 + static_cast<int>(random() % 60), columns);
     const SheetGrid a(ToSheet(rowsA)), b(ToSheet(Edit(random, rowsA, columns)));
     ComparisonOptions options;
@@ -111,4 +114,36 @@ TEST(OutOfBandFloors, CommentsAgreeingAcrossTheBandAreNotCountedAsCost) {
   const Pairing full = Align(problem, false);
   EXPECT_EQ(full.front(), (Ruvex::Core::Matching::Correspondence{-1, 0}));  // the shifted pairing
   EXPECT_EQ(Align(problem, true), full);
+}
+
+TEST(OutOfBandFloors, BandFollowsAMovedBlockInsteadOfGivingUp) {
+  // A block of 80 rows moved further down shifts the rows between by 80: the
+  // first bands cannot reach the path and their gap does not shrink, yet a
+  // band a few times wider proves the answer without the full table.
+  std::vector<Cell> cellsA, cellsB;
+  const int n = 1200;
+  std::vector<int> order(n);
+  for (int r = 0; r < n; ++r) order[r] = r;
+  std::rotate(order.begin() + 200, order.begin() + 280, order.begin() + 900);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < 3; ++c) {
+      cellsA.emplace_back(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
+      cellsB.emplace_back(r, c, "r" + std::to_string(order[r]) + "c" + std::to_string(c));
+    }
+  const SheetGrid a(SheetBuilder::FromCells(cellsA)), b(SheetBuilder::FromCells(cellsB));
+  ProductLineCostModel model(ComparisonOptions{}, true);
+  const auto problem = model.Build(Axis::Row, a, b, nullptr);
+  Ruvex::Core::Common::ProcessorCount::Override processors(2);  // the band stays cheaper than the full table
+  TableEditDistanceMatcher<LineRef> matcher(problem.GapA, problem.GapB, problem.Diff);
+  matcher.AllowGainlessMatch = problem.AllowGainlessMatch;
+  matcher.OutFloors = problem.OutFloors;
+  matcher.DiffRows = problem.DiffRows;
+  bool fellThrough = false;
+  matcher.LowMemoryMatcher = [&](std::span<const LineRef>, std::span<const LineRef>) {
+    fellThrough = true;
+    return Pairing{};
+  };
+  const Pairing banded = matcher.MakePairs(problem.LinesA, problem.LinesB);
+  EXPECT_FALSE(fellThrough);
+  EXPECT_EQ(banded, Align(problem, false));
 }

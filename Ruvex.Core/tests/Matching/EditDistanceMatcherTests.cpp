@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Ruvex.Core/tests/Support/PairingBuilder.h"
+
 #include <string>
 #include <vector>
 
@@ -23,11 +25,7 @@ Matcher TextMatcher() {
                  [](const std::string& a, const std::string& b) { return a == b ? 0.0 : 2.0; });
 }
 
-Pairing P(std::initializer_list<std::pair<int, int>> entries) {
-  Pairing pairs;
-  for (const auto& [a, b] : entries) pairs.push_back({a, b});
-  return pairs;
-}
+using Ruvex::Core::Testing::P;
 
 template <class Matcher>
 class EditDistanceMatcherTest : public ::testing::Test {};
@@ -143,23 +141,24 @@ std::vector<int> Range(int n, int from = 0) {
 
 TEST(TableEditDistanceMatcher, WhenTheBandIsTried) {
   struct Case {
-    int n, m;
-    bool bandTried, bandAnswers;
+    int n, m, shift;
+    bool bandAnswers;
+    int floorCalls;
   } cases[] = {
-      {15, 15, false, false},   // shorter than the first half-width
-      {300, 10, false, false},  // the band of half-width 16 covers the whole table
-      {2000, 2000, true, true}, // identical long lists: cost 0 in the first band
+      {15, 15, 0, false, 0},      // shorter than the first half-width
+      {300, 10, 0, false, 0},     // the band of half-width 16 covers the whole table
+      {2000, 2000, 0, true, 0},   // identical lists: cost 0, below the escape bound, no floors needed
+      {2000, 2000, 30, true, 2},  // shifted by 30: the floors prove the second band
   };
   for (const auto& c : cases) {
     Probe probe;
     auto matcher = ProbedMatcher(probe);
-    const auto a = Range(c.n), b = Range(c.m);
+    const auto a = Range(c.n), b = Range(c.m, c.shift);
     const Pairing result = matcher.MakePairs(a, b);
-    EXPECT_EQ(probe.floorCalls > 0, c.bandTried) << c.n << " x " << c.m;
     EXPECT_EQ(probe.lowMemoryCalls == 0, c.bandAnswers) << c.n << " x " << c.m;
+    EXPECT_EQ(probe.floorCalls, c.floorCalls) << c.n << " x " << c.m;
     if (c.bandAnswers) {
-      EXPECT_EQ(probe.floorCalls, 1);
-      EXPECT_EQ(result.size(), static_cast<std::size_t>(c.n));
+      EXPECT_EQ(result.size(), static_cast<std::size_t>(c.n + c.shift));
     }
   }
 }

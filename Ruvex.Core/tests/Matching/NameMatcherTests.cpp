@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Ruvex.Core/tests/Support/PairingBuilder.h"
+
 #include <functional>
 #include <random>
 #include <string>
@@ -16,11 +18,7 @@ using Ruvex::Core::Common::MemoryGuard;
 using Names = std::vector<std::string>;
 
 namespace {
-Pairing P(std::initializer_list<std::pair<int, int>> entries) {
-  Pairing pairs;
-  for (const auto& [a, b] : entries) pairs.push_back({a, b});
-  return pairs;
-}
+using Ruvex::Core::Testing::P;
 
 struct Objective {
   long long edit = 0, position = 0;

@@ -10,7 +10,7 @@ using Ruvex::Core::Text::FromUtf16;
 using Ruvex::Core::Text::StringDiffUtil;
 
 namespace {
-const std::string kFace = "\xF0\x9F\x98\x80";  // one code point, a surrogate pair in UTF-16
+const std::string kPairFace = "\xF0\x9F\x98\x80";  // one code point, a surrogate pair in UTF-16
 
 // Sum of lengths minus twice the longest common subsequence, over code points.
 int IndelByLcs(const std::string& x, const std::string& y) {
@@ -29,15 +29,15 @@ TEST(StringDiffUtil, IndelDistanceCases) {
     int distance;
   } cases[] = {
       {"abc", "abc", 0},      {"", "abcd", 4},          {"abcd", "", 4},         {"flaw", "lawn", 2},
-      {"cat", "cut", 2},      {"Sheet1", "Sheet2", 2},  {"Data", "Data (2)", 4}, {kFace, kFace + "x", 1},
+      {"cat", "cut", 2},      {"Sheet1", "Sheet2", 2},  {"Data", "Data (2)", 4}, {kPairFace, kPairFace + "x", 1},
       {"日本語", "日本", 1},  {"売上2024", "売上2025", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(StringDiffUtil::IndelDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
 }
 
 TEST(StringDiffUtil, CodePointsOfSurrogatesAndLoneSurrogates) {
-  EXPECT_EQ(StringDiffUtil::CodePointLength(kFace), 1);
-  EXPECT_EQ(StringDiffUtil::ToCodePoints("a" + kFace), (std::vector<std::int32_t>{'a', 0x1F600}));
+  EXPECT_EQ(StringDiffUtil::CodePointLength(kPairFace), 1);
+  EXPECT_EQ(StringDiffUtil::ToCodePoints("a" + kPairFace), (std::vector<std::int32_t>{'a', 0x1F600}));
   // Lone surrogates reach us as U+FFFD, so a lone high and a lone low one are equal.
   const std::string high = FromUtf16(std::u16string(1, u'\xD800'));
   const std::string low = FromUtf16(std::u16string(1, u'\xDC00'));
@@ -47,7 +47,7 @@ TEST(StringDiffUtil, CodePointsOfSurrogatesAndLoneSurrogates) {
 
 TEST(StringDiffUtil, AgreesWithLcsOnRandomTextsOfAllLengths) {
   std::mt19937 random(7);
-  const std::string alphabet[] = {"a", "b", "c", "日", kFace};
+  const std::string alphabet[] = {"a", "b", "c", "日", kPairFace};
   auto make = [&](int length) {
     std::string s;
     for (int k = 0; k < length; ++k) s += alphabet[random() % 5];

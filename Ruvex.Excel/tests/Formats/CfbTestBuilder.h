@@ -8,7 +8,7 @@
 
 namespace Ruvex::Excel::Formats::Testing {
 
-struct CfbStreamSpec {
+struct CfbStreamInput {
   std::string Name;
   std::string Data;
   bool InSubStorage = false;
@@ -19,7 +19,7 @@ struct CfbLayout {
   // Sector numbers, for tests that damage them.
   std::uint32_t FirstDirSector = 0;
   std::vector<std::uint32_t> FatSectors;
-  std::vector<std::uint32_t> StreamStart;  // by spec index
+  std::vector<std::uint32_t> StreamStart;  // by input index
 };
 
 inline void PutU16(std::string& b, std::size_t at, std::uint16_t v) {
@@ -31,7 +31,7 @@ inline void PutU32(std::string& b, std::size_t at, std::uint32_t v) {
   PutU16(b, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-inline CfbLayout BuildCfb(const std::vector<CfbStreamSpec>& streams, std::string subStorageName = "Sub") {
+inline CfbLayout BuildCfb(const std::vector<CfbStreamInput>& streams, std::string subStorageName = "Sub") {
   const std::uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFat = 0xFFFFFFFD;
   bool hasSub = false;
   for (const auto& s : streams) hasSub |= s.InSubStorage;
@@ -42,7 +42,7 @@ inline CfbLayout BuildCfb(const std::vector<CfbStreamSpec>& streams, std::string
   std::string mini;
   std::vector<std::uint32_t> miniFat;
   std::vector<std::uint32_t> start(streams.size(), kEnd);
-  std::vector<const CfbStreamSpec*> big;
+  std::vector<const CfbStreamInput*> big;
   for (std::size_t i = 0; i < streams.size(); ++i) {
     const auto& s = streams[i];
     if (s.Data.empty() || s.Data.size() >= 4096) continue;

@@ -20,20 +20,20 @@ std::string Pattern(std::size_t n, int seed) {
 }
 
 TEST(CompoundFileTests, ReadsStreamsFromRegularAndMiniSectorsAndSubStorages) {
-  const std::vector<Testing::CfbStreamSpec> specs = {
+  const std::vector<Testing::CfbStreamInput> inputs = {
       {"Workbook", Pattern(10000, 1)}, {"Small", Pattern(100, 2)}, {"Empty", ""}, {"Inner", Pattern(5000, 3), true}};
-  auto file = CompoundFile::Read(BuildCfb(specs).Bytes);
+  auto file = CompoundFile::Read(BuildCfb(inputs).Bytes);
   std::vector<std::string> names;
   for (const CfbEntry* e : file->Children(file->Root())) names.push_back(e->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"Workbook", "Small", "Empty", "Sub"}));
-  EXPECT_EQ(file->ReadStream(*file->Find(file->Root(), "Workbook")), specs[0].Data);
-  EXPECT_EQ(file->ReadStream(*file->Find(file->Root(), "Small")), specs[1].Data);
+  EXPECT_EQ(file->ReadStream(*file->Find(file->Root(), "Workbook")), inputs[0].Data);
+  EXPECT_EQ(file->ReadStream(*file->Find(file->Root(), "Small")), inputs[1].Data);
   EXPECT_EQ(file->ReadStream(*file->Find(file->Root(), "Empty")), "");
   EXPECT_EQ(file->Find(file->Root(), "workbook"), nullptr);
   const CfbEntry* sub = file->Find(file->Root(), "Sub");
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(sub->Kind, CfbEntryKind::Storage);
-  EXPECT_EQ(file->ReadStream(*file->Find(*sub, "Inner")), specs[3].Data);
+  EXPECT_EQ(file->ReadStream(*file->Find(*sub, "Inner")), inputs[3].Data);
 }
 
 TEST(CompoundFileTests, HeaderCheckNeedsVersionMatchingSectorSize) {
@@ -48,8 +48,8 @@ TEST(CompoundFileTests, HeaderCheckNeedsVersionMatchingSectorSize) {
 
 // Each case damages one link; reading the whole file must fail cleanly.
 TEST(CompoundFileTests, BrokenLinksAreCorruptNotHangsOrOverreads) {
-  const std::vector<Testing::CfbStreamSpec> specs = {{"Workbook", Pattern(6000, 1)}, {"Small", Pattern(300, 2)}};
-  const Testing::CfbLayout base = BuildCfb(specs);
+  const std::vector<Testing::CfbStreamInput> inputs = {{"Workbook", Pattern(6000, 1)}, {"Small", Pattern(300, 2)}};
+  const Testing::CfbLayout base = BuildCfb(inputs);
   auto fatEntry = [&](std::string& b, std::uint32_t sector, std::uint32_t value) {
     PutU32(b, 512 + base.FatSectors[0] * 512 + sector * 4, value);
   };

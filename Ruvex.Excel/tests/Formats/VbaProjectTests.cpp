@@ -87,12 +87,12 @@ TEST(VbaProjectTests, FileWithoutVbaStorageHasNoModules) {
 }
 
 TEST(VbaProjectTests, RefusesMissingOrShortModuleStreams) {
-  std::vector<CfbStreamSpec> missing = {
+  std::vector<CfbStreamInput> missing = {
       {"dir", CompressLiterals(BuildDir({{"Module1", u"", "Module1"}})), true},
       {"Other", CompressLiterals("x"), true},
   };
   EXPECT_THROW(VbaProject::ReadSources(*CompoundFile::Read(BuildCfb(missing, "VBA").Bytes)), InvalidDataException);
-  std::vector<CfbStreamSpec> shortStream = {
+  std::vector<CfbStreamInput> shortStream = {
       {"dir", CompressLiterals(BuildDir({{"Module1", u"", "Module1", 5000}})), true},
       {"Module1", CompressLiterals("x"), true},
   };

@@ -115,7 +115,7 @@ struct ProjectModule {
 // dir, _VBA_PROJECT and the module streams.
 inline std::string BuildProject(std::vector<ProjectModule> modules, std::uint16_t codePage = 1252) {
   std::vector<DirEntry> dir;
-  std::vector<CfbStreamSpec> streams = {{"PROJECT", "ID=\"{00000000-0000-0000-0000-000000000000}\"\r\n"}};
+  std::vector<CfbStreamInput> streams = {{"PROJECT", "ID=\"{00000000-0000-0000-0000-000000000000}\"\r\n"}};
   for (auto& m : modules) {
     m.Dir.Offset = static_cast<std::uint32_t>(m.Cache.size());
     dir.push_back(m.Dir);

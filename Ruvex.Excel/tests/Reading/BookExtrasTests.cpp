@@ -16,29 +16,11 @@ namespace {
 
 using Core::Model::VbaModuleKind;
 using Testing::Fixture;
+using Testing::ReportedTags;
 using Testing::MinimalPackage;
 using Testing::TempFolder;
 using Testing::ZipBytes;
 using Lines = std::vector<std::string>;
-
-class ReportedTags {
- public:
-  ReportedTags() {
-    Core::Common::CaughtFailures::SetHandler([this](std::exception_ptr, std::string_view tag) {
-      std::lock_guard lock(mutex_);
-      tags_.emplace_back(tag);
-    });
-  }
-  ~ReportedTags() { Core::Common::CaughtFailures::SetHandler({}); }
-  std::vector<std::string> Tags() {
-    std::lock_guard lock(mutex_);
-    return tags_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> tags_;
-};
 
 // The fixture's parts, with some replaced (an empty text removes the part).
 std::map<std::string, std::string> FixtureParts(const std::string& name,

@@ -34,7 +34,7 @@ TEST(DamagedFixtureTests, TruncatedAndBitFlippedCopiesFailCleanly) {
   for (const auto& entry : std::filesystem::directory_iterator(RUVEX_FIXTURES_DIR)) {
     if (!entry.is_regular_file()) continue;  // fixtures of other tests live in sub-folders
     const std::string ext = entry.path().extension().string();
-    if (ext == ".py") continue;
+    if (!entry.is_regular_file() || ext == ".py") continue;  // subfolders hold other suites' fixtures
     ++files;
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

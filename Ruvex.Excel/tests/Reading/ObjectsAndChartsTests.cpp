@@ -16,31 +16,12 @@ using Core::Model::SheetObject;
 using Core::Model::SheetObjectKind;
 using Testing::At;
 using Testing::Fixture;
+using Testing::ReportedTags;
 using Testing::MinimalPackage;
 using Testing::TempFolder;
 using Testing::ZipBytes;
 using Opt = std::optional<std::string>;
 using Texts = std::vector<std::string>;
-
-// Collects the step tags handed to the failure hook while it lives.
-class ReportedTags {
- public:
-  ReportedTags() {
-    Core::Common::CaughtFailures::SetHandler([this](std::exception_ptr, std::string_view tag) {
-      std::lock_guard lock(mutex_);
-      tags_.emplace_back(tag);
-    });
-  }
-  ~ReportedTags() { Core::Common::CaughtFailures::SetHandler({}); }
-  Texts Tags() {
-    std::lock_guard lock(mutex_);
-    return tags_;
-  }
-
- private:
-  std::mutex mutex_;
-  Texts tags_;
-};
 
 const std::string kPkgRels = "http://schemas.openxmlformats.org/package/2006/relationships";
 const std::string kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";

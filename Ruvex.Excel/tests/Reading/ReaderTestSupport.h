@@ -13,6 +13,10 @@
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
 
+#include <mutex>
+
+#include "Ruvex.Core/Common/CaughtFailures.h"
+
 namespace Ruvex::Excel::Testing {
 
 inline std::string Fixture(const std::string& name) { return std::string(RUVEX_FIXTURES_DIR) + "/" + name; }
@@ -89,5 +93,25 @@ inline const Core::Model::Cell* At(const Core::Model::Sheet& sheet, const std::s
   }
   return nullptr;
 }
+
+// Collects the step tags handed to the failure hook while it lives.
+class ReportedTags {
+ public:
+  ReportedTags() {
+    Core::Common::CaughtFailures::SetHandler([this](std::exception_ptr, std::string_view tag) {
+      std::lock_guard lock(mutex_);
+      tags_.emplace_back(tag);
+    });
+  }
+  ~ReportedTags() { Core::Common::CaughtFailures::SetHandler({}); }
+  std::vector<std::string> Tags() {
+    std::lock_guard lock(mutex_);
+    return tags_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> tags_;
+};
 
 }  // namespace Ruvex::Excel::Testing

@@ -240,9 +240,10 @@ TEST(ErrorReportingExit, ServerThatNeverAnswersDoesNotHoldTheExit) {
       },
       ::testing::ExitedWithCode(0), "");
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  // The request itself would wait 5 s for an answer; the exit waits 1 s for it.
-  EXPECT_LT(elapsed, 4s);
-  EXPECT_EQ(server.WaitForRequests(1, 5s).size(), 1u);
+  // The request itself would wait 5 s for an answer; the exit waits 1 s for it, so anything
+  // under 5 s shows the exit did not wait for the request (slack for a loaded machine).
+  EXPECT_LT(elapsed, 5s);
+  EXPECT_EQ(server.WaitForRequests(1, 15s).size(), 1u);
 }
 
 // Global, so that the dynamic symbol table names it.

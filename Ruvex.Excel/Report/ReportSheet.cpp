@@ -1,0 +1,272 @@
+#include "Ruvex.Excel/Report/ReportSheet.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Core/Model/StrikeRanges.h"
+#include "Ruvex.Core/Text/Utf8.h"
+#include "Ruvex.Excel/Report/Markup.h"
+#include "Ruvex.Excel/Report/NumberText.h"
+
+namespace Ruvex::Excel::Report {
+
+namespace {
+
+using Core::Model::A1;
+
+constexpr std::size_t kChunk = 1 << 20;
+constexpr std::string_view kDefaultWidth = "2.58203125";
+
+void AppendColumnLetters(std::string& out, std::int32_t column) {
+  if (column < 0) A1::ColumnToLetters(column);  // throws the out-of-range error naming "column"
+  char letters[8];
+  int n = 0;
+  for (long long rest = column; rest >= 0; rest = rest / 26 - 1) letters[n++] = static_cast<char>('A' + rest % 26);
+  while (n > 0) out += letters[--n];
+}
+
+std::string CellRef(std::int32_t column, std::int32_t row) {
+  std::string ref;
+  AppendColumnLetters(ref, column);
+  AppendInteger(ref, row);
+  return ref;
+}
+
+void AppendRun(std::string& out, std::string_view text, bool struck, const std::string& colour) {
+  if (text.empty()) return;
+  out += "<r><rPr>";
+  if (struck) out += "<strike/>";
+  out += "<sz val=\"11\"/>";
+  out += colour;
+  out += "<rFont val=\"Yu Gothic\"/><family val=\"2\"/><scheme val=\"minor\"/></rPr><t xml:space=\"preserve\">";
+  Markup::AppendCellText(out, text);
+  out += "</t></r>";
+}
+
+void AppendRuns(std::string& out, std::string_view text, const std::string& strikes, const CellFormat& format) {
+  const std::string colour = format.Color() ? CellFormat::ColorXml(*format.Color(), "color") : std::string();
+  const auto length = static_cast<long long>(Core::Text::Utf16Length(text));
+  auto byteAt = [&](long long units) { return Core::Text::ByteOffsetOfUtf16(text, static_cast<std::size_t>(units)); };
+  auto slice = [&](long long from, long long to) {
+    const std::size_t a = byteAt(from);
+    return std::string_view(text).substr(a, byteAt(to) - a);
+  };
+  long long p = 0;
+  for (const auto& [start, end] : Core::Model::StrikeRanges::Parse(strikes)) {
+    const long long a = std::min<long long>(std::max(start, 0), length);
+    const long long b = std::min<long long>(end, length);
+    if (p < a) AppendRun(out, slice(p, a), false, colour);
+    // A range overlapping one already written strikes only what is left of it,
+    // so no character is written twice.
+    const long long from = std::max(a, p);
+    if (from < b) AppendRun(out, slice(from, b), true, colour);
+    p = std::max(p, b);
+  }
+  if (p < length) AppendRun(out, slice(p, length), false, colour);
+}
+
+}  // namespace
+
+ReportRow& ReportSheet::AddRow(std::int32_t outlineLevel) { return Rows.emplace_back(outlineLevel); }
+
+std::vector<ReportSheet::ExternalLink> ReportSheet::CollectExternalLinks() const {
+  std::vector<ExternalLink> links;
+  std::int32_t r = 0;
+  for (const ReportRow& row : Rows) {
+    ++r;
+    for (const ReportCell& cell : row.Cells()) {
+      if (cell.ExternalTarget()) links.push_back({CellRef(cell.Column(), r), *cell.ExternalTarget()});
+    }
+  }
+  return links;
+}
+
+std::vector<ReportSheet::InternalLink> ReportSheet::CollectInternalLinks() const {
+  std::vector<InternalLink> links;
+  std::int32_t r = 0;
+  for (const ReportRow& row : Rows) {
+    ++r;
+    for (const ReportCell& cell : row.Cells()) {
+      if (!cell.InternalTarget()) continue;
+      const auto shown = cell.Content();
+      links.push_back({CellRef(cell.Column(), r), *cell.InternalTarget(),
+                       shown ? std::optional<std::string>(*shown) : std::nullopt});
+    }
+  }
+  return links;
+}
+
+void ReportSheet::AppendCell(std::string& out, const ReportCell& cell, std::int32_t row,
+                             ReportStyleRegistry& registry) {
+  const std::int32_t s = registry.Index(cell.Format());
+  out += "<c r=\"";
+  AppendColumnLetters(out, cell.Column());
+  AppendInteger(out, row);
+  out += "\" s=\"";
+  AppendInteger(out, s);
+  if (cell.IsNumber()) {
+    out += "\"><v>";
+    AppendNumber(out, cell.Value());
+    out += "</v></c>";
+  } else if (cell.Content() && cell.Strikes()) {
+    out += "\" t=\"inlineStr\"><is>";
+    AppendRuns(out, *cell.Content(), *cell.Strikes(), cell.Format());
+    out += "</is></c>";
+  } else if (cell.Content()) {
+    out += "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+    Markup::AppendCellText(out, *cell.Content());
+    out += "</t></is></c>";
+  } else {
+    out += "\"/>";
+  }
+}
+
+std::string ReportSheet::BuildSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
+                                       const std::vector<InternalLink>& internalLinks, bool selected) const {
+  std::string text;
+  WriteSheetXml(registry, externalLinks, internalLinks, selected, [&](std::string_view chunk) { text += chunk; });
+  return text;
+}
+
+void ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
+                                const std::vector<InternalLink>& internalLinks, bool selected,
+                                const TextWriter& write) const {
+  std::string out;
+  out.reserve(kChunk + (kChunk >> 2));
+  auto flushIfFull = [&] {
+    if (out.size() >= kChunk) {
+      write(out);
+      out.clear();
+    }
+  };
+
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheetPr><outlinePr summaryBelow=\"0\" summaryRight=\"0\"/>";
+  if (FitToPage) out += "<pageSetUpPr fitToPage=\"1\"/>";
+  out += "</sheetPr>";
+
+  out += selected ? "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">"
+                  : "<sheetViews><sheetView workbookViewId=\"0\">";
+  if (FrozenRows && *FrozenRows > 0) {
+    const std::int32_t n = *FrozenRows;
+    out += "<pane ySplit=\"";
+    AppendInteger(out, n);
+    out += "\" topLeftCell=\"A";
+    AppendInteger(out, static_cast<long long>(n) + 1);
+    out += "\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\"/>";
+  }
+  out += "</sheetView></sheetViews>";
+
+  std::int32_t maxLevel = 0;
+  for (const ReportRow& row : Rows) maxLevel = std::max(maxLevel, row.OutlineLevel);
+  out += "<sheetFormatPr defaultColWidth=\"2.58203125\" defaultRowHeight=\"18\"";
+  if (maxLevel > 0) {
+    out += " outlineLevelRow=\"";
+    AppendInteger(out, maxLevel);
+    out += '"';
+  }
+  out += "/>";
+
+  if (Columns && !Columns->empty()) {
+    out += "<cols>";
+    for (const ReportColumn& col : *Columns) {
+      const std::string width = NumberText(col.Width);
+      out += "<col min=\"";
+      AppendInteger(out, col.Min);
+      out += "\" max=\"";
+      AppendInteger(out, col.Max);
+      out += "\" width=\"" + width + "\" style=\"";
+      AppendInteger(out, registry.Index(col.Format));
+      out += '"';
+      if (col.BestFit) out += " bestFit=\"1\"";
+      if (width != kDefaultWidth) out += " customWidth=\"1\"";
+      out += "/>";
+    }
+    out += "</cols>";
+  }
+
+  out += "<sheetData>";
+  std::vector<std::size_t> order;
+  std::int32_t r = 0;
+  for (const ReportRow& row : Rows) {
+    ++r;
+    out += "<row r=\"";
+    AppendInteger(out, r);
+    out += '"';
+    if (row.Height) {
+      out += " ht=\"";
+      AppendNumber(out, *row.Height);
+      out += "\" customHeight=\"1\"";
+    }
+    if (row.OutlineLevel > 0) {
+      out += " outlineLevel=\"";
+      AppendInteger(out, row.OutlineLevel);
+      out += '"';
+    }
+    out += '>';
+    const auto& cells = row.Cells();
+    const auto byColumn = [&](std::size_t x, std::size_t y) { return cells[x].Column() < cells[y].Column(); };
+    order.resize(cells.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (!std::is_sorted(order.begin(), order.end(), byColumn)) std::stable_sort(order.begin(), order.end(), byColumn);
+    for (const std::size_t i : order) AppendCell(out, cells[i], r, registry);
+    out += "</row>";
+    flushIfFull();
+  }
+  out += "</sheetData>";
+
+  if (AutoFilter) {
+    out += "<autoFilter ref=\"";
+    Markup::AppendEscaped(out, *AutoFilter);
+    out += "\"/>";
+  }
+  if (MergedCells && !MergedCells->empty()) {
+    out += "<mergeCells count=\"";
+    AppendInteger(out, static_cast<long long>(MergedCells->size()));
+    out += "\">";
+    for (const std::string& range : *MergedCells) {
+      out += "<mergeCell ref=\"";
+      Markup::AppendEscaped(out, range);
+      out += "\"/>";
+    }
+    out += "</mergeCells>";
+  }
+  if (!externalLinks.empty() || !internalLinks.empty()) {
+    out += "<hyperlinks>";
+    std::size_t j = 0;
+    for (const ExternalLink& link : externalLinks) {
+      out += "<hyperlink ref=\"" + link.Ref + "\" r:id=\"rId";
+      AppendInteger(out, static_cast<long long>(++j));
+      out += "\"/>";
+      flushIfFull();
+    }
+    for (const InternalLink& link : internalLinks) {
+      out += "<hyperlink ref=\"" + link.Ref + "\" location=\"";
+      Markup::AppendEscaped(out, link.Location);
+      out += '"';
+      if (link.Text) {
+        out += " display=\"";
+        Markup::AppendEscaped(out, *link.Text);
+        out += '"';
+      }
+      out += "/>";
+      flushIfFull();
+    }
+    out += "</hyperlinks>";
+  }
+  if (FitToPage) {
+    out += "<pageMargins left=\"0.70866141732283472\" right=\"0.70866141732283472\" top=\"0.74803149606299213\" "
+           "bottom=\"0.74803149606299213\" header=\"0.31496062992125984\" footer=\"0.31496062992125984\"/>"
+           "<pageSetup paperSize=\"9\" scale=\"";
+    AppendInteger(out, Scale);
+    out += "\" fitToHeight=\"0\" orientation=\"portrait\"/>";
+  }
+  out += "<ignoredErrors><ignoredError sqref=\"A1:XFD1048576\" numberStoredAsText=\"1\"/></ignoredErrors>"
+         "</worksheet>";
+  write(out);
+}
+
+}  // namespace Ruvex::Excel::Report

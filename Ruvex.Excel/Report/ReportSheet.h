@@ -1,0 +1,73 @@
+#pragma once
+// One sheet of a report workbook: its rows of typed cells and its sheet-level
+// settings (columns, frozen top rows, auto filter, merged ranges, printing),
+// and the worksheet part text written from them.
+//
+// Writing the text registers every column and cell format with the
+// workbook's style registry (columns first, then cells row by row), which
+// fixes the cell-format indexes; the styles part is written afterwards.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Ruvex.Excel/Report/ReportColumn.h"
+#include "Ruvex.Excel/Report/ReportRow.h"
+#include "Ruvex.Excel/Report/ReportStyleRegistry.h"
+
+namespace Ruvex::Excel::Report {
+
+class ReportSheet {
+ public:
+  struct ExternalLink {
+    std::string Ref;
+    std::string Target;
+  };
+  struct InternalLink {
+    std::string Ref;
+    std::string Location;
+    std::optional<std::string> Text;
+  };
+  // Receives the worksheet text chunk by chunk.
+  using TextWriter = std::function<void(std::string_view)>;
+
+  explicit ReportSheet(std::string name = "result") : Name(std::move(name)) {}
+
+  // The tab name, sanitised when written.
+  std::string Name;
+  // Row n is element n - 1. A deque, so that a row stays in place while
+  // further rows are added.
+  std::deque<ReportRow> Rows;
+  // Several sheets may share one list.
+  std::shared_ptr<const std::vector<ReportColumn>> Columns;
+  std::optional<std::int32_t> FrozenRows;
+  std::optional<std::string> AutoFilter;  // "B6:G20"
+  std::optional<std::vector<std::string>> MergedCells;
+  // Fit to one page wide, A4 portrait, fixed margins, at Scale per cent.
+  bool FitToPage = false;
+  std::int32_t Scale = 0;
+
+  // The new row's number is the new row count.
+  ReportRow& AddRow(std::int32_t outlineLevel = 0);
+
+  // In row order and, within a row, in the order the cells were added.
+  std::vector<ExternalLink> CollectExternalLinks() const;
+  std::vector<InternalLink> CollectInternalLinks() const;
+
+  // The worksheet part; `selected` for the workbook's first sheet.
+  std::string BuildSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
+                            const std::vector<InternalLink>& internalLinks, bool selected) const;
+  // The same text handed to `write` in chunks, so that a large sheet is never
+  // held whole in memory.
+  void WriteSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
+                     const std::vector<InternalLink>& internalLinks, bool selected, const TextWriter& write) const;
+
+  static void AppendCell(std::string& out, const ReportCell& cell, std::int32_t row, ReportStyleRegistry& registry);
+};
+
+}  // namespace Ruvex::Excel::Report

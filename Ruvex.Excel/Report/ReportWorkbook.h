@@ -1,0 +1,63 @@
+#pragma once
+// The report's minimal spreadsheet writer. A report builder fills the first
+// sheet (and any it adds); Save writes an Office Open XML package with the
+// content types, relationships, workbook, a fixed theme, one worksheet per
+// sheet with its hyperlink relationships, and the styles, to a new file.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Ruvex.Excel/Report/ReportSheet.h"
+#include "Ruvex.Excel/Report/ReportStyleRegistry.h"
+
+namespace Ruvex::Excel::Formats {
+class ZipWriter;
+}
+
+namespace Ruvex::Excel::Report {
+
+class ReportWorkbook {
+ public:
+  // One empty sheet named "result".
+  ReportWorkbook();
+
+  // In tab order; sheet i is written as sheet number i + 1.
+  std::deque<ReportSheet>& Sheets() noexcept { return sheets_; }
+  const std::deque<ReportSheet>& Sheets() const noexcept { return sheets_; }
+  ReportStyleRegistry& Styles() noexcept { return styles_; }
+
+  ReportSheet& AddSheet(std::string name);
+
+  // Writes the package to `path`, which must not exist: an existing file is
+  // never replaced (std::system_error with EEXIST). The package is built
+  // under a temporary name beside `path` and moved into place only when
+  // complete, so a failed save leaves nothing behind.
+  void Save(const std::string& path);
+
+  static void WriteEntry(Formats::ZipWriter& archive, const std::string& name, std::string_view text);
+  // Throws std::logic_error "theme1.xml resource not found" when the library
+  // carries no theme.
+  static std::string ThemeXml();
+  std::string ContentTypesXml() const;
+  std::string WorkbookXml() const;
+  std::string WorkbookRelsXml() const;
+  static std::string SheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks, std::int32_t sheetNumber);
+  std::string StylesXml() const;
+
+  // The tab name a sheet is written under: without / * : ? [ \ ], "result"
+  // when nothing is left, at most 31 UTF-16 code units (never half a
+  // surrogate pair). Names are not made unique.
+  static std::string SanitizeSheetName(std::string_view name);
+  // "'" + sanitised name with "'" doubled + "'!" + cell reference.
+  static std::string SheetLocation(std::string_view sheetName, std::string_view cellRef);
+  static std::string Escape(std::string_view text);
+
+ private:
+  std::deque<ReportSheet> sheets_;
+  ReportStyleRegistry styles_;
+};
+
+}  // namespace Ruvex::Excel::Report

@@ -1,0 +1,40 @@
+#pragma once
+// The report of a two-way folder or folder-tree comparison: an index sheet
+// listing every compared folder and workbook file with both sides, its result
+// word and its error, then one two-way book sheet per differing book pair,
+// each with a link back to its index row.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/TwoWayMark.h"
+#include "Ruvex.Excel/Report/LocalDateTime.h"
+#include "Ruvex.Excel/Report/ReportColumn.h"
+#include "Ruvex.Excel/Report/ReportWorkbook.h"
+#include "Ruvex.Excel/Report/TreeReportEntry.h"
+
+namespace Ruvex::Excel::Report {
+
+class TreeReportBuilder {
+ public:
+  // `tree` is set for a tree comparison (the root row then carries the ID
+  // "1"). Absent output folders fall back to the result folder. Entries must
+  // come in depth-first order (std::out_of_range otherwise).
+  static ReportWorkbook Build(const std::vector<TreeReportEntry>& entries, std::string_view topDirA,
+                              std::string_view topDirB, std::string_view workDir, LocalDateTime time, bool tree,
+                              const std::optional<std::string>& outputDirA = std::nullopt,
+                              const std::optional<std::string>& outputDirB = std::nullopt);
+
+  static Core::Comparison::TwoWayMark Mark(const TreeReportEntry& entry);
+  // "" for a mark that shows nothing.
+  static std::string Word(const Core::Comparison::TwoWayMark& mark);
+  // The file entries directly inside the folder entry at `folderIndex` (-1:
+  // directly under the top folders); subfolders and their contents are skipped.
+  static std::vector<const TreeReportEntry*> DirectFiles(const std::vector<TreeReportEntry>& entries, int folderIndex);
+
+  static const std::shared_ptr<const std::vector<ReportColumn>>& Columns();
+};
+
+}  // namespace Ruvex::Excel::Report
