@@ -1,6 +1,6 @@
 // Painted copies of real workbooks with drawings, charts and comments (made
 // by LibreOffice and openpyxl, see tests/fixtures/make_extras_fixtures.py and
-// tests/fixtures/paint/make_paint_fixtures.py): shapes and charts neutralised
+// tests/fixtures/make_paint_fixtures.py): shapes and charts neutralised
 // and marked, comment boxes shown, the legend drawn into an existing drawing
 // or a new one, parts that cannot be painted copied unchanged and listed,
 // and the legend as LibreOffice renders it (skipped without LibreOffice and
