@@ -1,6 +1,6 @@
 // Painted copies of real workbooks with drawings, charts and comments (made
 // by LibreOffice and openpyxl, see tests/fixtures/make_extras_fixtures.py and
-// tests/fixtures/paint/make_paint_fixtures.py): shapes and charts neutralised
+// tests/fixtures/make_paint_fixtures.py): shapes and charts neutralised
 // and marked, comment boxes shown, the legend drawn into an existing drawing
 // or a new one, parts that cannot be painted copied unchanged and listed,
 // and the legend as LibreOffice renders it (skipped without LibreOffice and
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "DrawingMlTestSupport.h"
 #include "PaintTestSupport.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Excel/DrawingNamespaces.h"
@@ -26,10 +27,10 @@ namespace Ruvex::Excel {
 namespace {
 
 using namespace PaintTesting;
+using namespace DrawingMlTesting;
 using Core::Comparison::ChartDiffKind;
 using Core::Comparison::ChartItemKind;
 using Core::Comparison::ObjectDiffKind;
-using Formats::XmlElement;
 namespace Ns = DrawingNamespaces;
 
 std::string Drawings() { return std::string(RUVEX_FIXTURES_DIR) + "/drawing_libreoffice.xlsx"; }
@@ -50,17 +51,6 @@ SheetPlanPtr ShapesPlan() {
 PaintOutcome PaintWith(const std::string& source, const std::string& target, const SheetPlans& plans) {
   return ExcelPainter::Paint(source, target, plans, PaintColors::Default(), PaintViewSpec::Default(),
                              PaintRevealSpec::None(), std::nullopt, true);
-}
-
-std::string FillOf(const XmlElement* properties) {
-  if (!properties) return "<none>";
-  if (properties->FirstChild("noFill")) return "none";
-  if (properties->FirstChild("blipFill")) return "picture";
-  const XmlElement* solid = properties->FirstChild("solidFill");
-  const XmlElement* color = solid ? solid->FirstChild("srgbClr") : nullptr;
-  if (!color) return "";
-  const XmlElement* alpha = color->FirstChild("alpha");
-  return *color->Attr("val") + (alpha ? "/" + *alpha->Attr("val") : "");
 }
 
 // A package with one part replaced.
