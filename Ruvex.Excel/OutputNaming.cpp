@@ -2,9 +2,14 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
+#include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
+
+namespace {
+constexpr std::string_view kReportKey = "Output.ReportBaseName";
+}
 
 std::string OutputNaming::IdOf(std::string_view outputDir) {
   if (auto id = Core::Common::ResultFolder::IdOfPath(outputDir)) return *id;
@@ -12,7 +17,19 @@ std::string OutputNaming::IdOf(std::string_view outputDir) {
       "outputDir", "出力先は結果フォルダ（<日時>-<比較ID>）でなければならない: '" + std::string(outputDir) + "'");
 }
 
-std::string OutputNaming::ReportFileName() { return Localization::Loc::Get("Output.ReportBaseName") + ".xlsx"; }
+std::string OutputNaming::ReportFileName() { return Localization::Loc::Get(kReportKey) + ".xlsx"; }
+
+bool OutputNaming::IsReportFileName(std::string_view fileName) {
+  for (const std::string& name : Localization::Loc::GetAll(kReportKey)) {
+    if (Core::Text::EqualsOrdinalIgnoreCase(fileName, name + ".xlsx")) return true;
+  }
+  return false;
+}
+
+std::string OutputNaming::SameBookPaintedName(std::string_view sourceFileName) {
+  if (IsReportFileName(sourceFileName)) return "【AB】" + std::string(sourceFileName);
+  return std::string(sourceFileName);
+}
 
 std::string OutputNaming::WithId(std::string_view fileName, std::string_view id) {
   return "【" + std::string(id) + "】" + std::string(fileName);

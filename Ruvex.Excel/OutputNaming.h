@@ -1,6 +1,7 @@
 #pragma once
-// Names of a comparison's outputs: each carries the comparison ID between
-// "【" and "】" at the very start of its file name.
+// Names of painted copies and of the report: the comparison ID between "【"
+// and "】" at the very start, then a side mark where one is needed, then the
+// source's own file name (or the localised report name and ".xlsx").
 
 #include <string>
 #include <string_view>
@@ -9,11 +10,16 @@ namespace Ruvex::Excel {
 
 class OutputNaming {
  public:
-  // The comparison ID of a result folder ("yyyyMMdd-HHmmss-fff-<ID>", trailing
-  // separators ignored); ArgumentException naming "outputDir" otherwise.
+  // The comparison ID of a result folder ("yyyyMMdd-HHmmss-fff-ID"; trailing
+  // separators ignored). ArgumentException naming "outputDir" for any other folder.
   static std::string IdOf(std::string_view outputDir);
-  // The localised report name and ".xlsx".
+  // The report's file name in the current language.
   static std::string ReportFileName();
+  // The report's file name in any language, ignoring case.
+  static bool IsReportFileName(std::string_view fileName);
+  // The name of the one copy of a book compared with itself: "【AB】" in
+  // front when the book's name could be taken for the report.
+  static std::string SameBookPaintedName(std::string_view sourceFileName);
   static std::string WithId(std::string_view fileName, std::string_view id);
 };
 
