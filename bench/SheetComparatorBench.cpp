@@ -3,20 +3,19 @@
 // 100 rows moved; alignment, moves, changed cells, unknown cells and scores.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <tbb/global_control.h>
-
-#include <memory>
-#include <random>
-#include <string>
-#include <vector>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "BenchSheets.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/DiffExtractor.h"
 #include "Ruvex.Core/Comparison/ProductLineCostModel.h"
@@ -24,66 +23,18 @@
 
 using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Model::Cell;
-using Ruvex::Core::Model::Sheet;
 
 namespace {
 
-using Row = std::vector<std::string>;
+using BenchSheets::PeakMegabytes;
 
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// A business table: an id, then amounts, prices, dates and categories.
-Row MakeRow(std::mt19937_64& rng, long long id, int columns) {
-  static const char* kWords[] = {"North", "South", "East",  "West",   "Open",    "Closed", "Pending", "Tokyo",
-                                 "Osaka", "Paris", "Retail", "Online", "Partner", "Gold",   "Silver",  "Bronze"};
-  Row row{"ID" + std::to_string(id)};
-  for (int c = 1; c < columns; ++c) {
-    switch (c % 4) {
-      case 0: row.push_back(kWords[rng() % 16]); break;
-      case 1: row.push_back(std::to_string(rng() % 100000)); break;
-      case 2: row.push_back(std::to_string(rng() % 1000) + "." + std::to_string(rng() % 100)); break;
-      default: row.push_back("2024-" + std::to_string(1 + rng() % 12) + "-" + std::to_string(1 + rng() % 28));
-    }
-  }
-  return row;
-}
-
-std::vector<Row> Edited(std::mt19937_64& rng, std::vector<Row> rows, int columns) {
-  const std::size_t n = rows.size();
-  for (auto& row : rows)
-    for (int c = 1; c < columns; ++c)
-      if (rng() % 100 == 0) row[static_cast<std::size_t>(c)] = "changed" + std::to_string(rng() % 1000);
-  for (std::size_t k = 0; k < n * 3 / 1000; ++k) rows.erase(rows.begin() + static_cast<long>(rng() % rows.size()));
-  long long nextId = 1'000'000;
-  for (std::size_t k = 0; k < n * 3 / 1000; ++k)
-    rows.insert(rows.begin() + static_cast<long>(rng() % rows.size()), MakeRow(rng, nextId++, columns));
-  const std::size_t from = rows.size() / 5, length = 100;
-  std::vector<Row> block(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(from + length));
-  rows.erase(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(from + length));
-  rows.insert(rows.begin() + static_cast<long>(rows.size() * 4 / 5), block.begin(), block.end());
-  return rows;
-}
-
-SheetPtr ToSheet(const std::vector<Row>& rows, const char* name) {
-  std::vector<Cell> cells;
-  cells.reserve(rows.size() * (rows.empty() ? 0 : rows.front().size()));
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-    for (int c = 0; c < static_cast<int>(rows[static_cast<std::size_t>(r)].size()); ++c)
-      cells.emplace_back(r, c, rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
-  return std::make_shared<const Sheet>(name, std::move(cells), nullptr);
-}
-
+// The alignment benchmark's edited pair.
 std::pair<SheetPtr, SheetPtr> Pair() {
-  std::mt19937_64 rng(1);
-  std::vector<Row> rows;
-  rows.reserve(100'000);
-  for (int r = 0; r < 100'000; ++r) rows.push_back(MakeRow(rng, r, 20));
-  SheetPtr a = ToSheet(rows, "A");
-  return {a, ToSheet(Edited(rng, std::move(rows), 20), "B")};
+  std::mt19937_64 random(1);
+  std::vector<BenchSheets::Row> rows;
+  for (int r = 0; r < 100'000; ++r) rows.push_back(BenchSheets::MakeRow(random, r, 20));
+  SheetPtr a = BenchSheets::ToSheet(rows, "A");
+  return {a, BenchSheets::ToSheet(BenchSheets::Edit(random, std::move(rows), 20, {}, 1'000'000), "B")};
 }
 
 void EditedPair(benchmark::State& state) {
@@ -161,7 +112,8 @@ void AfterAlignment(benchmark::State& state) {
     const auto& weightsB = model.CellWeights(gridB, false);
     lap("weights");
     const MatchedLines matchedColumns = MatchedLines::Of(columns);
-    const auto eval = SheetComparator::BuildRowEval(gridA, gridB, matchedColumns, false, options, &weightsA, &weightsB);
+    const auto eval = SheetComparator::BuildRowEval(gridA, gridB, matchedColumns, false, options,
+                                                    CellTally::FromList(gridA, weightsA), CellTally::FromList(gridB, weightsB));
     const auto [onlyA, onlyB] = SheetComparator::Redundant(rows);
     const auto moves = SheetComparator::DetectAxisMoves(
         rows, onlyA, onlyB, eval, options, options.MoveMinAgreeRarity, nullptr,

@@ -71,11 +71,11 @@ CellTally::Scored CellTally::CountScored(MatchedLines::CellSpan a, MatchedLines:
     else
       ++s.Differ;
     if (!e.A || !e.B) {
-      s.DifferingWeight += e.A ? weightsA.At(*e.A).Total() : weightsB.At(*e.B).Total();
+      s.DifferingWeight += e.A ? weightsA(*e.A).Total() : weightsB(*e.B).Total();
       continue;
     }
-    const CellWeight& wa = weightsA.At(*e.A);
-    const CellWeight& wb = weightsB.At(*e.B);
+    const CellWeight wa = weightsA(*e.A);
+    const CellWeight wb = weightsB(*e.B);
     Tally(wa.Content + wb.Content, (wa.RarityContent + wb.RarityContent) * 0.5,
           CellMatch::Key(*e.A, byFormula) == CellMatch::Key(*e.B, byFormula), s);
     TallyOptional(e.A->Comment(), e.B->Comment(), wa.Comment, wb.Comment, wa.RarityComment, wb.RarityComment, s);

@@ -2,6 +2,7 @@
 // Agreement counts (and, for move scoring, agreement weights) of two lines
 // whose cells are lined up through the matched lines of the other axis.
 
+#include <functional>
 #include <vector>
 
 #include "Ruvex.Core/Comparison/CellWeight.h"
@@ -23,12 +24,12 @@ class CellTally {
     double DifferingWeight = 0;
     double AgreedRarity = 0;
   };
-  // One side's cell weights, indexed like its sheet's cell list.
-  struct Weights {
-    const SheetGrid* Grid;
-    const std::vector<CellWeight>* Of;
-    const CellWeight& At(const Model::Cell& cell) const { return (*Of)[Grid->IndexOf(cell)]; }
-  };
+  // One side's weight of a cell of its grid; called from several threads at once.
+  using Weights = std::function<CellWeight(const Model::Cell&)>;
+  // The weights of a grid's cells held in a list indexed like its sheet's cells.
+  static Weights FromList(const SheetGrid& grid, const std::vector<CellWeight>& weights) {
+    return [&grid, &weights](const Model::Cell& cell) { return weights[grid.IndexOf(cell)]; };
+  }
 
   static Counts Count(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key, const MatchedLines& matched,
                       bool byFormula);

@@ -24,14 +24,14 @@ using Matching::Pairing;
 namespace {
 
 SheetComparator::Evaluator MakeEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& cross, CrossKey key,
-                   bool byFormula, double penalty, const std::vector<CellWeight>* weightsA,
-                   const std::vector<CellWeight>* weightsB) {
+                   bool byFormula, double penalty, CellTally::Weights weightsA, CellTally::Weights weightsB) {
   const bool rows = key == CrossKey::Column;
   const auto line = [rows](const SheetGrid& g, int index) { return rows ? g.Row(index) : g.Column(index); };
   if (weightsA && weightsB) {
-    return [&gridA, &gridB, &cross, key, byFormula, penalty, weightsA, weightsB, line](int a, int b) {
-      const auto s = CellTally::CountScored(line(gridA, a), line(gridB, b), key, cross, byFormula,
-                                            {&gridA, weightsA}, {&gridB, weightsB});
+    return [&gridA, &gridB, &cross, key, byFormula, penalty, weightsA = std::move(weightsA),
+            weightsB = std::move(weightsB), line](int a, int b) {
+      const auto s =
+          CellTally::CountScored(line(gridA, a), line(gridB, b), key, cross, byFormula, weightsA, weightsB);
       return MoveDetector::Evaluation{s.Agree, s.Differ, SheetComparator::Ratio(s.AgreedWeight, s.DifferingWeight, penalty),
                                       s.AgreedRarity};
     };
@@ -88,16 +88,16 @@ std::unique_ptr<MatchProgress> SheetComparator::CreateMatchProgress(Common::IPro
 
 Evaluator SheetComparator::BuildRowEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& columns,
                                         bool byFormula, const ComparisonOptions& options,
-                                        const std::vector<CellWeight>* weightsA,
-                                        const std::vector<CellWeight>* weightsB) {
-  return MakeEval(gridA, gridB, columns, CrossKey::Column, byFormula, options.MoveDiffPenalty, weightsA, weightsB);
+                                        CellTally::Weights weightsA, CellTally::Weights weightsB) {
+  return MakeEval(gridA, gridB, columns, CrossKey::Column, byFormula, options.MoveDiffPenalty, std::move(weightsA),
+                  std::move(weightsB));
 }
 
 Evaluator SheetComparator::BuildColumnEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& rows,
                                            bool byFormula, const ComparisonOptions& options,
-                                           const std::vector<CellWeight>* weightsA,
-                                           const std::vector<CellWeight>* weightsB) {
-  return MakeEval(gridA, gridB, rows, CrossKey::Row, byFormula, options.MoveDiffPenalty, weightsA, weightsB);
+                                           CellTally::Weights weightsA, CellTally::Weights weightsB) {
+  return MakeEval(gridA, gridB, rows, CrossKey::Row, byFormula, options.MoveDiffPenalty, std::move(weightsA),
+                  std::move(weightsB));
 }
 
 Evaluator SheetComparator::ExcludeAntiPinned(Evaluator inner, const AntiPinList& antiPins) {
@@ -223,21 +223,24 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
 
   if (options.DetectMoves && (options.ConsiderRowGaps || options.ConsiderColumnGaps)) {
     std::vector<CellWeight> weightsA, weightsB;
-    const std::vector<CellWeight>* wA = nullptr;
-    const std::vector<CellWeight>* wB = nullptr;
+    CellTally::Weights wA, wB;
     double leastRarity = 0;
     if (options.UseRarityWeight) {
       if (ownModel) {
-        // With rarity on, the alignment weighed the very same cells the same way.
-        wA = &ownModel->CellWeights(gridA, true);
-        wB = &ownModel->CellWeights(gridB, false);
+        // With rarity on, the alignment weighed the very same cells the same way:
+        // weigh the few cells that move scoring reads from its tables, on the fly.
+        // Touching both grids first leaves the model read-only for the evaluator's threads.
+        if (!a->Cells().empty()) ownModel->CellWeightOf(gridA, true, 0);
+        if (!b->Cells().empty()) ownModel->CellWeightOf(gridB, false, 0);
+        wA = [ownModel, &gridA](const Model::Cell& c) { return ownModel->CellWeightOf(gridA, true, gridA.IndexOf(c)); };
+        wB = [ownModel, &gridB](const Model::Cell& c) { return ownModel->CellWeightOf(gridB, false, gridB.IndexOf(c)); };
       } else {
         weightsA = ProductLineCostModel::ComputeCellWeights(gridA, true, byFormula, options.RowWeightFactorsA,
                                                             options.ColumnWeightFactorsA, options.RarityLengthCap);
         weightsB = ProductLineCostModel::ComputeCellWeights(gridB, true, byFormula, options.RowWeightFactorsB,
                                                             options.ColumnWeightFactorsB, options.RarityLengthCap);
-        wA = &weightsA;
-        wB = &weightsB;
+        wA = CellTally::FromList(gridA, weightsA);
+        wB = CellTally::FromList(gridB, weightsB);
       }
       leastRarity = options.MoveMinAgreeRarity;
     }

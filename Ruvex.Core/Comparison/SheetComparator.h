@@ -12,6 +12,7 @@
 #include "Ruvex.Core/Common/Pair.h"
 #include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Core/Comparison/AntiPin.h"
+#include "Ruvex.Core/Comparison/CellTally.h"
 #include "Ruvex.Core/Comparison/CellWeight.h"
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/ILineCostModel.h"
@@ -44,14 +45,15 @@ class SheetComparator {
   static std::unique_ptr<MatchProgress> CreateMatchProgress(Common::IProgress* sink, const SheetGrid& gridA,
                                                             const SheetGrid& gridB, const ComparisonOptions& options);
 
-  // The evaluators refer to the grids, the matched lines and the weights, which
-  // must outlive them; they may be called from several threads at once.
+  // The evaluators refer to the grids and the matched lines, which must outlive
+  // them; they may be called from several threads at once. Without weights
+  // (empty functions) they score by cell counts.
   static Evaluator BuildRowEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& columns,
-                                bool byFormula, const ComparisonOptions& options, const std::vector<CellWeight>* weightsA,
-                                const std::vector<CellWeight>* weightsB);
+                                bool byFormula, const ComparisonOptions& options, CellTally::Weights weightsA,
+                                CellTally::Weights weightsB);
   static Evaluator BuildColumnEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& rows,
-                                   bool byFormula, const ComparisonOptions& options,
-                                   const std::vector<CellWeight>* weightsA, const std::vector<CellWeight>* weightsB);
+                                   bool byFormula, const ComparisonOptions& options, CellTally::Weights weightsA,
+                                   CellTally::Weights weightsB);
   // Anti-pinned pairs evaluate to nothing, so they never become moves.
   static Evaluator ExcludeAntiPinned(Evaluator inner, const AntiPinList& antiPins);
 

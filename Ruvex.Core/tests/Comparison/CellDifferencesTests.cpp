@@ -114,7 +114,7 @@ TEST(CellTally, ScoredWeightsSplitAgreeingAndDifferingParts) {
   const std::vector<CellWeight> wa{{1, 0.5, 0, 2, 4, 0}, {1, 0, 0, 2, 0, 0}, {3, 0, 0, 1, 0, 0}};
   const std::vector<CellWeight> wb{{2, 0.25, 0, 4, 2, 0}, {1, 0.75, 0, 2, 2, 0}};
   const auto s = CellTally::CountScored(ga.Row(0), gb.Row(0), CrossKey::Column, MatchedLines::Of(Diagonal(3)), false,
-                                       {&ga, &wa}, {&gb, &wb});
+                                       CellTally::FromList(ga, wa), CellTally::FromList(gb, wb));
   EXPECT_EQ(s.Agree, 0);
   EXPECT_EQ(s.Differ, 3);
   EXPECT_DOUBLE_EQ(s.AgreedWeight, 3);        // the equal keys of column 0

@@ -6,6 +6,7 @@
 #include "ComparisonFixtures.h"
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Core/Comparison/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/SheetComparator.h"
 
 using namespace Ruvex::Core::Comparison;
@@ -83,6 +84,11 @@ TEST(SheetComparator, MovedRowIsReportedAsAMoveAndComparedAtItsNewPlace) {
   EXPECT_EQ(c->DiffCells->front().A.Address(), "C6");
   EXPECT_EQ(c->DiffCells->front().B.Address(), "C25");
   EXPECT_TRUE(c->HasCertainDiff());
+
+  // A caller's own cost model scores moves with freshly computed weights: same result.
+  ProductLineCostModel model(ComparisonOptions{}, true);
+  const auto viaModel = SheetComparator::Compare(SheetOf(rowsA), SheetOf(rowsB), ComparisonOptions{}, model, nullptr);
+  EXPECT_EQ(*viaModel->MovedRows, *c->MovedRows);
 
   // Moves are only looked for when some axis has gaps.
   ComparisonOptions fixed;

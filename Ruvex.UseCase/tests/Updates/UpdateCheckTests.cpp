@@ -8,7 +8,7 @@ using namespace Ruvex::UseCase::Updates;
 
 namespace {
 
-const ProductSite kSite{"example.test", "1"};
+const ProductSite kUpdateSite{"example.test", "1"};
 const std::string kTop = "https://example.test/";
 
 UpdateCheckResult Ok(UpdateCheckOutcome outcome, std::string latest, std::string url) {
@@ -57,7 +57,7 @@ TEST(UpdateCheck, ManifestCases) {
       {R"({"latest":"2147483648.0"})", "2.0.0",
        Fail("バージョン文字列を解釈できません（現在=2.0.0, 最新=2147483648.0）。")},
   };
-  for (const auto& c : cases) EXPECT_EQ(UpdateCheck::Evaluate(c.manifest, c.current, kSite), c.expected) << c.manifest;
+  for (const auto& c : cases) EXPECT_EQ(UpdateCheck::Evaluate(c.manifest, c.current, kUpdateSite), c.expected) << c.manifest;
 }
 
 TEST(UpdateCheck, UnreadableManifests) {

@@ -1,0 +1,16 @@
+#include "Ruvex.UseCase/Sessions/RecipeWriter.h"
+
+#include <system_error>
+
+namespace Ruvex::UseCase {
+
+void RecipeWriter::TrySave(const SessionRepository& repository, const SessionRecord& record,
+                           const std::optional<std::string>& resultFolder) {
+  try {
+    repository.Save(record.Stamped(), resultFolder);
+  } catch (const std::system_error&) {
+    // The comparison succeeded; its folder just has no record (or the older one).
+  }
+}
+
+}  // namespace Ruvex::UseCase

@@ -1,0 +1,22 @@
+#pragma once
+// Saving a finished comparison's session record without letting the file
+// system spoil the comparison: a record that cannot be written is simply not
+// there, and the comparison still reports success.
+
+#include <optional>
+#include <string>
+
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+
+namespace Ruvex::UseCase {
+
+class RecipeWriter {
+ public:
+  // Stamps the record and saves the stamped copy. File-system failures
+  // (std::system_error) are swallowed; every other failure, the argument error
+  // of a malformed ID among them, reaches the caller.
+  static void TrySave(const SessionRepository& repository, const SessionRecord& record,
+                      const std::optional<std::string>& resultFolder = std::nullopt);
+};
+
+}  // namespace Ruvex::UseCase

@@ -1,0 +1,55 @@
+#pragma once
+// The session records under one work root: finds the result folder of a
+// comparison ID, writes a record into its result folder and reads records
+// back. It keeps nothing but the root; every call goes to the file system.
+//
+// A record file is replaced in one step (written under a temporary name,
+// flushed, renamed), so a reader sees the old record or the new one, never
+// part of one. Nothing is built from an ID before the ID has been checked.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Ruvex.UseCase/Sessions/SessionRecord.h"
+
+namespace Ruvex::UseCase {
+
+class SessionRepository {
+ public:
+  explicit SessionRepository(std::string workRoot) : root_(std::move(workRoot)) {}
+
+  const std::string& Root() const noexcept { return root_; }
+
+  // The result folder of the ID ("3kq9", or a sub-session "3kq9-oa" for its
+  // parent's folder): of the folders named "<time stamp>-<ID>", the latest.
+  // None for text that is no comparison ID, a missing root or no such folder.
+  // Throws std::system_error when the root cannot be listed.
+  std::optional<std::string> FindResultDir(std::string_view id) const;
+
+  // The ID a folder name carries: the 4 characters of a current name, the 8
+  // hexadecimal digits of an older one; none for any other name.
+  static std::optional<std::string> ComparisonIdOfFolderName(std::string_view name);
+
+  // "session.json", or "session-oa.json" / "session-ob.json" for a sub-session;
+  // throws ArgumentException naming "suffix" for any other suffix.
+  static std::string RecordFileNameOf(const std::optional<std::string>& suffix);
+
+  // Writes the record as it is (not stamped) into `folder`, or into the result
+  // folder of its ID, made in the root when there is none yet. Throws
+  // ArgumentException naming "record" for an ID that is no comparison ID (before
+  // touching the file system) and std::system_error for file-system failures.
+  void Save(const SessionRecord& record, const std::optional<std::string>& folder = std::nullopt) const;
+
+  // None for no file at the path (a folder does not count), a file that cannot be
+  // read, or one that is malformed or holds null. Throws std::system_error when
+  // access to the file is denied.
+  static std::optional<SessionRecord> TryRead(const std::string& path);
+  // TryRead of the folder's "session.json".
+  static std::optional<SessionRecord> TryReadRecipe(const std::string& resultFolder);
+
+ private:
+  std::string root_;
+};
+
+}  // namespace Ruvex::UseCase
