@@ -2,7 +2,7 @@
 #include <filesystem>
 
 #include "Ruvex.Excel/Painting/ExcelPainter.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Excel/WorkbookFileException.h"
 #include "Ruvex.Excel/WorkbookNotPaintedException.h"
 #include "Ruvex.Localization/Loc.h"
