@@ -13,6 +13,8 @@ inline constexpr std::string_view C = "http://schemas.openxmlformats.org/drawing
 inline constexpr std::string_view C15 = "http://schemas.microsoft.com/office/drawing/2012/chart";
 inline constexpr std::string_view Cx = "http://schemas.microsoft.com/office/drawing/2014/chartex";
 inline constexpr std::string_view Dgm = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+// The drawing part of a SmartArt graphic (Office 2008).
+inline constexpr std::string_view Dsp = "http://schemas.microsoft.com/office/drawing/2008/diagram";
 inline constexpr std::string_view R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view Mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 

@@ -174,10 +174,10 @@ std::vector<SheetPtr> ExcelReader::ReadSheets(const std::string& path, bool read
   return WithPackage(path, password, [&](const ZipArchive& archive) {
     BookContext book = ReadBookContext(archive, readFormulas);
     const std::vector<SheetEntry> entries = SheetEntries(archive, book.Dates);
-    LazyChartExNames chartExNames(archive);
     usesDate1904 = book.Dates.Uses1904;
     std::vector<SheetPtr> sheets;
     int uncached = 0;
+    LazyChartExNames chartExNames(archive);
     for (const SheetEntry& entry : entries) {
       if (sheetNames && !sheetNames(entry.Name)) continue;
       if (entry.Kind == SheetKind::ChartSheet) {

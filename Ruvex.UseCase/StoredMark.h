@@ -8,6 +8,8 @@
 
 #include "Ruvex.UseCase/OptionalText.h"
 
+#include "Ruvex.Core/Comparison/TwoWayMark.h"
+
 namespace Ruvex::UseCase {
 
 struct StoredMark {
@@ -26,6 +28,9 @@ struct StoredMark {
   std::optional<bool> hasConflicts = {};
 
   bool IsThreeWay() const noexcept { return !content.has_value(); }
+
+  // The content and naming words of a two-way mark.
+  static StoredMark Of(const Core::Comparison::TwoWayMark& mark);
 
   friend bool operator==(const StoredMark&, const StoredMark&) = default;
 };

@@ -104,9 +104,10 @@ std::string XmlElement::Text() const {
   return out;
 }
 
-void XmlTreeBuilder::FlushText() {
+void XmlTreeBuilder::FlushText(bool atEnd) {
   if (pending_.empty()) return;
-  if (current_ && (!IsXmlWhitespace(pending_) || preserve_.back())) {
+  const bool wholeContent = atEnd && keepLeafWhitespace_ && current_ && current_->Nodes.empty();
+  if (current_ && (wholeContent || !IsXmlWhitespace(pending_) || preserve_.back())) {
     if (++nodes_ > limits_.MaxNodes) throw InvalidDataException("XML part has too many nodes");
     current_->Nodes.push_back(XmlElement::Node{nullptr, std::move(pending_)});
   }
@@ -154,7 +155,7 @@ void XmlTreeBuilder::Start(const char* localName, const char* prefix, const char
 }
 
 bool XmlTreeBuilder::End() {
-  FlushText();
+  FlushText(true);
   preserve_.pop_back();
   current_ = current_->Parent;
   return current_ == nullptr;

@@ -79,10 +79,13 @@ struct XmlTreeLimits {
 };
 
 // Builds trees from SAX events. Used whole (one document) or to capture single
-// elements out of a stream.
+// elements out of a stream. A tree that is written back keeps the white space
+// that is an element's whole content (`<a:t> </a:t>`), which is text, not
+// layout.
 class XmlTreeBuilder {
  public:
-  explicit XmlTreeBuilder(XmlTreeLimits limits = {}) : limits_(limits) {}
+  explicit XmlTreeBuilder(XmlTreeLimits limits = {}, bool keepLeafWhitespace = false)
+      : limits_(limits), keepLeafWhitespace_(keepLeafWhitespace) {}
   void Start(const char* localName, const char* prefix, const char* uri, const XmlNamespaces& namespaces,
              const XmlAttributes& attributes);
   // True when the element that closed was the root of the tree being built.
@@ -92,9 +95,10 @@ class XmlTreeBuilder {
   std::unique_ptr<XmlElement> TakeRoot() { return std::move(root_); }
 
  private:
-  void FlushText();
+  void FlushText(bool atEnd = false);
 
   XmlTreeLimits limits_;
+  bool keepLeafWhitespace_ = false;
   std::unique_ptr<XmlElement> root_;
   XmlElement* current_ = nullptr;
   std::vector<bool> preserve_;

@@ -1,15 +1,14 @@
 #pragma once
-// Routing of what hangs below a sheet's drawing, read from the source before
-// anything is written: the chart parts it shows with the chart paint the
-// sheet's plan gives each, the charts' user-shapes parts, the SmartArt parts
-// of marked objects with the colours to mark them in, and which sheet and
-// object or chart owns each of these parts, so that a part that cannot be
-// painted is reported by what the user knows.
+// What hangs below a sheet's drawing, found in the collection pass of a
+// painted package: every chart part it shows with the paint the sheet's plan
+// gives that chart, the user shapes drawn over each chart, the SmartArt parts
+// of the objects the plan marks, and which sheet, object or chart stands for
+// each part, so that a part that cannot be painted is reported by what the
+// user knows. Reads the source only.
 
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "Ruvex.Core/Comparison/ObjectDiff.h"
 #include "Ruvex.Excel/Formats/XmlElement.h"
@@ -21,28 +20,45 @@
 
 namespace Ruvex::Excel {
 
-// Part name to its paint; none only neutralises the part.
+// How a marked SmartArt graphic is painted.
+struct DiagramPaint {
+  Core::Comparison::ObjectDiffKind Kind = Core::Comparison::ObjectDiffKind::Changed;
+  PaintColors Colors;
+};
+
+// Part name -> the paint of its chart (none: neutralised only).
 using ChartPaintMap = std::map<std::string, std::optional<ChartPaint>>;
-using DiagramPaintMap = std::map<std::string, std::pair<Core::Comparison::ObjectDiffKind, PaintColors>>;
+using DiagramPaintMap = std::map<std::string, DiagramPaint>;
 
 class DrawingRouting {
  public:
-  // Failures of reading (malformed XML, damaged data, I/O) are reported with
-  // "Excel.PaintCharts" and end the routing of the drawing; what was recorded
-  // before stays. `chartPaints` is none for a sheet without a plan.
+  // Charts of the drawing with the entry of `chartPaints` under each frame's
+  // chart index (none without a plan); a chart keeps a paint once it has
+  // one. Damaged or unreadable parts end the routing of this drawing
+  // (reported with "Excel.PaintCharts"); what was recorded stays.
   static void CollectChartParts(const Formats::ZipArchive& package, const std::string& drawingPart,
                                 const ReadOnlyMap<int, ChartPaint>* chartPaints, ChartPaintMap& charts,
                                 ChartPaintMap& userShapes);
+  // The chart's user shapes, with the paint when it marks shapes.
   static void CollectUserShapesPart(const Formats::ZipArchive& package, const std::string& chartPart,
                                     const std::optional<ChartPaint>& paint, ChartPaintMap& userShapes);
-  // Not guarded: its failures fail the copy.
+  // The SmartArt drawing and colours parts of the objects the plan marks.
+  // Damaged or unreadable parts end the routing of this drawing (reported
+  // with "Excel.PaintPart").
   static void ResolveDiagramPaint(const Formats::ZipArchive& package, const std::string& drawingPart,
-                                  const SheetPaintPlan& plan, const PaintColors& colors, DiagramPaintMap& diagrams);
-  // Guarded like CollectChartParts, reported with "Excel.PaintOwners".
+                                  const SheetPaintPlan& plan, const PaintColors& colors,
+                                  DiagramPaintMap& diagrams);
+  // Owners of the drawing and of the parts below it (reported with
+  // "Excel.PaintOwners" when they cannot be read; what was recorded stays).
   static void CollectOwners(const Formats::ZipArchive& package, const std::string& sheetName,
                             const std::string& drawingPart, PartOwners& owners);
-  // The name of the first cNvPr among the element's grandchildren.
+  // The `name` of the first cNvPr among the element's grandchildren.
   static std::optional<std::string> CNvPrName(const Formats::XmlElement& element);
+
+ private:
+  static void ResolveDiagramPaintOf(const Formats::ZipArchive& package, const std::string& drawingPart,
+                                    const SheetPaintPlan& plan, const PaintColors& colors,
+                                    DiagramPaintMap& diagrams);
 };
 
 }  // namespace Ruvex::Excel

@@ -42,9 +42,9 @@ void RefuseExisting(const std::string& dstPath) {
 
 PaintOutcome PaintOoxml(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
                         const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
-                        const std::optional<std::string>& password) {
+                        const std::optional<std::string>& password, bool showLegend) {
   auto package = WorkbookCrypto::OpenPackage(srcPath, password);
-  PackageRouting routing = PackageRouting::Collect(*package, srcPath, bySheet, colors, view, reveal);
+  PackageRouting routing = PackageRouting::Collect(*package, srcPath, bySheet, colors, view, reveal, showLegend);
 
   RefuseExisting(dstPath);
   const std::filesystem::path full = std::filesystem::absolute(dstPath);
@@ -71,7 +71,7 @@ PaintOutcome PaintOoxml(const std::string& srcPath, const std::string& dstPath, 
 
 PaintOutcome ExcelPainter::Paint(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
                                  const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
-                                 const std::optional<std::string>& password, bool /*showLegend*/) {
+                                 const std::optional<std::string>& password, bool showLegend) {
   if (srcPath.empty()) throw Core::Common::ArgumentNullException("srcPath");
   if (dstPath.empty()) throw Core::Common::ArgumentNullException("dstPath");
   if (!bySheet) throw Core::Common::ArgumentNullException("bySheet");
@@ -82,7 +82,7 @@ PaintOutcome ExcelPainter::Paint(const std::string& srcPath, const std::string& 
     throw std::logic_error("painting legacy .xls workbooks is not available in this build");
   }
   try {
-    return PaintOoxml(srcPath, dstPath, bySheet, colors, view, reveal, password);
+    return PaintOoxml(srcPath, dstPath, bySheet, colors, view, reveal, password, showLegend);
   } catch (const Formats::MalformedDataException&) {
     throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
   } catch (const PackageException& failure) {

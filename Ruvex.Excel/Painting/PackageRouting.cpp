@@ -1,5 +1,6 @@
 #include "Ruvex.Excel/Painting/PackageRouting.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Ruvex.Core/Text/CaseFolding.h"
@@ -8,7 +9,6 @@
 #include "Ruvex.Excel/OoxmlParts.h"
 #include "Ruvex.Excel/Painting/HiddenContent.h"
 #include "Ruvex.Excel/Painting/PaintNamespaces.h"
-#include "Ruvex.Excel/Painting/RelationshipTypeMatch.h"
 #include "Ruvex.Excel/Painting/SheetViews.h"
 #include "Ruvex.Excel/Painting/StylesColorCleaner.h"
 #include "Ruvex.Excel/WorkbookFileException.h"
@@ -18,6 +18,10 @@
 namespace Ruvex::Excel {
 
 namespace {
+
+bool EndsWith(const std::optional<std::string>& type, std::string_view suffix) {
+  return type && std::string_view(*type).ends_with(suffix);
+}
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   const std::string upper = Core::Text::ToUpperInvariant(text);
@@ -35,12 +39,19 @@ std::string PartOrDefault(const Formats::ZipArchive& package, const std::string&
   return OoxmlParts::StoredName(package, fallback);
 }
 
-// The drawing's SmartArt parts.
-void CollectDiagramParts(const Formats::ZipArchive& package, const std::string& drawing, PackageRouting& routing) {
+// The drawing's SmartArt parts, and their placeholder owners.
+void CollectDrawing(const Formats::ZipArchive& package, const std::string& sheetName, const std::string& drawing,
+                    PackageRouting& routing) {
+  routing.DrawingParts.insert(drawing);
+  if (!routing.Owners.Has(drawing)) routing.Owners.Add(drawing, UnpaintedElement{sheetName, std::nullopt});
   const Relationships rels = OoxmlParts::ReadRelationships(package, drawing);
   for (const auto& [id, rel] : rels.InOrder()) {
-    if (RelationshipTypeEndsWith(rel.Type, "/diagramDrawing")) routing.DiagramDrawingParts.insert(Normalized(package, drawing, rel.Target));
-    if (RelationshipTypeEndsWith(rel.Type, "/diagramColors")) routing.DiagramColorParts.insert(Normalized(package, drawing, rel.Target));
+    const bool diagramDrawing = EndsWith(rel.Type, "/diagramDrawing");
+    const bool diagramColors = EndsWith(rel.Type, "/diagramColors");
+    if (!diagramDrawing && !diagramColors) continue;
+    const std::string target = Normalized(package, drawing, rel.Target);
+    (diagramDrawing ? routing.DiagramDrawingParts : routing.DiagramColorParts).insert(target);
+    if (!routing.Owners.Has(target)) routing.Owners.Add(target, UnpaintedElement{sheetName, std::nullopt});
   }
 }
 
@@ -60,7 +71,7 @@ std::optional<XmlDocument> PackageRouting::LoadPart(const Formats::ZipArchive& p
 
 PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const std::string& srcPath,
                                        const SheetPlans& bySheet, const PaintColors& colors,
-                                       const PaintViewSpec& view, const PaintRevealSpec& reveal) {
+                                       const PaintViewSpec& view, const PaintRevealSpec& reveal, bool showLegend) {
   PackageRouting routing;
   routing.WorkbookPart = WorkbookPart::FindWorkbookPart(package);
   {
@@ -95,6 +106,14 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
     }
   }
 
+  // New legend drawings take names the package does not use yet.
+  EntryNameSet entryNames;
+  const bool anyLegend = std::any_of(bySheet->begin(), bySheet->end(),
+                                     [](const auto& entry) { return entry.second && entry.second->Legend; });
+  if (showLegend && anyLegend) {
+    for (const Formats::ZipEntryInfo& entry : package.Entries()) entryNames.insert(Formats::EntryPath(entry));
+  }
+
   DateSystem dates;
   for (const SheetEntry& sheet : WorkbookPart::ReadSheetEntriesAndDates(package, dates)) {
     const bool chartSheet = sheet.Kind == Core::Model::SheetKind::ChartSheet;
@@ -105,28 +124,35 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
     }
     const auto drawing = OoxmlParts::FindPartByRelType(package, sheet.Part, "drawing");
     if (drawing) {
-      routing.DrawingParts.insert(*drawing);
+      CollectDrawing(package, sheet.Name, *drawing, routing);
       DrawingRouting::CollectOwners(package, sheet.Name, *drawing, routing.Owners);
-      CollectDiagramParts(package, *drawing, routing);
     }
 
     const Relationships rels = OoxmlParts::ReadRelationships(package, sheet.Part);
     for (const auto& [id, rel] : rels.InOrder()) {
-      if (RelationshipTypeEndsWith(rel.Type, "/pivotTable")) {
+      if (EndsWith(rel.Type, "/pivotTable")) {
         routing.PivotTableParts.insert(Normalized(package, sheet.Part, rel.Target));
-      } else if (RelationshipTypeEndsWith(rel.Type, "/table")) {
+      } else if (EndsWith(rel.Type, "/table")) {
         routing.TableParts.insert(Normalized(package, sheet.Part, rel.Target));
       }
     }
 
     auto found = bySheet->find(sheet.Name);
-    const SheetPlanPtr plan = found == bySheet->end() ? nullptr : found->second;
-    // Every chart is routed, also on sheets without a plan, so that all are neutralised.
-    if (drawing) {
-      DrawingRouting::CollectChartParts(package, *drawing, plan ? &plan->ChartPaints : nullptr, routing.ChartPaints,
-                                        routing.UserShapes);
+    const SheetPlanPtr* planned = found == bySheet->end() || !found->second ? nullptr : &found->second;
+    if (showLegend && planned && (*planned)->Legend && !chartSheet) {
+      if (drawing) {
+        routing.Legends.Existing[*drawing] = *(*planned)->Legend;
+      } else {
+        LegendDrawing::AssignNewLegendDrawing(package, entryNames, routing.Legends, sheet.Part, *(*planned)->Legend);
+      }
     }
-    if (!plan) continue;
+    // Every chart is at least neutralised, also on sheets without a plan.
+    if (drawing) {
+      DrawingRouting::CollectChartParts(package, *drawing, planned ? &(*planned)->ChartPaints : nullptr,
+                                        routing.ChartPaints, routing.UserShapesPaints);
+    }
+    if (!planned) continue;
+    const SheetPlanPtr& plan = *planned;
     if (drawing && !chartSheet && !plan->ObjectDiffIndexes.empty()) {
       routing.DrawingPlans[*drawing] = plan;
       DrawingRouting::ResolveDiagramPaint(package, *drawing, *plan, colors, routing.DiagramPaints);
@@ -136,12 +162,12 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
       const std::string target = Normalized(package, sheet.Part, rel.Target);
       // By relationship type first: not every writer names its comment
       // drawings "vmlDrawing" (openpyxl writes "commentsDrawing1.vml").
-      const bool vml = RelationshipTypeEndsWith(rel.Type, "/vmlDrawing") ||
-                       (!RelationshipTypeEndsWith(rel.Type, "/comments") && ContainsIgnoringCase(target, "vmlDrawing"));
+      const bool vml = EndsWith(rel.Type, "/vmlDrawing") ||
+                       (!EndsWith(rel.Type, "/comments") && ContainsIgnoringCase(target, "vmlDrawing"));
       if (vml) {
         routing.CommentDrawingPlans[target] = plan;
         routing.Owners.Add(target, UnpaintedElement{sheet.Name, "Log.UnpaintedItem.Comments"});
-      } else if (RelationshipTypeEndsWith(rel.Type, "/comments") || ContainsIgnoringCase(target, "comments")) {
+      } else if (EndsWith(rel.Type, "/comments") || ContainsIgnoringCase(target, "comments")) {
         routing.CommentParts.insert(target);
       }
     }

@@ -13,6 +13,7 @@
 
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Painting/DrawingRouting.h"
+#include "Ruvex.Excel/Painting/LegendDrawing.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.Excel/Painting/PaintRevealSpec.h"
 #include "Ruvex.Excel/Painting/PaintViewSpec.h"
@@ -44,18 +45,19 @@ struct PackageRouting {
   std::map<std::string, SheetPlanPtr> DrawingPlans;
   std::set<std::string> DiagramDrawingParts;
   std::set<std::string> DiagramColorParts;
-  DiagramPaintMap DiagramPaints;
-  ChartPaintMap ChartPaints;
-  ChartPaintMap UserShapes;
   std::set<std::string> PivotTableParts;
   std::set<std::string> TableParts;
+  ChartPaintMap ChartPaints;
+  ChartPaintMap UserShapesPaints;
+  DiagramPaintMap DiagramPaints;
+  LegendPlan Legends;
   PartOwners Owners;
 
   // The collection pass. Failures: WorkbookNotPaintedException for a Strict
   // package; workbook errors for an unreadable workbook or styles part.
   static PackageRouting Collect(const Formats::ZipArchive& package, const std::string& srcPath,
                                 const SheetPlans& bySheet, const PaintColors& colors, const PaintViewSpec& view,
-                                const PaintRevealSpec& reveal);
+                                const PaintRevealSpec& reveal, bool showLegend);
 
   // A part loaded whole, or none when the package lacks it; malformed XML
   // becomes CorruptWorkbookException (srcPath, part).

@@ -7,7 +7,14 @@
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/OoxmlParts.h"
+#include "Ruvex.Excel/DrawingNamespaces.h"
+#include "Ruvex.Excel/Painting/ChartColorPainter.h"
+#include "Ruvex.Excel/Painting/ChartExColorPainter.h"
+#include "Ruvex.Excel/Painting/CommentPainter.h"
+#include "Ruvex.Excel/Painting/DrawingColorCleaner.h"
+#include "Ruvex.Excel/Painting/DrawingDiffPainter.h"
 #include "Ruvex.Excel/Painting/HiddenContent.h"
+#include "Ruvex.Excel/Painting/LegendDrawing.h"
 #include "Ruvex.Excel/Painting/PackageEdits.h"
 #include "Ruvex.Excel/Painting/ReadAheadSource.h"
 #include "Ruvex.Excel/Painting/SheetViews.h"
@@ -51,6 +58,13 @@ class EntryWriter {
     if (routing_.StylesMissing) {
       additions_.emplace_back(routing_.StylesPart, std::string(PackageEdits::StylesContentType));
     }
+    const LegendPlan& legends = routing_.Legends;
+    for (const std::string& sheet : legends.NewInOrder) {
+      const NewLegendDrawing& drawing = legends.New.at(sheet);
+      additions_.emplace_back(drawing.DrawingPart, std::string(LegendDrawing::DrawingContentType));
+      const std::string rels = OoxmlParts::RelsPathFor(sheet);
+      if (!legends.NewRels.contains(rels)) legendRelationships_[OoxmlParts::StoredName(source_, rels)] = &drawing;
+    }
     workbookRels_ = OoxmlParts::RelsPathFor(routing_.WorkbookPart);
     for (const Formats::ZipEntryInfo& entry : source_.Entries()) {
       const std::string name = Formats::EntryPath(entry);
@@ -70,6 +84,7 @@ class EntryWriter {
       }
       copy_.EndEntry();
     }
+    WriteNewLegends();
     WriteStyles();
     return std::move(unpainted_);
   }
@@ -80,16 +95,53 @@ class EntryWriter {
   void Treat(const std::string& name, const Formats::ZipEntryInfo& entry, Formats::ByteSource& in,
              Formats::XmlOutput& out) {
     if (!additions_.empty() && Core::Text::EqualsOrdinalIgnoreCase(name, "[Content_Types].xml")) {
-      PackageEdits::AddContentTypes(ReadAll(in), out, additions_, false);
+      PackageEdits::AddContentTypes(ReadAll(in), out, additions_, !routing_.Legends.NewRels.empty());
     } else if (routing_.StylesMissing && name == workbookRels_) {
       PackageEdits::AddStylesRelationship(ReadAll(in), out, routing_.WorkbookPart, routing_.StylesPart);
+    } else if (auto legend = legendRelationships_.find(name); legend != legendRelationships_.end()) {
+      LegendDrawing::AddLegendRelationship(ReadAll(in), out, *legend->second);
     } else if (name == routing_.SharedStringsPart || routing_.CommentParts.contains(name)) {
       // Rich text runs lose their own font colours.
       XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "color"; }, std::nullopt);
-    } else if ((routing_.DrawingParts.contains(name) || routing_.DiagramDrawingParts.contains(name) ||
-                routing_.UserShapes.contains(name)) &&
-               reveal_.Reveal) {
-      Guarded(name, entry, in, out, [](XmlDocument& doc) { HiddenContent::RevealDrawing(doc); });
+    } else if (auto comments = routing_.CommentDrawingPlans.find(name); comments != routing_.CommentDrawingPlans.end()) {
+      const SheetPaintPlan& plan = *comments->second;
+      GuardedWith(name, entry, in, out, [&](std::string_view bytes, Formats::XmlOutput& o) {
+        return CommentPainter::PaintVmlOrCopy(bytes, o, plan, colors_);
+      });
+    } else if (routing_.DrawingParts.contains(name)) {
+      Guarded(name, entry, in, out, [&](XmlDocument& doc) { PaintDrawing(name, doc); });
+    } else if (routing_.DiagramDrawingParts.contains(name)) {
+      Guarded(name, entry, in, out, [&](XmlDocument& doc) {
+        DrawingColorCleaner::CleanDiagramDrawing(doc);
+        if (auto paint = routing_.DiagramPaints.find(name); paint != routing_.DiagramPaints.end())
+          DrawingDiffPainter::PaintDiagramDrawing(doc, paint->second.Kind, paint->second.Colors);
+        if (reveal_.Reveal) HiddenContent::RevealDrawing(doc);
+      });
+    } else if (routing_.DiagramColorParts.contains(name)) {
+      Guarded(name, entry, in, out, [&](XmlDocument& doc) {
+        DrawingColorCleaner::CleanDiagramColors(doc);
+        if (auto paint = routing_.DiagramPaints.find(name); paint != routing_.DiagramPaints.end())
+          DrawingDiffPainter::PaintDiagramColors(doc, paint->second.Kind, paint->second.Colors);
+      });
+    } else if (auto shapes = routing_.UserShapesPaints.find(name); shapes != routing_.UserShapesPaints.end()) {
+      const std::optional<ChartPaint>& paint = shapes->second;
+      Guarded(name, entry, in, out, [&](XmlDocument& doc) {
+        DrawingColorCleaner::CleanChartUserShapes(doc);
+        if (paint && paint->Shapes) {
+          const auto plan = paint->ShapePlan();
+          DrawingDiffPainter::PaintShapes(doc, *paint->Shapes, colors_, DrawingNamespaces::Cdr, plan.get());
+        }
+        if (reveal_.Reveal) HiddenContent::RevealDrawing(doc);
+      });
+    } else if (auto chart = routing_.ChartPaints.find(name); chart != routing_.ChartPaints.end()) {
+      const ChartPaint* paint = chart->second ? &*chart->second : nullptr;
+      Guarded(name, entry, in, out, [&](XmlDocument& doc) {
+        if (doc.Root && doc.Root->LocalName == "chartSpace" && doc.Root->NamespaceUri == DrawingNamespaces::Cx) {
+          ChartExColorPainter::Paint(doc, paint, colors_);
+        } else {
+          ChartColorPainter::Paint(doc, paint, colors_);
+        }
+      });
     } else if (routing_.PivotTableParts.contains(name)) {
       // Pivot conditional formats and the pivot style go.
       XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "conditionalFormats"; },
@@ -105,13 +157,51 @@ class EntryWriter {
       WorksheetPainter::PaintWorksheet(in, out, plan == routing_.PlansByPart.end() ? nullptr : plan->second.get(),
                                        *routing_.Styles, colors_,
                                        view == routing_.ViewStates.end() ? SheetViewState{} : view->second, reveal_,
-                                       std::nullopt);
+                                       LegendRelIdOf(name));
     } else if (name == routing_.WorkbookPart && (routing_.ActiveTab || reveal_.Reveal)) {
       GuardedWith(name, entry, in, out, [&](std::string_view bytes, Formats::XmlOutput& o) {
         return SheetViews::WriteWorkbook(bytes, o, routing_.ActiveTab, reveal_.Reveal);
       });
     } else {
       CopyBytes(in, out);
+    }
+  }
+
+  // Cleaned first, then the marked objects, then revealed; the legend goes
+  // last, above every object.
+  void PaintDrawing(const std::string& name, XmlDocument& doc) {
+    DrawingColorCleaner::Clean(doc);
+    if (auto plan = routing_.DrawingPlans.find(name); plan != routing_.DrawingPlans.end()) {
+      DrawingDiffPainter::PaintShapes(doc, plan->second->ObjectDiffIndexes, colors_, DrawingNamespaces::Xdr,
+                                      plan->second.get());
+    }
+    if (reveal_.Reveal) HiddenContent::RevealDrawing(doc);
+    if (auto legend = routing_.Legends.Existing.find(name); legend != routing_.Legends.Existing.end())
+      LegendDrawing::AppendLegend(doc, legend->second, colors_);
+  }
+
+  std::optional<std::string> LegendRelIdOf(const std::string& sheetPart) const {
+    auto drawing = routing_.Legends.New.find(sheetPart);
+    if (drawing == routing_.Legends.New.end()) return std::nullopt;
+    return drawing->second.RelId;
+  }
+
+  // Drawings made for legends, each followed by the relationships part of a
+  // sheet that had none.
+  void WriteNewLegends() {
+    const LegendPlan& legends = routing_.Legends;
+    for (const std::string& sheet : legends.NewInOrder) {
+      const NewLegendDrawing& drawing = legends.New.at(sheet);
+      copy_.BeginEntry(drawing.DrawingPart);
+      EntryOutput out(copy_);
+      LegendDrawing::WriteLegendDrawing(out, drawing.Legend, colors_);
+      copy_.EndEntry();
+      const std::string rels = OoxmlParts::RelsPathFor(sheet);
+      if (!legends.NewRels.contains(rels)) continue;
+      copy_.BeginEntry(rels);
+      EntryOutput relsOut(copy_);
+      LegendDrawing::WriteLegendRels(relsOut, drawing);
+      copy_.EndEntry();
     }
   }
 
@@ -159,6 +249,7 @@ class EntryWriter {
   const PaintRevealSpec& reveal_;
   std::vector<std::pair<std::string, std::string>> additions_;
   std::string workbookRels_;
+  std::map<std::string, const NewLegendDrawing*> legendRelationships_;
   std::vector<UnpaintedElement> unpainted_;
 };
 

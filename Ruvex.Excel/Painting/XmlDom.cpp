@@ -20,7 +20,7 @@ class DocumentHandler final : public Formats::XmlSaxHandler {
   void Characters(std::string_view text) override { builder.Characters(text); }
 
   XmlDocument document;
-  Formats::XmlTreeBuilder builder;
+  Formats::XmlTreeBuilder builder{Formats::XmlTreeLimits{}, true};
 };
 
 void CollectDescendants(XmlElement& e, std::string_view name, std::vector<XmlElement*>& out) {

@@ -2,7 +2,8 @@
 // The small parts of a package that the painter changes whole (workbook,
 // styles, content types, relationships, tables) are loaded as element trees,
 // edited and written back. These are the loading, editing and writing helpers
-// over Formats::XmlElement. Whitespace-only text between elements is not kept,
+// over Formats::XmlElement. Whitespace-only text between elements is not kept
+// (white space that is an element's whole content is),
 // nor are comments; names keep their prefixes, and an element made here gets
 // a prefix bound to its namespace when it is written.
 

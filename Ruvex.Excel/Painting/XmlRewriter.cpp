@@ -98,7 +98,7 @@ class XmlRewriteRun final : public Formats::XmlSaxHandler {
       if (element_.capture_) {
         capture_ = std::move(element_.capture_);
         element_.capture_ = nullptr;
-        builder_ = Formats::XmlTreeBuilder();
+        builder_ = Formats::XmlTreeBuilder(Formats::XmlTreeLimits{}, true);
         builder_.Start(localName, prefix, uri, namespaces, attributes);
       } else {
         skipDepth_ = 1;

@@ -76,10 +76,15 @@ TEST(PackagePainterTests, NothingOfTheSourceIsLost) {
   const std::set<std::string> rewritten{"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml",
                                         "xl/worksheets/sheet3.xml", "xl/styles.xml",
                                         "xl/workbook.xml",           "xl/comments/comment1.xml",
-                                        "xl/tables/table1.xml",      "xl/drawings/drawing1.xml"};
+                                        "xl/tables/table1.xml",      "xl/drawings/drawing1.xml",
+                                        "xl/charts/chart1.xml",      "xl/drawings/commentsDrawing1.vml"};
   for (const auto& [name, bytes] : before.Parts) {
-    if (!rewritten.contains(name)) EXPECT_EQ(after.Parts.at(name), bytes) << name;
-    if (name != "xl/styles.xml") EXPECT_EQ(after.Attributes.at(name), before.Attributes.at(name)) << name;
+    if (!rewritten.contains(name)) {
+      EXPECT_EQ(after.Parts.at(name), bytes) << name;
+    }
+    if (name != "xl/styles.xml") {
+      EXPECT_EQ(after.Attributes.at(name), before.Attributes.at(name)) << name;
+    }
   }
   EXPECT_TRUE(after.Parts.at("xl/styles.xml").starts_with("\xEF\xBB\xBF<?xml"));
 

@@ -32,6 +32,7 @@ TEST(DamagedFixtureTests, TruncatedAndBitFlippedCopiesFailCleanly) {
   std::mt19937 rng(20240115);
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(RUVEX_FIXTURES_DIR)) {
+    if (!entry.is_regular_file()) continue;  // fixtures of other tests live in sub-folders
     const std::string ext = entry.path().extension().string();
     if (!entry.is_regular_file() || ext == ".py") continue;  // subfolders hold other suites' fixtures
     ++files;

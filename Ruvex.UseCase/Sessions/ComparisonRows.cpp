@@ -1,0 +1,44 @@
+#include "Ruvex.UseCase/Sessions/ComparisonRows.h"
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.UseCase/DiffTextRenderer.h"
+#include "Ruvex.UseCase/TwoWayCliText.h"
+
+namespace Ruvex::UseCase::Sessions {
+
+using Core::Comparison::BookComparison;
+using Core::Comparison::FolderComparison;
+using Core::Comparison::SheetComparison;
+using Core::Comparison::TreeComparison;
+
+namespace {
+template <class T>
+const T& RecordOfKind(const ComparisonRows::Comparison& comparison) {
+  const auto& held = std::get<std::shared_ptr<const T>>(comparison);
+  if (!held) throw Core::Common::ArgumentNullException("comparison");
+  return *held;
+}
+}  // namespace
+
+std::vector<ComparisonRow> ComparisonRows::For(ComparisonKind kind, const Comparison& comparison,
+                                               const std::optional<std::string>& /*srcO*/,
+                                               const std::optional<std::string>& srcA,
+                                               const std::optional<std::string>& srcB) {
+  if (std::holds_alternative<std::monostate>(comparison)) throw Core::Common::ArgumentNullException("comparison");
+  switch (kind) {
+    case ComparisonKind::Sheet:
+      return DiffTextRenderer::Rows(TwoWayCliText::SheetComparisonNodes(RecordOfKind<SheetComparison>(comparison)));
+    case ComparisonKind::Workbook:
+      return DiffTextRenderer::Rows(TwoWayCliText::BookNodes(RecordOfKind<BookComparison>(comparison), true));
+    case ComparisonKind::Folder:
+      return TwoWayCliText::FolderRows(RecordOfKind<FolderComparison>(comparison));
+    case ComparisonKind::Tree:
+      return TwoWayCliText::TreeRows(RecordOfKind<TreeComparison>(comparison), srcA.value_or(""),
+                                     srcB.value_or(""));
+    default:
+      // The three-way records are not among the records this build can hold.
+      throw std::bad_variant_access();
+  }
+}
+
+}  // namespace Ruvex::UseCase::Sessions

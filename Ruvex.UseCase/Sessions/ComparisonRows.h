@@ -1,0 +1,36 @@
+#pragma once
+// The flat result rows of one finished comparison, whatever its kind, made
+// from the same text trees the user reads; the session record stores them.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Core/Comparison/FolderComparison.h"
+#include "Ruvex.Core/Comparison/SheetComparison.h"
+#include "Ruvex.UseCase/ComparisonRow.h"
+#include "Ruvex.UseCase/Sessions/ComparisonKind.h"
+
+namespace Ruvex::UseCase::Sessions {
+
+class ComparisonRows {
+ public:
+  // The comparison record of a run; empty for none.
+  using Comparison = std::variant<std::monostate, std::shared_ptr<const Core::Comparison::SheetComparison>,
+                                  std::shared_ptr<const Core::Comparison::BookComparison>,
+                                  std::shared_ptr<const Core::Comparison::FolderComparison>,
+                                  std::shared_ptr<const Core::Comparison::TreeComparison>>;
+
+  // Throws ArgumentNullException naming "comparison" for none, and
+  // std::bad_variant_access when the record is not of the kind's type.
+  // The source paths only choose the separators of tree rows.
+  static std::vector<ComparisonRow> For(ComparisonKind kind, const Comparison& comparison,
+                                        const std::optional<std::string>& srcO,
+                                        const std::optional<std::string>& srcA,
+                                        const std::optional<std::string>& srcB);
+};
+
+}  // namespace Ruvex::UseCase::Sessions

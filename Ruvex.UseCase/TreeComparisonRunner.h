@@ -1,0 +1,20 @@
+#pragma once
+// Labels of the folder levels of a tree run, relative to its top folder
+// ("./sub/deeper"), keeping the separator the user typed for the top folder.
+
+#include <string>
+#include <string_view>
+
+namespace Ruvex::UseCase {
+
+class TreeComparisonRunner {
+ public:
+  // "\\" when the text holds a backslash, else "/".
+  static std::string Separator(std::string_view text);
+  // "." and the separator of the path.
+  static std::string RootLabel(std::string_view path);
+  // The parent label and the name, with one separator between them.
+  static std::string ChildLabel(std::string_view parent, std::string_view name);
+};
+
+}  // namespace Ruvex::UseCase
