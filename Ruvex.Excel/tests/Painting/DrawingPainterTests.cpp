@@ -32,7 +32,7 @@ std::string Shape(const std::string& name, const std::string& properties, const 
 const std::string kGeometry = R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="1" cy="1"/></a:xfrm><a:prstGeom prst="rect"/>)";
 const std::string kText = R"(<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill></a:rPr><a:t>x</a:t></a:r><a:r><a:t>y</a:t></a:r></a:p></xdr:txBody>)";
 
-std::vector<std::string> ChildNames(const XmlElement* e) {
+std::vector<std::string> DrawingChildNames(const XmlElement* e) {
   std::vector<std::string> names;
   if (e)
     for (const XmlElement* c : e->ChildElements()) names.push_back(c->LocalName);
@@ -66,21 +66,21 @@ TEST(DrawingPainterTests, CleaningGivesEveryShapeANeutralLook) {
 
   // The filled rectangle: no fill where its fill was, gray outline, no
   // effects, no theme style; its text keeps its runs but not their colours.
-  EXPECT_EQ(ChildNames(properties[0]), (std::vector<std::string>{"xfrm", "prstGeom", "noFill", "ln"}));
+  EXPECT_EQ(DrawingChildNames(properties[0]), (std::vector<std::string>{"xfrm", "prstGeom", "noFill", "ln"}));
   EXPECT_EQ(Color(properties[0]->FirstChild("ln")), "808080");
   EXPECT_TRUE(doc.Root->Descendants("style").empty());
   EXPECT_EQ(doc.Root->Descendants("r").size(), 2u);
-  EXPECT_EQ(ChildNames(doc.Root->FirstDescendant("rPr")), std::vector<std::string>{});
+  EXPECT_EQ(DrawingChildNames(doc.Root->FirstDescendant("rPr")), std::vector<std::string>{});
   // Without a fill: one right after the geometry.
-  EXPECT_EQ(ChildNames(properties[1]), (std::vector<std::string>{"xfrm", "prstGeom", "noFill", "ln"}));
+  EXPECT_EQ(DrawingChildNames(properties[1]), (std::vector<std::string>{"xfrm", "prstGeom", "noFill", "ln"}));
   // A picture fill stays.
-  EXPECT_EQ(ChildNames(properties[2]), (std::vector<std::string>{"xfrm", "prstGeom", "blipFill", "ln"}));
+  EXPECT_EQ(DrawingChildNames(properties[2]), (std::vector<std::string>{"xfrm", "prstGeom", "blipFill", "ln"}));
   // The group: no fill after its xfrm, no outline; its member like any shape.
   const XmlElement* group = doc.Root->FirstDescendant("grpSpPr");
-  EXPECT_EQ(ChildNames(group), (std::vector<std::string>{"xfrm", "noFill"}));
-  EXPECT_EQ(ChildNames(properties[3]), (std::vector<std::string>{"noFill", "ln"}));
+  EXPECT_EQ(DrawingChildNames(group), (std::vector<std::string>{"xfrm", "noFill"}));
+  EXPECT_EQ(DrawingChildNames(properties[3]), (std::vector<std::string>{"noFill", "ln"}));
   // Pictures: none without an outline gets one; one that had it turns gray.
-  EXPECT_EQ(ChildNames(properties[4]), (std::vector<std::string>{"xfrm", "prstGeom"}));
+  EXPECT_EQ(DrawingChildNames(properties[4]), (std::vector<std::string>{"xfrm", "prstGeom"}));
   EXPECT_EQ(Color(properties[5]->FirstChild("ln")), "808080");
 }
 
@@ -99,9 +99,9 @@ TEST(DrawingPainterTests, OnlyTheMarkedObjectsAreFilled) {
   EXPECT_EQ(Color(properties[0]), "none");
   EXPECT_EQ(Color(properties[1]), "FF8080/30000");
   EXPECT_EQ(Color(properties[1]->FirstChild("ln")), "FF8080");
-  EXPECT_EQ(ChildNames(properties[1]), (std::vector<std::string>{"xfrm", "prstGeom", "solidFill", "ln"}));
+  EXPECT_EQ(DrawingChildNames(properties[1]), (std::vector<std::string>{"xfrm", "prstGeom", "solidFill", "ln"}));
   // A changed picture-filled shape loses its picture fill to the mark.
-  EXPECT_EQ(ChildNames(properties[2]), (std::vector<std::string>{"xfrm", "prstGeom", "solidFill", "ln"}));
+  EXPECT_EQ(DrawingChildNames(properties[2]), (std::vector<std::string>{"xfrm", "prstGeom", "solidFill", "ln"}));
   EXPECT_EQ(Color(properties[2]), "FFFF00/30000");
   EXPECT_EQ(Color(properties[3]), "none");  // a SmartArt frame is marked through its own parts
   EXPECT_TRUE(doc.Root->Descendants("rPr")[0]->ChildElements().empty());  // two-way: no red text
@@ -136,7 +136,7 @@ TEST(DrawingPainterTests, ChartUserShapesAndShapeBlobs) {
   DrawingDiffPainter::PaintMetroShape(blob, ObjectDiffKind::Changed, PaintColors::Default(), true);
   const auto properties = ShapeProperties(blob);
   EXPECT_EQ(Color(properties[0]), "FFFF00/30000");
-  EXPECT_EQ(ChildNames(properties[1]), std::vector<std::string>{});  // pictures stay
+  EXPECT_EQ(DrawingChildNames(properties[1]), std::vector<std::string>{});  // pictures stay
   EXPECT_EQ(Color(blob.Root->FirstDescendant("rPr")), "FF0000");
 }
 

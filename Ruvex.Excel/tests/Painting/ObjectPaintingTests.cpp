@@ -52,7 +52,7 @@ PaintOutcome PaintWith(const std::string& source, const std::string& target, con
                              PaintRevealSpec::None(), std::nullopt, true);
 }
 
-std::string FillOf(const XmlElement* properties) {
+std::string ObjectFillOf(const XmlElement* properties) {
   if (!properties) return "<none>";
   if (properties->FirstChild("noFill")) return "none";
   if (properties->FirstChild("blipFill")) return "picture";
@@ -102,7 +102,7 @@ TEST_F(ObjectPaintingTests, ShapesAndChartsAreNeutralisedAndMarkedUnderTheLegend
   XmlDocument drawing = XmlDom::Load(parts.Parts.at("xl/drawings/drawing1.xml"));
   std::vector<std::string> fills;
   for (const auto& object : DrawingObjectWalker::Enumerate(drawing.Root.get(), Ns::Xdr))
-    fills.push_back(FillOf(object.Object->FirstChild("spPr")));
+    fills.push_back(ObjectFillOf(object.Object->FirstChild("spPr")));
   // Box changed, Round on side A only, then the connector, the grouped pair
   // and the picture; after them the legend's shapes.
   ASSERT_GT(fills.size(), 6u);
@@ -116,9 +116,9 @@ TEST_F(ObjectPaintingTests, ShapesAndChartsAreNeutralisedAndMarkedUnderTheLegend
   EXPECT_EQ(*group.FirstChild("nvGrpSpPr")->FirstChild("cNvPr")->Attr("id"), "10");  // above the largest id, 9
 
   XmlDocument chart = XmlDom::Load(parts.Parts.at("xl/charts/chart1.xml"));
-  EXPECT_EQ(FillOf(chart.Root->FirstChild("spPr")), "FFFF00/30000");
-  EXPECT_EQ(FillOf(chart.Root->FirstDescendant("title")->FirstChild("spPr")), "FFFF00");
-  EXPECT_EQ(FillOf(chart.Root->FirstDescendant("ser")->FirstChild("spPr")), "FF9900");
+  EXPECT_EQ(ObjectFillOf(chart.Root->FirstChild("spPr")), "FFFF00/30000");
+  EXPECT_EQ(ObjectFillOf(chart.Root->FirstDescendant("title")->FirstChild("spPr")), "FFFF00");
+  EXPECT_EQ(ObjectFillOf(chart.Root->FirstDescendant("ser")->FirstChild("spPr")), "FF9900");
   // A data label's separator of one space stays one space.
   EXPECT_EQ(chart.Root->FirstDescendant("separator")->Text(), " ");
 
@@ -209,7 +209,7 @@ TEST_F(ObjectPaintingTests, AChartSheetNeverGetsALegendButItsChartIsNeutralised)
     for (const XmlElement* series : doc.Root->Descendants("ser")) {
       const XmlElement* shape = series->FirstChild("spPr");
       // Gray fill (pie slices keep white outlines) or gray line.
-      EXPECT_TRUE(FillOf(shape) == "808080" || FillOf(shape->FirstChild("ln")) == "808080") << chart;
+      EXPECT_TRUE(ObjectFillOf(shape) == "808080" || ObjectFillOf(shape->FirstChild("ln")) == "808080") << chart;
     }
   }
 }

@@ -12,9 +12,9 @@ namespace {
 using PaintTesting::Indexes;
 using PaintTesting::Texts;
 
-const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kSheetPaintTestMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kOpen = "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels + "\">";
+const std::string kOpen = "<worksheet xmlns=\"" + kSheetPaintTestMain + "\" xmlns:r=\"" + kRels + "\">";
 
 struct Options {
   SheetViewState View;

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CliTestSupport.h"
+#include "ruvex/CompareCommand.h"
+
+using Ruvex::Cli::Testing::CliSandbox;
+using Ruvex::Cli::Testing::RunCli;
+
+namespace {
+const std::string kCompareUsageHint =
+    "The command syntax and the default exit code changed in v2.0.0. Run ruvex --help for usage.\n";
+}
+
+TEST(CompareCommand, TargetRefusals) {
+  CliSandbox sandbox;
+  sandbox.WriteFile("a.xlsx", "x");
+  sandbox.WriteFile("B.XLSX", "x");
+  sandbox.WriteFile("a.txt", "x");
+  sandbox.WriteFile("b.csv", "x");
+  std::filesystem::create_directories(sandbox / "dir");
+  const auto a = sandbox / "a.xlsx";
+  struct Case {
+    std::vector<std::string> Words;
+    std::string Err;
+  } cases[] = {
+      {{a}, "Specify two targets to compare (three for a 3-way comparison), all files or all folders.\n" + kCompareUsageHint},
+      {{a, a, a, a}, "Specify two targets to compare (three for a 3-way comparison), all files or all folders.\n" + kCompareUsageHint},
+      {{a, a, a, "--base", a}, "--base cannot be combined with three targets (specify O in one way only).\n" + kCompareUsageHint},
+      {{a, "--base", a}, "With --base, specify two targets to compare (A and B).\n" + kCompareUsageHint},
+      {{"/no/x.xlsx", "/no/y.xlsx"},
+       "The specified file or folder was not found: /no/x.xlsx\nThe specified file or folder was not found: /no/y.xlsx\n"},
+      {{sandbox / "a.txt", sandbox / "b.csv"},
+       "Only Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) can be compared: " + (sandbox / "a.txt") +
+           "\nOnly Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) can be compared: " + (sandbox / "b.csv") + "\n"},
+      {{a, sandbox / "dir"},
+       "A and B must both be Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) or both be folders.\n"},
+      {{a, sandbox / "B.XLSX", "-r"}, "-r can only be used when comparing folders.\n" + kCompareUsageHint},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunCli(sandbox, c.Words, "en");
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(sandbox.WorkRoot()));
+}
+
+TEST(CompareCommand, ThreeTargetsAreRefusedAsUsage) {
+  CliSandbox sandbox;
+  sandbox.WriteFile("o.xlsx", "x");
+  const auto run = RunCli(sandbox, {sandbox / "o.xlsx", sandbox / "o.xlsx", sandbox / "o.xlsx"}, "en");
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(run.Err.ends_with(kCompareUsageHint));
+  EXPECT_NE(run.Err.find("3-way"), std::string::npos);
+}
+
+TEST(CompareCommand, ExitCodeOfTwoWayMarks) {
+  using Ruvex::Cli::CompareCommand;
+  using Ruvex::Core::Comparison::TwoWayContent;
+  using Ruvex::Core::Comparison::TwoWayNaming;
+  Ruvex::Cli::CliArgs args;
+  EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::Differs, TwoWayNaming::Same}), 0);
+  args.ExitCode = true;
+  EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::Same, TwoWayNaming::Same}), 0);
+  EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::MaybeDiffers, TwoWayNaming::Same}), 1);
+  EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::Same, TwoWayNaming::NameDiffers}), 1);
+}
