@@ -14,6 +14,7 @@
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Platform/OsInfo.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
+#include "Ruvex.UseCase/ReadNotices.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 #include "Ruvex.UseCase/Settings/AppLocaleResolver.h"
@@ -165,6 +166,13 @@ std::string CliApp::LowMemoryPairLabel(const Core::Comparison::LowMemoryFallback
                                        const DisplayPath& display) {
   return SideLabelOfEvent(event.SheetA, event.BookA, display) + " vs " +
          SideLabelOfEvent(event.SheetB, event.BookB, display);
+}
+
+void CliApp::WriteReadDiagnostics(std::ostream& writer, const Excel::BookReadDiagnostics& diagnostics,
+                                  bool threeWay) {
+  for (const auto& notice : UseCase::ReadNotices::Of(diagnostics, threeWay)) writer << notice << '\n';
+  if (const auto dates = UseCase::ReadNotices::DateSystemMismatch(diagnostics)) writer << *dates << '\n';
+  writer.flush();
 }
 
 void CliApp::WriteOutputsSection(std::ostream& writer, std::string_view id, const std::vector<std::string>& painted,

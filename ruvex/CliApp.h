@@ -13,6 +13,7 @@
 
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/LowMemoryFallbackEvent.h"
+#include "Ruvex.Excel/BookReadDiagnostics.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/ContainerSnapshot.h"
@@ -51,6 +52,9 @@ class CliApp {
                                                                  DisplayPath display = {});
   static std::string LowMemoryPairLabel(const Core::Comparison::LowMemoryFallbackEvent& event,
                                         const DisplayPath& display = {});
+
+  // The read, compare and paint notices, one line each, then a date-system notice.
+  static void WriteReadDiagnostics(std::ostream& writer, const Excel::BookReadDiagnostics& diagnostics, bool threeWay);
 
   static void WriteOutputsSection(std::ostream& writer, std::string_view id, const std::vector<std::string>& painted,
                                   const std::optional<std::string>& report, const std::optional<std::string>& rootA,

@@ -3,8 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Ruvex.Core/Common/ComparisonId.h"
+#include "Ruvex.Core/Comparison/TwoWayMarks.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/OutputOpener.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
+#include "Ruvex.UseCase/TwoWayCliText.h"
 #include "ruvex/CliApp.h"
 
 namespace Ruvex::Cli {
@@ -35,6 +43,43 @@ std::string ThreeWayUnavailableText() {
   if (language == "en") return "This version of ruvex cannot compare three targets (3-way); specify two targets (A and B).";
   if (language == "zh") return "此版本的 ruvex 无法比较三个对象(3-way)；请指定两个比较对象(A 和 B)。";
   return "このバージョンの ruvex では 3 つの対象(3-way)は比較できません。比較する対象を 2 つ(A と B)指定してください。";
+}
+
+int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
+  auto& out = context.Out();
+  auto& err = context.Err();
+  const bool writeOutputs = !args.NoOutputFiles;
+  try {
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const auto observer = CliApp::ObserveLowMemory(args, err);
+    const auto result = UseCase::BookComparisonRunner::Run(
+        a, b, args.Options, outputDir, Excel::PaintColors::Default(), writeOutputs, std::nullopt, std::nullopt, nullptr,
+        {}, std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    const auto& comparison = *result.Comparison;
+    if (writeOutputs)
+      CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Workbook, args.Options, a, b,
+                         UseCase::SnapshotBuilder::BuildBook(comparison), nullptr, result.OutputPaths,
+                         result.ReportPath, result.Comparison);
+    const auto text = args.NameStatus
+                          ? UseCase::TwoWayCliText::RenderBookNameStatus(a, b, comparison, args.ShowAllPairs)
+                          : UseCase::TwoWayCliText::RenderBook(comparison, args.ShowAllPairs);
+    if (!args.Quiet) {
+      if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
+      out << text;
+      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, std::nullopt, std::nullopt);
+      out.flush();
+    }
+    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+    UseCase::OutputOpener::AutoOpen(args.OpenBooks, result.OutputPaths, args.OpenReport, result.ReportPath,
+                                    context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+    return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(comparison));
+  } catch (...) {
+    CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
+    return 2;
+  }
 }
 
 }  // namespace
@@ -89,7 +134,8 @@ int CompareCommand::Run(const CliArgs& args, const CliContext& context) {
     return 2;
   }
   if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
-  err << Loc::Format("Cli.Error.Generic", "comparing is not available in this build") << '\n';
+  if (files) return CompareWorkbooks(args, context, a, b);
+  err << Loc::Format("Cli.Error.Generic", "comparing folders is not available in this build") << '\n';
   return 2;
 }
 

@@ -5,7 +5,16 @@
 #include <system_error>
 #include <vector>
 
+#include "Ruvex.Core/Common/ComparisonId.h"
+#include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
+#include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/OutputOpener.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
+#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+#include "ruvex/CliApp.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/TwoWayCliText.h"
 
@@ -59,6 +68,74 @@ std::string RelativeIgnoringCase(const std::string& path, const std::string& roo
     rel += target[i];
   }
   return rel.empty() ? "." : rel;
+}
+
+// The message with both compared files named by their file names: Git's
+// temporary paths mean nothing to the reader.
+std::string MessageWithoutGitPaths(std::string message, const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    std::error_code error;
+    const auto full = std::filesystem::absolute(path, error).string();
+    const auto name = GitCommand::FileName(path);
+    for (const auto& form : {full, path}) {
+      if (form.empty()) continue;
+      for (auto at = message.find(form); at != std::string::npos; at = message.find(form, at + name.size()))
+        message.replace(at, form.size(), name);
+    }
+  }
+  return message;
+}
+
+int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInvocation& call) {
+  const auto [nameA, nameB, naming] = GitCommand::Names(call);
+  auto& out = context.Out();
+  auto& err = context.Err();
+  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
+  const auto oldFile = call.OldFile.value_or(std::string());
+  const auto newFile = call.NewFile.value_or(std::string());
+  try {
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const CliApp::DisplayPath display = [&](const std::string& path) -> std::optional<std::string> {
+      if (path == oldFile) return nameA;
+      if (path == newFile) return nameB;
+      return std::nullopt;
+    };
+    const auto observer = CliApp::ObserveLowMemory(args, err, display);
+    std::optional<UseCase::BookComparisonContext> prepared;
+    try {
+      prepared.emplace(UseCase::BookComparisonRunner::Prepare(oldFile, newFile, args.Options));
+    } catch (const Core::Common::UserSideException& unreadable) {
+      out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming,
+                                                     MessageWithoutGitPaths(unreadable.what(), {oldFile, newFile}));
+      return 0;
+    }
+    UseCase::BookComparisonRunner::ExecuteSettings settings;
+    settings.WriteReport = !args.NoOutputFiles;
+    settings.ResetPaintedViews = context.TidyPaintedBooks;
+    settings.WriteOutputs = !args.NoOutputFiles;
+    settings.ShowLegend = context.ShowLegend;
+    const auto result = UseCase::BookComparisonRunner::Execute(*prepared, prepared->AutoPairing, outputDir,
+                                                               Excel::PaintColors::Default(), settings);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    if (!args.NoOutputFiles)
+      CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Workbook, args.Options, oldFile,
+                         newFile, UseCase::SnapshotBuilder::BuildBook(*result.Comparison), nullptr, result.OutputPaths,
+                         result.ReportPath, result.Comparison);
+    out << UseCase::TwoWayCliText::RenderGitBook(
+        nameA, nameB, naming, *result.Comparison,
+        args.NoOutputFiles ? std::nullopt : std::optional<std::string>(outputDir), args.NameStatus, args.ShowAllPairs);
+    out.flush();
+    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+    UseCase::OutputOpener::AutoOpen(args.OpenBooks, result.OutputPaths, args.OpenReport, result.ReportPath,
+                                    context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+  } catch (const std::exception& failure) {
+    UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Cli.Git");
+    out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming,
+                                                   MessageWithoutGitPaths(failure.what(), {oldFile, newFile}));
+  }
+  return 0;
 }
 
 }  // namespace
@@ -119,11 +196,16 @@ int GitCommand::Run(const CliArgs& args, const CliContext& context) {
     default:
       break;
   }
-  if (IsGitSideFolder(call->OldFile) != IsGitSideFolder(call->NewFile)) {
+  const bool folderA = IsGitSideFolder(call->OldFile), folderB = IsGitSideFolder(call->NewFile);
+  if (folderA && folderB && call->Kind == GitInvocationKind::Difftool) {
+    context.Err() << Loc::Format("Cli.Error.Generic", "comparing folders is not available in this build") << '\n';
+    return 0;
+  }
+  if (folderA != folderB) {
     context.Err() << Loc::Get("Cli.Error.MixedTargets") << '\n';
     return 2;
   }
-  return 0;
+  return CompareGitBooks(args, context, *call);
 }
 
 }  // namespace Ruvex::Cli

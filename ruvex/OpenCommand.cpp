@@ -7,7 +7,7 @@
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"

@@ -19,12 +19,19 @@ constexpr auto kSpecial = [] {
 
 }  // namespace
 
-XmlStreamWriter::XmlStreamWriter(XmlOutput& output) : output_(output) { buffer_.reserve(kFlushAt + 4096); }
+XmlStreamWriter::XmlStreamWriter(XmlOutput& output) : output_(output) { buffer_.resize(kFlushAt + 4096); }
 
 void XmlStreamWriter::Flush() {
-  if (buffer_.empty()) return;
+  if (used_ == 0) return;
+  buffer_.resize(used_);
+  used_ = 0;
   output_.Take(buffer_);
-  if (buffer_.capacity() < kFlushAt) buffer_.reserve(kFlushAt + 4096);
+  buffer_.resize(kFlushAt + 4096);
+}
+
+void XmlStreamWriter::Grow(std::size_t n) {
+  Flush();
+  if (n > buffer_.size()) buffer_.resize(n);
 }
 
 void XmlStreamWriter::Declaration(std::string_view version, int standalone) {
@@ -45,8 +52,11 @@ void XmlStreamWriter::StartElement(std::string_view prefix, std::string_view loc
   }
   names_.append(localName);
   open_.push_back(e);
-  buffer_ += '<';
-  buffer_.append(names_, e.NameStart, std::string::npos);
+  const std::size_t length = names_.size() - e.NameStart;
+  char* p = Room(length + 1);
+  *p = '<';
+  std::memcpy(p + 1, names_.data() + e.NameStart, length);
+  used_ += length + 1;
   startTagOpen_ = true;
 }
 
@@ -86,45 +96,53 @@ void XmlStreamWriter::NamespaceDeclaration(std::string_view prefix, std::string_
     Put("=\"");
   }
   PutEscaped(uri, true, false);
-  buffer_ += '"';
+  Put('"');
 }
 
 void XmlStreamWriter::Attribute(std::string_view prefix, std::string_view localName, std::string_view value) {
-  if (!startTagOpen_) throw std::logic_error("attribute outside a start tag");
-  buffer_ += ' ';
-  if (!prefix.empty()) {
-    buffer_.append(prefix);
-    buffer_ += ':';
-  }
-  buffer_.append(localName);
-  buffer_.append("=\"");
-  PutEscaped(value, true, false);
-  buffer_ += '"';
+  PutAttribute(prefix, localName, value, false);
 }
 
 void XmlStreamWriter::RawAttribute(std::string_view prefix, std::string_view localName, std::string_view rawValue) {
+  PutAttribute(prefix, localName, rawValue, true);
+}
+
+void XmlStreamWriter::PutAttribute(std::string_view prefix, std::string_view localName, std::string_view value,
+                                   bool raw) {
   if (!startTagOpen_) throw std::logic_error("attribute outside a start tag");
-  buffer_ += ' ';
+  char* p = Room(prefix.size() + localName.size() + 4);
+  *p++ = ' ';
   if (!prefix.empty()) {
-    buffer_.append(prefix);
-    buffer_ += ':';
+    std::memcpy(p, prefix.data(), prefix.size());
+    p += prefix.size();
+    *p++ = ':';
   }
-  buffer_.append(localName);
-  buffer_.append("=\"");
-  PutEscaped(rawValue, true, true);
-  buffer_ += '"';
+  std::memcpy(p, localName.data(), localName.size());
+  p += localName.size();
+  *p++ = '=';
+  *p++ = '"';
+  used_ = static_cast<std::size_t>(p - buffer_.data());
+  PutEscaped(value, true, raw);
+  Put('"');
 }
 
 void XmlStreamWriter::EndElement() {
   if (open_.empty()) throw std::logic_error("no element is open");
   OpenElement e = open_.back();
   if (startTagOpen_) {
-    buffer_.append("/>");
+    char* p = Room(2);
+    p[0] = '/';
+    p[1] = '>';
+    used_ += 2;
     startTagOpen_ = false;
   } else {
-    buffer_.append("</");
-    buffer_.append(names_, e.NameStart, std::string::npos);
-    buffer_ += '>';
+    const std::size_t length = names_.size() - e.NameStart;
+    char* p = Room(length + 3);
+    p[0] = '<';
+    p[1] = '/';
+    std::memcpy(p + 2, names_.data() + e.NameStart, length);
+    p[length + 2] = '>';
+    used_ += length + 3;
   }
   names_.resize(e.NameStart);
   bindings_.resize(e.BindingsStart);
@@ -144,8 +162,8 @@ void XmlStreamWriter::Comment(std::string_view text) {
   Put("<!--");
   // "--" cannot stand inside a comment; a space keeps the two apart.
   for (std::size_t i = 0; i < text.size(); ++i) {
-    buffer_ += text[i];
-    if (text[i] == '-' && (i + 1 == text.size() || text[i + 1] == '-')) buffer_ += ' ';
+    Put(text[i]);
+    if (text[i] == '-' && (i + 1 == text.size() || text[i + 1] == '-')) Put(' ');
   }
   Put("-->");
 }
@@ -155,14 +173,14 @@ void XmlStreamWriter::ProcessingInstruction(std::string_view target, std::string
   Put("<?");
   Put(target);
   if (!data.empty()) {
-    buffer_ += ' ';
+    Put(' ');
     std::size_t end;
     while ((end = data.find("?>")) != std::string_view::npos) {
-      buffer_.append(data.substr(0, end + 1));
-      buffer_ += ' ';
+      Put(data.substr(0, end + 1));
+      Put(' ');
       data.remove_prefix(end + 1);
     }
-    buffer_.append(data);
+    Put(data);
   }
   Put("?>");
 }
@@ -193,50 +211,48 @@ const std::string* XmlStreamWriter::NamespaceOf(std::string_view prefix) const {
 }
 
 void XmlStreamWriter::PutEscaped(std::string_view s, bool attribute, bool raw) {
-  std::size_t start = 0;
+  // In pieces, so that a long text never needs more than a bounded buffer.
+  constexpr std::size_t kPiece = 1 << 14;
+  while (s.size() > kPiece) {
+    std::size_t cut = kPiece;
+    if (raw) {
+      // Never between the characters of a "&#38;" kept as it is.
+      std::size_t amp = s.rfind('&', cut);
+      if (amp != std::string_view::npos && amp + 5 > cut) cut = amp;
+    }
+    PutEscaped(s.substr(0, cut), attribute, raw);
+    s.remove_prefix(cut);
+  }
+  char* p = Room(s.size() * 6);
   for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (!kSpecial[c]) continue;
-    buffer_.append(s.data() + start, i - start);
-    start = i + 1;
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (!kSpecial[c]) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
+    auto put = [&p](std::string_view text) {
+      std::memcpy(p, text.data(), text.size());
+      p += text.size();
+    };
     switch (c) {
       case '&':
         if (raw && s.compare(i, 5, "&#38;") == 0) {
-          buffer_.append("&#38;");
+          put("&#38;");
           i += 4;
-          start = i + 1;
         } else {
-          buffer_.append("&amp;");
+          put("&amp;");
         }
         break;
-      case '<': buffer_.append("&lt;"); break;
-      case '>': buffer_.append("&gt;"); break;
-      case '"':
-        if (attribute) {
-          buffer_.append("&quot;");
-        } else {
-          buffer_ += '"';
-        }
-        break;
-      case '\t':
-        if (attribute) {
-          buffer_.append("&#9;");
-        } else {
-          buffer_ += '\t';
-        }
-        break;
-      case '\n':
-        if (attribute) {
-          buffer_.append("&#10;");
-        } else {
-          buffer_ += '\n';
-        }
-        break;
-      case '\r': buffer_.append("&#13;"); break;
+      case '<': put("&lt;"); break;
+      case '>': put("&gt;"); break;
+      case '"': put(attribute ? std::string_view("&quot;") : std::string_view("\"")); break;
+      case '\t': put(attribute ? std::string_view("&#9;") : std::string_view("\t")); break;
+      case '\n': put(attribute ? std::string_view("&#10;") : std::string_view("\n")); break;
+      case '\r': put("&#13;"); break;
       default: break;  // other control characters cannot be written in XML 1.0
     }
   }
-  buffer_.append(s.data() + start, s.size() - start);
+  used_ = static_cast<std::size_t>(p - buffer_.data());
 }
 
 }  // namespace Ruvex::Excel::Formats

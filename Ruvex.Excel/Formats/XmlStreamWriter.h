@@ -7,6 +7,7 @@
 // already binds to it. Output goes through a buffer into an XmlOutput.
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,22 +82,39 @@ class XmlStreamWriter {
     std::size_t BindingsStart;
   };
 
+  // The buffer is written through a pointer: `buffer_` is kept at its full
+  // capacity and `used_` counts the bytes written.
+  char* Room(std::size_t n) {
+    if (used_ + n > buffer_.size()) Grow(n);
+    return buffer_.data() + used_;
+  }
+  void Put(std::string_view s) {
+    char* p = Room(s.size());
+    if (!s.empty()) std::memcpy(p, s.data(), s.size());
+    used_ += s.size();
+  }
+  void Put(char c) {
+    *Room(1) = c;
+    ++used_;
+  }
   void CloseStartTag() {
     if (startTagOpen_) {
-      buffer_ += '>';
+      Put('>');
       startTagOpen_ = false;
     }
   }
-  void Put(std::string_view s) { buffer_.append(s); }
   void PutEscaped(std::string_view s, bool attribute, bool raw);
+  void PutAttribute(std::string_view prefix, std::string_view localName, std::string_view value, bool raw);
+  void Grow(std::size_t n);
   void FlushIfFull() {
-    if (buffer_.size() >= kFlushAt) Flush();
+    if (used_ >= kFlushAt) Flush();
   }
 
   static constexpr std::size_t kFlushAt = 1 << 18;
 
   XmlOutput& output_;
   std::string buffer_;
+  std::size_t used_ = 0;
   std::string names_;  // qualified names of the open elements, back to back
   std::vector<OpenElement> open_;
   std::vector<Binding> bindings_;

@@ -22,6 +22,8 @@ enum class ZipMethod { Store = 0, Deflate = 8 };
 
 class ZipWriter {
  public:
+  // A regular file readable by everyone, writable by its owner.
+  static constexpr std::uint32_t DefaultExternalAttributes = 0100644u << 16;
   // zlib's levels: -1 its default (6), 1 fastest to 9 smallest.
   static constexpr int DefaultDeflateLevel = -1;
   static constexpr int FastestDeflateLevel = 1;
@@ -32,8 +34,6 @@ class ZipWriter {
   // Deflated entries use `deflateLevel` (std::invalid_argument outside -1..9).
   explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = DosEpoch,
                      int deflateLevel = DefaultDeflateLevel);
-  // A regular file readable by everyone, writable by its owner.
-  static constexpr std::uint32_t DefaultExternalAttributes = 0100644u << 16;
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;

@@ -8,10 +8,11 @@
 
 namespace Ruvex::Excel {
 
-namespace {
-
 namespace Ns = DrawingNamespaces;
 namespace Edit = DrawingMlEdit;
+
+namespace {
+
 using Formats::XmlElement;
 
 void MarkOrClearChartExTitle(XmlElement& title, bool marked, const std::optional<std::string>& own,

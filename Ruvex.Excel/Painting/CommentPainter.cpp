@@ -16,9 +16,10 @@
 
 namespace Ruvex::Excel {
 
+namespace Edit = DrawingMlEdit;
+
 namespace {
 
-namespace Edit = DrawingMlEdit;
 using Formats::XmlElement;
 
 constexpr std::string_view kVmlNamespace = "urn:schemas-microsoft-com:vml";

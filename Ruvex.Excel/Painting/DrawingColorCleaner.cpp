@@ -7,10 +7,11 @@
 
 namespace Ruvex::Excel {
 
-namespace {
-
 namespace Ns = DrawingNamespaces;
 namespace Edit = DrawingMlEdit;
+
+namespace {
+
 using Formats::XmlElement;
 
 void RemoveShapeStylesIn(XmlElement& e, std::string_view ns, std::string_view local) {

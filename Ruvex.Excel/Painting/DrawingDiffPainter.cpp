@@ -7,10 +7,11 @@
 
 namespace Ruvex::Excel {
 
-namespace {
-
 namespace Ns = DrawingNamespaces;
 namespace Edit = DrawingMlEdit;
+
+namespace {
+
 using Formats::XmlElement;
 using Core::Comparison::ObjectDiffKind;
 using Core::Model::SheetObjectKind;

@@ -108,7 +108,7 @@ void DrawingRouting::CollectUserShapesPart(const Formats::ZipArchive& package, c
 
 void DrawingRouting::ResolveDiagramPaint(const Formats::ZipArchive& package, const std::string& drawingPart,
                                          const SheetPaintPlan& plan, const PaintColors& colors,
-                                         std::map<std::string, DiagramPaint>& diagrams) {
+                                         DiagramPaintMap& diagrams) {
   // A damaged drawing or SmartArt part is copied as it is and listed by the
   // writing pass; it must not cost the whole copy.
   RoutingGuarded("Excel.PaintPart", [&] { ResolveDiagramPaintOf(package, drawingPart, plan, colors, diagrams); });
@@ -116,7 +116,7 @@ void DrawingRouting::ResolveDiagramPaint(const Formats::ZipArchive& package, con
 
 void DrawingRouting::ResolveDiagramPaintOf(const Formats::ZipArchive& package, const std::string& drawingPart,
                                            const SheetPaintPlan& plan, const PaintColors& colors,
-                                           std::map<std::string, DiagramPaint>& diagrams) {
+                                           DiagramPaintMap& diagrams) {
   auto root = OoxmlParts::LoadXml(package, drawingPart);
   if (!root) return;
   const Relationships rels = OoxmlParts::ReadRelationships(package, drawingPart);

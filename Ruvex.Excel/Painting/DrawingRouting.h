@@ -28,6 +28,7 @@ struct DiagramPaint {
 
 // Part name -> the paint of its chart (none: neutralised only).
 using ChartPaintMap = std::map<std::string, std::optional<ChartPaint>>;
+using DiagramPaintMap = std::map<std::string, DiagramPaint>;
 
 class DrawingRouting {
  public:
@@ -46,7 +47,7 @@ class DrawingRouting {
   // with "Excel.PaintPart").
   static void ResolveDiagramPaint(const Formats::ZipArchive& package, const std::string& drawingPart,
                                   const SheetPaintPlan& plan, const PaintColors& colors,
-                                  std::map<std::string, DiagramPaint>& diagrams);
+                                  DiagramPaintMap& diagrams);
   // Owners of the drawing and of the parts below it (reported with
   // "Excel.PaintOwners" when they cannot be read; what was recorded stays).
   static void CollectOwners(const Formats::ZipArchive& package, const std::string& sheetName,
@@ -57,7 +58,7 @@ class DrawingRouting {
  private:
   static void ResolveDiagramPaintOf(const Formats::ZipArchive& package, const std::string& drawingPart,
                                     const SheetPaintPlan& plan, const PaintColors& colors,
-                                    std::map<std::string, DiagramPaint>& diagrams);
+                                    DiagramPaintMap& diagrams);
 };
 
 }  // namespace Ruvex::Excel

@@ -13,10 +13,11 @@
 
 namespace Ruvex::Excel {
 
-namespace {
-
 namespace Ns = DrawingNamespaces;
 namespace Edit = DrawingMlEdit;
+
+namespace {
+
 using Formats::XmlElement;
 using Localization::Loc;
 

@@ -49,7 +49,7 @@ struct PackageRouting {
   std::set<std::string> TableParts;
   ChartPaintMap ChartPaints;
   ChartPaintMap UserShapesPaints;
-  std::map<std::string, DiagramPaint> DiagramPaints;
+  DiagramPaintMap DiagramPaints;
   LegendPlan Legends;
   PartOwners Owners;
 

@@ -11,6 +11,7 @@ namespace Ruvex::Excel {
 
 namespace {
 
+const std::string& StylesMain() { return PaintNamespaces::SpreadsheetMain; }
 
 constexpr std::array<std::string_view, 11> kOrder{"numFmts", "fonts",      "fills",  "borders", "cellStyleXfs", "cellXfs",
                                                   "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
@@ -22,7 +23,7 @@ int OrderOf(std::string_view name) {
   return -1;
 }
 
-std::unique_ptr<XmlElement> El(std::string_view name) { return XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, name); }
+std::unique_ptr<XmlElement> El(std::string_view name) { return XmlDom::NewElement(StylesMain(), name); }
 
 std::unique_ptr<XmlElement> WithVal(std::string_view name, std::string_view val) {
   auto e = El(name);
@@ -58,18 +59,18 @@ std::unique_ptr<XmlElement> DefaultBorder() {
 }
 
 std::size_t CountItems(XmlElement& container, std::string_view item) {
-  return XmlDom::Children(container, item, &PaintNamespaces::SpreadsheetMain).size();
+  return XmlDom::Children(container, item, &StylesMain()).size();
 }
 
 void EnsureChildren(XmlElement& root, std::string_view container, std::string_view item,
                     const std::vector<std::unique_ptr<XmlElement> (*)()>& defaults) {
-  XmlElement* c = XmlDom::Child(root, container, &PaintNamespaces::SpreadsheetMain);
+  XmlElement* c = XmlDom::Child(root, container, &StylesMain());
   if (!c) {
     int order = OrderOf(container);
     std::size_t at = root.Nodes.size();
     for (std::size_t i = 0; i < root.Nodes.size(); ++i) {
       const XmlElement* e = root.Nodes[i].Element.get();
-      if (e && e->NamespaceUri == PaintNamespaces::SpreadsheetMain && OrderOf(e->LocalName) > order) {
+      if (e && e->NamespaceUri == StylesMain() && OrderOf(e->LocalName) > order) {
         at = i;
         break;
       }
@@ -108,13 +109,13 @@ XmlDocument StylesBuilder::NewStylesDocument() {
 void StylesBuilder::EnsureMinimal(XmlDocument& stylesDoc) {
   if (!stylesDoc.Root) stylesDoc.Root = El("styleSheet");
   XmlElement& root = *stylesDoc.Root;
-  if (root.LocalName != "styleSheet" || root.NamespaceUri != PaintNamespaces::SpreadsheetMain) {
+  if (root.LocalName != "styleSheet" || root.NamespaceUri != StylesMain()) {
     throw std::runtime_error("styles.xml のルートが styleSheet ではありません: " + ExpandedName(root));
   }
   EnsureChildren(root, "fonts", "font", {&DefaultFont});
   EnsureChildren(root, "fills", "fill", {+[] { return NewPatternFill("none"); }, +[] { return NewPatternFill("gray125"); }});
   EnsureChildren(root, "borders", "border", {&DefaultBorder});
-  if (!XmlDom::Child(root, "cellXfs", &PaintNamespaces::SpreadsheetMain) && !XmlDom::Child(root, "cellStyleXfs", &PaintNamespaces::SpreadsheetMain)) {
+  if (!XmlDom::Child(root, "cellXfs", &StylesMain()) && !XmlDom::Child(root, "cellStyleXfs", &StylesMain())) {
     EnsureChildren(root, "cellStyleXfs", "xf", {&NewDefaultXf});
   }
   EnsureChildren(root, "cellXfs", "xf", {&NewDefaultXf});
@@ -123,12 +124,12 @@ void StylesBuilder::EnsureMinimal(XmlDocument& stylesDoc) {
 StylesBuilder::StylesBuilder(XmlDocument& stylesDoc) {
   if (!stylesDoc.Root) throw std::runtime_error("styles.xml が空です。");
   XmlElement& root = *stylesDoc.Root;
-  cellXfs_ = XmlDom::Child(root, "cellXfs", &PaintNamespaces::SpreadsheetMain);
+  cellXfs_ = XmlDom::Child(root, "cellXfs", &StylesMain());
   if (!cellXfs_) throw std::runtime_error("styles.xml に cellXfs がありません。");
-  fills_ = XmlDom::Child(root, "fills", &PaintNamespaces::SpreadsheetMain);
+  fills_ = XmlDom::Child(root, "fills", &StylesMain());
   if (!fills_) throw std::runtime_error("styles.xml に fills がありません。");
-  fonts_ = XmlDom::Child(root, "fonts", &PaintNamespaces::SpreadsheetMain);
-  xfs_ = XmlDom::Children(*cellXfs_, "xf", &PaintNamespaces::SpreadsheetMain);
+  fonts_ = XmlDom::Child(root, "fonts", &StylesMain());
+  xfs_ = XmlDom::Children(*cellXfs_, "xf", &StylesMain());
   nextXf_ = static_cast<int>(xfs_.size());
   nextFill_ = static_cast<int>(CountItems(*fills_, "fill"));
 }
@@ -227,7 +228,7 @@ int StylesBuilder::CreateXfWithFill(int index, int fill, bool redFont) {
 
 int StylesBuilder::RedFont(int fontIndex) {
   if (auto it = redFonts_.find(fontIndex); it != redFonts_.end()) return it->second;
-  std::vector<XmlElement*> fonts = XmlDom::Children(*fonts_, "font", &PaintNamespaces::SpreadsheetMain);
+  std::vector<XmlElement*> fonts = XmlDom::Children(*fonts_, "font", &StylesMain());
   std::unique_ptr<XmlElement> copy;
   if (fonts.empty()) {
     copy = El("font");

@@ -108,6 +108,12 @@ class SheetRewrite final : public XmlRewriteHandler {
   ElementHandling OnElement(XmlRewriteElement& e) override {
     const char* name = e.LocalName();
     const int depth = e.Depth();
+    // Below the cells only the rules that hold at any depth can apply; most
+    // elements of a sheet are there (values, formulas, inline text).
+    if (depth > 3 && name != conditionalFormatting_ && name != sheetViews_ && name != sheetFormatPr_ &&
+        name != sheetPr_ && name != cols_ && name != sheetData_) {
+      return ElementHandling::Default;
+    }
     XmlStreamWriter& w = e.Writer();
 
     if (plan_ && !tabWritten_ && depth == 1 && name != sheetPr_) {

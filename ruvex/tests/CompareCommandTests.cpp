@@ -68,3 +68,44 @@ TEST(CompareCommand, ExitCodeOfTwoWayMarks) {
   EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::MaybeDiffers, TwoWayNaming::Same}), 1);
   EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::Same, TwoWayNaming::NameDiffers}), 1);
 }
+
+namespace {
+const std::string kSampleOld = std::string(RUVEX_SOURCE_DIR) + "/samples/budget-2024.xlsx";
+const std::string kSampleNew = std::string(RUVEX_SOURCE_DIR) + "/samples/budget-2025.xlsx";
+}  // namespace
+
+TEST(CompareCommand, WorkbooksPrintTheReportAndSetTheExitCode) {
+  CliSandbox sandbox;
+  auto run = RunCli(sandbox, {kSampleOld, kSampleNew, "--no-output-files"}, "en");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("A: " + kSampleOld + "\nB: " + kSampleNew + "\n\nBook comparison result: {", 0), 0u)
+      << run.Out;
+  EXPECT_EQ(run.Out.find("Comparison ID"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(sandbox.WorkRoot()));
+
+  run = RunCli(sandbox, {kSampleOld, kSampleNew, "--no-output-files", "--exit-code"}, "en");
+  EXPECT_EQ(run.Code, 1);
+  run = RunCli(sandbox, {kSampleOld, std::string(RUVEX_SOURCE_DIR) + "/samples/../samples/budget-2024.xlsx"}, "en");
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_EQ(run.Err, "Cannot compare a workbook with itself.\n");
+  EXPECT_EQ(run.Out, "");
+  run = RunCli(sandbox, {kSampleOld, kSampleNew, "-q"}, "en");
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Out, "");
+  run = RunCli(sandbox, {kSampleOld, kSampleNew, "--name-status", "--no-output-files"}, "en");
+  EXPECT_EQ(run.Out, "Book  A:[" + kSampleOld + "]  B:[" + kSampleNew + "]  {differs}\n");
+}
+
+TEST(CompareCommand, OutputsAndTheSessionRecord) {
+  CliSandbox sandbox;
+  const auto run = RunCli(sandbox, {kSampleOld, kSampleNew, "-o", sandbox / "out"}, "en");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\nComparison ID: "), std::string::npos);
+  EXPECT_NE(run.Out.find("\nHighlighted workbooks:\n  " + (sandbox / "out/")), std::string::npos) << run.Out;
+  std::vector<std::filesystem::path> records;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.WorkRoot())) records.push_back(entry.path());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(records[0] / "session.json"));
+  EXPECT_TRUE(std::filesystem::is_directory(sandbox / ("out/" + records[0].filename().string())));
+  EXPECT_TRUE(run.Opened.empty());
+}

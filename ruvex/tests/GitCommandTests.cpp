@@ -84,3 +84,33 @@ TEST(GitCommand, RootRelativePaths) {
   EXPECT_EQ(GitCommand::RootRelative("/elsewhere/b.xlsx", "/tmp/left", "/tmp/right"), "/elsewhere/b.xlsx");
   EXPECT_EQ(GitCommand::RootRelative("C:\\t\\l\\s\\b.xlsx", "C:\\t\\l", "C:\\t\\r"), ".\\s\\b.xlsx");
 }
+
+TEST(GitCommand, ModifiedWorkbookPrintsTheGitLineAndDetails) {
+  CliSandbox sandbox;
+  const std::string source(RUVEX_SOURCE_DIR);
+  auto run = RunCli(sandbox,
+                    {"git", "budget.xlsx", source + "/samples/budget-2024.xlsx", "abc", "100644",
+                     source + "/samples/budget-2025.xlsx", "def", "100644", "--no-output-files"},
+                    "en");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("Book  A:[budget.xlsx]  B:[budget.xlsx]  {differs}\n  Sheet  A:[Budget]  B:[Budget]", 0), 0u)
+      << run.Out;
+  EXPECT_FALSE(std::filesystem::exists(sandbox.WorkRoot()));
+
+  run = RunCli(sandbox,
+               {"git", "budget.xlsx", source + "/samples/budget-2024.xlsx", "abc", "100644",
+                source + "/samples/budget-2025.xlsx", "def", "100644", "--name-status"},
+               "en");
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_EQ(run.Out.find('\n'), run.Out.size() - 1) << run.Out;
+  EXPECT_NE(run.Out.find("{differs}  " + sandbox.WorkRoot() + "/"), std::string::npos) << run.Out;
+
+  sandbox.WriteFile("broken.xlsx", "not a workbook");
+  sandbox.WriteFile("broken2.xlsx", "not one either");
+  run = RunCli(sandbox, {"git", "b.xlsx", sandbox / "broken.xlsx", "abc", "100644", sandbox / "broken2.xlsx", "def",
+                         "100644", "--no-output-files"}, "en");
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_EQ(run.Out.rfind("Book  A:[b.xlsx]  B:[b.xlsx]  {", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("?}  "), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find(sandbox.Path()), std::string::npos) << run.Out;
+}

@@ -6,119 +6,105 @@
 #include "Ruvex.Excel/Painting/DrawingColorCleaner.h"
 #include "Ruvex.Excel/Painting/DrawingDiffPainter.h"
 #include "Ruvex.Excel/DrawingNamespaces.h"
+#include "DrawingMlTestSupport.h"
 
 namespace Ruvex::Excel {
 namespace {
 
 using Core::Comparison::ObjectDiffKind;
 using Formats::XmlElement;
+using namespace DrawingMlTesting;
 
-std::string Drawing(const std::string& anchors) {
+std::string DrawingXml(const std::string& anchors) {
   return R"(<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" )"
          R"(xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" )"
          R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)" +
          anchors + "</xdr:wsDr>";
 }
 
-std::string Anchored(const std::string& object) {
+std::string AnchoredXml(const std::string& object) {
   return R"(<xdr:twoCellAnchor><xdr:from/><xdr:to/>)" + object + R"(<xdr:clientData/></xdr:twoCellAnchor>)";
 }
 
-std::string Shape(const std::string& name, const std::string& properties, const std::string& rest = "") {
+std::string ShapeXml(const std::string& name, const std::string& properties, const std::string& rest = "") {
   return R"(<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="2" name=")" + name + R"("/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>)" +
          properties + "</xdr:spPr>" + rest + "</xdr:sp>";
 }
 
-const std::string kGeometry = R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="1" cy="1"/></a:xfrm><a:prstGeom prst="rect"/>)";
-const std::string kText = R"(<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill></a:rPr><a:t>x</a:t></a:r><a:r><a:t>y</a:t></a:r></a:p></xdr:txBody>)";
+const std::string kShapeGeometry = R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="1" cy="1"/></a:xfrm><a:prstGeom prst="rect"/>)";
+const std::string kShapeText = R"(<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill></a:rPr><a:t>x</a:t></a:r><a:r><a:t>y</a:t></a:r></a:p></xdr:txBody>)";
 
-std::vector<std::string> DrawingChildNames(const XmlElement* e) {
-  std::vector<std::string> names;
-  if (e)
-    for (const XmlElement* c : e->ChildElements()) names.push_back(c->LocalName);
-  return names;
-}
-
-std::string Color(const XmlElement* fillParent) {
-  const XmlElement* solid = fillParent ? fillParent->FirstChild("solidFill") : nullptr;
-  if (!solid) return fillParent && fillParent->FirstChild("noFill") ? "none" : "";
-  const XmlElement* color = solid->FirstChild("srgbClr");
-  std::string out = *color->Attr("val");
-  if (const XmlElement* alpha = color->FirstChild("alpha")) out += "/" + *alpha->Attr("val");
-  return out;
-}
-
-std::vector<const XmlElement*> ShapeProperties(const XmlDocument& doc) { return doc.Root->Descendants("spPr"); }
+std::vector<const XmlElement*> ShapePropertiesOf(const XmlDocument& doc) { return doc.Root->Descendants("spPr"); }
 
 TEST(DrawingPainterTests, CleaningGivesEveryShapeANeutralLook) {
-  XmlDocument doc = XmlDom::Load(Drawing(
-      Anchored(Shape("Filled", kGeometry + R"(<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:effectLst><a:outerShdw/></a:effectLst>)",
-                     R"(<xdr:style><a:lnRef idx="1"/></xdr:style>)" + kText)) +
-      Anchored(Shape("Bare", kGeometry)) +
-      Anchored(Shape("Textured", kGeometry + R"(<a:blipFill><a:blip r:embed="rId1"/></a:blipFill>)")) +
-      Anchored(R"(<xdr:grpSp><xdr:nvGrpSpPr/><xdr:grpSpPr><a:xfrm/></xdr:grpSpPr>)" + Shape("Inner", "") + "</xdr:grpSp>") +
-      Anchored(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr>)" + kGeometry + R"(</xdr:spPr></xdr:pic>)") +
-      Anchored(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr>)" + kGeometry +
+  XmlDocument doc = XmlDom::Load(DrawingXml(
+      AnchoredXml(ShapeXml("Filled", kShapeGeometry + R"(<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:effectLst><a:outerShdw/></a:effectLst>)",
+                     R"(<xdr:style><a:lnRef idx="1"/></xdr:style>)" + kShapeText)) +
+      AnchoredXml(ShapeXml("Bare", kShapeGeometry)) +
+      AnchoredXml(ShapeXml("Textured", kShapeGeometry + R"(<a:blipFill><a:blip r:embed="rId1"/></a:blipFill>)")) +
+      AnchoredXml(R"(<xdr:grpSp><xdr:nvGrpSpPr/><xdr:grpSpPr><a:xfrm/></xdr:grpSpPr>)" + ShapeXml("Inner", "") + "</xdr:grpSp>") +
+      AnchoredXml(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr>)" + kShapeGeometry + R"(</xdr:spPr></xdr:pic>)") +
+      AnchoredXml(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr>)" + kShapeGeometry +
                R"(<a:ln><a:solidFill><a:srgbClr val="0000FF"/></a:solidFill></a:ln></xdr:spPr></xdr:pic>)")));
   DrawingColorCleaner::Clean(doc);
-  const auto properties = ShapeProperties(doc);
+  const auto properties = ShapePropertiesOf(doc);
   ASSERT_EQ(properties.size(), 6u);
 
   // The filled rectangle: no fill where its fill was, gray outline, no
   // effects, no theme style; its text keeps its runs but not their colours.
-  EXPECT_EQ(DrawingChildNames(properties[0]), (std::vector<std::string>{"xfrm", "prstGeom", "noFill", "ln"}));
-  EXPECT_EQ(Color(properties[0]->FirstChild("ln")), "808080");
+  EXPECT_EQ(ChildNames(properties[0]), (std::vector<std::string>{"xfrm", "prstGeom", "noFill", "ln"}));
+  EXPECT_EQ(FillOf(properties[0]->FirstChild("ln")), "808080");
   EXPECT_TRUE(doc.Root->Descendants("style").empty());
   EXPECT_EQ(doc.Root->Descendants("r").size(), 2u);
-  EXPECT_EQ(DrawingChildNames(doc.Root->FirstDescendant("rPr")), std::vector<std::string>{});
+  EXPECT_EQ(ChildNames(doc.Root->FirstDescendant("rPr")), std::vector<std::string>{});
   // Without a fill: one right after the geometry.
-  EXPECT_EQ(DrawingChildNames(properties[1]), (std::vector<std::string>{"xfrm", "prstGeom", "noFill", "ln"}));
+  EXPECT_EQ(ChildNames(properties[1]), (std::vector<std::string>{"xfrm", "prstGeom", "noFill", "ln"}));
   // A picture fill stays.
-  EXPECT_EQ(DrawingChildNames(properties[2]), (std::vector<std::string>{"xfrm", "prstGeom", "blipFill", "ln"}));
+  EXPECT_EQ(ChildNames(properties[2]), (std::vector<std::string>{"xfrm", "prstGeom", "blipFill", "ln"}));
   // The group: no fill after its xfrm, no outline; its member like any shape.
   const XmlElement* group = doc.Root->FirstDescendant("grpSpPr");
-  EXPECT_EQ(DrawingChildNames(group), (std::vector<std::string>{"xfrm", "noFill"}));
-  EXPECT_EQ(DrawingChildNames(properties[3]), (std::vector<std::string>{"noFill", "ln"}));
+  EXPECT_EQ(ChildNames(group), (std::vector<std::string>{"xfrm", "noFill"}));
+  EXPECT_EQ(ChildNames(properties[3]), (std::vector<std::string>{"noFill", "ln"}));
   // Pictures: none without an outline gets one; one that had it turns gray.
-  EXPECT_EQ(DrawingChildNames(properties[4]), (std::vector<std::string>{"xfrm", "prstGeom"}));
-  EXPECT_EQ(Color(properties[5]->FirstChild("ln")), "808080");
+  EXPECT_EQ(ChildNames(properties[4]), (std::vector<std::string>{"xfrm", "prstGeom"}));
+  EXPECT_EQ(FillOf(properties[5]->FirstChild("ln")), "808080");
 }
 
 TEST(DrawingPainterTests, OnlyTheMarkedObjectsAreFilled) {
-  const std::string shapes = Anchored(Shape("One", kGeometry)) + Anchored(Shape("Two", kGeometry, kText)) +
-                             Anchored(Shape("Three", kGeometry + R"(<a:blipFill/>)")) +
-                             Anchored(R"(<xdr:graphicFrame><xdr:nvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/diagram"><dgm:relIds xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram"/></a:graphicData></a:graphic><xdr:spPr/></xdr:graphicFrame>)");
-  XmlDocument doc = XmlDom::Load(Drawing(shapes));
+  const std::string shapes = AnchoredXml(ShapeXml("One", kShapeGeometry)) + AnchoredXml(ShapeXml("Two", kShapeGeometry, kShapeText)) +
+                             AnchoredXml(ShapeXml("Three", kShapeGeometry + R"(<a:blipFill/>)")) +
+                             AnchoredXml(R"(<xdr:graphicFrame><xdr:nvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/diagram"><dgm:relIds xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram"/></a:graphicData></a:graphic><xdr:spPr/></xdr:graphicFrame>)");
+  XmlDocument doc = XmlDom::Load(DrawingXml(shapes));
   DrawingColorCleaner::Clean(doc);
   const ReadOnlyMap<int, ObjectDiffKind> marks({{1, ObjectDiffKind::OnlyA},
                                                 {2, ObjectDiffKind::Changed},
                                                 {3, ObjectDiffKind::Changed},
                                                 {7, ObjectDiffKind::Changed}});
   DrawingDiffPainter::PaintShapes(doc, marks, PaintColors::Default(), DrawingNamespaces::Xdr, nullptr);
-  const auto properties = ShapeProperties(doc);
-  EXPECT_EQ(Color(properties[0]), "none");
-  EXPECT_EQ(Color(properties[1]), "FF8080/30000");
-  EXPECT_EQ(Color(properties[1]->FirstChild("ln")), "FF8080");
-  EXPECT_EQ(DrawingChildNames(properties[1]), (std::vector<std::string>{"xfrm", "prstGeom", "solidFill", "ln"}));
+  const auto properties = ShapePropertiesOf(doc);
+  EXPECT_EQ(FillOf(properties[0]), "none");
+  EXPECT_EQ(FillOf(properties[1]), "FF8080/30000");
+  EXPECT_EQ(FillOf(properties[1]->FirstChild("ln")), "FF8080");
+  EXPECT_EQ(ChildNames(properties[1]), (std::vector<std::string>{"xfrm", "prstGeom", "solidFill", "ln"}));
   // A changed picture-filled shape loses its picture fill to the mark.
-  EXPECT_EQ(DrawingChildNames(properties[2]), (std::vector<std::string>{"xfrm", "prstGeom", "solidFill", "ln"}));
-  EXPECT_EQ(Color(properties[2]), "FFFF00/30000");
-  EXPECT_EQ(Color(properties[3]), "none");  // a SmartArt frame is marked through its own parts
+  EXPECT_EQ(ChildNames(properties[2]), (std::vector<std::string>{"xfrm", "prstGeom", "solidFill", "ln"}));
+  EXPECT_EQ(FillOf(properties[2]), "FFFF00/30000");
+  EXPECT_EQ(FillOf(properties[3]), "none");  // a SmartArt frame is marked through its own parts
   EXPECT_TRUE(doc.Root->Descendants("rPr")[0]->ChildElements().empty());  // two-way: no red text
 }
 
 TEST(DrawingPainterTests, ThreeWayFillsWithRedText) {
-  XmlDocument doc = XmlDom::Load(Drawing(Anchored(Shape("One", kGeometry, kText)) + Anchored(Shape("Two", kGeometry))));
+  XmlDocument doc = XmlDom::Load(DrawingXml(AnchoredXml(ShapeXml("One", kShapeGeometry, kShapeText)) + AnchoredXml(ShapeXml("Two", kShapeGeometry))));
   SheetPaintPlan plan;
   plan.ObjectPaints = ReadOnlyMap<int, ClassPaint>({{0, ClassPaint{"FFFF8080", true}}});
   const ReadOnlyMap<int, ObjectDiffKind> marks({{0, ObjectDiffKind::Changed}, {1, ObjectDiffKind::Changed}});
   DrawingDiffPainter::PaintShapes(doc, marks, PaintColors::Default(), DrawingNamespaces::Xdr, &plan);
-  const auto properties = ShapeProperties(doc);
-  EXPECT_EQ(Color(properties[0]), "FF8080/30000");
-  EXPECT_EQ(Color(properties[1]), "FFFF00/30000");
+  const auto properties = ShapePropertiesOf(doc);
+  EXPECT_EQ(FillOf(properties[0]), "FF8080/30000");
+  EXPECT_EQ(FillOf(properties[1]), "FFFF00/30000");
   const auto runs = doc.Root->Descendants("r");
   ASSERT_EQ(runs.size(), 2u);
-  for (const XmlElement* run : runs) EXPECT_EQ(Color(run->FirstChild("rPr")), "FF0000");  // also the run that had no rPr
+  for (const XmlElement* run : runs) EXPECT_EQ(FillOf(run->FirstChild("rPr")), "FF0000");  // also the run that had no rPr
 }
 
 TEST(DrawingPainterTests, ChartUserShapesAndShapeBlobs) {
@@ -129,15 +115,15 @@ TEST(DrawingPainterTests, ChartUserShapesAndShapeBlobs) {
   const ReadOnlyMap<int, ObjectDiffKind> marks({{0, ObjectDiffKind::OnlyB}});
   DrawingDiffPainter::PaintShapes(userShapes, marks, PaintColors::Default(), DrawingNamespaces::Cdr, nullptr);
   EXPECT_TRUE(userShapes.Root->Descendants("style").empty());
-  EXPECT_EQ(Color(userShapes.Root->FirstDescendant("spPr")), "FF8080/30000");
+  EXPECT_EQ(FillOf(userShapes.Root->FirstDescendant("spPr")), "FF8080/30000");
 
-  XmlDocument blob = XmlDom::Load(Drawing(Anchored(Shape("One", kGeometry, kText)) +
-                                          Anchored(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr/></xdr:pic>)")));
+  XmlDocument blob = XmlDom::Load(DrawingXml(AnchoredXml(ShapeXml("One", kShapeGeometry, kShapeText)) +
+                                          AnchoredXml(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr/></xdr:pic>)")));
   DrawingDiffPainter::PaintMetroShape(blob, ObjectDiffKind::Changed, PaintColors::Default(), true);
-  const auto properties = ShapeProperties(blob);
-  EXPECT_EQ(Color(properties[0]), "FFFF00/30000");
-  EXPECT_EQ(DrawingChildNames(properties[1]), std::vector<std::string>{});  // pictures stay
-  EXPECT_EQ(Color(blob.Root->FirstDescendant("rPr")), "FF0000");
+  const auto properties = ShapePropertiesOf(blob);
+  EXPECT_EQ(FillOf(properties[0]), "FFFF00/30000");
+  EXPECT_EQ(ChildNames(properties[1]), std::vector<std::string>{});  // pictures stay
+  EXPECT_EQ(FillOf(blob.Root->FirstDescendant("rPr")), "FF0000");
 }
 
 TEST(DrawingPainterTests, SmartArtParts) {
@@ -174,9 +160,9 @@ TEST(DrawingPainterTests, SmartArtParts) {
   DrawingColorCleaner::CleanDiagramDrawing(drawing);
   EXPECT_TRUE(drawing.Root->Descendants("style").empty());
   DrawingDiffPainter::PaintDiagramDrawing(drawing, ObjectDiffKind::Changed, PaintColors::Default());
-  for (const XmlElement* properties : ShapeProperties(drawing)) {
-    EXPECT_EQ(Color(properties), "FFFF00/30000");
-    EXPECT_EQ(Color(properties->FirstChild("ln")), "FFFF00");
+  for (const XmlElement* properties : ShapePropertiesOf(drawing)) {
+    EXPECT_EQ(FillOf(properties), "FFFF00/30000");
+    EXPECT_EQ(FillOf(properties->FirstChild("ln")), "FFFF00");
   }
 }
 

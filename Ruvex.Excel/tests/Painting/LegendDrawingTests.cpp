@@ -38,12 +38,12 @@ const XmlElement& Only(const XmlElement& parent, std::string_view local) {
   return *found.front();
 }
 
-std::string Attr(const XmlElement& e, std::string_view local) {
+std::string AttrOf(const XmlElement& e, std::string_view local) {
   const std::string* v = e.Attr(local);
   return v ? *v : "<none>";
 }
 
-std::unique_ptr<Formats::ZipArchive> Package(const std::vector<std::pair<std::string, std::string>>& entries) {
+std::unique_ptr<Formats::ZipArchive> InMemoryPackage(const std::vector<std::pair<std::string, std::string>>& entries) {
   Formats::StringSink sink;
   {
     Formats::ZipWriter zip(sink);
@@ -67,47 +67,47 @@ TEST_F(LegendDrawingTests, AppendedGroupFollowsTheLargestObjectId) {
   EXPECT_EQ(anchor.NamespaceUri, Ns::Xdr);
   const XmlElement& from = Only(anchor, "from");
   EXPECT_EQ(from.Text(), "0101600" "0139700");  // col, colOff, row, rowOff
-  EXPECT_EQ(Attr(Only(anchor, "ext"), "cx"), "3810000");
-  EXPECT_EQ(Attr(Only(anchor, "ext"), "cy"), "1689100");
-  EXPECT_EQ(Attr(Only(anchor, "clientData"), "fLocksWithSheet"), "0");
+  EXPECT_EQ(AttrOf(Only(anchor, "ext"), "cx"), "3810000");
+  EXPECT_EQ(AttrOf(Only(anchor, "ext"), "cy"), "1689100");
+  EXPECT_EQ(AttrOf(Only(anchor, "clientData"), "fLocksWithSheet"), "0");
 
   const XmlElement& group = Only(anchor, "grpSp");
   const XmlElement& groupName = Only(Only(group, "nvGrpSpPr"), "cNvPr");
-  EXPECT_EQ(Attr(groupName, "id"), "8");
-  EXPECT_EQ(Attr(groupName, "name"), "Ruvex legend");
+  EXPECT_EQ(AttrOf(groupName, "id"), "8");
+  EXPECT_EQ(AttrOf(groupName, "name"), "Ruvex legend");
   const XmlElement& xfrm = Only(Only(group, "grpSpPr"), "xfrm");
   std::vector<std::string> xfrmChildren;
   for (const XmlElement* c : xfrm.ChildElements()) xfrmChildren.push_back(c->LocalName);
   EXPECT_EQ(xfrmChildren, (std::vector<std::string>{"off", "ext", "chOff", "chExt"}));
-  EXPECT_EQ(Attr(Only(xfrm, "chExt"), "cy"), "1689100");
+  EXPECT_EQ(AttrOf(Only(xfrm, "chExt"), "cy"), "1689100");
 
   const auto shapes = group.Children("sp");
   ASSERT_EQ(shapes.size(), legend.Boxes(PaintColors::Default()).size());
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     const XmlElement& name = Only(Only(*shapes[i], "nvSpPr"), "cNvPr");
-    EXPECT_EQ(Attr(name, "id"), std::to_string(9 + i));
-    EXPECT_EQ(Attr(name, "name"), "Ruvex legend " + std::to_string(9 + i));
+    EXPECT_EQ(AttrOf(name, "id"), std::to_string(9 + i));
+    EXPECT_EQ(AttrOf(name, "name"), "Ruvex legend " + std::to_string(9 + i));
   }
   // The frame: white at 80 %, a 1.5 pt black outline, no text.
   const XmlElement& frame = Only(*shapes[0], "spPr");
-  EXPECT_EQ(Attr(Only(Only(frame, "xfrm"), "off"), "x"), "101600");
-  EXPECT_EQ(Attr(Only(Only(Only(frame, "solidFill"), "srgbClr"), "alpha"), "val"), "80000");
-  EXPECT_EQ(Attr(Only(frame, "ln"), "w"), "19050");
+  EXPECT_EQ(AttrOf(Only(Only(frame, "xfrm"), "off"), "x"), "101600");
+  EXPECT_EQ(AttrOf(Only(Only(Only(frame, "solidFill"), "srgbClr"), "alpha"), "val"), "80000");
+  EXPECT_EQ(AttrOf(Only(frame, "ln"), "w"), "19050");
   EXPECT_TRUE(shapes[0]->Children("txBody").empty());
   // The title: 14 pt bold, in the legend font.
   const XmlElement& run = Only(Only(Only(*shapes[2], "txBody"), "p"), "r");
   const XmlElement& runProperties = Only(run, "rPr");
-  EXPECT_EQ(Attr(runProperties, "sz"), "1400");
-  EXPECT_EQ(Attr(runProperties, "b"), "1");
-  EXPECT_EQ(Attr(runProperties, "lang"), "ja-JP");
-  EXPECT_EQ(Attr(Only(runProperties, "ea"), "typeface"), "BIZ UDPゴシック");
-  EXPECT_EQ(Attr(Only(runProperties, "latin"), "charset"), "128");
+  EXPECT_EQ(AttrOf(runProperties, "sz"), "1400");
+  EXPECT_EQ(AttrOf(runProperties, "b"), "1");
+  EXPECT_EQ(AttrOf(runProperties, "lang"), "ja-JP");
+  EXPECT_EQ(AttrOf(Only(runProperties, "ea"), "typeface"), "BIZ UDPゴシック");
+  EXPECT_EQ(AttrOf(Only(runProperties, "latin"), "charset"), "128");
   EXPECT_EQ(Only(run, "t").Text(), "Legend");
   // A description: 10.5 pt, left-aligned, offset by its place in the legend.
   const XmlElement& description = *shapes[4];
-  EXPECT_EQ(Attr(Only(Only(Only(description, "txBody"), "p"), "pPr"), "algn"), "l");
-  EXPECT_EQ(Attr(Only(Only(Only(Only(description, "txBody"), "p"), "r"), "rPr"), "sz"), "1050");
-  EXPECT_EQ(Attr(Only(Only(Only(description, "spPr"), "xfrm"), "off"), "y"), std::to_string(139700 + 50 * 12700));
+  EXPECT_EQ(AttrOf(Only(Only(Only(description, "txBody"), "p"), "pPr"), "algn"), "l");
+  EXPECT_EQ(AttrOf(Only(Only(Only(Only(description, "txBody"), "p"), "r"), "rPr"), "sz"), "1050");
+  EXPECT_EQ(AttrOf(Only(Only(Only(description, "spPr"), "xfrm"), "off"), "y"), std::to_string(139700 + 50 * 12700));
 }
 
 TEST_F(LegendDrawingTests, NewDrawingHoldsOnlyTheLegend) {
@@ -119,18 +119,18 @@ TEST_F(LegendDrawingTests, NewDrawingHoldsOnlyTheLegend) {
   EXPECT_EQ(doc.Root->LocalName, "wsDr");
   EXPECT_EQ(doc.Root->Prefix, "xdr");
   const XmlElement& group = Only(Only(*doc.Root, "oneCellAnchor"), "grpSp");
-  EXPECT_EQ(Attr(Only(Only(group, "nvGrpSpPr"), "cNvPr"), "id"), "1");
+  EXPECT_EQ(AttrOf(Only(Only(group, "nvGrpSpPr"), "cNvPr"), "id"), "1");
   const auto shapes = group.Children("sp");
   ASSERT_EQ(shapes.size(), 11u);
-  EXPECT_EQ(Attr(Only(Only(*shapes[0], "nvSpPr"), "cNvPr"), "name"), "Ruvex 图例 2");
+  EXPECT_EQ(AttrOf(Only(Only(*shapes[0], "nvSpPr"), "cNvPr"), "name"), "Ruvex 图例 2");
   const XmlElement& runProperties = Only(Only(Only(Only(*shapes[1], "txBody"), "p"), "r"), "rPr");
-  EXPECT_EQ(Attr(runProperties, "lang"), "zh-CN");
-  EXPECT_EQ(Attr(Only(runProperties, "latin"), "typeface"), "Microsoft YaHei UI");
+  EXPECT_EQ(AttrOf(runProperties, "lang"), "zh-CN");
+  EXPECT_EQ(AttrOf(Only(runProperties, "latin"), "typeface"), "Microsoft YaHei UI");
   // The unknown-cell swatch: black dots over white.
   const XmlElement& dotted = Only(Only(*shapes[9], "spPr"), "pattFill");
-  EXPECT_EQ(Attr(dotted, "prst"), "pct10");
-  EXPECT_EQ(Attr(Only(Only(dotted, "fgClr"), "srgbClr"), "val"), "000000");
-  EXPECT_EQ(Attr(Only(Only(dotted, "bgClr"), "srgbClr"), "val"), "FFFFFF");
+  EXPECT_EQ(AttrOf(dotted, "prst"), "pct10");
+  EXPECT_EQ(AttrOf(Only(Only(dotted, "fgClr"), "srgbClr"), "val"), "000000");
+  EXPECT_EQ(AttrOf(Only(Only(dotted, "bgClr"), "srgbClr"), "val"), "FFFFFF");
   // A text box without a fill or outline says so.
   EXPECT_EQ(Only(*shapes[10], "spPr").Children("noFill").size(), 1u);
   EXPECT_EQ(Only(Only(Only(*shapes[10], "spPr"), "ln"), "noFill").LocalName, "noFill");
@@ -145,7 +145,7 @@ TEST_F(LegendDrawingTests, NewPartsTakeFreeNamesAndIds) {
   const std::string rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
                            R"(<Relationship Id="rIdRuvexLegend" Type="t" Target="a.xml"/>)"
                            R"(<Relationship Id="rIdRuvexLegend2" Type="t" Target="b.xml"/></Relationships>)";
-  auto package = Package({{"xl/drawings/drawing1.xml", "<x/>"},
+  auto package = InMemoryPackage({{"xl/drawings/drawing1.xml", "<x/>"},
                           {"xl/drawings/DRAWING2.xml", "<x/>"},
                           {"xl/worksheets/sheet1.xml", "<x/>"},
                           {"xl/worksheets/_rels/sheet1.xml.rels", rels},
@@ -174,10 +174,10 @@ TEST_F(LegendDrawingTests, NewPartsTakeFreeNamesAndIds) {
   const auto relationships = withLegend.Root->Children("Relationship");
   ASSERT_EQ(relationships.size(), 3u);
   EXPECT_EQ(relationships[2]->NamespaceUri, "http://schemas.openxmlformats.org/package/2006/relationships");
-  EXPECT_EQ(Attr(*relationships[2], "Id"), "rIdRuvexLegend3");
-  EXPECT_EQ(Attr(*relationships[2], "Type"),
+  EXPECT_EQ(AttrOf(*relationships[2], "Id"), "rIdRuvexLegend3");
+  EXPECT_EQ(AttrOf(*relationships[2], "Type"),
             "http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing");
-  EXPECT_EQ(Attr(*relationships[2], "Target"), "../drawings/drawing3.xml");
+  EXPECT_EQ(AttrOf(*relationships[2], "Target"), "../drawings/drawing3.xml");
 
   Formats::StringXmlOutput fresh;
   LegendDrawing::WriteLegendRels(fresh, plan.New.at("xl/worksheets/sheet2.xml"));

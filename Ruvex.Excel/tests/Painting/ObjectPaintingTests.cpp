@@ -1,6 +1,6 @@
 // Painted copies of real workbooks with drawings, charts and comments (made
 // by LibreOffice and openpyxl, see tests/fixtures/make_extras_fixtures.py and
-// tests/fixtures/paint/make_paint_fixtures.py): shapes and charts neutralised
+// tests/fixtures/make_paint_fixtures.py): shapes and charts neutralised
 // and marked, comment boxes shown, the legend drawn into an existing drawing
 // or a new one, parts that cannot be painted copied unchanged and listed,
 // and the legend as LibreOffice renders it (skipped without LibreOffice and
@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "DrawingMlTestSupport.h"
 #include "PaintTestSupport.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Excel/DrawingNamespaces.h"
@@ -26,10 +27,10 @@ namespace Ruvex::Excel {
 namespace {
 
 using namespace PaintTesting;
+using namespace DrawingMlTesting;
 using Core::Comparison::ChartDiffKind;
 using Core::Comparison::ChartItemKind;
 using Core::Comparison::ObjectDiffKind;
-using Formats::XmlElement;
 namespace Ns = DrawingNamespaces;
 
 std::string Drawings() { return std::string(RUVEX_FIXTURES_DIR) + "/drawing_libreoffice.xlsx"; }
@@ -50,17 +51,6 @@ SheetPlanPtr ShapesPlan() {
 PaintOutcome PaintWith(const std::string& source, const std::string& target, const SheetPlans& plans) {
   return ExcelPainter::Paint(source, target, plans, PaintColors::Default(), PaintViewSpec::Default(),
                              PaintRevealSpec::None(), std::nullopt, true);
-}
-
-std::string ObjectFillOf(const XmlElement* properties) {
-  if (!properties) return "<none>";
-  if (properties->FirstChild("noFill")) return "none";
-  if (properties->FirstChild("blipFill")) return "picture";
-  const XmlElement* solid = properties->FirstChild("solidFill");
-  const XmlElement* color = solid ? solid->FirstChild("srgbClr") : nullptr;
-  if (!color) return "";
-  const XmlElement* alpha = color->FirstChild("alpha");
-  return *color->Attr("val") + (alpha ? "/" + *alpha->Attr("val") : "");
 }
 
 // A package with one part replaced.
@@ -102,7 +92,7 @@ TEST_F(ObjectPaintingTests, ShapesAndChartsAreNeutralisedAndMarkedUnderTheLegend
   XmlDocument drawing = XmlDom::Load(parts.Parts.at("xl/drawings/drawing1.xml"));
   std::vector<std::string> fills;
   for (const auto& object : DrawingObjectWalker::Enumerate(drawing.Root.get(), Ns::Xdr))
-    fills.push_back(ObjectFillOf(object.Object->FirstChild("spPr")));
+    fills.push_back(FillOf(object.Object->FirstChild("spPr")));
   // Box changed, Round on side A only, then the connector, the grouped pair
   // and the picture; after them the legend's shapes.
   ASSERT_GT(fills.size(), 6u);
@@ -116,9 +106,9 @@ TEST_F(ObjectPaintingTests, ShapesAndChartsAreNeutralisedAndMarkedUnderTheLegend
   EXPECT_EQ(*group.FirstChild("nvGrpSpPr")->FirstChild("cNvPr")->Attr("id"), "10");  // above the largest id, 9
 
   XmlDocument chart = XmlDom::Load(parts.Parts.at("xl/charts/chart1.xml"));
-  EXPECT_EQ(ObjectFillOf(chart.Root->FirstChild("spPr")), "FFFF00/30000");
-  EXPECT_EQ(ObjectFillOf(chart.Root->FirstDescendant("title")->FirstChild("spPr")), "FFFF00");
-  EXPECT_EQ(ObjectFillOf(chart.Root->FirstDescendant("ser")->FirstChild("spPr")), "FF9900");
+  EXPECT_EQ(FillOf(chart.Root->FirstChild("spPr")), "FFFF00/30000");
+  EXPECT_EQ(FillOf(chart.Root->FirstDescendant("title")->FirstChild("spPr")), "FFFF00");
+  EXPECT_EQ(FillOf(chart.Root->FirstDescendant("ser")->FirstChild("spPr")), "FF9900");
   // A data label's separator of one space stays one space.
   EXPECT_EQ(chart.Root->FirstDescendant("separator")->Text(), " ");
 
@@ -209,7 +199,7 @@ TEST_F(ObjectPaintingTests, AChartSheetNeverGetsALegendButItsChartIsNeutralised)
     for (const XmlElement* series : doc.Root->Descendants("ser")) {
       const XmlElement* shape = series->FirstChild("spPr");
       // Gray fill (pie slices keep white outlines) or gray line.
-      EXPECT_TRUE(ObjectFillOf(shape) == "808080" || ObjectFillOf(shape->FirstChild("ln")) == "808080") << chart;
+      EXPECT_TRUE(FillOf(shape) == "808080" || FillOf(shape->FirstChild("ln")) == "808080") << chart;
     }
   }
 }
@@ -269,31 +259,76 @@ std::set<std::uint32_t> ColoursOf(const std::string& ppm) {
   return colours;
 }
 
-TEST_F(ObjectPaintingTests, LibreOfficeRendersTheLegendWithItsSwatches) {
-  if (!HasLibreOffice() || ::access("/usr/bin/pdftoppm", X_OK) != 0)
-    GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+TEST_F(ObjectPaintingTests, LibreOfficeConvertsPaintedCopiesAndRendersTheLegendInEveryLanguage) {
+  for (const char* tool : {"/usr/bin/pdftoppm", "/usr/bin/pdftotext"})
+    if (!HasLibreOffice() || ::access(tool, X_OK) != 0) GTEST_SKIP() << "LibreOffice or poppler is not installed";
   TempFolder folder;
-  const std::string copy = folder / "legend.xlsx";
-  auto plan = std::make_shared<SheetPaintPlan>();
-  plan->Legend = PaintLegend::TwoWay(Core::Common::Side::A, false);
-  PaintWith(Drawings(), copy, PlansOf({{"Shapes", plan}}));
-  const std::string profile = "file://" + (folder.path / "profile").string();
-  auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                               "pdf", "--outdir", folder.path.string(), copy},
-                              folder.path / "soffice.log");
+  std::vector<std::string> convert = {"/usr/bin/soffice", "-env:UserInstallation=file://" + (folder.path / "profile").string(),
+                                      "--headless", "--convert-to", "pdf", "--outdir", folder.path.string()};
+  // Marked shapes and chart under the legend, one copy per language: the
+  // legend takes its texts and font when it is painted.
+  const std::vector<std::string> languages = {"ja", "en", "zh"};
+  for (const std::string& language : languages) {
+    Localization::Loc::SetLanguage(language);
+    const std::string copy = folder / ("legend-" + language + ".xlsx");
+    PaintWith(Drawings(), copy, PlansOf({{"Shapes", ShapesPlan()}}));
+    convert.push_back(copy);
+  }
+  Localization::Loc::SetLanguage("en");
+  // Shown comments and three-way legends in new drawing parts; charts of
+  // every kind openpyxl writes, one of them a chart sheet.
+  auto comments = std::make_shared<SheetPaintPlan>();
+  comments->Legend = PaintLegend::TwoWay(Core::Common::Side::B, true);
+  comments->DiffCommentAddresses = Texts({"B2"});
+  auto threeWay = std::make_shared<SheetPaintPlan>();
+  threeWay->Legend = PaintLegend::ThreeWay(ThreeWayBook::O, true);
+  PaintWith(Fixture("book.xlsm"), folder / "comments.xlsm",
+            PlansOf({{"Data", comments}, {"Hidden", threeWay}, {"Extra", threeWay}}));
+  convert.push_back(folder / "comments.xlsm");
+  const std::string charts = std::string(RUVEX_FIXTURES_DIR) + "/charts_openpyxl.xlsx";
+  std::map<std::string, SheetPlanPtr> chartPlans;
+  for (const std::string& name : ExcelReader::ReadSheetNames(charts, std::nullopt)) chartPlans[name] = ShapesPlan();
+  PaintWith(charts, folder / "charts.xlsx", PlansOf(chartPlans));
+  convert.push_back(folder / "charts.xlsx");
+
+  auto converted = RunProgram(convert, folder.path / "soffice.log");
   ASSERT_TRUE(converted);
   ASSERT_EQ(converted->ExitCode, 0) << converted->Output;
-  auto rendered = RunProgram({"/usr/bin/pdftoppm", "-r", "50", "-f", "1", "-l", "1", (folder.path / "legend.pdf").string(),
-                              (folder.path / "page").string()},
-                             folder.path / "pdftoppm.log");
-  ASSERT_TRUE(rendered);
-  ASSERT_EQ(rendered->ExitCode, 0) << rendered->Output;
-  std::string page;
-  for (const std::string& name : folder.Names())
-    if (name.starts_with("page") && name.ends_with(".ppm")) page = ReadText(folder / name);
-  const std::set<std::uint32_t> colours = ColoursOf(page);
-  // The swatches of the differing cells, the one-side rows and the moved rows.
-  for (std::uint32_t swatch : {0xFFFF00u, 0xFF8080u, 0x99CCFFu}) EXPECT_TRUE(colours.contains(swatch)) << std::hex << swatch;
+  EXPECT_EQ(converted->Output.find("Error"), std::string::npos) << converted->Output;
+  for (const char* pdf : {"comments.pdf", "charts.pdf"})
+    EXPECT_TRUE(std::filesystem::exists(folder.path / pdf) && std::filesystem::file_size(folder.path / pdf) > 1000u)
+        << pdf;
+
+  for (const std::string& language : languages) {
+    SCOPED_TRACE(language);
+    const std::string pdf = folder / ("legend-" + language + ".pdf");
+    auto text = RunProgram({"/usr/bin/pdftotext", "-f", "1", "-l", "1", pdf, folder / ("legend-" + language + ".txt")},
+                           folder.path / "pdftotext.log");
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->ExitCode, 0) << text->Output;
+    // Extracted text may split a line at its slashes; the one-side row lies
+    // under a marked shape whose text interleaves with it.
+    const auto squeezed = [](std::string text) {
+      std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+      return text;
+    };
+    const std::string page = squeezed(ReadText(folder / ("legend-" + language + ".txt")));
+    for (const char* key : {"Legend.Title", "Legend2.DiffCell", "Legend2.Moved"})
+      EXPECT_NE(page.find(squeezed(Localization::Loc::GetFor(language, key))), std::string::npos) << key << "\n" << page;
+
+    const std::string prefix = (folder.path / ("page-" + language)).string();
+    auto rendered = RunProgram({"/usr/bin/pdftoppm", "-r", "50", "-f", "1", "-l", "1", pdf, prefix},
+                               folder.path / "pdftoppm.log");
+    ASSERT_TRUE(rendered);
+    ASSERT_EQ(rendered->ExitCode, 0) << rendered->Output;
+    std::string pixels;
+    for (const std::string& name : folder.Names())
+      if (name.starts_with("page-" + language) && name.ends_with(".ppm")) pixels = ReadText(folder / name);
+    const std::set<std::uint32_t> colours = ColoursOf(pixels);
+    // The swatches of the differing cells, the one-side rows and the moved rows.
+    for (std::uint32_t swatch : {0xFFFF00u, 0xFF8080u, 0x99CCFFu})
+      EXPECT_TRUE(colours.contains(swatch)) << std::hex << swatch;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Painted copies of real workbooks (made by openpyxl, see
-// tests/fixtures/paint/make_paint_fixtures.py): what the copy keeps, what it
+// tests/fixtures/make_paint_fixtures.py): what the copy keeps, what it
 // changes, how whole-copy failures leave the destination folder, and whether
 // other software reads the copy (LibreOffice converts it, openpyxl sees the
 // fills at the planned cells); the last two are skipped where the tools are
@@ -147,7 +147,7 @@ TEST(PackagePainterTests, WholeCopyFailuresLeaveTheFolderAsItWas) {
   EXPECT_THROW(PaintBook(Fixture("missing.xlsx"), folder / "x.xlsx"), WorkbookFileNotFoundException);
   EXPECT_THROW(PaintBook(Fixture("book.xlsm"), (folder.path / "no" / "folder.xlsm").string()), std::system_error);
   try {
-    PaintBook(Fixture("book.xlsm"), Fixture("../paint/book.xlsm"));
+    PaintBook(Fixture("book.xlsm"), std::string(RUVEX_FIXTURES_DIR) + "/../fixtures/paint_book.xlsm");
     FAIL();
   } catch (const Core::Common::ArgumentException& e) {
     EXPECT_EQ(e.ParamName(), "dstPath");

@@ -28,7 +28,7 @@ extern char** environ;
 
 namespace Ruvex::Excel::PaintTesting {
 
-inline std::string Fixture(const std::string& name) { return std::string(RUVEX_FIXTURES_DIR) + "/paint/" + name; }
+inline std::string Fixture(const std::string& name) { return std::string(RUVEX_FIXTURES_DIR) + "/paint_" + name; }
 
 struct TempFolder {
   std::filesystem::path path;

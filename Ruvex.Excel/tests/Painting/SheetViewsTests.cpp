@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "PaintXmlTestSupport.h"
 #include "Ruvex.Excel/Painting/HiddenContent.h"
 #include "Ruvex.Excel/Painting/SheetViews.h"
 
 namespace Ruvex::Excel {
 namespace {
 
-const std::string kViewsTestMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-std::string ViewsTestBody(const XmlDocument& doc) {
-  std::string all = XmlDom::SaveToString(doc);
-  return all.substr(all.find("?>") + 2);
-}
+using PaintTesting::Body;
+using PaintTesting::kMain;
 
 std::string Sheets(const std::string& sheets, const std::string& before = "") {
-  return "<workbook xmlns=\"" + kViewsTestMain + "\">" + before + "<sheets>" + sheets + "</sheets></workbook>";
+  return "<workbook xmlns=\"" + kMain + "\">" + before + "<sheets>" + sheets + "</sheets></workbook>";
 }
 
 TEST(SheetViewsTests, TheActiveSheetIsThePreferredVisibleOneElseTheFirstVisible) {
@@ -53,11 +50,11 @@ TEST(SheetViewsTests, SettingTheActiveTabMakesBookViewsWhereNeeded) {
   for (const Case& c : cases) {
     XmlDocument doc = XmlDom::Load(Sheets("<sheet name=\"A\"/>", c.before));
     SheetViews::SetActiveTab(doc, 2);
-    EXPECT_EQ(ViewsTestBody(doc), "<workbook xmlns=\"" + kViewsTestMain + "\">" + c.after + "<sheets><sheet name=\"A\"/></sheets></workbook>");
+    EXPECT_EQ(Body(doc), "<workbook xmlns=\"" + kMain + "\">" + c.after + "<sheets><sheet name=\"A\"/></sheets></workbook>");
   }
-  XmlDocument noSheets = XmlDom::Load("<workbook xmlns=\"" + kViewsTestMain + "\"><calcPr/></workbook>");
+  XmlDocument noSheets = XmlDom::Load("<workbook xmlns=\"" + kMain + "\"><calcPr/></workbook>");
   SheetViews::SetActiveTab(noSheets, 0);
-  EXPECT_EQ(ViewsTestBody(noSheets), "<workbook xmlns=\"" + kViewsTestMain + "\"><calcPr/><bookViews><workbookView activeTab=\"0\"/>"
+  EXPECT_EQ(Body(noSheets), "<workbook xmlns=\"" + kMain + "\"><calcPr/><bookViews><workbookView activeTab=\"0\"/>"
                             "</bookViews></workbook>");
 }
 
@@ -87,9 +84,9 @@ TEST(SheetViewsTests, ViewsScrollHomeWithTheCursorBelowTheFrozenPanes) {
        "<selection pane=\"topRight\" activeCell=\"XFD1\" sqref=\"XFD1\"/></sheetView>"},
   };
   for (const Case& c : cases) {
-    XmlDocument doc = XmlDom::Load("<sheetViews xmlns=\"" + kViewsTestMain + "\">" + c.view + "</sheetViews>");
+    XmlDocument doc = XmlDom::Load("<sheetViews xmlns=\"" + kMain + "\">" + c.view + "</sheetViews>");
     SheetViews::ApplySheetViewState(*doc.Root, c.state);
-    EXPECT_EQ(ViewsTestBody(doc), "<sheetViews xmlns=\"" + kViewsTestMain + "\">" + c.after + "</sheetViews>") << c.view;
+    EXPECT_EQ(Body(doc), "<sheetViews xmlns=\"" + kMain + "\">" + c.after + "</sheetViews>") << c.view;
   }
 }
 
@@ -103,35 +100,35 @@ TEST(SheetViewsTests, RevealingRowsAndColumnsWidensThemToTheMinimums) {
   EXPECT_TRUE(hiddenRow.empty());
 
   XmlDocument cols = XmlDom::Load(
-      "<cols xmlns=\"" + kViewsTestMain +
+      "<cols xmlns=\"" + kMain +
       "\"><col min=\"1\" max=\"1\" width=\"0.5\"/><col min=\"2\" max=\"2\" width=\"0\" hidden=\"1\" customWidth=\"1\"/>"
       "<col min=\"3\" max=\"3\" width=\"20\" hidden=\"true\" collapsed=\"1\"/><col min=\"4\" max=\"4\" width=\"x\"/></cols>");
   HiddenContent::RevealCols(*cols.Root, tidy, std::string("12.5"));
-  EXPECT_EQ(ViewsTestBody(cols), "<cols xmlns=\"" + kViewsTestMain +
+  EXPECT_EQ(Body(cols), "<cols xmlns=\"" + kMain +
                             "\"><col min=\"1\" max=\"1\" width=\"1.75\" customWidth=\"1\"/><col min=\"2\" max=\"2\" "
                             "width=\"12.5\"/><col min=\"3\" max=\"3\" width=\"20\"/><col min=\"4\" max=\"4\" "
                             "width=\"12.5\"/></cols>");
-  XmlDocument noDefault = XmlDom::Load("<cols xmlns=\"" + kViewsTestMain + "\"><col min=\"1\" max=\"1\" hidden=\"1\"/></cols>");
+  XmlDocument noDefault = XmlDom::Load("<cols xmlns=\"" + kMain + "\"><col min=\"1\" max=\"1\" hidden=\"1\"/></cols>");
   HiddenContent::RevealCols(*noDefault.Root, tidy, std::nullopt);
-  EXPECT_EQ(ViewsTestBody(noDefault), "<cols xmlns=\"" + kViewsTestMain + "\"><col min=\"1\" max=\"1\" width=\"9.1\"/></cols>");
+  EXPECT_EQ(Body(noDefault), "<cols xmlns=\"" + kMain + "\"><col min=\"1\" max=\"1\" width=\"9.1\"/></cols>");
 }
 
 TEST(SheetViewsTests, RevealingShowsHiddenSheetsObjectsAndNumberFormats) {
   XmlDocument wb = XmlDom::Load(Sheets("<sheet name=\"A\" state=\"veryHidden\"/>",
                                        "<bookViews><workbookView visibility=\"hidden\"/></bookViews>"));
   HiddenContent::RevealWorkbook(wb);
-  EXPECT_EQ(ViewsTestBody(wb), Sheets("<sheet name=\"A\"/>", "<bookViews><workbookView/></bookViews>"));
+  EXPECT_EQ(Body(wb), Sheets("<sheet name=\"A\"/>", "<bookViews><workbookView/></bookViews>"));
 
   XmlDocument drawing = XmlDom::Load("<d xmlns:x=\"urn:x\"><x:sp><x:nvSpPr><x:cNvPr id=\"1\" hidden=\"1\"/></x:nvSpPr>"
                                      "</x:sp></d>");
   EXPECT_TRUE(HiddenContent::RevealDrawing(drawing));
   EXPECT_FALSE(HiddenContent::RevealDrawing(drawing));
 
-  XmlDocument styles = XmlDom::Load("<styleSheet xmlns=\"" + kViewsTestMain + "\"><numFmts><numFmt numFmtId=\"164\" "
+  XmlDocument styles = XmlDom::Load("<styleSheet xmlns=\"" + kMain + "\"><numFmts><numFmt numFmtId=\"164\" "
                                     "formatCode=\";;;\"/><numFmt numFmtId=\"165\" formatCode=\"0.0\"/></numFmts></styleSheet>");
   HiddenContent::RevealNumberFormats(styles);
-  EXPECT_NE(ViewsTestBody(styles).find("formatCode=\"General;\\-General;General;@\""), std::string::npos);
-  EXPECT_NE(ViewsTestBody(styles).find("formatCode=\"0.0\""), std::string::npos);
+  EXPECT_NE(Body(styles).find("formatCode=\"General;\\-General;General;@\""), std::string::npos);
+  EXPECT_NE(Body(styles).find("formatCode=\"0.0\""), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "PaintXmlTestSupport.h"
 #include "Ruvex.Excel/Painting/HiddenNumberFormat.h"
 #include "Ruvex.Excel/Painting/NumberFormatColor.h"
 #include "Ruvex.Excel/Painting/StylesBuilder.h"
@@ -10,15 +11,11 @@
 namespace Ruvex::Excel {
 namespace {
 
-constexpr const char* kStylesTestMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-std::string StylesTestBody(const XmlDocument& doc) {
-  std::string all = XmlDom::SaveToString(doc);
-  return all.substr(all.find("?>") + 2);
-}
+using PaintTesting::Body;
+using PaintTesting::kMain;
 
 XmlDocument Styles(const std::string& inner) {
-  return XmlDom::Load("<styleSheet xmlns=\"" + std::string(kStylesTestMain) + "\">" + inner + "</styleSheet>");
+  return XmlDom::Load("<styleSheet xmlns=\"" + std::string(kMain) + "\">" + inner + "</styleSheet>");
 }
 
 TEST(StylesTests, RevealingHiddenSectionsOfNumberFormats) {
@@ -60,8 +57,8 @@ TEST(StylesTests, StrippingColourCodesFromNumberFormats) {
 TEST(StylesTests, AMissingStylesPartBecomesAMinimalOne) {
   XmlDocument doc = StylesBuilder::NewStylesDocument();
   StylesBuilder::EnsureMinimal(doc);
-  EXPECT_EQ(StylesTestBody(doc),
-            "<styleSheet xmlns=\"" + std::string(kStylesTestMain) +
+  EXPECT_EQ(Body(doc),
+            "<styleSheet xmlns=\"" + std::string(kMain) +
                 "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
                 "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
                 "patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border><left/><right/><top/><bottom/>"
@@ -71,8 +68,8 @@ TEST(StylesTests, AMissingStylesPartBecomesAMinimalOne) {
   EXPECT_EQ(doc.Declaration.Standalone, 1);
   StylesBuilder builder(doc);
   EXPECT_EQ(builder.GetPaintedStyle(0, "FFFFFF00"), 1);
-  EXPECT_NE(StylesTestBody(doc).find("<fills count=\"3\">"), std::string::npos);
-  EXPECT_NE(StylesTestBody(doc).find("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"2\" borderId=\"0\" applyFill=\"1\"/>"),
+  EXPECT_NE(Body(doc).find("<fills count=\"3\">"), std::string::npos);
+  EXPECT_NE(Body(doc).find("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"2\" borderId=\"0\" applyFill=\"1\"/>"),
             std::string::npos);
 }
 
@@ -82,18 +79,18 @@ TEST(StylesTests, CompletingAPartialPartKeepsItsOrderAndCounts) {
   XmlDocument doc = Styles("<fonts count=\"9\"><font/></fonts><borders><border/></borders>"
                            "<cellXfs><xf numFmtId=\"3\" fontId=\"0\"><alignment wrapText=\"1\"/></xf></cellXfs>");
   StylesBuilder::EnsureMinimal(doc);
-  XmlDom::Insert(*XmlDom::Child(*doc.Root, "fills", nullptr), 1, XmlDom::NewElement(kStylesTestMain, "keep"));
+  XmlDom::Insert(*XmlDom::Child(*doc.Root, "fills", nullptr), 1, XmlDom::NewElement(kMain, "keep"));
   XmlDocument one = Styles("<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><cellXfs><xf/></cellXfs>");
   StylesBuilder::EnsureMinimal(one);
   StylesBuilder b(one);
   EXPECT_EQ(b.GetPaintedStyle(0, "FF112233"), 1);
-  const std::string body = StylesTestBody(one);
+  const std::string body = Body(one);
   EXPECT_NE(body.find("<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
                       "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor "
                       "rgb=\"FF112233\"/></patternFill></fill></fills>"),
             std::string::npos)
       << body;
-  const std::string partial = StylesTestBody(doc);
+  const std::string partial = Body(doc);
   EXPECT_LT(partial.find("<fonts count=\"1\">"), partial.find("<fills"));
   EXPECT_LT(partial.find("<fills"), partial.find("<borders count=\"1\">"));
   EXPECT_EQ(partial.find("cellStyleXfs"), std::string::npos);
@@ -117,7 +114,7 @@ TEST(StylesTests, PaintedAndDottedFormatsAreCopiesOfTheCellsOwnAndCached) {
   EXPECT_EQ(b.GetDottedStyle(0, nullptr), 5);
   EXPECT_EQ(b.GetDottedStyle(0, &colour), 6);
   EXPECT_EQ(b.GetDottedStyle(0, nullptr), 5);
-  const std::string body = StylesTestBody(doc);
+  const std::string body = Body(doc);
   EXPECT_NE(body.find("<xf numFmtId=\"14\" fontId=\"1\" fillId=\"2\" applyFill=\"1\"><protection locked=\"0\"/></xf>"),
             std::string::npos)
       << body;
@@ -141,7 +138,7 @@ TEST(StylesTests, ARedFontGoesAfterTheSizeOrBeforeTheName) {
   b.GetPaintedStyle(0, "FF000001|R");
   b.GetPaintedStyle(1, "FF000001|R");
   b.GetPaintedStyle(2, "FF000001|R");  // font 7 does not exist: the last font is copied
-  const std::string body = StylesTestBody(doc);
+  const std::string body = Body(doc);
   EXPECT_NE(body.find("<fonts count=\"5\"><font><b/><sz val=\"9\"/><name val=\"A\"/></font><font><b/><name val=\"B\"/>"
                       "</font><font><b/><sz val=\"9\"/><color rgb=\"FFFF0000\"/><name val=\"A\"/></font><font><b/><color "
                       "rgb=\"FFFF0000\"/><name val=\"B\"/></font><font><b/><color rgb=\"FFFF0000\"/><name val=\"B\"/></font>"),
@@ -160,7 +157,7 @@ TEST(StylesTests, TheCleanerTakesOutTheWorkbooksOwnColours) {
       "<cellXfs><xf numFmtId=\"6\"/><xf numFmtId=\"8\"/><xf numFmtId=\"40\"/></cellXfs><dxfs><dxf><font><color rgb=\"1\"/>"
       "</font></dxf></dxfs>");
   StylesColorCleaner::Clean(doc);
-  EXPECT_EQ(StylesTestBody(doc), "<styleSheet xmlns=\"" + std::string(kStylesTestMain) +
+  EXPECT_EQ(Body(doc), "<styleSheet xmlns=\"" + std::string(kMain) +
                            "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.0\"/><numFmt numFmtId=\"8\" "
                            "formatCode=\"0\"/></numFmts><fonts><font><sz val=\"11\"/></font></fonts><fills><fill>"
                            "<patternFill/></fill><fill><patternFill patternType=\"lightGray\"/></fill><fill><patternFill/>"

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "PaintTestSupport.h"
+#include "PaintXmlTestSupport.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Painting/WorksheetPainter.h"
 
@@ -12,9 +13,9 @@ namespace {
 using PaintTesting::Indexes;
 using PaintTesting::Texts;
 
-const std::string kSheetPaintTestMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+using PaintTesting::kMain;
 const std::string kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kOpen = "<worksheet xmlns=\"" + kSheetPaintTestMain + "\" xmlns:r=\"" + kRels + "\">";
+const std::string kOpen = "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels + "\">";
 
 struct Options {
   SheetViewState View;
