@@ -1,6 +1,7 @@
 #include "Ruvex.Excel/OutputNaming.h"
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Localization/Loc.h"
@@ -33,6 +34,17 @@ std::string OutputNaming::SameBookPaintedName(std::string_view sourceFileName) {
 
 std::string OutputNaming::WithId(std::string_view fileName, std::string_view id) {
   return "【" + std::string(id) + "】" + std::string(fileName);
+}
+
+std::string OutputNaming::WithoutId(std::string_view fileName) {
+  constexpr std::string_view open = "【", close = "】";
+  constexpr std::size_t idLength = 4;
+  const std::size_t prefix = open.size() + idLength + close.size();
+  if (fileName.size() >= prefix && fileName.starts_with(open) &&
+      fileName.substr(open.size() + idLength, close.size()) == close &&
+      Core::Common::ComparisonId::IsIssuedShape(fileName.substr(open.size(), idLength)))
+    return std::string(fileName.substr(prefix));
+  return std::string(fileName);
 }
 
 }  // namespace Ruvex::Excel

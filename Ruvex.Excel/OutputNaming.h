@@ -21,6 +21,8 @@ class OutputNaming {
   // front when the book's name could be taken for the report.
   static std::string SameBookPaintedName(std::string_view sourceFileName);
   static std::string WithId(std::string_view fileName, std::string_view id);
+  // The name without a leading "【ID】" of an issued comparison ID; other names unchanged.
+  static std::string WithoutId(std::string_view fileName);
 };
 
 }  // namespace Ruvex::Excel

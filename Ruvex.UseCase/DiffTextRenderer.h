@@ -44,6 +44,11 @@ class DiffTextRenderer {
   static std::string ColumnGap(int index);
   // One line: every line ending (CR LF, CR, LF, NEL, FF, LS, PS) becomes one blank.
   static std::string Value(const std::optional<std::string>& text);
+
+  // The header line, then (for a non-empty tree) an empty line and the tree.
+  static std::string Render(std::string_view header, const std::vector<TextNode>& nodes);
+  // Two spaces of indent per depth; siblings apart by an empty line unless both are compact.
+  static void Write(std::string& builder, const std::vector<TextNode>& nodes, int depth);
 };
 
 }  // namespace Ruvex::UseCase

@@ -1,5 +1,7 @@
 #include "Ruvex.UseCase/ReadNotices.h"
 
+#include <iterator>
+
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::UseCase {
@@ -129,6 +131,13 @@ std::string ReadNotices::UnpaintedBookLine(const Excel::UnpaintedBook& book) {
   if (book.Reason == Excel::NotPaintedReason::Biff5) key = "Log.Biff5NotPainted";
   if (book.Reason == Excel::NotPaintedReason::TooManyStyles) key = "Log.TooManyStylesNotPainted";
   return line + Loc::Get(key);
+}
+
+std::vector<std::string> ReadNotices::Of(const Diagnostics& diagnostics, bool threeWay) {
+  auto notices = OfReadAndCompare(diagnostics, threeWay);
+  auto painting = OfPainting(diagnostics, threeWay);
+  notices.insert(notices.end(), std::make_move_iterator(painting.begin()), std::make_move_iterator(painting.end()));
+  return notices;
 }
 
 }  // namespace Ruvex::UseCase

@@ -17,6 +17,8 @@ class ReadNotices {
 
   // Reading and comparing, in a fixed order; the three-way flag picks the
   // wording about changes rather than differences.
+  // Every notice: reading and comparing first, then painting.
+  static std::vector<std::string> Of(const Diagnostics& diagnostics, bool threeWay);
   static std::vector<std::string> OfReadAndCompare(const Diagnostics& diagnostics, bool threeWay);
   static std::vector<std::string> OfPainting(const Diagnostics& diagnostics, bool threeWay);
   static std::optional<std::string> DateSystemMismatch(const Diagnostics& diagnostics);

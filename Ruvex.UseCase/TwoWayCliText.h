@@ -76,6 +76,32 @@ class TwoWayCliText {
                              const OptText& relB, const Mark& mark);
   static std::string Join(std::string_view root, std::string_view name, std::string_view separator);
 
+  // Full text reports: a header with the mark of the whole comparison, then the tree.
+  static std::string RenderPaths(const OptText& pathA, const OptText& pathB);
+  static std::string RenderBook(const Core::Comparison::BookComparison& book, bool showAll);
+  // One book line, or nothing when it shows no difference and showAll is off.
+  static std::string RenderBookNameStatus(const OptText& nameA, const OptText& nameB,
+                                          const Core::Comparison::BookComparison& book, bool showAll);
+  static std::string RenderFolder(const Core::Comparison::FolderComparison& folder, bool showAll);
+  static std::string RenderFolderNameStatus(const Core::Comparison::FolderComparison& folder,
+                                            const std::string& rootA, const std::string& rootB, bool showAll);
+  // The roots only choose the separators; folders are shown relative to "./".
+  static std::string RenderTree(const Core::Comparison::TreeComparison& tree, const std::string& rootA,
+                                const std::string& rootB, bool showAll, bool listEveryBook, const OptText& note);
+  static std::string RenderTreeNameStatus(const Core::Comparison::TreeComparison& tree, const std::string& rootA,
+                                          const std::string& rootB, bool showAll, bool relativeRoots);
+  // Lines of the Git diff driver.
+  static std::string RenderGitBook(const std::string& pathA, const std::string& pathB,
+                                   Core::Comparison::TwoWayNaming naming, const Core::Comparison::BookComparison& book,
+                                   const OptText& note, bool nameStatusOnly, bool showAll);
+  static std::string RenderGitOneSide(const OptText& pathA, const OptText& pathB);
+  static std::string RenderGitUnmerged(const std::string& path);
+  static std::string RenderGitFailed(const std::string& pathA, const std::string& pathB,
+                                     Core::Comparison::TwoWayNaming naming, std::string_view reason);
+  static std::string GitLine(std::string_view sideA, std::string_view sideB, std::string_view mark,
+                             const OptText& note);
+  static std::string LeafName(std::string_view path);
+
   static LineText NameLine(const Core::Comparison::NameDiff& diff);
   static std::string NameRow(const Core::Comparison::NameDiff& diff);
   static std::vector<std::string> NameRows(const std::vector<Core::Comparison::NameDiff>& diffs);

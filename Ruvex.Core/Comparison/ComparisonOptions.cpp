@@ -93,4 +93,9 @@ std::string ComparisonOptions::ToString() const {
          ", SaveMemoryBandBudgetBytes = " + std::to_string(SaveMemoryBandBudgetBytes) + " }";
 }
 
+const ComparisonOptions& ComparisonOptions::Default() {
+  static const ComparisonOptions defaults;
+  return defaults;
+}
+
 }  // namespace Ruvex::Core::Comparison

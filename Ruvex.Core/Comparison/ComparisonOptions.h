@@ -71,6 +71,9 @@ struct ComparisonOptions {
   // Internal: runs of empty lines longer than this are compressed before alignment.
   int EmptyRunThreshold = 256;
 
+  // One shared instance with every member at its default; derive new options from copies.
+  static const ComparisonOptions& Default();
+
   // "ComparisonOptions { ConsiderRowGaps = True, ... }": the public members only.
   std::string ToString() const;
   std::size_t Hash() const noexcept;

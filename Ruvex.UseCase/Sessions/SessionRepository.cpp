@@ -124,4 +124,9 @@ std::optional<SessionRecord> SessionRepository::TryReadRecipe(const std::string&
   return TryRead((fs::path(resultFolder) / RecordFileNameOf(std::nullopt)).string());
 }
 
+bool SessionRepository::HasRecipe(const std::string& folder) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(folder) / RecordFileNameOf(std::nullopt), error);
+}
+
 }  // namespace Ruvex::UseCase

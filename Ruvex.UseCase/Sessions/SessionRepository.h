@@ -47,6 +47,8 @@ class SessionRepository {
   static std::optional<SessionRecord> TryRead(const std::string& path);
   // TryRead of the folder's "session.json".
   static std::optional<SessionRecord> TryReadRecipe(const std::string& resultFolder);
+  // True when "session.json" lies directly in the folder; the file is not read.
+  static bool HasRecipe(const std::string& folder);
 
  private:
   std::string root_;

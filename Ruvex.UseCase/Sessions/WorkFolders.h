@@ -18,6 +18,8 @@ struct WorkFolderCleanup {
 
 class WorkFolders {
  public:
+  // The settings' work folder as stored (not checked), else the application's data folder.
+  static std::string ResolveRootFromSettings();
   // None until a program sets it at start-up (or the user picks another folder).
   static std::optional<std::string> Root();
   static void SetRoot(std::optional<std::string> root);

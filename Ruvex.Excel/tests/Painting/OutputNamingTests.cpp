@@ -79,3 +79,11 @@ TEST(OutputNamingTests, ViewAndRevealSpecs) {
 
 }  // namespace
 }  // namespace Ruvex::Excel
+
+TEST(OutputNamingTests, WithoutIdDropsOnlyAnIssuedIdPrefix) {
+  using Ruvex::Excel::OutputNaming;
+  EXPECT_EQ(OutputNaming::WithoutId("【3kq9】【A】book.xlsx"), "【A】book.xlsx");
+  EXPECT_EQ(OutputNaming::WithoutId("【3kq9】"), "");
+  for (const char* kept : {"【3kq】book.xlsx", "【3kq99】book.xlsx", "【3kqa】book.xlsx", "【A】book.xlsx", "book.xlsx", ""})
+    EXPECT_EQ(OutputNaming::WithoutId(kept), kept);
+}

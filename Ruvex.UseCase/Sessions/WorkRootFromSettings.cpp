@@ -1,0 +1,13 @@
+#include "Ruvex.UseCase/AppPaths.h"
+#include "Ruvex.UseCase/Sessions/WorkFolders.h"
+#include "Ruvex.UseCase/Settings/SettingsStore.h"
+
+namespace Ruvex::UseCase {
+
+std::string WorkFolders::ResolveRootFromSettings() {
+  const auto settings = Settings::SettingsStore(Settings::SettingsStore::DefaultPath()).Load();
+  if (settings.WorkDirBase) return *settings.WorkDirBase;
+  return AppPaths::DefaultWorkFolder();
+}
+
+}  // namespace Ruvex::UseCase

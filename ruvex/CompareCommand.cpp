@@ -1,0 +1,142 @@
+#include "ruvex/CompareCommand.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "Ruvex.Core/Common/ComparisonId.h"
+#include "Ruvex.Core/Comparison/TwoWayMarks.h"
+#include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/OutputOpener.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
+#include "Ruvex.UseCase/TwoWayCliText.h"
+#include "ruvex/CliApp.h"
+
+namespace Ruvex::Cli {
+
+using Localization::Loc;
+
+namespace {
+
+bool IsExistingFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+bool IsExistingFolder(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+bool HasWorkbookExtension(const std::string& path) {
+  const auto extension = Core::Text::ToLowerInvariant(std::filesystem::path(path).extension().string());
+  for (const char* known : {".xlsx", ".xlsm", ".xls", ".xltx", ".xltm", ".xlt"})
+    if (extension == known) return true;
+  return false;
+}
+
+std::string ThreeWayUnavailableText() {
+  const auto language = Loc::Language();
+  if (language == "en") return "This version of ruvex cannot compare three targets (3-way); specify two targets (A and B).";
+  if (language == "zh") return "此版本的 ruvex 无法比较三个对象(3-way)；请指定两个比较对象(A 和 B)。";
+  return "このバージョンの ruvex では 3 つの対象(3-way)は比較できません。比較する対象を 2 つ(A と B)指定してください。";
+}
+
+int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
+  auto& out = context.Out();
+  auto& err = context.Err();
+  const bool writeOutputs = !args.NoOutputFiles;
+  try {
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const auto observer = CliApp::ObserveLowMemory(args, err);
+    const auto result = UseCase::BookComparisonRunner::Run(
+        a, b, args.Options, outputDir, Excel::PaintColors::Default(), writeOutputs, std::nullopt, std::nullopt, nullptr,
+        {}, std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    const auto& comparison = *result.Comparison;
+    if (writeOutputs)
+      CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Workbook, args.Options, a, b,
+                         UseCase::SnapshotBuilder::BuildBook(comparison), nullptr, result.OutputPaths,
+                         result.ReportPath, result.Comparison);
+    const auto text = args.NameStatus
+                          ? UseCase::TwoWayCliText::RenderBookNameStatus(a, b, comparison, args.ShowAllPairs)
+                          : UseCase::TwoWayCliText::RenderBook(comparison, args.ShowAllPairs);
+    if (!args.Quiet) {
+      if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
+      out << text;
+      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, std::nullopt, std::nullopt);
+      out.flush();
+    }
+    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+    UseCase::OutputOpener::AutoOpen(args.OpenBooks, result.OutputPaths, args.OpenReport, result.ReportPath,
+                                    context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+    return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(comparison));
+  } catch (...) {
+    CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
+    return 2;
+  }
+}
+
+}  // namespace
+
+bool CompareCommand::ReportMissingTargets(std::ostream& err, const std::vector<std::string>& targets) {
+  bool wrote = false;
+  for (const auto& target : targets) {
+    if (IsExistingFile(target) || IsExistingFolder(target)) continue;
+    err << Loc::Format("Cli.Error.TargetNotFound", target) << '\n';
+    wrote = true;
+  }
+  return wrote;
+}
+
+bool CompareCommand::ReportNonExcelFiles(std::ostream& err, const std::vector<std::string>& targets) {
+  bool wrote = false;
+  for (const auto& target : targets) {
+    if (HasWorkbookExtension(target)) continue;
+    err << Loc::Format("Cli.Error.NotExcelFile", target) << '\n';
+    wrote = true;
+  }
+  return wrote;
+}
+
+int CompareCommand::Exit(const CliArgs& args, const Core::Comparison::TwoWayMark& mark) {
+  return args.ExitCode && mark.Any() ? 1 : 0;
+}
+
+int CompareCommand::RunThreeWay(const CliArgs&, const CliContext& context) {
+  CliArgs::Fail(context.Err(), ThreeWayUnavailableText());
+  return 2;
+}
+
+int CompareCommand::Run(const CliArgs& args, const CliContext& context) {
+  auto& err = context.Err();
+  const auto count = args.Positional.size();
+  if (count == 3 && args.BasePath) return CliArgs::Fail(err, Loc::Get("Cli.Error.BaseWithThreeTargets")), 2;
+  if (args.BasePath && count != 2) return CliArgs::Fail(err, Loc::Get("Cli.Error.BaseNeedsTwoTargets")), 2;
+  if (count != 2 && count != 3) return CliArgs::Fail(err, Loc::Get("Cli.Error.NeedTwoTargets")), 2;
+  if (args.IsThreeWay()) return RunThreeWay(args, context);
+
+  const auto& a = args.Positional[0];
+  const auto& b = args.Positional[1];
+  if (ReportMissingTargets(err, {a, b})) return 2;
+  const bool files = IsExistingFile(a) && IsExistingFile(b);
+  const bool folders = IsExistingFolder(a) && IsExistingFolder(b);
+  if (files) {
+    if (ReportNonExcelFiles(err, {a, b})) return 2;
+    if (args.Recursive) return CliArgs::Fail(err, Loc::Get("Cli.Error.RecursiveNeedsFolders")), 2;
+  } else if (!folders) {
+    err << Loc::Get("Cli.Error.MixedTargets") << '\n';
+    return 2;
+  }
+  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
+  if (files) return CompareWorkbooks(args, context, a, b);
+  err << Loc::Format("Cli.Error.Generic", "comparing folders is not available in this build") << '\n';
+  return 2;
+}
+
+}  // namespace Ruvex::Cli

@@ -1,0 +1,29 @@
+#pragma once
+// The default command: compares two workbooks, two folders or two folder
+// trees, prints the report and the outputs, and returns the exit code.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/TwoWayMark.h"
+#include "ruvex/CliArgs.h"
+#include "ruvex/CliContext.h"
+
+namespace Ruvex::Cli {
+
+class CompareCommand {
+ public:
+  static int Run(const CliArgs& args, const CliContext& context);
+
+  // One line per target that is neither a file nor a folder; true when it wrote any.
+  static bool ReportMissingTargets(std::ostream& err, const std::vector<std::string>& targets);
+  // One line per target without a workbook extension; true when it wrote any.
+  static bool ReportNonExcelFiles(std::ostream& err, const std::vector<std::string>& targets);
+  // 1 for a difference (also one that may be) when --exit-code asks for it, else 0.
+  static int Exit(const CliArgs& args, const Core::Comparison::TwoWayMark& mark);
+  // Three-way comparisons are not part of this program yet: refused as a usage error.
+  static int RunThreeWay(const CliArgs& args, const CliContext& context);
+};
+
+}  // namespace Ruvex::Cli

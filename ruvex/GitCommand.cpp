@@ -1,0 +1,211 @@
+#include "ruvex/GitCommand.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "Ruvex.Core/Common/ComparisonId.h"
+#include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
+#include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/OutputOpener.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
+#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+#include "ruvex/CliApp.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/TwoWayCliText.h"
+
+namespace Ruvex::Cli {
+
+using Localization::Loc;
+
+namespace {
+
+std::optional<std::string> ProcessEnvironmentValue(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+bool IsGitSideFolder(const std::optional<std::string>& path) {
+  std::error_code error;
+  return path && std::filesystem::is_directory(*path, error);
+}
+
+std::vector<std::string> SplitGitPath(std::string_view path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!part.empty() && part != ".") parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty() && part != ".") parts.push_back(part);
+  return parts;
+}
+
+// The relative path from `root` to `path`, components compared ignoring case;
+// `path` itself when the two share no root.
+std::string RelativeIgnoringCase(const std::string& path, const std::string& root) {
+  const bool absolutePath = path.starts_with("/"), absoluteRoot = root.starts_with("/");
+  if (absolutePath != absoluteRoot) return path;
+  const auto target = SplitGitPath(path), base = SplitGitPath(root);
+  std::size_t common = 0;
+  while (common < target.size() && common < base.size() &&
+         Core::Text::EqualsOrdinalIgnoreCase(target[common], base[common]))
+    ++common;
+  if (common == 0 && absolutePath && !base.empty()) return path;
+  std::string rel;
+  for (std::size_t i = common; i < base.size(); ++i) rel += rel.empty() ? ".." : "/..";
+  for (std::size_t i = common; i < target.size(); ++i) {
+    if (!rel.empty()) rel += '/';
+    rel += target[i];
+  }
+  return rel.empty() ? "." : rel;
+}
+
+// The message with both compared files named by their file names: Git's
+// temporary paths mean nothing to the reader.
+std::string MessageWithoutGitPaths(std::string message, const std::vector<std::string>& paths) {
+  for (const auto& path : paths) {
+    std::error_code error;
+    const auto full = std::filesystem::absolute(path, error).string();
+    const auto name = GitCommand::FileName(path);
+    for (const auto& form : {full, path}) {
+      if (form.empty()) continue;
+      for (auto at = message.find(form); at != std::string::npos; at = message.find(form, at + name.size()))
+        message.replace(at, form.size(), name);
+    }
+  }
+  return message;
+}
+
+int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInvocation& call) {
+  const auto [nameA, nameB, naming] = GitCommand::Names(call);
+  auto& out = context.Out();
+  auto& err = context.Err();
+  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
+  const auto oldFile = call.OldFile.value_or(std::string());
+  const auto newFile = call.NewFile.value_or(std::string());
+  try {
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const CliApp::DisplayPath display = [&](const std::string& path) -> std::optional<std::string> {
+      if (path == oldFile) return nameA;
+      if (path == newFile) return nameB;
+      return std::nullopt;
+    };
+    const auto observer = CliApp::ObserveLowMemory(args, err, display);
+    std::optional<UseCase::BookComparisonContext> prepared;
+    try {
+      prepared.emplace(UseCase::BookComparisonRunner::Prepare(oldFile, newFile, args.Options));
+    } catch (const Core::Common::UserSideException& unreadable) {
+      out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming,
+                                                     MessageWithoutGitPaths(unreadable.what(), {oldFile, newFile}));
+      return 0;
+    }
+    UseCase::BookComparisonRunner::ExecuteSettings settings;
+    settings.WriteReport = !args.NoOutputFiles;
+    settings.ResetPaintedViews = context.TidyPaintedBooks;
+    settings.WriteOutputs = !args.NoOutputFiles;
+    settings.ShowLegend = context.ShowLegend;
+    const auto result = UseCase::BookComparisonRunner::Execute(*prepared, prepared->AutoPairing, outputDir,
+                                                               Excel::PaintColors::Default(), settings);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    if (!args.NoOutputFiles)
+      CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Workbook, args.Options, oldFile,
+                         newFile, UseCase::SnapshotBuilder::BuildBook(*result.Comparison), nullptr, result.OutputPaths,
+                         result.ReportPath, result.Comparison);
+    out << UseCase::TwoWayCliText::RenderGitBook(
+        nameA, nameB, naming, *result.Comparison,
+        args.NoOutputFiles ? std::nullopt : std::optional<std::string>(outputDir), args.NameStatus, args.ShowAllPairs);
+    out.flush();
+    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+    UseCase::OutputOpener::AutoOpen(args.OpenBooks, result.OutputPaths, args.OpenReport, result.ReportPath,
+                                    context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+  } catch (const std::exception& failure) {
+    UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Cli.Git");
+    out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming,
+                                                   MessageWithoutGitPaths(failure.what(), {oldFile, newFile}));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string GitCommand::RootRelative(const std::string& path, const std::string& rootA, const std::string& rootB) {
+  for (const auto* root : {&rootA, &rootB}) {
+    const auto rel = RelativeIgnoringCase(path, *root);
+    if (rel.starts_with("/") || rel == ".." || rel.starts_with("../")) continue;
+    const std::string sep = root->find('\\') != std::string::npos ? "\\" : "/";
+    if (rel == ".") return "." + sep;
+    std::string shown = "." + sep;
+    for (const char c : rel) shown += (c == '/' || c == '\\') ? sep : std::string(1, c);
+    return shown;
+  }
+  return path;
+}
+
+std::tuple<std::string, std::string, Core::Comparison::TwoWayNaming> GitCommand::Names(const GitInvocation& call) {
+  using Core::Comparison::TwoWayNaming;
+  if (call.Kind == GitInvocationKind::Renamed) {
+    const auto newPath = call.NewPath.value_or(std::string());
+    const auto naming = call.Path == newPath                     ? TwoWayNaming::Same
+                        : FileName(call.Path) == FileName(newPath) ? TwoWayNaming::PathDiffers
+                                                                   : TwoWayNaming::NameDiffers;
+    return {call.Path, newPath, naming};
+  }
+  if (call.Kind == GitInvocationKind::Difftool) {
+    const auto nameA = call.HasRepoPath ? call.Path : FileName(call.OldFile.value_or(std::string()));
+    auto nameB = call.NewFile.value_or(std::string());
+    if (nameB.starts_with("/")) nameB = FileName(nameB);
+    const auto naming = FileName(nameA) == FileName(nameB) ? TwoWayNaming::Same : TwoWayNaming::NameDiffers;
+    return {nameA, nameB, naming};
+  }
+  return {call.Path, call.Path, TwoWayNaming::Same};
+}
+
+std::string GitCommand::FileName(const std::string& path) {
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string GitCommand::RepoPath(const GitInvocation& call) { return call.HasRepoPath ? call.Path : FileName(call.Path); }
+
+int GitCommand::Run(const CliArgs& args, const CliContext& context) {
+  const auto call = GitInvocation::Parse(args.Positional, &ProcessEnvironmentValue);
+  if (!call) return CliArgs::Fail(context.Err(), Loc::Get("Cli.Git.BadArgs")), 2;
+  auto& out = context.Out();
+  switch (call->Kind) {
+    case GitInvocationKind::Added:
+      out << UseCase::TwoWayCliText::RenderGitOneSide(std::nullopt, RepoPath(*call));
+      return 0;
+    case GitInvocationKind::Deleted:
+      out << UseCase::TwoWayCliText::RenderGitOneSide(RepoPath(*call), std::nullopt);
+      return 0;
+    case GitInvocationKind::Unmerged:
+      out << UseCase::TwoWayCliText::RenderGitUnmerged(call->Path);
+      return 0;
+    default:
+      break;
+  }
+  const bool folderA = IsGitSideFolder(call->OldFile), folderB = IsGitSideFolder(call->NewFile);
+  if (folderA && folderB && call->Kind == GitInvocationKind::Difftool) {
+    context.Err() << Loc::Format("Cli.Error.Generic", "comparing folders is not available in this build") << '\n';
+    return 0;
+  }
+  if (folderA != folderB) {
+    context.Err() << Loc::Get("Cli.Error.MixedTargets") << '\n';
+    return 2;
+  }
+  return CompareGitBooks(args, context, *call);
+}
+
+}  // namespace Ruvex::Cli

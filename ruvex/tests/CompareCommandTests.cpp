@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CliTestSupport.h"
+#include "ruvex/CompareCommand.h"
+
+using Ruvex::Cli::Testing::CliSandbox;
+using Ruvex::Cli::Testing::RunCli;
+
+namespace {
+const std::string kCompareUsageHint =
+    "The command syntax and the default exit code changed in v2.0.0. Run ruvex --help for usage.\n";
+}
+
+TEST(CompareCommand, TargetRefusals) {
+  CliSandbox sandbox;
+  sandbox.WriteFile("a.xlsx", "x");
+  sandbox.WriteFile("B.XLSX", "x");
+  sandbox.WriteFile("a.txt", "x");
+  sandbox.WriteFile("b.csv", "x");
+  std::filesystem::create_directories(sandbox / "dir");
+  const auto a = sandbox / "a.xlsx";
+  struct Case {
+    std::vector<std::string> Words;
+    std::string Err;
+  } cases[] = {
+      {{a}, "Specify two targets to compare (three for a 3-way comparison), all files or all folders.\n" + kCompareUsageHint},
+      {{a, a, a, a}, "Specify two targets to compare (three for a 3-way comparison), all files or all folders.\n" + kCompareUsageHint},
+      {{a, a, a, "--base", a}, "--base cannot be combined with three targets (specify O in one way only).\n" + kCompareUsageHint},
+      {{a, "--base", a}, "With --base, specify two targets to compare (A and B).\n" + kCompareUsageHint},
+      {{"/no/x.xlsx", "/no/y.xlsx"},
+       "The specified file or folder was not found: /no/x.xlsx\nThe specified file or folder was not found: /no/y.xlsx\n"},
+      {{sandbox / "a.txt", sandbox / "b.csv"},
+       "Only Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) can be compared: " + (sandbox / "a.txt") +
+           "\nOnly Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) can be compared: " + (sandbox / "b.csv") + "\n"},
+      {{a, sandbox / "dir"},
+       "A and B must both be Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) or both be folders.\n"},
+      {{a, sandbox / "B.XLSX", "-r"}, "-r can only be used when comparing folders.\n" + kCompareUsageHint},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunCli(sandbox, c.Words, "en");
+    EXPECT_EQ(run.Code, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(sandbox.WorkRoot()));
+}
+
+TEST(CompareCommand, ThreeTargetsAreRefusedAsUsage) {
+  CliSandbox sandbox;
+  sandbox.WriteFile("o.xlsx", "x");
+  const auto run = RunCli(sandbox, {sandbox / "o.xlsx", sandbox / "o.xlsx", sandbox / "o.xlsx"}, "en");
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(run.Err.ends_with(kCompareUsageHint));
+  EXPECT_NE(run.Err.find("3-way"), std::string::npos);
+}
+
+TEST(CompareCommand, ExitCodeOfTwoWayMarks) {
+  using Ruvex::Cli::CompareCommand;
+  using Ruvex::Core::Comparison::TwoWayContent;
+  using Ruvex::Core::Comparison::TwoWayNaming;
+  Ruvex::Cli::CliArgs args;
+  EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::Differs, TwoWayNaming::Same}), 0);
+  args.ExitCode = true;
+  EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::Same, TwoWayNaming::Same}), 0);
+  EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::MaybeDiffers, TwoWayNaming::Same}), 1);
+  EXPECT_EQ(CompareCommand::Exit(args, {TwoWayContent::Same, TwoWayNaming::NameDiffers}), 1);
+}
+
+namespace {
+const std::string kSampleOld = std::string(RUVEX_SOURCE_DIR) + "/samples/budget-2024.xlsx";
+const std::string kSampleNew = std::string(RUVEX_SOURCE_DIR) + "/samples/budget-2025.xlsx";
+}  // namespace
+
+TEST(CompareCommand, WorkbooksPrintTheReportAndSetTheExitCode) {
+  CliSandbox sandbox;
+  auto run = RunCli(sandbox, {kSampleOld, kSampleNew, "--no-output-files"}, "en");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("A: " + kSampleOld + "\nB: " + kSampleNew + "\n\nBook comparison result: {", 0), 0u)
+      << run.Out;
+  EXPECT_EQ(run.Out.find("Comparison ID"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(sandbox.WorkRoot()));
+
+  run = RunCli(sandbox, {kSampleOld, kSampleNew, "--no-output-files", "--exit-code"}, "en");
+  EXPECT_EQ(run.Code, 1);
+  run = RunCli(sandbox, {kSampleOld, std::string(RUVEX_SOURCE_DIR) + "/samples/../samples/budget-2024.xlsx"}, "en");
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_EQ(run.Err, "Cannot compare a workbook with itself.\n");
+  EXPECT_EQ(run.Out, "");
+  run = RunCli(sandbox, {kSampleOld, kSampleNew, "-q"}, "en");
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Out, "");
+  run = RunCli(sandbox, {kSampleOld, kSampleNew, "--name-status", "--no-output-files"}, "en");
+  EXPECT_EQ(run.Out, "Book  A:[" + kSampleOld + "]  B:[" + kSampleNew + "]  {differs}\n");
+}
+
+TEST(CompareCommand, OutputsAndTheSessionRecord) {
+  CliSandbox sandbox;
+  const auto run = RunCli(sandbox, {kSampleOld, kSampleNew, "-o", sandbox / "out"}, "en");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\nComparison ID: "), std::string::npos);
+  EXPECT_NE(run.Out.find("\nHighlighted workbooks:\n  " + (sandbox / "out/")), std::string::npos) << run.Out;
+  std::vector<std::filesystem::path> records;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.WorkRoot())) records.push_back(entry.path());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(records[0] / "session.json"));
+  EXPECT_TRUE(std::filesystem::is_directory(sandbox / ("out/" + records[0].filename().string())));
+  EXPECT_TRUE(run.Opened.empty());
+}
