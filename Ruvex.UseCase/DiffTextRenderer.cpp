@@ -18,9 +18,9 @@ bool IsContainerRowKind(std::string_view kind) {
 }
 
 std::optional<std::string> FirstSideName(const RowPart& row) {
-  if (row.O && row.O->Data.name) return row.O->Data.name;
-  if (row.A.Data.name) return row.A.Data.name;
-  return row.B.Data.name;
+  if (row.O && row.O->Data.name) return row.O->Data.name.ToOptional();
+  if (row.A.Data.name) return row.A.Data.name.ToOptional();
+  return row.B.Data.name.ToOptional();
 }
 
 void CollectTreeRows(const std::vector<DiffTextRenderer::TextNode>& nodes, const std::string& parentPath, int depth,

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Ruvex.UseCase/DirInfo.h"
+
 namespace Ruvex::UseCase {
 
 class TreeComparisonRunner {
@@ -15,6 +17,13 @@ class TreeComparisonRunner {
   static std::string RootLabel(std::string_view path);
   // The parent label and the name, with one separator between them.
   static std::string ChildLabel(std::string_view parent, std::string_view name);
+
+  // The folder's workbook files and, recursively, its subfolders (links to
+  // folders are never entered). At depth 0 a listing failure raises
+  // FolderUnreadableException; deeper it marks only that folder unreadable.
+  static DirInfo::Ptr Enumerate(const std::string& path, int depth);
+  // A link (or anything whose attributes cannot be read): never entered.
+  static bool IsReparsePoint(const std::string& path);
 };
 
 }  // namespace Ruvex::UseCase
