@@ -17,6 +17,7 @@
 #include "Ruvex.Core/Comparison/FolderComparison.h"
 #include "Ruvex.Excel/Painting/PaintOutputSpec.h"
 #include "Ruvex.Excel/Report/TreeReportEntry.h"
+#include "Ruvex.UseCase/FolderComparisonContext.h"
 #include "Ruvex.UseCase/MatchedBook.h"
 #include "Ruvex.UseCase/ReadFailure.h"
 
@@ -26,6 +27,16 @@ class FolderComparisonRunner {
  public:
   using OptText = std::optional<std::string>;
   using PasswordMap = std::map<std::string, std::string>;
+
+  // Lists and pairs the workbook files of both folders. FolderUnreadableException
+  // when a folder cannot be listed; a folder compared with itself is refused.
+  static std::shared_ptr<FolderComparisonContext> Prepare(const std::string& folderA, const std::string& folderB,
+                                                          const Core::Comparison::ComparisonOptions& options);
+  // Whether both folders still list the same files as the context.
+  static bool StructureUnchanged(const std::string& folderA, const std::string& folderB,
+                                 const FolderComparisonContext* context);
+  // The same full folder on both sides: a user-side refusal.
+  static void RejectSameFolder(const std::string& folderA, const std::string& folderB);
 
   // --- listing
   // Workbook files directly in the folder, by file name ignoring case (stable).

@@ -5,7 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.UseCase/DirInfo.h"
+#include "Ruvex.UseCase/TreeComparisonContext.h"
 
 namespace Ruvex::UseCase {
 
@@ -17,6 +23,18 @@ class TreeComparisonRunner {
   static std::string RootLabel(std::string_view path);
   // The parent label and the name, with one separator between them.
   static std::string ChildLabel(std::string_view parent, std::string_view name);
+
+  // Walks both trees. FolderUnreadableException when a top folder cannot be
+  // listed; a folder compared with itself is refused.
+  static std::shared_ptr<TreeComparisonContext> Prepare(const std::string& folderA, const std::string& folderB,
+                                                        const Core::Comparison::ComparisonOptions& options);
+  // Whether both trees still hold the same folders and files as the context.
+  static bool StructureUnchanged(const std::string& folderA, const std::string& folderB,
+                                 const TreeComparisonContext* context);
+  // Bytes of both files of every matched pair, the whole tree down (makes the child contexts).
+  static double SumMatchedBytes(TreeComparisonContext& context);
+  // "Could not read A: The folder cannot be accessed" per side, two blanks apart; none for no side.
+  static std::optional<std::string> UnreadFolderText(const std::vector<char>& sides);
 
   // The folder's workbook files and, recursively, its subfolders (links to
   // folders are never entered). At depth 0 a listing failure raises
