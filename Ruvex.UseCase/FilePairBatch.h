@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "Ruvex.Core/Comparison/FolderComparison.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
 
 namespace Ruvex::UseCase {
 
 class FileSheetEdit;
+struct RunnerEnv;
 
 // (A index, B index) -> the user's sheet edit of that file pair, or null.
 using FileEditLookup = std::function<FileSheetEdit*(int a, int b)>;
@@ -43,6 +45,11 @@ struct FilePairBatch {
   static std::string RelDir(const std::optional<std::string>& label);
   // The label's separator ("/" or "\\"); "" when absent or too short.
   static std::string RelSeparator(const std::optional<std::string>& label);
+
+  // Compares the level's pairs in display order, numbered from 1: one-sided
+  // files are copied, matched pairs compared and painted. Adds the index rows,
+  // copies, notices and rejected passwords to `env`; results in the order handled.
+  static std::vector<Core::Comparison::BookPairComparison> CompareFilePairs(const FilePairBatch& batch, RunnerEnv& env);
 };
 
 }  // namespace Ruvex::UseCase

@@ -17,7 +17,12 @@
 #include "Ruvex.Core/Comparison/FolderComparison.h"
 #include "Ruvex.Excel/Painting/PaintOutputSpec.h"
 #include "Ruvex.Excel/Report/TreeReportEntry.h"
+#include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.UseCase/FolderComparisonContext.h"
+#include "Ruvex.UseCase/FolderComparisonResult.h"
+#include "Ruvex.UseCase/LogEntry.h"
+#include "Ruvex.UseCase/RunnerEnv.h"
 #include "Ruvex.UseCase/MatchedBook.h"
 #include "Ruvex.UseCase/ReadFailure.h"
 
@@ -35,6 +40,16 @@ class FolderComparisonRunner {
   // Whether both folders still list the same files as the context.
   static bool StructureUnchanged(const std::string& folderA, const std::string& folderB,
                                  const FolderComparisonContext* context);
+  // Compares every matched pair of `pairing` through `compareMatched`, copies
+  // one-sided files and writes the report (with `writeOutputs`) into the
+  // result folder `outputDir`. Absent options: the context's.
+  static FolderComparisonResult Execute(const FolderComparisonContext* context, const Core::Matching::Pairing* pairing,
+                                        const std::string& outputDir, const Excel::PaintColors* colors,
+                                        const PasswordMap* passwords, Core::Common::IProgress* progress,
+                                        const LogSink& log,
+                                        const std::optional<Core::Comparison::ComparisonOptions>& options,
+                                        bool resetPaintedViews, bool writeOutputs, bool showLegend,
+                                        const MatchedPairStep& compareMatched);
   // The same full folder on both sides: a user-side refusal.
   static void RejectSameFolder(const std::string& folderA, const std::string& folderB);
 
