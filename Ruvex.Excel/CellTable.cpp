@@ -9,16 +9,14 @@ namespace Ruvex::Excel {
 void CellTable::Reserve(std::size_t n) {
   if (n <= cells_.capacity()) return;
   cells_.reserve(n);
-  keys_.reserve(n);
   hasData_.reserve(n);
   Formats::MemoryBudget::PreferHugePages(cells_.data(), cells_.capacity() * sizeof(Core::Model::Cell));
-  Formats::MemoryBudget::PreferHugePages(keys_.data(), keys_.capacity() * sizeof(std::uint64_t));
 }
 
 void CellTable::BuildIndex() {
   if (indexed_) return;
-  index_.reserve(keys_.size() * 2 + 16);
-  for (std::size_t i = 0; i < keys_.size(); ++i) index_.emplace(keys_[i], i);
+  index_.reserve(cells_.size() * 2 + 16);
+  for (std::size_t i = 0; i < hasData_.size(); ++i) index_.emplace(KeyOf(cells_[i]), i);
   indexed_ = true;
 }
 
@@ -27,15 +25,16 @@ std::ptrdiff_t CellTable::Find(std::uint64_t key) const {
     auto it = index_.find(key);
     return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
   }
-  auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-  return it != keys_.end() && *it == key ? it - keys_.begin() : -1;
+  const std::span<const Core::Model::Cell> entered = EnteredCells();
+  auto it = std::lower_bound(entered.begin(), entered.end(), key,
+                             [](const Core::Model::Cell& c, std::uint64_t k) { return KeyOf(c) < k; });
+  return it != entered.end() && KeyOf(*it) == key ? it - entered.begin() : -1;
 }
 
 void CellTable::Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData) {
   const std::uint64_t key = PositionKey(row, column);
-  if (!indexed_ && (keys_.empty() || key > keys_.back())) {
+  if (!indexed_ && (hasData_.empty() || key > KeyOf(cells_[hasData_.size() - 1]))) {
     cells_.emplace_back(row, column, std::move(content), std::nullopt, std::move(formula), std::move(strike));
-    keys_.push_back(key);
     hasData_.push_back(hasData);
     return;
   }
@@ -51,7 +50,6 @@ void CellTable::Enter(int row, int column, std::string content, OptText formula,
   BuildIndex();
   index_.emplace(key, cells_.size());
   cells_.emplace_back(row, column, std::move(content), std::nullopt, std::move(formula), std::move(strike));
-  keys_.push_back(key);
   hasData_.push_back(hasData);
 }
 

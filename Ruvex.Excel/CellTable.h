@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,16 +32,19 @@ class CellTable {
     std::ptrdiff_t i = Find(key);
     return i >= 0 && hasData_[static_cast<std::size_t>(i)];
   }
-  const std::vector<std::uint64_t>& Keys() const noexcept { return keys_; }
+  static std::uint64_t KeyOf(const Core::Model::Cell& c) noexcept { return PositionKey(c.Row(), c.Column()); }
   std::vector<Core::Model::Cell>& Cells() noexcept { return cells_; }
   const std::vector<Core::Model::Cell>& Cells() const noexcept { return cells_; }
   std::size_t Size() const noexcept { return cells_.size(); }
+  // The cells entered here, without any a caller appended to Cells() since.
+  std::span<const Core::Model::Cell> EnteredCells() const noexcept { return {cells_.data(), hasData_.size()}; }
 
  private:
   void BuildIndex();
 
+  // Positions are those of the cells themselves: a separate key list would
+  // cost as much memory to fill as a tenth of the cells.
   std::vector<Core::Model::Cell> cells_;
-  std::vector<std::uint64_t> keys_;
   std::vector<bool> hasData_;
   std::unordered_map<std::uint64_t, std::size_t> index_;
   bool indexed_ = false;

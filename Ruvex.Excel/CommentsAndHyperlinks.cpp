@@ -70,8 +70,8 @@ void HyperlinkExpansion::Expand(int rowA, int rowB, int columnA, int columnB, co
     int r = KeyRow(key), c = KeyColumn(key);
     return top <= r && r <= bottom && left <= c && c <= right;
   };
-  for (std::uint64_t key : contents.Keys()) {
-    if (inside(key)) produce(KeyRow(key), KeyColumn(key));
+  for (const Core::Model::Cell& cell : contents.EnteredCells()) {
+    if (inside(CellTable::KeyOf(cell))) produce(cell.Row(), cell.Column());
   }
   for (const auto& [key, value] : comments.Entries()) {
     if (inside(key) && !contents.Contains(key)) produce(KeyRow(key), KeyColumn(key));

@@ -1,5 +1,8 @@
 #include "Ruvex.Excel/SharedStringTable.h"
 
+#include <algorithm>
+
+#include "Ruvex.Core/Common/IntegerText.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
@@ -19,8 +22,11 @@ constexpr std::size_t kMaxItemBytes = 64u << 20;
 // that a table of a million strings costs no element trees.
 class SharedStringsHandler final : public Formats::XmlSaxHandler {
  public:
-  explicit SharedStringsHandler(Formats::XmlSaxParser& parser)
-      : si_(parser.Intern("si")),
+  SharedStringsHandler(Formats::XmlSaxParser& parser, std::uint64_t partSize)
+      : partSize_(partSize),
+        sst_(parser.Intern("sst")),
+        uniqueCount_(parser.Intern("uniqueCount")),
+        si_(parser.Intern("si")),
         t_(parser.Intern("t")),
         r_(parser.Intern("r")),
         rPr_(parser.Intern("rPr")),
@@ -33,6 +39,7 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
   void StartElement(const char* name, const char*, const char*, const XmlNamespaces&,
                     const XmlAttributes& attributes) override {
     ++depth_;
+    if (depth_ == 1 && name == sst_) Reserve(attributes);
     if (siDepth_ < 0) {
       if (name == si_) {
         siDepth_ = depth_;
@@ -121,6 +128,21 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
     return std::nullopt;
   }
 
+  // Room for the strings the part announces, as far as its size can hold
+  // them (an empty item takes five bytes).
+  void Reserve(const XmlAttributes& attributes) {
+    for (int i = 0; i < attributes.Count(); ++i) {
+      if (attributes.LocalName(i) != uniqueCount_ || attributes.Uri(i)) continue;
+      const auto count = Core::Common::ParseInt32(attributes.RawValue(i));
+      if (!count || *count <= 0) return;
+      const std::uint64_t n = std::min<std::uint64_t>({static_cast<std::uint64_t>(*count), partSize_ / 5, 1u << 22});
+      // Only a head start: a count the memory cannot hold is left to growth.
+      if (n * sizeof(RichText) >= Formats::MemoryBudget::Available() / 4) return;
+      strings.reserve(static_cast<std::size_t>(n));
+      Formats::MemoryBudget::PreferHugePages(strings.data(), strings.capacity() * sizeof(RichText));
+    }
+  }
+
   void BeginText(const XmlAttributes& attributes) {
     collecting_ = true;
     textDepth_ = depth_;
@@ -146,7 +168,8 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
     length_ += n;
   }
 
-  const char *si_, *t_, *r_, *rPr_, *strike_, *val_, *space_;
+  std::uint64_t partSize_;
+  const char *sst_, *uniqueCount_, *si_, *t_, *r_, *rPr_, *strike_, *val_, *space_;
   int depth_ = 0;
   int siDepth_ = -1;
   std::string text_;
@@ -165,7 +188,7 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
 
 }  // namespace
 
-std::vector<RichText> SharedStringTable::Parse(Formats::ByteSource& source) {
+std::vector<RichText> SharedStringTable::Parse(Formats::ByteSource& source, std::uint64_t partSize) {
   // The handler needs the parser for interning; the parser needs the handler.
   struct Forward final : Formats::XmlSaxHandler {
     SharedStringsHandler* target = nullptr;
@@ -177,7 +200,7 @@ std::vector<RichText> SharedStringTable::Parse(Formats::ByteSource& source) {
     void Characters(std::string_view t) override { target->Characters(t); }
   } forward;
   Formats::XmlSaxParser parser(source, forward);
-  SharedStringsHandler handler(parser);
+  SharedStringsHandler handler(parser, partSize);
   forward.target = &handler;
   parser.Parse();
   return std::move(handler.strings);
@@ -190,7 +213,7 @@ std::vector<RichText> SharedStringTable::Read(const ZipArchive& archive, const s
   std::vector<RichText> strings;
   OoxmlParts::MarkingFailures(part, [&] {
     auto reader = archive.Open(*entry);
-    strings = Parse(*reader);
+    strings = Parse(*reader, entry->Size);
   });
   return strings;
 }

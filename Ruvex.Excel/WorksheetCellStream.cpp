@@ -26,6 +26,22 @@ std::optional<std::string>* Slot(CellElement& c, int which) {
   }
 }
 
+// A cell reference as spreadsheet applications write it ("AB12"), read
+// directly; anything else goes through the general A1 reader.
+bool ReadCellReference(std::string_view r, Core::Model::A1::Position& p) {
+  std::size_t i = 0;
+  int column = 0;
+  while (i < r.size() && i < 3 && r[i] >= 'A' && r[i] <= 'Z') column = column * 26 + (r[i++] - 'A' + 1);
+  const std::size_t letters = i;
+  int row = 0;
+  while (i < r.size() && i - letters < 9 && r[i] >= '0' && r[i] <= '9') row = row * 10 + (r[i++] - '0');
+  if (letters > 0 && i > letters && i == r.size() && row > 0) {
+    p = {row - 1, column - 1};
+    return true;
+  }
+  return Core::Model::A1::TryParse(r, p);
+}
+
 class CellHandler final : public Formats::XmlSaxHandler {
  public:
   CellHandler(const std::string& part, const WorksheetCellStream::CellVisitor& visit,
@@ -134,8 +150,11 @@ class CellHandler final : public Formats::XmlSaxHandler {
       for (int k = 0; k < 5; ++k) {
         if (n == attrNames_[k]) {
           auto* slot = Slot(cell_, k);
-          slot->emplace();
-          attributes.AssignValue(i, **slot);
+          if (attributes.IsRawValueDecoded(i)) {
+            slot->emplace(attributes.RawValue(i));
+          } else {
+            slot->emplace(attributes.Value(i));
+          }
           break;
         }
       }
@@ -190,7 +209,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
   void FinishCell() {
     cellDepth_ = -1;
     Core::Model::A1::Position p;
-    if (cell_.R && Core::Model::A1::TryParse(*cell_.R, p)) {
+    if (cell_.R && ReadCellReference(*cell_.R, p)) {
       if (p.first > 0xFFFFF || p.second > 0x3FFF || p.first < 0 || p.second < 0) {
         throw CorruptPackageException::UnreadablePart(part_);
       }

@@ -7,15 +7,16 @@
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Comparison/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/Pairings.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/FilePairBatch.h"
 #include "Ruvex.UseCase/FolderComparisonRunner.h"
-#include "Ruvex.UseCase/FolderRunLog.h"
+#include "Ruvex.UseCase/LocalClock.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/ProgressText.h"
 #include "Ruvex.UseCase/RunnerEnv.h"
+#include "Ruvex.UseCase/RunnerScaffold.h"
 #include "Ruvex.UseCase/TwoWayCliText.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +36,6 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
   if (!pairing) throw Core::Common::ArgumentNullException("pairing");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
   if (!colors) throw Core::Common::ArgumentNullException("colors");
-  if (!compareMatched) throw Core::Common::ArgumentNullException("compareMatched");
   Core::Matching::Pairings::Validate(*pairing, static_cast<int>(context->FilesA.size()),
                                      static_cast<int>(context->FilesB.size()), "pairing");
   const auto& opts = options ? *options : context->Options();
@@ -61,8 +61,9 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
   entries.reserve(pairing->size());
   std::vector<Excel::BookReadDiagnostics> diagnostics;
   RunnerEnv env{opts,    outputDir, Excel::OutputNaming::IdOf(outputDir), *colors, passwords, cursor, log, outputs,
-                entries, diagnostics, resetPaintedViews, writeOutputs, showLegend, {}, compareMatched};
-  FolderRunLog::Section(log, "Log.ComparingFiles");
+                entries, diagnostics, resetPaintedViews, writeOutputs, showLegend, {},
+                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched)};
+  RunnerScaffold::LogSection(log, "Log.ComparingFiles");
   FilePairBatch batch{*pairing,
                       context->FilesA,
                       context->FilesB,
@@ -87,18 +88,19 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
   auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
   if (context->FuzzyMatchingFellBack) merged = merged.WithFuzzyFallbackFolder(std::nullopt);
   if (opts.CompareByFormula) merged = merged.WithoutUncachedFormulas();
-  if (writeOutputs) FolderRunLog::PaintedRoots(log, rootA, rootB);
+  RunnerScaffold::LogPaintedRootsAndNotices(
+      log, merged, false, writeOutputs ? std::optional(std::vector<std::string>{rootA, rootB}) : std::nullopt);
   if (!writeOutputs) {
     if (progress) progress->Report(1.0);
-    FolderRunLog::Section(log, "Log.Done");
+    RunnerScaffold::LogSection(log, "Log.Done");
     return FolderComparisonResult{comparison, {}, std::nullopt, std::nullopt, std::nullopt, merged,
                                   env.RejectedPasswords};
   }
-  const std::string report = FolderRunLog::WriteReport(
+  const std::string report = RunnerScaffold::WriteReport(
       outputDir,
       [&](const std::string& path) {
         Excel::Report::TreeReportBuilder::Build(entries, context->FolderA, context->FolderB, outputDir,
-                                                FolderRunLog::LocalNow(), false, rootA, rootB)
+                                                CurrentLocalTime(), false, rootA, rootB)
             .Save(path);
       },
       progress, log);

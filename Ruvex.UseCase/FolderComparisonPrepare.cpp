@@ -10,12 +10,12 @@
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/FuzzyFallbacks.h"
+#include "Ruvex.UseCase/SelfComparison.h"
 
 namespace Ruvex::UseCase {
 
 void FolderComparisonRunner::RejectSameFolder(const std::string& folderA, const std::string& folderB) {
-  if (Core::Common::PathIdentity::SameFullPath(folderA, folderB))
-    throw Core::Common::UserSideException(Localization::Loc::Get("SelfCompare.SameFolder"));
+  SelfComparison::RejectFolder(folderA, folderB);
 }
 
 std::shared_ptr<FolderComparisonContext> FolderComparisonRunner::Prepare(

@@ -16,7 +16,7 @@
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Excel/WorkbookFileException.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/ExcelFileTypes.h"

@@ -40,7 +40,8 @@ class FolderComparisonRunner {
   // Whether both folders still list the same files as the context.
   static bool StructureUnchanged(const std::string& folderA, const std::string& folderB,
                                  const FolderComparisonContext* context);
-  // Compares every matched pair of `pairing` through `compareMatched`, copies
+  // Compares every matched pair of `pairing` (through `compareMatched` when
+  // given, else CompareMatched), copies
   // one-sided files and writes the report (with `writeOutputs`) into the
   // result folder `outputDir`. Absent options: the context's.
   static FolderComparisonResult Execute(const FolderComparisonContext* context, const Core::Matching::Pairing* pairing,
@@ -49,7 +50,14 @@ class FolderComparisonRunner {
                                         const LogSink& log,
                                         const std::optional<Core::Comparison::ComparisonOptions>& options,
                                         bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                        const MatchedPairStep& compareMatched);
+                                        const MatchedPairStep& compareMatched = {});
+  // Reads both files of a matched pair (a side that cannot be read makes the
+  // pair unread: both files copied as they are), compares them with the user's
+  // sheet edit when there is one, and paints both copies as `spec` names them.
+  // Never throws: a failure becomes the pair's error, without folder paths.
+  static MatchedBook CompareMatched(const std::string& pathA, const std::string& pathB, const std::string& nameA,
+                                    const std::string& nameB, FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
+                                    Core::Common::IProgress* progress, const RunnerEnv& env);
   // The same full folder on both sides: a user-side refusal.
   static void RejectSameFolder(const std::string& folderA, const std::string& folderB);
 

@@ -2,20 +2,20 @@
 
 #include <sys/stat.h>
 
-#include "Ruvex.Core/Common/ArgumentErrors.h"
-
 namespace Ruvex::UseCase {
 
-SourceStamp SourceStamp::Capture(const std::string& path) {
-  if (path.empty()) throw Core::Common::ArgumentException("path", "empty path");
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Missing();
-  const std::int64_t ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return SourceStamp{ns, static_cast<std::int64_t>(st.st_size)};
+const SourceStamp& SourceStamp::Missing() {
+  static const SourceStamp missing;
+  return missing;
 }
 
-bool SourceStamp::IsCurrent(const std::string& path) const {
-  return LastWriteUtc.has_value() && *this == Capture(path);
+SourceStamp SourceStamp::Capture(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Missing();
+  const auto since = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+  return SourceStamp{Time(std::chrono::duration_cast<Time::duration>(since)), static_cast<std::int64_t>(info.st_size)};
 }
+
+bool SourceStamp::IsCurrent(const std::string& path) const { return LastWriteUtc && *this == Capture(path); }
 
 }  // namespace Ruvex::UseCase

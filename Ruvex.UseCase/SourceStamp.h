@@ -1,7 +1,8 @@
 #pragma once
-// The stamp of a source file (last write time and length), taken before it is
-// read, so that a later change shows as a change.
+// The last write time and length of a source file, taken before it is read,
+// so that a change made while or after reading shows later.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,12 +10,15 @@
 namespace Ruvex::UseCase {
 
 struct SourceStamp {
-  std::optional<std::int64_t> LastWriteUtc;  // nanoseconds since the epoch
+  using Time = std::chrono::system_clock::time_point;
+
+  std::optional<Time> LastWriteUtc;
   std::optional<std::int64_t> Length;
 
-  static SourceStamp Missing() { return {}; }
+  static const SourceStamp& Missing();
   // Missing when the file does not exist or cannot be examined.
   static SourceStamp Capture(const std::string& path);
+  // Has a time and equals a fresh capture of the path.
   bool IsCurrent(const std::string& path) const;
 
   friend bool operator==(const SourceStamp&, const SourceStamp&) = default;

@@ -8,7 +8,7 @@
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Comparison/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/Pairings.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/FilePairBatch.h"
@@ -16,7 +16,8 @@
 #include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/ProgressText.h"
 #include "Ruvex.UseCase/RunnerEnv.h"
-#include "Ruvex.UseCase/FolderRunLog.h"
+#include "Ruvex.UseCase/RunnerScaffold.h"
+#include "Ruvex.UseCase/LocalClock.h"
 #include "Ruvex.UseCase/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/TwoWayCliText.h"
 
@@ -216,7 +217,6 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
   if (!context) throw Core::Common::ArgumentNullException("ctx");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
   if (!colors) throw Core::Common::ArgumentNullException("colors");
-  if (!compareMatched) throw Core::Common::ArgumentNullException("compareMatched");
   const auto& opts = options ? *options : context->Options();
   const std::string& topA = context->DirA->Path();
   const std::string& topB = context->DirB->Path();
@@ -237,8 +237,9 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
   std::vector<Excel::BookReadDiagnostics> diagnostics;
   int counter = 1;
   RunnerEnv env{opts,    outputDir,   Excel::OutputNaming::IdOf(outputDir), *colors, passwords, cursor, log, outputs,
-                entries, diagnostics, resetPaintedViews, writeOutputs, showLegend, {}, compareMatched};
-  FolderRunLog::Section(log, "Log.ComparingFiles");
+                entries, diagnostics, resetPaintedViews, writeOutputs, showLegend, {},
+                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched)};
+  RunnerScaffold::LogSection(log, "Log.ComparingFiles");
   TreeComparison tree;
   {
     auto virtualPaths = FolderComparisonRunner::BeginVirtualPaths();
@@ -251,16 +252,17 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
   }
   auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
   if (opts.CompareByFormula) merged = merged.WithoutUncachedFormulas();
-  if (writeOutputs) FolderRunLog::PaintedRoots(log, rootA, rootB);
+  RunnerScaffold::LogPaintedRootsAndNotices(
+      log, merged, false, writeOutputs ? std::optional(std::vector<std::string>{rootA, rootB}) : std::nullopt);
   if (!writeOutputs) {
     if (progress) progress->Report(1.0);
-    FolderRunLog::Section(log, "Log.Done");
+    RunnerScaffold::LogSection(log, "Log.Done");
     return TreeComparisonResult{tree, {}, std::nullopt, std::nullopt, std::nullopt, merged, env.RejectedPasswords};
   }
-  const std::string report = FolderRunLog::WriteReport(
+  const std::string report = RunnerScaffold::WriteReport(
       outputDir,
       [&](const std::string& path) {
-        Excel::Report::TreeReportBuilder::Build(entries, topA, topB, outputDir, FolderRunLog::LocalNow(),
+        Excel::Report::TreeReportBuilder::Build(entries, topA, topB, outputDir, CurrentLocalTime(),
                                                 true, rootA, rootB)
             .Save(path);
       },

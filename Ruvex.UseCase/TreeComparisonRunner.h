@@ -42,7 +42,7 @@ class TreeComparisonRunner {
                                       Core::Common::IProgress* progress, const LogSink& log,
                                       const std::optional<Core::Comparison::ComparisonOptions>& options,
                                       bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                      const MatchedPairStep& compareMatched);
+                                      const MatchedPairStep& compareMatched = {});
   // Whether both trees still hold the same folders and files as the context.
   static bool StructureUnchanged(const std::string& folderA, const std::string& folderB,
                                  const TreeComparisonContext* context);

@@ -32,6 +32,14 @@ class XmlAttributes {
   }
   std::string Value(int i) const { return DecodeAttributeValue(RawValue(i)); }
   void AssignValue(int i, std::string& out) const;
+  // Whether the raw value is the value itself (no encoded ampersand); most
+  // values are a few characters, which a plain loop checks fastest.
+  bool IsRawValueDecoded(int i) const noexcept {
+    for (char c : RawValue(i)) {
+      if (c == '&') return false;
+    }
+    return true;
+  }
 
   static std::string DecodeAttributeValue(std::string_view raw);
 

@@ -4,7 +4,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 
 namespace Ruvex::Excel {
 

@@ -11,7 +11,7 @@ namespace Ruvex::Excel {
 
 namespace {
 
-const std::string& Main() { return PaintNamespaces::SpreadsheetMain; }
+const std::string& StylesMain() { return PaintNamespaces::SpreadsheetMain; }
 
 constexpr std::array<std::string_view, 11> kOrder{"numFmts", "fonts",      "fills",  "borders", "cellStyleXfs", "cellXfs",
                                                   "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
@@ -23,7 +23,7 @@ int OrderOf(std::string_view name) {
   return -1;
 }
 
-std::unique_ptr<XmlElement> El(std::string_view name) { return XmlDom::NewElement(Main(), name); }
+std::unique_ptr<XmlElement> El(std::string_view name) { return XmlDom::NewElement(StylesMain(), name); }
 
 std::unique_ptr<XmlElement> WithVal(std::string_view name, std::string_view val) {
   auto e = El(name);
@@ -59,18 +59,18 @@ std::unique_ptr<XmlElement> DefaultBorder() {
 }
 
 std::size_t CountItems(XmlElement& container, std::string_view item) {
-  return XmlDom::Children(container, item, &Main()).size();
+  return XmlDom::Children(container, item, &StylesMain()).size();
 }
 
 void EnsureChildren(XmlElement& root, std::string_view container, std::string_view item,
                     const std::vector<std::unique_ptr<XmlElement> (*)()>& defaults) {
-  XmlElement* c = XmlDom::Child(root, container, &Main());
+  XmlElement* c = XmlDom::Child(root, container, &StylesMain());
   if (!c) {
     int order = OrderOf(container);
     std::size_t at = root.Nodes.size();
     for (std::size_t i = 0; i < root.Nodes.size(); ++i) {
       const XmlElement* e = root.Nodes[i].Element.get();
-      if (e && e->NamespaceUri == Main() && OrderOf(e->LocalName) > order) {
+      if (e && e->NamespaceUri == StylesMain() && OrderOf(e->LocalName) > order) {
         at = i;
         break;
       }
@@ -109,13 +109,13 @@ XmlDocument StylesBuilder::NewStylesDocument() {
 void StylesBuilder::EnsureMinimal(XmlDocument& stylesDoc) {
   if (!stylesDoc.Root) stylesDoc.Root = El("styleSheet");
   XmlElement& root = *stylesDoc.Root;
-  if (root.LocalName != "styleSheet" || root.NamespaceUri != Main()) {
+  if (root.LocalName != "styleSheet" || root.NamespaceUri != StylesMain()) {
     throw std::runtime_error("styles.xml のルートが styleSheet ではありません: " + ExpandedName(root));
   }
   EnsureChildren(root, "fonts", "font", {&DefaultFont});
   EnsureChildren(root, "fills", "fill", {+[] { return NewPatternFill("none"); }, +[] { return NewPatternFill("gray125"); }});
   EnsureChildren(root, "borders", "border", {&DefaultBorder});
-  if (!XmlDom::Child(root, "cellXfs", &Main()) && !XmlDom::Child(root, "cellStyleXfs", &Main())) {
+  if (!XmlDom::Child(root, "cellXfs", &StylesMain()) && !XmlDom::Child(root, "cellStyleXfs", &StylesMain())) {
     EnsureChildren(root, "cellStyleXfs", "xf", {&NewDefaultXf});
   }
   EnsureChildren(root, "cellXfs", "xf", {&NewDefaultXf});
@@ -124,12 +124,12 @@ void StylesBuilder::EnsureMinimal(XmlDocument& stylesDoc) {
 StylesBuilder::StylesBuilder(XmlDocument& stylesDoc) {
   if (!stylesDoc.Root) throw std::runtime_error("styles.xml が空です。");
   XmlElement& root = *stylesDoc.Root;
-  cellXfs_ = XmlDom::Child(root, "cellXfs", &Main());
+  cellXfs_ = XmlDom::Child(root, "cellXfs", &StylesMain());
   if (!cellXfs_) throw std::runtime_error("styles.xml に cellXfs がありません。");
-  fills_ = XmlDom::Child(root, "fills", &Main());
+  fills_ = XmlDom::Child(root, "fills", &StylesMain());
   if (!fills_) throw std::runtime_error("styles.xml に fills がありません。");
-  fonts_ = XmlDom::Child(root, "fonts", &Main());
-  xfs_ = XmlDom::Children(*cellXfs_, "xf", &Main());
+  fonts_ = XmlDom::Child(root, "fonts", &StylesMain());
+  xfs_ = XmlDom::Children(*cellXfs_, "xf", &StylesMain());
   nextXf_ = static_cast<int>(xfs_.size());
   nextFill_ = static_cast<int>(CountItems(*fills_, "fill"));
 }
@@ -228,7 +228,7 @@ int StylesBuilder::CreateXfWithFill(int index, int fill, bool redFont) {
 
 int StylesBuilder::RedFont(int fontIndex) {
   if (auto it = redFonts_.find(fontIndex); it != redFonts_.end()) return it->second;
-  std::vector<XmlElement*> fonts = XmlDom::Children(*fonts_, "font", &Main());
+  std::vector<XmlElement*> fonts = XmlDom::Children(*fonts_, "font", &StylesMain());
   std::unique_ptr<XmlElement> copy;
   if (fonts.empty()) {
     copy = El("font");

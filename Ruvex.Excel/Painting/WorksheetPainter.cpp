@@ -26,7 +26,6 @@ namespace {
 constexpr std::string_view kConditionalFormatsExt = "{78C0D931-6437-407d-A8EE-F0AAD7539E65}";
 constexpr int kColumnCount = OoxmlParts::MaxColumns;
 
-const std::string& WorksheetMain() { return PaintNamespaces::SpreadsheetMain; }
 
 // A1 text as the common case writes it (1-3 capital letters, a row number
 // without leading zero); everything else goes through A1::TryParse.
@@ -450,7 +449,7 @@ class SheetRewrite final : public XmlRewriteHandler {
   void WriteMaterializedCell(XmlStreamWriter& w, int row, int column) {
     const std::string address = Core::Model::A1::ToAddress(row, column);
     Decision d = Decide(address, row, column);
-    w.StartElementIn(WorksheetMain(), "c");
+    w.StartElementIn(PaintNamespaces::SpreadsheetMain, "c");
     w.Attribute("", "r", address);
     if (d.Unknown) {
       w.Attribute("", "s", std::to_string(styles_.GetDottedStyle(0, d.Fill ? &*d.Fill : nullptr)));
@@ -474,7 +473,7 @@ class SheetRewrite final : public XmlRewriteHandler {
         return;
       }
       ++bandHead_;
-      w.StartElementIn(WorksheetMain(), "row");
+      w.StartElementIn(PaintNamespaces::SpreadsheetMain, "row");
       w.Attribute("", "r", std::to_string(static_cast<long long>(head.Row) + 1));
       if (head.Fill) {
         w.Attribute("", "s", std::to_string(styles_.GetPaintedStyle(0, *head.Fill)));
@@ -498,10 +497,10 @@ class SheetRewrite final : public XmlRewriteHandler {
   }
 
   void WriteSheetPr(XmlStreamWriter& w, const XmlElement* existing) {
-    std::unique_ptr<XmlElement> pr = existing ? XmlDom::Copy(*existing) : XmlDom::NewElement(WorksheetMain(), "sheetPr");
+    std::unique_ptr<XmlElement> pr = existing ? XmlDom::Copy(*existing) : XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "sheetPr");
     XmlDom::RemoveChildren(*pr, [](const XmlElement& e) { return e.LocalName == "tabColor"; });
     if (auto color = TabColor()) {
-      auto tab = XmlDom::NewElement(pr->NamespaceUri.empty() ? WorksheetMain() : pr->NamespaceUri, "tabColor");
+      auto tab = XmlDom::NewElement(pr->NamespaceUri.empty() ? PaintNamespaces::SpreadsheetMain : pr->NamespaceUri, "tabColor");
       XmlDom::SetAttr(*tab, "rgb", *color);
       XmlDom::Insert(*pr, 0, std::move(tab));
     }
@@ -529,7 +528,7 @@ class SheetRewrite final : public XmlRewriteHandler {
     std::vector<Range> ranges;
     int last = -1;
     if (existing) {
-      for (XmlElement* col : XmlDom::Children(*existing, "col", &WorksheetMain())) {
+      for (XmlElement* col : XmlDom::Children(*existing, "col", &PaintNamespaces::SpreadsheetMain)) {
         auto max = PaintNumbers::ParseInt(col->Attr("max"));
         if (!max) continue;
         // A range read from the file never reaches past the sheet's last column.
@@ -566,7 +565,7 @@ class SheetRewrite final : public XmlRewriteHandler {
       }
     }
 
-    auto cols = XmlDom::NewElement(WorksheetMain(), "cols");
+    auto cols = XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "cols");
     for (int i = 0; i <= last; ++i) {
       int element = cover[static_cast<std::size_t>(i)];
       std::optional<std::string> fill = ColumnFillOf(i);
@@ -581,7 +580,7 @@ class SheetRewrite final : public XmlRewriteHandler {
 
   std::unique_ptr<XmlElement> MakeCol(const XmlElement* element, int first, int last,
                                       const std::optional<std::string>& fill) {
-    std::unique_ptr<XmlElement> col = element ? XmlDom::Copy(*element) : XmlDom::NewElement(WorksheetMain(), "col");
+    std::unique_ptr<XmlElement> col = element ? XmlDom::Copy(*element) : XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "col");
     XmlDom::SetAttr(*col, "min", std::to_string(first + 1));
     XmlDom::SetAttr(*col, "max", std::to_string(last + 1));
     if (!element) XmlDom::SetAttr(*col, "width", "9.1");
@@ -652,7 +651,7 @@ void WorksheetPainter::PaintWorksheet(Formats::ByteSource& input, Formats::XmlOu
 
 void WorksheetPainter::WriteDrawingReference(XmlStreamWriter& writer, const std::string& relId) {
   const std::string& rels = PaintNamespaces::Relationships;
-  writer.StartElementIn(WorksheetMain(), "drawing");
+  writer.StartElementIn(PaintNamespaces::SpreadsheetMain, "drawing");
   const std::string* bound = writer.PrefixOf(rels);
   std::string prefix = bound && !bound->empty() ? *bound : std::string();
   if (prefix.empty()) {

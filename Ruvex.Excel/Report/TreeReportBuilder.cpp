@@ -4,7 +4,7 @@
 
 #include "Ruvex.Core/Comparison/FolderComparison.h"
 #include "Ruvex.Core/Comparison/TwoWayMarks.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Excel/Report/FormatCache.h"
 #include "Ruvex.Excel/Report/ProductNotice.h"

@@ -56,6 +56,23 @@ TEST(CellValueTextTests, ShortestTextReadsBackExactly) {
   }
 }
 
+// Texts that are already in shortest form are taken as they stand: random
+// decimal texts must normalise exactly as a full conversion would.
+TEST(CellValueTextTests, NormalizeAgreesWithFullConversion) {
+  std::mt19937_64 rng(7);
+  const char alphabet[] = "0000123456789..-e";
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    const int length = 1 + static_cast<int>(rng() % 20);
+    for (int k = 0; k < length; ++k) {
+      // Mostly digits, now and then a point, a sign or an exponent mark.
+      text += rng() % 4 ? static_cast<char>('0' + rng() % 10) : alphabet[rng() % (sizeof alphabet - 1)];
+    }
+    const std::optional<double> value = NumericText::Parse(text);
+    EXPECT_EQ(NumericText::Normalize(text), value ? NumericText::Shortest(*value) : text) << text;
+  }
+}
+
 TEST(CellValueTextTests, DatesBecomeSerialNumbers) {
   const DateSystem d1900{false, true}, d1904{true, true}, noCompat{false, false};
   struct Case {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {

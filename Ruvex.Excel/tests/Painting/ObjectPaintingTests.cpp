@@ -259,31 +259,76 @@ std::set<std::uint32_t> ColoursOf(const std::string& ppm) {
   return colours;
 }
 
-TEST_F(ObjectPaintingTests, LibreOfficeRendersTheLegendWithItsSwatches) {
-  if (!HasLibreOffice() || ::access("/usr/bin/pdftoppm", X_OK) != 0)
-    GTEST_SKIP() << "LibreOffice or pdftoppm is not installed";
+TEST_F(ObjectPaintingTests, LibreOfficeConvertsPaintedCopiesAndRendersTheLegendInEveryLanguage) {
+  for (const char* tool : {"/usr/bin/pdftoppm", "/usr/bin/pdftotext"})
+    if (!HasLibreOffice() || ::access(tool, X_OK) != 0) GTEST_SKIP() << "LibreOffice or poppler is not installed";
   TempFolder folder;
-  const std::string copy = folder / "legend.xlsx";
-  auto plan = std::make_shared<SheetPaintPlan>();
-  plan->Legend = PaintLegend::TwoWay(Core::Common::Side::A, false);
-  PaintWith(Drawings(), copy, PlansOf({{"Shapes", plan}}));
-  const std::string profile = "file://" + (folder.path / "profile").string();
-  auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                               "pdf", "--outdir", folder.path.string(), copy},
-                              folder.path / "soffice.log");
+  std::vector<std::string> convert = {"/usr/bin/soffice", "-env:UserInstallation=file://" + (folder.path / "profile").string(),
+                                      "--headless", "--convert-to", "pdf", "--outdir", folder.path.string()};
+  // Marked shapes and chart under the legend, one copy per language: the
+  // legend takes its texts and font when it is painted.
+  const std::vector<std::string> languages = {"ja", "en", "zh"};
+  for (const std::string& language : languages) {
+    Localization::Loc::SetLanguage(language);
+    const std::string copy = folder / ("legend-" + language + ".xlsx");
+    PaintWith(Drawings(), copy, PlansOf({{"Shapes", ShapesPlan()}}));
+    convert.push_back(copy);
+  }
+  Localization::Loc::SetLanguage("en");
+  // Shown comments and three-way legends in new drawing parts; charts of
+  // every kind openpyxl writes, one of them a chart sheet.
+  auto comments = std::make_shared<SheetPaintPlan>();
+  comments->Legend = PaintLegend::TwoWay(Core::Common::Side::B, true);
+  comments->DiffCommentAddresses = Texts({"B2"});
+  auto threeWay = std::make_shared<SheetPaintPlan>();
+  threeWay->Legend = PaintLegend::ThreeWay(ThreeWayBook::O, true);
+  PaintWith(Fixture("book.xlsm"), folder / "comments.xlsm",
+            PlansOf({{"Data", comments}, {"Hidden", threeWay}, {"Extra", threeWay}}));
+  convert.push_back(folder / "comments.xlsm");
+  const std::string charts = std::string(RUVEX_FIXTURES_DIR) + "/charts_openpyxl.xlsx";
+  std::map<std::string, SheetPlanPtr> chartPlans;
+  for (const std::string& name : ExcelReader::ReadSheetNames(charts, std::nullopt)) chartPlans[name] = ShapesPlan();
+  PaintWith(charts, folder / "charts.xlsx", PlansOf(chartPlans));
+  convert.push_back(folder / "charts.xlsx");
+
+  auto converted = RunProgram(convert, folder.path / "soffice.log");
   ASSERT_TRUE(converted);
   ASSERT_EQ(converted->ExitCode, 0) << converted->Output;
-  auto rendered = RunProgram({"/usr/bin/pdftoppm", "-r", "50", "-f", "1", "-l", "1", (folder.path / "legend.pdf").string(),
-                              (folder.path / "page").string()},
-                             folder.path / "pdftoppm.log");
-  ASSERT_TRUE(rendered);
-  ASSERT_EQ(rendered->ExitCode, 0) << rendered->Output;
-  std::string page;
-  for (const std::string& name : folder.Names())
-    if (name.starts_with("page") && name.ends_with(".ppm")) page = ReadText(folder / name);
-  const std::set<std::uint32_t> colours = ColoursOf(page);
-  // The swatches of the differing cells, the one-side rows and the moved rows.
-  for (std::uint32_t swatch : {0xFFFF00u, 0xFF8080u, 0x99CCFFu}) EXPECT_TRUE(colours.contains(swatch)) << std::hex << swatch;
+  EXPECT_EQ(converted->Output.find("Error"), std::string::npos) << converted->Output;
+  for (const char* pdf : {"comments.pdf", "charts.pdf"})
+    EXPECT_TRUE(std::filesystem::exists(folder.path / pdf) && std::filesystem::file_size(folder.path / pdf) > 1000u)
+        << pdf;
+
+  for (const std::string& language : languages) {
+    SCOPED_TRACE(language);
+    const std::string pdf = folder / ("legend-" + language + ".pdf");
+    auto text = RunProgram({"/usr/bin/pdftotext", "-f", "1", "-l", "1", pdf, folder / ("legend-" + language + ".txt")},
+                           folder.path / "pdftotext.log");
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->ExitCode, 0) << text->Output;
+    // Extracted text may split a line at its slashes; the one-side row lies
+    // under a marked shape whose text interleaves with it.
+    const auto squeezed = [](std::string text) {
+      std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+      return text;
+    };
+    const std::string page = squeezed(ReadText(folder / ("legend-" + language + ".txt")));
+    for (const char* key : {"Legend.Title", "Legend2.DiffCell", "Legend2.Moved"})
+      EXPECT_NE(page.find(squeezed(Localization::Loc::GetFor(language, key))), std::string::npos) << key << "\n" << page;
+
+    const std::string prefix = (folder.path / ("page-" + language)).string();
+    auto rendered = RunProgram({"/usr/bin/pdftoppm", "-r", "50", "-f", "1", "-l", "1", pdf, prefix},
+                               folder.path / "pdftoppm.log");
+    ASSERT_TRUE(rendered);
+    ASSERT_EQ(rendered->ExitCode, 0) << rendered->Output;
+    std::string pixels;
+    for (const std::string& name : folder.Names())
+      if (name.starts_with("page-" + language) && name.ends_with(".ppm")) pixels = ReadText(folder / name);
+    const std::set<std::uint32_t> colours = ColoursOf(pixels);
+    // The swatches of the differing cells, the one-side rows and the moved rows.
+    for (std::uint32_t swatch : {0xFFFF00u, 0xFF8080u, 0x99CCFFu})
+      EXPECT_TRUE(colours.contains(swatch)) << std::hex << swatch;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "PaintTestSupport.h"
 #include "Ruvex.Core/Common/ArgumentErrors.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Excel/Painting/PaintJobPlanner.h"
 #include "Ruvex.Excel/Painting/PaintRevealSpec.h"
 #include "Ruvex.Excel/Painting/PaintViewSpec.h"

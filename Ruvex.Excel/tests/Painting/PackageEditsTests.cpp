@@ -5,7 +5,7 @@
 namespace Ruvex::Excel {
 namespace {
 
-std::string Body(const std::string& xml) { return xml.substr(xml.find("?>") + 2); }
+std::string EditsTestBody(const std::string& xml) { return xml.substr(xml.find("?>") + 2); }
 
 TEST(PackageEditsTests, RelativeTargetsAndCarriedAttributes) {
   struct Case {
@@ -31,7 +31,7 @@ TEST(PackageEditsTests, ContentTypesGainOverridesAndTheRelsDefault) {
                             "<Override PartName=\"/XL/Styles.xml\" ContentType=\"old\"/></Types>";
   Formats::StringXmlOutput out;
   PackageEdits::AddContentTypes(types, out, {{"xl/styles.xml", "s"}, {"xl/drawings/drawing9.xml", "d"}}, true);
-  EXPECT_EQ(Body(out.Bytes()),
+  EXPECT_EQ(EditsTestBody(out.Bytes()),
             "<Types xmlns=\"urn:ct\"><Default Extension=\"rels\" ContentType=\"application/"
             "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
             "<Override PartName=\"/XL/Styles.xml\" ContentType=\"s\"/><Override PartName=\"/xl/drawings/drawing9.xml\" "
@@ -39,7 +39,7 @@ TEST(PackageEditsTests, ContentTypesGainOverridesAndTheRelsDefault) {
   Formats::StringXmlOutput kept;
   PackageEdits::AddContentTypes("<Types xmlns=\"urn:ct\"><Default Extension=\"RELS\" ContentType=\"r\"/></Types>", kept, {},
                                 true);
-  EXPECT_EQ(Body(kept.Bytes()), "<Types xmlns=\"urn:ct\"><Default Extension=\"RELS\" ContentType=\"r\"/></Types>");
+  EXPECT_EQ(EditsTestBody(kept.Bytes()), "<Types xmlns=\"urn:ct\"><Default Extension=\"RELS\" ContentType=\"r\"/></Types>");
 }
 
 TEST(PackageEditsTests, TheStylesRelationshipTakesAFreeId) {

@@ -1,17 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "PaintXmlTestSupport.h"
 #include "Ruvex.Excel/Painting/HiddenContent.h"
 #include "Ruvex.Excel/Painting/SheetViews.h"
 
 namespace Ruvex::Excel {
 namespace {
 
-const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-std::string Body(const XmlDocument& doc) {
-  std::string all = XmlDom::SaveToString(doc);
-  return all.substr(all.find("?>") + 2);
-}
+using PaintTesting::Body;
+using PaintTesting::kMain;
 
 std::string Sheets(const std::string& sheets, const std::string& before = "") {
   return "<workbook xmlns=\"" + kMain + "\">" + before + "<sheets>" + sheets + "</sheets></workbook>";

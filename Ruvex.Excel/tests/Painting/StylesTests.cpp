@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "PaintXmlTestSupport.h"
 #include "Ruvex.Excel/Painting/HiddenNumberFormat.h"
 #include "Ruvex.Excel/Painting/NumberFormatColor.h"
 #include "Ruvex.Excel/Painting/StylesBuilder.h"
@@ -10,12 +11,8 @@
 namespace Ruvex::Excel {
 namespace {
 
-constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-std::string Body(const XmlDocument& doc) {
-  std::string all = XmlDom::SaveToString(doc);
-  return all.substr(all.find("?>") + 2);
-}
+using PaintTesting::Body;
+using PaintTesting::kMain;
 
 XmlDocument Styles(const std::string& inner) {
   return XmlDom::Load("<styleSheet xmlns=\"" + std::string(kMain) + "\">" + inner + "</styleSheet>");

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "PaintTestSupport.h"
+#include "PaintXmlTestSupport.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Painting/WorksheetPainter.h"
 
@@ -12,7 +13,7 @@ namespace {
 using PaintTesting::Indexes;
 using PaintTesting::Texts;
 
-const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+using PaintTesting::kMain;
 const std::string kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const std::string kOpen = "<worksheet xmlns=\"" + kMain + "\" xmlns:r=\"" + kRels + "\">";
 

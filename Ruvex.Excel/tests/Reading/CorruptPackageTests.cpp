@@ -155,6 +155,16 @@ TEST_F(CorruptPackageTests, RowsAndCellsWithoutReferences) {
   EXPECT_EQ(seen, (std::vector<std::string>{"A5=1", "B5=2", "A6=3", "D6=4", "E6=5"}));
 }
 
+TEST_F(CorruptPackageTests, CellReferencesInLooserForms) {
+  // Lower case, leading zeros, blanks and a sign read as the A1 reader reads them.
+  auto sheets = Read(Write(MinimalPackage({{"S",
+      "<sheetData><row r=\"1\"><c r=\"b2\"><v>1</v></c><c r=\"C03\"><v>2</v></c><c r=\"d 4\"><v>3</v></c>"
+      "<c r=\"E+5\"><v>4</v></c><c r=\"AA0\"><v>5</v></c><c r=\"XFD1048576\"><v>6</v></c></row></sheetData>"}})));
+  std::vector<std::string> seen;
+  for (const auto& cell : sheets[0]->Cells()) seen.push_back(cell.Address() + "=" + cell.Content());
+  EXPECT_EQ(seen, (std::vector<std::string>{"B2=1", "C3=2", "D4=3", "E5=4", "F5=5", "XFD1048576=6"}));
+}
+
 TEST_F(CorruptPackageTests, HyperlinkRangesAndComments) {
   const std::string sheet =
       "<sheetData><row r=\"5\"><c r=\"A5\"><v>1</v></c></row><row r=\"7\"><c r=\"A7\"><v>2</v></c></row></sheetData>"

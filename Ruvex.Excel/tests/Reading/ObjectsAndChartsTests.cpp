@@ -21,7 +21,7 @@ using Testing::MinimalPackage;
 using Testing::TempFolder;
 using Testing::ZipBytes;
 using Opt = std::optional<std::string>;
-using Texts = std::vector<std::string>;
+using TextList = std::vector<std::string>;
 
 const std::string kPkgRels = "http://schemas.openxmlformats.org/package/2006/relationships";
 const std::string kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
@@ -144,7 +144,7 @@ TEST_F(ObjectsAndChartsTests, ReadsShapesConnectorsGroupsPicturesAndAChartSavedB
   EXPECT_EQ(chart.Address(), "D15");
   EXPECT_EQ(chart.Name(), std::nullopt);
   EXPECT_EQ(chart.Title(), "Visits by month");
-  EXPECT_EQ(chart.AxisTitles(), (Texts{"Month", "Visits"}));
+  EXPECT_EQ(chart.AxisTitles(), (TextList{"Month", "Visits"}));
   ASSERT_EQ(chart.Series().size(), 1u);
   ExpectSeries(chart.Series()[0], "=Shapes!$B$11", "=Shapes!$B$12:$B$14", "=Shapes!$A$12:$A$14");
   // A label of its own text: a run and a value field.
@@ -161,7 +161,7 @@ TEST_F(ObjectsAndChartsTests, ReadsChartsAndAChartSheetSavedByOpenpyxl) {
   EXPECT_EQ(charts[0].Address(), "E2");
   EXPECT_EQ(charts[0].Name(), "Chart 1");
   EXPECT_EQ(charts[0].Title(), "Sales and cost");
-  EXPECT_EQ(charts[0].AxisTitles(), (Texts{"Month", "Amount"}));
+  EXPECT_EQ(charts[0].AxisTitles(), (TextList{"Month", "Amount"}));
   ASSERT_EQ(charts[0].Series().size(), 2u);
   ExpectSeries(charts[0].Series()[0], "='Data'!B1", "='Data'!$B$2:$B$5", "='Data'!$A$2:$A$5");
   ExpectSeries(charts[0].Series()[1], "='Data'!C1", "='Data'!$C$2:$C$5", "='Data'!$A$2:$A$5");
@@ -332,7 +332,7 @@ TEST_F(ObjectsAndChartsTests, ClassicAndChartexChartsReadInTheirNormalForm) {
   EXPECT_EQ(ex.Address(), "B6");
   EXPECT_EQ(ex.Name(), "Waterfall");
   EXPECT_EQ(ex.Title(), "Water fall");
-  EXPECT_EQ(ex.AxisTitles(), (Texts{"Steps"}));
+  EXPECT_EQ(ex.AxisTitles(), (TextList{"Steps"}));
   ASSERT_EQ(ex.Series().size(), 2u);
   ExpectSeries(ex.Series()[0], "=Sheet1!$B$1", "=Sheet1!$B$2:$B$5", "=Sheet1!$A$2:$A$5");
   ExpectSeries(ex.Series()[1], std::nullopt, "=Unknown.Name", std::nullopt);
@@ -341,7 +341,7 @@ TEST_F(ObjectsAndChartsTests, ClassicAndChartexChartsReadInTheirNormalForm) {
   const SheetChart& c = charts[1];
   EXPECT_EQ(c.Address(), "C8");
   EXPECT_EQ(c.Title(), "Line one\ntwo");
-  EXPECT_EQ(c.AxisTitles(), (Texts{"X"}));
+  EXPECT_EQ(c.AxisTitles(), (TextList{"X"}));
   ASSERT_EQ(c.Series().size(), 3u);
   // In index order: 0, 2, then the series without an index.
   const ChartSeries& first = c.Series()[0];
@@ -369,7 +369,7 @@ TEST_F(ObjectsAndChartsTests, DamagedDrawingOrChartLeavesCellsReadAndMarksOnlyTh
     const char* what;
     std::map<std::string, std::string> parts;
     bool objectsUnreadable, chartsUnreadable;
-    Texts tags;
+    TextList tags;
   } cases[] = {
       {"drawing that is not XML", WithDrawing(frame + "<xdr:sp", {}, chartRels), true, true,
        {"Excel.ReadObjects", "Excel.ReadCharts"}},

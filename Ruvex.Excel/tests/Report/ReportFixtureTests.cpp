@@ -15,7 +15,7 @@ namespace {
 using Testing::CellAt;
 using Testing::RowText;
 
-constexpr std::string_view kWorkDir = "/results/20260101-123400-000-b4kz";
+constexpr std::string_view kFixtureWorkDir = "/results/20260101-123400-000-b4kz";
 
 int FindRow(const ReportSheet& sheet, const std::string& text) {
   for (int r = 1; r <= static_cast<int>(sheet.Rows.size()); ++r) {
@@ -32,7 +32,7 @@ class ReportFixtureTest : public ::testing::Test {
 TEST_F(ReportFixtureTest, BookReportOfTheFixturePair) {
   const auto book = Testing::CompareFixtureBooks("book_a.xlsx", "book_b.xlsx");
   ReportWorkbook wb = BookReportBuilder::Build(*book, Testing::ReportFixture("book_a.xlsx"),
-                                               Testing::ReportFixture("book_b.xlsx"), kWorkDir, Testing::kFixtureTime);
+                                               Testing::ReportFixture("book_b.xlsx"), kFixtureWorkDir, Testing::kFixtureTime);
   const ReportSheet& s = wb.Sheets()[0];
   EXPECT_EQ(RowText(s, 7), "B: #1 | C: 【A】 | D: Data | E: 【B】 | F: Data");
   EXPECT_GT(FindRow(s, "C: 【A】 | D: (3|4) | E: 【B】 | F: 4"), 0);  // the inserted row
@@ -59,9 +59,9 @@ TEST_F(ReportFixtureTest, BookReportOfTheFixturePair) {
 TEST_F(ReportFixtureTest, FolderAndTreeReportsOfTheFixtureFolders) {
   for (const bool tree : {false, true}) {
     SCOPED_TRACE(tree ? "tree" : "folder");
-    ReportWorkbook wb = TreeReportBuilder::Build(Testing::FixtureTreeEntries(std::string(kWorkDir), tree),
+    ReportWorkbook wb = TreeReportBuilder::Build(Testing::FixtureTreeEntries(std::string(kFixtureWorkDir), tree),
                                                  Testing::ReportFixture("tree_a"), Testing::ReportFixture("tree_b"),
-                                                 kWorkDir, Testing::kFixtureTime, tree);
+                                                 kFixtureWorkDir, Testing::kFixtureTime, tree);
     const std::string id = tree ? "1" : "";
     ASSERT_EQ(wb.Sheets().size(), 2u);
     const ReportSheet& index = wb.Sheets()[0];

@@ -17,7 +17,7 @@ using Testing::TextAt;
 using OptText = std::optional<std::string>;
 
 constexpr std::string_view kTreeWorkDir = "/results/20260101-120000-000-b4kz";
-const LocalDateTime kTime = local_days{2026y / 1 / 1} + 12h;
+const LocalDateTime kTreeTime = local_days{2026y / 1 / 1} + 12h;
 
 BookComparison::Ptr Differing() {
   auto sc = std::make_shared<SheetComparison>();
@@ -53,7 +53,7 @@ class TreeReportBuilderTest : public ::testing::Test {
 };
 
 TEST_F(TreeReportBuilderTest, EmptyEntriesGiveHeaderHeadAndRootRow) {
-  ReportWorkbook wb = TreeReportBuilder::Build({}, "/data/left/", "/data/right", kTreeWorkDir, kTime, false);
+  ReportWorkbook wb = TreeReportBuilder::Build({}, "/data/left/", "/data/right", kTreeWorkDir, kTreeTime, false);
   ASSERT_EQ(wb.Sheets().size(), 1u);
   const ReportSheet& s = wb.Sheets()[0];
   EXPECT_EQ(s.Name, "Index");
@@ -88,7 +88,7 @@ TEST_F(TreeReportBuilderTest, FolderComparisonRowsAndBookSheets) {
       File(0, "bad.xlsx", "bad.xlsx", TreeReportDiff::Failed, "", 5, nullptr, "cannot read bad.xlsx"),
   };
   ReportWorkbook wb =
-      TreeReportBuilder::Build(entries, "/data/left", "/data/right", kTreeWorkDir, kTime, false, "/out/A", "/out/B");
+      TreeReportBuilder::Build(entries, "/data/left", "/data/right", kTreeWorkDir, kTreeTime, false, "/out/A", "/out/B");
   const ReportSheet& s = wb.Sheets()[0];
   EXPECT_EQ(RowText(s, 8), "C: 【A】 | D: left | E: <blank> | F: <blank> | G: differs | H: 【B】 | I: right | J: <blank> | "
                            "K: <blank> | L: <blank>");
@@ -141,7 +141,7 @@ TEST_F(TreeReportBuilderTest, TreeLevelsOnlyDirectFilesCount) {
   EXPECT_EQ(TreeReportBuilder::DirectFiles(all, -1).size(), 1u);
   EXPECT_EQ(TreeReportBuilder::DirectFiles(all, 1).size(), 1u);  // inner.xlsx, not deep's x.xlsx
 
-  ReportWorkbook wb = TreeReportBuilder::Build(all, "/data/left", "/data/right", kTreeWorkDir, kTime, true);
+  ReportWorkbook wb = TreeReportBuilder::Build(all, "/data/left", "/data/right", kTreeWorkDir, kTreeTime, true);
   const ReportSheet& s = wb.Sheets()[0];
   EXPECT_EQ(TextAt(s, 8, "C"), "【A1】");
   EXPECT_EQ(TextAt(s, 8, "H"), "【B1】");
@@ -170,7 +170,7 @@ TEST_F(TreeReportBuilderTest, TreeLevelsOnlyDirectFilesCount) {
   EXPECT_EQ(CellAt(wb.Sheets()[1], 1, "C")->InternalTarget(), "'Index'!A13");
 
   // Entries out of depth-first order.
-  EXPECT_THROW(TreeReportBuilder::Build({File(2, "x", "x", TreeReportDiff::Same, "", 1)}, "a", "b", kTreeWorkDir, kTime, true),
+  EXPECT_THROW(TreeReportBuilder::Build({File(2, "x", "x", TreeReportDiff::Same, "", 1)}, "a", "b", kTreeWorkDir, kTreeTime, true),
                std::out_of_range);
 }
 

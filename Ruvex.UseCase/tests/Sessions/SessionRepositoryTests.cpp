@@ -208,3 +208,73 @@ TEST(RecipeWriter, StampsAndSwallowsFileSystemFailures) {
   EXPECT_NO_THROW(RecipeWriter::TrySave(repository, record, root / "file/out"));
   EXPECT_NO_THROW(RecipeWriter::TrySave(SessionRepository(root / "file"), record));
 }
+
+TEST(SessionRepository, EveryKindOfRecordComesBackFromItsFile) {
+  TempFolder root;
+  WriteText(root / "a.xlsx", "A");
+  const SessionRepository repository(root / "work");
+  const SessionRecord full = Testing::FullSessionRecord();
+
+  const struct {
+    ComparisonKind kind;
+    const char* id;
+  } cases[] = {
+      {ComparisonKind::Sheet, "b001"},     {ComparisonKind::Workbook, "b002"}, {ComparisonKind::Folder, "b003"},
+      {ComparisonKind::Tree, "b004"},      {ComparisonKind::Workbook3, "b005"}, {ComparisonKind::Sheet3, "b006"},
+      {ComparisonKind::Folder3, "b007"},   {ComparisonKind::Tree3, "b008"},     {ComparisonKind::Sheet, "b006-oa"},
+      {ComparisonKind::Workbook, "b005-ob"},
+  };
+  for (const auto& c : cases) {
+    SessionRecord record = full;
+    record.Id = c.id;
+    record.Kind = c.kind;
+    record.SrcA = root / "a.xlsx";  // stamped with a real modification time
+    const bool folderKind = c.kind == ComparisonKind::Folder || c.kind == ComparisonKind::Tree ||
+                            c.kind == ComparisonKind::Folder3 || c.kind == ComparisonKind::Tree3;
+    if (folderKind) record.Sheets = std::make_shared<const std::vector<SheetSnapshot>>();
+    else record.Container = nullptr;
+    const SessionRecord stamped = record.Stamped();
+    repository.Save(stamped);
+
+    const std::string id = c.id;
+    const auto folder = repository.FindResultDir(id);
+    ASSERT_TRUE(folder) << id;
+    const auto hyphen = id.find('-');
+    const std::string file = *folder + "/" +
+        SessionRepository::RecordFileNameOf(hyphen == std::string::npos ? std::nullopt
+                                                                         : std::optional(id.substr(hyphen + 1)));
+    const std::string bytes = ReadText(file);
+    EXPECT_EQ(bytes, SessionFile::ToText(stamped)) << id;
+    EXPECT_TRUE(bytes.starts_with(R"({"FormatVersion":2,"Id":")")) << id;  // no byte-order mark
+    EXPECT_EQ(bytes.find('\n'), std::string::npos) << id;
+
+    const auto read = SessionRepository::TryRead(file);
+    ASSERT_TRUE(read) << id;
+    EXPECT_EQ(SessionFile::ToText(*read), bytes) << id;
+    EXPECT_EQ(read->Kind, c.kind) << id;
+    EXPECT_EQ(read->SavedAtUtc, stamped.SavedAtUtc) << id;
+    EXPECT_EQ(read->SrcAModifiedUtc, SessionRecord::LastWriteUtc(root / "a.xlsx")) << id;
+    EXPECT_TRUE(read->IsComplete() && read->IsCurrentFormat()) << id;
+  }
+  // Sub-sessions sit beside their parent's record.
+  EXPECT_EQ(NamesIn(*repository.FindResultDir("b006")), (std::vector<std::string>{"session-oa.json", "session.json"}));
+}
+
+TEST(SessionRepository, RefusedFilesGiveNoRecord) {
+  TempFolder root;
+  const char* refused[] = {
+      R"({"Kind":"Workbook","Options":null})",
+      R"({"Id":"3kq9","Options":null})",
+      R"({"Id":"3kq9","Kind":"Workbook"})",
+      R"({"FormatVersion":"2","Id":"3kq9","Kind":"Workbook","Options":null})",
+      R"({"Id":"3kq9","Kind":"Workbook","Options":{"MaxRcIterations":"10"}})",
+      R"({"Id":"3kq9","Kind":"Workbook","Options":{"RowAntiPins":[{"A":null,"B":null}]}})",
+      R"({"Id":"3kq9","Kind":"Workbook","Options":{"ColumnAntiPins":[{"A":-2,"B":1}]}})",
+  };
+  for (const char* text : refused) {
+    WriteText(root / "session.json", text);
+    EXPECT_FALSE(SessionRepository::TryReadRecipe(root.Path())) << text;
+  }
+  WriteText(root / "session.json", R"({"Id":"3kq9","Kind":"Workbook","Options":{"RowAntiPins":[{"A":3,"B":null}]}})");
+  EXPECT_TRUE(SessionRepository::TryReadRecipe(root.Path()));
+}

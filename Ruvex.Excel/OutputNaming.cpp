@@ -1,4 +1,4 @@
-#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/OutputNaming.h"
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/ResultFolder.h"

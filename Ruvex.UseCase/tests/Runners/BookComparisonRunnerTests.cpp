@@ -1,0 +1,207 @@
+// The book and sheet runners end to end on small workbook pairs: the result
+// folder's files, the log in its exact order and wording, and progress.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Excel/SheetNotFoundException.h"
+#include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/LogText.h"
+#include "Ruvex.UseCase/SheetComparisonRunner.h"
+#include "Ruvex.UseCase/tests/TestSupport.h"
+#include "Ruvex.UseCase/tests/Texts/TextSamples.h"
+
+namespace Ruvex::UseCase {
+namespace {
+
+namespace fs = std::filesystem;
+using Core::Comparison::ComparisonOptions;
+
+std::string RunnerFixture(const std::string& name) { return std::string(RUVEX_FIXTURES_DIR) + "/" + name; }
+
+struct ProgressTrail final : Core::Common::IProgress {
+  std::vector<double> values;
+  void Report(double value) override { values.push_back(value); }
+  bool Rising() const {
+    for (std::size_t i = 1; i < values.size(); ++i)
+      if (values[i] < values[i - 1]) return false;
+    return true;
+  }
+  bool Holds(double value) const { return std::find(values.begin(), values.end(), value) != values.end(); }
+};
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct BookRunOutcome {
+  BookComparisonResult result;
+  std::string log;
+  std::string outputDir;
+};
+
+BookRunOutcome RunBookPair(const Testing::TempFolder& folder, const std::string& a, const std::string& b,
+                           ProgressTrail* progress = nullptr) {
+  LogText text;
+  BookComparisonRunner::ExecuteSettings settings;
+  settings.Log = [&](const LogEntry& entry) { text.Apply(entry); };
+  settings.Progress = progress;
+  settings.ResetPaintedViews = true;
+  const auto ctx = BookComparisonRunner::Prepare(a, b, ComparisonOptions());
+  const auto outputDir = folder / "20261216-230000-000-b4kz";
+  auto result = BookComparisonRunner::Execute(ctx, ctx.AutoPairing, outputDir, Excel::PaintColors::Default(), settings);
+  return {std::move(result), text.Text() ? *text.Text() : "", outputDir};
+}
+
+TEST(BookComparisonRunner, WritesBothCopiesAndTheReportAndLogsInOrder) {
+  Testing::LanguageScope english("en");
+  Testing::TempFolder folder;
+  const auto a = RunnerFixture("book_a.xlsx");
+  const auto b = RunnerFixture("book_b.xlsx");
+  ProgressTrail progress;
+  const auto run = RunBookPair(folder, a, b, &progress);
+  const auto& out = run.outputDir;
+  EXPECT_EQ(FileNamesIn(out),
+            (std::vector<std::string>{"【b4kz】report.xlsx", "【b4kz】【A】book_a.xlsx", "【b4kz】【B】book_b.xlsx"}));
+  EXPECT_EQ(run.result.OutputPaths,
+            (std::vector<std::string>{out + "/【b4kz】【A】book_a.xlsx", out + "/【b4kz】【B】book_b.xlsx"}));
+  EXPECT_EQ(run.result.ReportPath, out + "/【b4kz】report.xlsx");
+  EXPECT_EQ(run.log, "Starting book comparison.\n"
+                     "A: " + a + "\n"
+                     "B: " + b + "\n"
+                     "\n"
+                     "Comparing worksheets…\n"
+                     "  A:[Data]  B:[Data]  {differs}\n"
+                     "  A:[Same]  B:[Same]  {identical}\n"
+                     "  A:[Only A]  B:[Only B]  {content and name differ}\n"
+                     "\n"
+                     "Book comparison result: {differs}\n"
+                     "\n"
+                     "Highlighting differences and saving…\n"
+                     "  " + out + "/【b4kz】【A】book_a.xlsx\n"
+                     "  " + out + "/【b4kz】【B】book_b.xlsx\n"
+                     "\n"
+                     "Writing the comparison report…\n"
+                     "  " + out + "/【b4kz】report.xlsx\n"
+                     "\n"
+                     "Done. Comparison ID: b4kz");
+  EXPECT_TRUE(progress.Rising());
+  EXPECT_TRUE(progress.Holds(0.9) && progress.Holds(0.97));
+  EXPECT_EQ(progress.values.back(), 1.0);
+  EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(BookComparisonRunner, JapaneseLogAndDateSystemNotice) {
+  Testing::LanguageScope japanese("ja");
+  Testing::TempFolder folder;
+  const auto a = RunnerFixture("dates_1900.xlsx");
+  const auto b = RunnerFixture("dates_1904.xlsx");
+  const auto run = RunBookPair(folder, a, b);
+  const auto& out = run.outputDir;
+  EXPECT_EQ(run.log, "ブックの比較を開始します。\n"
+                     "A: " + a + "\n"
+                     "B: " + b + "\n"
+                     "\n"
+                     "ワークシートを比較しています…\n"
+                     "  A:[Dates]  B:[Dates]  {差分あり}\n"
+                     "\n"
+                     "ブックの比較結果: {差分あり}\n" +
+                     Localization::Loc::Get("Log.DateSystemMismatch") + "\n  A:[" + a + "] 1900 年日付システム  B:[" +
+                     b + "] 1904 年日付システム\n"
+                     "\n"
+                     "差分を色付けして保存しています…\n"
+                     "  " + out + "/【b4kz】【A】dates_1900.xlsx\n"
+                     "  " + out + "/【b4kz】【B】dates_1904.xlsx\n"
+                     "\n"
+                     "比較結果を作成しています…\n"
+                     "  " + out + "/【b4kz】比較結果.xlsx\n"
+                     "\n"
+                     "完了しました。比較ID：b4kz");
+  EXPECT_EQ(run.result.ReadDiagnostics.DateSystemMismatchPairs(), 1);
+}
+
+TEST(BookComparisonRunner, RefusesABookComparedWithItselfBeforeReading) {
+  Testing::LanguageScope english("en");
+  Testing::TempFolder folder;
+  const auto missing = folder / "missing.xlsx";  // never read: the refusal comes first
+  try {
+    BookComparisonRunner::Prepare(missing, folder.Path() + "/./missing.xlsx", ComparisonOptions());
+    ADD_FAILURE() << "not refused";
+  } catch (const Core::Common::UserSideException& e) {
+    EXPECT_STREQ(e.what(), "Cannot compare a workbook with itself.");
+  }
+}
+
+TEST(BookComparisonRunner, WithoutOutputsNothingIsWrittenAndTheLogEndsWithDone) {
+  Testing::LanguageScope english("en");
+  Testing::TempFolder folder;
+  LogText text;
+  ProgressTrail progress;
+  BookComparisonRunner::ExecuteSettings settings;
+  settings.Log = [&](const LogEntry& entry) { text.Apply(entry); };
+  settings.Progress = &progress;
+  settings.WriteOutputs = false;
+  const auto ctx = BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), RunnerFixture("book_b.xlsx"),
+                                                 ComparisonOptions());
+  const auto outputDir = folder / "20261216-230000-000-b4kz";
+  const auto result =
+      BookComparisonRunner::Execute(ctx, ctx.AutoPairing, outputDir, Excel::PaintColors::Default(), settings);
+  EXPECT_FALSE(fs::exists(outputDir));
+  EXPECT_TRUE(result.OutputPaths.empty());
+  EXPECT_FALSE(result.ReportPath);
+  EXPECT_TRUE(text.Text()->ends_with("Book comparison result: {differs}\n\nDone."));
+  EXPECT_EQ(progress.values.back(), 1.0);
+  EXPECT_TRUE(ctx.SourcesUnchanged());
+  EXPECT_TRUE(ctx.StructureEquals(ctx));
+  EXPECT_EQ(ctx.SheetNamesB(), (std::vector<std::string>{"Data", "Same", "Only B"}));
+}
+
+TEST(SheetComparisonRunner, TwoSheetsOfOneBookGiveOneCopy) {
+  Testing::LanguageScope english("en");
+  Testing::TempFolder folder;
+  const auto a = RunnerFixture("book_a.xlsx");
+  const auto outputDir = folder / "20261216-230000-000-b4kz";
+  LogText text;
+  ProgressTrail progress;
+  SheetComparisonRunner::RunSettings settings;
+  settings.Log = [&](const LogEntry& entry) { text.Apply(entry); };
+  settings.Progress = &progress;
+  const auto result = SheetComparisonRunner::Run(a, "Data", a, "Same", ComparisonOptions(), outputDir,
+                                                 Excel::PaintColors::Default(), settings);
+  EXPECT_EQ(result.OutputPaths.size(), 1u);
+  EXPECT_EQ(FileNamesIn(outputDir).size(), 2u);
+  EXPECT_TRUE(text.Text()->starts_with("Starting sheet comparison.\nA: " + a + "  [Data]\nB: " + a +
+                                       "  [Same]\n\nComparing worksheets…\n  A:[Data]  B:[Same]  {differs}\n\n"
+                                       "Highlighting differences and saving…\n"))
+      << *text.Text();
+  EXPECT_TRUE(progress.Rising());
+  EXPECT_EQ(progress.values.front(), 0.0);
+  EXPECT_TRUE(progress.Holds(0.05) && progress.Holds(0.9) && progress.Holds(0.97));
+  EXPECT_EQ(progress.values.back(), 1.0);
+}
+
+TEST(SheetComparisonRunner, RefusesASheetWithItselfAndMissesCaseVariants) {
+  Testing::LanguageScope english("en");
+  Testing::TempFolder folder;
+  const auto a = RunnerFixture("book_a.xlsx");
+  const auto outputDir = folder / "20261216-230000-000-b4kz";
+  EXPECT_THROW(SheetComparisonRunner::Run(a, "Data", a, "Data", ComparisonOptions(), outputDir,
+                                          Excel::PaintColors::Default(), {}),
+               Core::Common::UserSideException);
+  try {
+    SheetComparisonRunner::Run(a, "data", RunnerFixture("book_b.xlsx"), "Data", ComparisonOptions(), outputDir,
+                               Excel::PaintColors::Default(), {});
+    ADD_FAILURE() << "found";
+  } catch (const Excel::SheetNotFoundException& e) {
+    EXPECT_EQ(std::string(e.what()), "Worksheet \"data\" was not found (" + a + ").");
+    EXPECT_EQ(e.Candidates(), (std::vector<std::string>{"Data", "Same", "Only A"}));
+  }
+  EXPECT_FALSE(fs::exists(outputDir));
+}
+
+}  // namespace
+}  // namespace Ruvex::UseCase
