@@ -10,9 +10,6 @@
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace fs = std::filesystem;
-using Ruvex::Excel::Report::TreeReportDiff;
-using Ruvex::Excel::Report::TreeReportEntry;
-using Ruvex::Excel::Report::TreeReportEntryKind;
 using Ruvex::UseCase::DirInfo;
 using Ruvex::UseCase::FolderComparisonRunner;
 using Ruvex::UseCase::LogEntry;
@@ -61,12 +58,6 @@ struct RecordingPairStep {
 };
 
 std::string RunFixture(const char* path) { return std::string(RUVEX_FIXTURES_DIR) + "/" + path; }
-
-const TreeReportEntry* EntryNamed(const std::vector<TreeReportEntry>& entries, const std::string& name) {
-  for (const auto& e : entries)
-    if (e.NameA == name || e.NameB == name) return &e;
-  return nullptr;
-}
 
 }  // namespace
 

@@ -40,8 +40,11 @@ TEST(FolderPrepare, PairsByExactAndSimilarNames) {
   ComparisonOptions exact;
   exact.EnableFuzzyNameMatching = false;
   const auto strict = FolderComparisonRunner::Prepare(PrepareFixture("folders/A"), PrepareFixture("folders/B"), exact);
-  for (const auto& c : strict->AutoPairing)
-    if (c.IsMatched()) EXPECT_EQ(strict->FileNamesA[c.A], strict->FileNamesB[c.B]);
+  for (const auto& c : strict->AutoPairing) {
+    if (c.IsMatched()) {
+      EXPECT_EQ(strict->FileNamesA[c.A], strict->FileNamesB[c.B]);
+    }
+  }
 }
 
 TEST(FolderPrepare, RefusesOneFolderTwiceAndUnreadableFolders) {
