@@ -5,6 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
+#include "Ruvex.UseCase/DirInfo.h"
+#include "Ruvex.UseCase/LogEntry.h"
+#include "Ruvex.UseCase/RunnerEnv.h"
+#include "Ruvex.UseCase/TreeComparisonResult.h"
+#include "Ruvex.UseCase/TreeComparisonContext.h"
+
 namespace Ruvex::UseCase {
 
 class TreeComparisonRunner {
@@ -15,6 +29,45 @@ class TreeComparisonRunner {
   static std::string RootLabel(std::string_view path);
   // The parent label and the name, with one separator between them.
   static std::string ChildLabel(std::string_view parent, std::string_view name);
+
+  // Walks both trees. FolderUnreadableException when a top folder cannot be
+  // listed; a folder compared with itself is refused.
+  static std::shared_ptr<TreeComparisonContext> Prepare(const std::string& folderA, const std::string& folderB,
+                                                        const Core::Comparison::ComparisonOptions& options);
+  using PasswordMap = std::map<std::string, std::string>;
+  // Compares the trees level by level, depth first, into an output tree inside
+  // `outputDir`, and writes one report of all folders (with `writeOutputs`).
+  static TreeComparisonResult Execute(TreeComparisonContext* context, const std::string& outputDir,
+                                      const Excel::PaintColors* colors, const PasswordMap* passwords,
+                                      Core::Common::IProgress* progress, const LogSink& log,
+                                      const std::optional<Core::Comparison::ComparisonOptions>& options,
+                                      bool resetPaintedViews, bool writeOutputs, bool showLegend,
+                                      const MatchedPairStep& compareMatched = {});
+  // Whether both trees still hold the same folders and files as the context.
+  static bool StructureUnchanged(const std::string& folderA, const std::string& folderB,
+                                 const TreeComparisonContext* context);
+  // Bytes of both files of every matched pair, the whole tree down (makes the child contexts).
+  static double SumMatchedBytes(TreeComparisonContext& context);
+  // "Could not read A: The folder cannot be accessed" per side, two blanks apart; none for no side.
+  static std::optional<std::string> UnreadFolderText(const std::vector<char>& sides);
+
+  // The folder's workbook files and, recursively, its subfolders (links to
+  // folders are never entered). At depth 0 a listing failure raises
+  // FolderUnreadableException; deeper it marks only that folder unreadable.
+  static DirInfo::Ptr Enumerate(const std::string& path, int depth);
+  // A link (or anything whose attributes cannot be read): never entered.
+  static bool IsReparsePoint(const std::string& path);
+
+ private:
+  static Core::Comparison::TreeComparison ExecuteNode(TreeComparisonContext& context, RunnerEnv& env,
+                                                      const std::string& outA, const std::string& outB,
+                                                      const std::string& folderId, int& counter, int depth,
+                                                      const std::string& labelA, const std::string& labelB);
+  static Core::Comparison::TreeComparison MirrorOneSideNode(const DirInfo& folder, char side,
+                                                            const std::string& outputFolder, int folderId,
+                                                            int& counter, RunnerEnv& env, int depth,
+                                                            const std::string& label);
+  static std::optional<std::string> UnreadOneSide(RunnerEnv& env, char side, const DirInfo& folder);
 };
 
 }  // namespace Ruvex::UseCase

@@ -1,0 +1,110 @@
+// Executing a folder comparison: every pair of the pairing, then the report.
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Comparison/TwoWayMarks.h"
+#include "Ruvex.Core/Matching/Pairings.h"
+#include "Ruvex.Excel/OutputNaming.h"
+#include "Ruvex.Excel/Report/TreeReportBuilder.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/FilePairBatch.h"
+#include "Ruvex.UseCase/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
+#include "Ruvex.UseCase/ProgressText.h"
+#include "Ruvex.UseCase/RunnerEnv.h"
+#include "Ruvex.UseCase/RunnerScaffold.h"
+#include "Ruvex.UseCase/TwoWayCliText.h"
+
+namespace fs = std::filesystem;
+using Ruvex::Localization::Loc;
+
+namespace Ruvex::UseCase {
+
+FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonContext* context,
+                                                       const Core::Matching::Pairing* pairing,
+                                                       const std::string& outputDir, const Excel::PaintColors* colors,
+                                                       const PasswordMap* passwords, Core::Common::IProgress* progress,
+                                                       const LogSink& log,
+                                                       const std::optional<Core::Comparison::ComparisonOptions>& options,
+                                                       bool resetPaintedViews, bool writeOutputs, bool showLegend,
+                                                       const MatchedPairStep& compareMatched) {
+  if (!context) throw Core::Common::ArgumentNullException("ctx");
+  if (!pairing) throw Core::Common::ArgumentNullException("pairing");
+  if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
+  if (!colors) throw Core::Common::ArgumentNullException("colors");
+  Core::Matching::Pairings::Validate(*pairing, static_cast<int>(context->FilesA.size()),
+                                     static_cast<int>(context->FilesB.size()), "pairing");
+  const auto& opts = options ? *options : context->Options();
+  if (log) {
+    log(LogEntry{Loc::Get("Log.FolderStart")});
+    log(LogEntry{"A: " + context->FolderA});
+    log(LogEntry{"B: " + context->FolderB});
+  }
+  double total = 0;
+  if (progress)
+    for (const auto& c : *pairing)
+      if (c.IsMatched()) total += FileBytes(context->FilesA[c.A]) + FileBytes(context->FilesB[c.B]);
+  WeightedProgressCursor cursor(progress, total, 0, 0.97);
+  const std::string rootA = (fs::path(outputDir) / ("【A】" + DirName(context->FolderA))).string();
+  const std::string rootB = (fs::path(outputDir) / ("【B】" + DirName(context->FolderB))).string();
+  if (writeOutputs) {
+    for (const auto* folder : {&outputDir, &rootA, &rootB})
+      if (!Platform::CreateFolders(*folder, 0700))
+        throw std::system_error(errno, std::generic_category(), "cannot create the result folder");
+  }
+  std::vector<std::string> outputs;
+  std::vector<Excel::Report::TreeReportEntry> entries;
+  entries.reserve(pairing->size());
+  std::vector<Excel::BookReadDiagnostics> diagnostics;
+  RunnerEnv env{opts,    outputDir, Excel::OutputNaming::IdOf(outputDir), *colors, passwords, cursor, log, outputs,
+                entries, diagnostics, resetPaintedViews, writeOutputs, showLegend, {},
+                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched)};
+  RunnerScaffold::LogSection(log, "Log.ComparingFiles");
+  FilePairBatch batch{*pairing,
+                      context->FilesA,
+                      context->FilesB,
+                      context->FileNamesA,
+                      context->FileNamesB,
+                      [context](int a, int b) { return context->TryGetFileEdit(a, b); },
+                      rootA,
+                      rootB,
+                      "",
+                      0,
+                      std::nullopt,
+                      std::nullopt,
+                      false,
+                      false};
+  Core::Comparison::FolderComparison comparison{
+      Core::Comparison::SharedList<Core::Comparison::BookPairComparison>(FilePairBatch::CompareFilePairs(batch, env))};
+  if (log) {
+    log(LogEntry{""});
+    log(LogEntry{ProgressText::ResultLine("Line.FolderResult",
+                                          TwoWayCliText::Format(Core::Comparison::TwoWayMarks::Of(comparison)))});
+  }
+  auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
+  if (context->FuzzyMatchingFellBack) merged = merged.WithFuzzyFallbackFolder(std::nullopt);
+  if (opts.CompareByFormula) merged = merged.WithoutUncachedFormulas();
+  RunnerScaffold::LogPaintedRootsAndNotices(
+      log, merged, false, writeOutputs ? std::optional(std::vector<std::string>{rootA, rootB}) : std::nullopt);
+  if (!writeOutputs) {
+    if (progress) progress->Report(1.0);
+    RunnerScaffold::LogSection(log, "Log.Done");
+    return FolderComparisonResult{comparison, {}, std::nullopt, std::nullopt, std::nullopt, merged,
+                                  env.RejectedPasswords};
+  }
+  const std::string report = RunnerScaffold::WriteReport(
+      outputDir,
+      [&](const std::string& path) {
+        Excel::Report::TreeReportBuilder::Build(entries, context->FolderA, context->FolderB, outputDir,
+                                                CurrentLocalTime(), false, rootA, rootB)
+            .Save(path);
+      },
+      progress, log);
+  return FolderComparisonResult{comparison, outputs, report, rootA, rootB, merged, env.RejectedPasswords};
+}
+
+}  // namespace Ruvex::UseCase

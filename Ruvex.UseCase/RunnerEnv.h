@@ -1,0 +1,50 @@
+#pragma once
+// The settings and collectors of one folder or tree run, shared by all of its
+// folder levels: every file pair reads its switches here and adds its copies,
+// index rows, notices and rejected passwords.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Excel/BookReadDiagnostics.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
+#include "Ruvex.Excel/Painting/PaintOutputSpec.h"
+#include "Ruvex.Excel/Report/TreeReportEntry.h"
+#include "Ruvex.UseCase/LogEntry.h"
+#include "Ruvex.UseCase/MatchedBook.h"
+#include "Ruvex.UseCase/WeightedProgressCursor.h"
+
+namespace Ruvex::UseCase {
+
+class FileSheetEdit;
+struct RunnerEnv;
+
+// Reads, compares and paints one matched file pair (with the user's sheet edit
+// when there is one) into the copies the spec names; never throws for the pair.
+using MatchedPairStep =
+    std::function<MatchedBook(const std::string& pathA, const std::string& pathB, const std::string& nameA,
+                              const std::string& nameB, FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
+                              Core::Common::IProgress* progress, const RunnerEnv& env)>;
+
+struct RunnerEnv {
+  Core::Comparison::ComparisonOptions Options;
+  std::string WorkDir;
+  std::string ComparisonId;
+  Excel::PaintColors Colors;
+  const std::map<std::string, std::string>* Passwords = nullptr;
+  WeightedProgressCursor& Cursor;
+  LogSink Log;
+  std::vector<std::string>& Outputs;
+  std::vector<Excel::Report::TreeReportEntry>& Entries;
+  std::vector<Excel::BookReadDiagnostics>& Diagnostics;
+  bool ResetPaintedViews = false;
+  bool WriteOutputs = true;
+  bool ShowLegend = true;
+  std::vector<std::string> RejectedPasswords;
+  MatchedPairStep CompareMatched;
+};
+
+}  // namespace Ruvex::UseCase
