@@ -1,10 +1,9 @@
 #include "Ruvex.UseCase/FileSheetEdit.h"
 
-#include "Ruvex.Core/Matching/FuzzyNameMatcher.h"
-#include "Ruvex.Core/Matching/NameEqualityMatcher.h"
 #include "Ruvex.Core/Matching/Pairings.h"
 #include "Ruvex.UseCase/AdjustmentCarryOver.h"
-#include "Ruvex.UseCase/FuzzyFallbacks.h"
+#include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/RunnerScaffold.h"
 
 using Ruvex::Core::Comparison::SheetPairAdjustments;
 using Ruvex::Core::Matching::Pairing;
@@ -13,20 +12,6 @@ using Ruvex::Core::Matching::Pairings;
 namespace Ruvex::UseCase {
 
 namespace {
-
-struct SheetMatcherOf {
-  std::unique_ptr<Core::Matching::IMatcher<std::string>> Matcher;
-  const Core::Matching::IFuzzyFallbackCounter* Counter = nullptr;
-};
-
-SheetMatcherOf MakeSheetNameMatcher(const Core::Comparison::ComparisonOptions& options) {
-  if (options.EnableFuzzyNameMatching) {
-    auto fuzzy = std::make_unique<Core::Matching::FuzzyNameMatcher>();
-    const auto* counter = fuzzy.get();
-    return {std::move(fuzzy), counter};
-  }
-  return {std::make_unique<Core::Matching::NameEqualityMatcher>(), nullptr};
-}
 
 Pairing PairSheetLists(const std::vector<std::string>& namesA, const std::vector<Core::Model::SheetKind>& kindsA,
                        const std::vector<std::string>& namesB, const std::vector<Core::Model::SheetKind>& kindsB,
@@ -75,9 +60,9 @@ std::pair<Pairing, bool> FileSheetEdit::AutoPairing(const std::vector<std::strin
                                                     const std::vector<std::string>& namesB,
                                                     const std::vector<Core::Model::SheetKind>& kindsB,
                                                     const Options& options) {
-  auto matcher = MakeSheetNameMatcher(options);
-  Pairing pairing = PairSheetLists(namesA, kindsA, namesB, kindsB, *matcher.Matcher);
-  const bool fellBack = ReportFuzzyFallbackOf(0, {matcher.Counter});
+  auto matcher = BookComparisonRunner::SheetNameMatcher(options);
+  Pairing pairing = PairSheetLists(namesA, kindsA, namesB, kindsB, *matcher);
+  const bool fellBack = RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()});
   return {std::move(pairing), fellBack};
 }
 
@@ -103,8 +88,8 @@ void FileSheetEdit::RetryFuzzyMatchingIfAbandoned(const Options& options) {
 bool FileSheetEdit::HasManualEdits(const Options& options) const {
   if (!adjustments_.empty()) return true;
   if (options.EnableFuzzyNameMatching == autoFuzzy_) return pairing_ != autoPairing_;
-  auto matcher = MakeSheetNameMatcher(options);
-  return pairing_ != PairSheetLists(namesA_, kindsA_, namesB_, kindsB_, *matcher.Matcher);
+  auto matcher = BookComparisonRunner::SheetNameMatcher(options);
+  return pairing_ != PairSheetLists(namesA_, kindsA_, namesB_, kindsB_, *matcher);
 }
 
 SourceRefresh FileSheetEdit::Refresh(const Options& options, const OptText& passwordA, const OptText& passwordB) {

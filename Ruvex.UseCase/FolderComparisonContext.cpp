@@ -94,29 +94,8 @@ int FolderComparisonContext::RefreshFileEdits(const PasswordLookup& passwords) {
 int FolderComparisonContext::CarryOverEditsFrom(const FolderComparisonContext& old,
                                                 const Core::Matching::Pairing& pairing, bool resetToAutomatic,
                                                 const PasswordLookup& passwords) {
-  const auto indexA = PathIndex(FilesA);
-  const auto indexB = PathIndex(FilesB);
-  const auto matched = Core::Matching::Pairings::MatchedSet(pairing);
-  int lost = 0;
-  for (const auto& [oldKey, edit] : old.FileEdits) {
-    const bool manual = edit->HasManualEdits(old.Options());
-    const auto a = indexA.find(edit->SrcA());
-    const auto b = indexB.find(edit->SrcB());
-    const bool kept = a != indexA.end() && b != indexB.end() && matched.contains({a->second, b->second}) &&
-                      TryRefresh(*edit, options_, passwords);
-    if (!kept) {
-      if (manual) ++lost;
-      continue;
-    }
-    if (resetToAutomatic) {
-      edit->SetToAuto(options_);
-      edit->SetPairingConfirmed(false);
-      edit->PruneAdjustmentsToPairing();
-    } else if (manual && !edit->HasManualEdits(old.Options())) {
-      ++lost;
-    }
-    FileEdits[{a->second, b->second}] = edit;
-  }
+  int lost = CarryFileEdits(old.FileEdits, old.Options(), FilesA, FilesB, pairing, resetToAutomatic, options_,
+                            passwords, FileEdits);
   PruneAdjustmentsToPairing(pairing);
   return lost;
 }
@@ -131,6 +110,39 @@ void FolderComparisonContext::PruneAdjustmentsToPairing(const Core::Matching::Pa
 
 void FolderComparisonContext::RestoreEditState(const FolderEditSnapshot& snapshot) {
   FileEditStates::Restore(FileEdits, snapshot.FileEdits);
+}
+
+int FolderComparisonContext::CarryFileEdits(const FileEditMap& oldEdits,
+                                            const Core::Comparison::ComparisonOptions& oldOptions,
+                                            const std::vector<std::string>& filesA,
+                                            const std::vector<std::string>& filesB,
+                                            const Core::Matching::Pairing& filePairing, bool resetToAutomatic,
+                                            const Core::Comparison::ComparisonOptions& options,
+                                            const PasswordLookup& passwords, FileEditMap& edits) {
+  const auto indexA = PathIndex(filesA);
+  const auto indexB = PathIndex(filesB);
+  const auto matched = Core::Matching::Pairings::MatchedSet(filePairing);
+  int lost = 0;
+  for (const auto& [oldKey, edit] : oldEdits) {
+    const bool manual = edit->HasManualEdits(oldOptions);
+    const auto a = indexA.find(edit->SrcA());
+    const auto b = indexB.find(edit->SrcB());
+    const bool kept = a != indexA.end() && b != indexB.end() && matched.contains({a->second, b->second}) &&
+                      TryRefresh(*edit, options, passwords);
+    if (!kept) {
+      if (manual) ++lost;
+      continue;
+    }
+    if (resetToAutomatic) {
+      edit->SetToAuto(options);
+      edit->SetPairingConfirmed(false);
+      edit->PruneAdjustmentsToPairing();
+    } else if (manual && !edit->HasManualEdits(oldOptions)) {
+      ++lost;
+    }
+    edits[{a->second, b->second}] = edit;
+  }
+  return lost;
 }
 
 }  // namespace Ruvex::UseCase

@@ -59,6 +59,13 @@ class FolderComparisonContext {
 
   // Path -> index; a repeated path keeps its last index.
   static std::map<std::string, int> PathIndex(const std::vector<std::string>& paths);
+  // Moves the still matched edits of `oldEdits` into `edits` under the new
+  // indexes; returns the number of manual edits lost.
+  static int CarryFileEdits(const FileEditMap& oldEdits, const Core::Comparison::ComparisonOptions& oldOptions,
+                            const std::vector<std::string>& filesA, const std::vector<std::string>& filesB,
+                            const Core::Matching::Pairing& filePairing, bool resetToAutomatic,
+                            const Core::Comparison::ComparisonOptions& options, const PasswordLookup& passwords,
+                            FileEditMap& edits);
   // Refresh that fails on any error but out of memory.
   static bool TryRefresh(FileSheetEdit& edit, const Core::Comparison::ComparisonOptions& options,
                          const PasswordLookup& passwords);

@@ -7,7 +7,7 @@
 namespace Ruvex::UseCase {
 
 bool ReportFuzzyFallbackOf(std::int32_t countBefore,
-                           std::initializer_list<const Core::Matching::IFuzzyFallbackCounter*> matchers) {
+                           std::span<const Core::Matching::IFuzzyFallbackCounter* const> matchers) {
   std::int32_t sum = 0;
   std::exception_ptr cause;
   for (const auto* matcher : matchers) {

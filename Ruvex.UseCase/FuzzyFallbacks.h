@@ -6,12 +6,18 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 
 #include "Ruvex.Core/Matching/IFuzzyFallbackCounter.h"
 
 namespace Ruvex::UseCase {
 
 bool ReportFuzzyFallbackOf(std::int32_t countBefore,
-                           std::initializer_list<const Core::Matching::IFuzzyFallbackCounter*> matchers);
+                           std::span<const Core::Matching::IFuzzyFallbackCounter* const> matchers);
+
+inline bool ReportFuzzyFallbackOf(std::int32_t countBefore,
+                                  std::initializer_list<const Core::Matching::IFuzzyFallbackCounter*> matchers) {
+  return ReportFuzzyFallbackOf(countBefore, std::span(matchers.begin(), matchers.size()));
+}
 
 }  // namespace Ruvex::UseCase

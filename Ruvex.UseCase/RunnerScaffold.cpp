@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.UseCase/FuzzyFallbacks.h"
 #include "Ruvex.Core/Comparison/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/IFuzzyFallbackCounter.h"
 #include "Ruvex.Localization/Loc.h"
@@ -227,17 +228,10 @@ int RunnerScaffold::FuzzyFallbacks(const StringMatcher* matcher) {
 }
 
 bool RunnerScaffold::ReportFuzzyFallback(int countBefore, const std::vector<const StringMatcher*>& matchers) {
-  int sum = 0;
-  std::exception_ptr cause;
-  for (const auto* matcher : matchers) {
-    sum += FuzzyFallbacks(matcher);
-    const auto* counter = dynamic_cast<const Core::Matching::IFuzzyFallbackCounter*>(matcher);
-    if (!cause && counter) cause = counter->LastFuzzyFallbackCause();
-  }
-  if (sum == countBefore) return false;
-  if (!cause) cause = std::make_exception_ptr(std::bad_alloc());
-  Telemetry::ErrorReporting::ReportCaught(cause, "Compare.FuzzyMatching.OutOfMemory");
-  return true;
+  std::vector<const Core::Matching::IFuzzyFallbackCounter*> counters;
+  for (const auto* matcher : matchers)
+    counters.push_back(dynamic_cast<const Core::Matching::IFuzzyFallbackCounter*>(matcher));
+  return ReportFuzzyFallbackOf(countBefore, counters);
 }
 
 }  // namespace Ruvex::UseCase

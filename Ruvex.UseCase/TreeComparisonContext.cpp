@@ -156,28 +156,8 @@ int TreeComparisonContext::CarryOverEditsFrom(const TreeComparisonContext& old, 
       lost += (old.FilePairing != old.AutoFilePairing ? 1 : 0) + (old.SubdirPairing != old.AutoSubdirPairing ? 1 : 0);
     }
   }
-  const auto indexA = FolderComparisonContext::PathIndex(DirA->Files());
-  const auto indexB = FolderComparisonContext::PathIndex(DirB->Files());
-  const auto matchedFiles = Pairings::MatchedSet(FilePairing);
-  for (const auto& [oldKey, edit] : old.FileEdits) {
-    const bool manual = edit->HasManualEdits(old.Options());
-    const auto a = indexA.find(edit->SrcA());
-    const auto b = indexB.find(edit->SrcB());
-    const bool kept = a != indexA.end() && b != indexB.end() && matchedFiles.contains({a->second, b->second}) &&
-                      FolderComparisonContext::TryRefresh(*edit, options_, passwords);
-    if (!kept) {
-      if (manual) ++lost;
-      continue;
-    }
-    if (resetEdits) {
-      edit->SetToAuto(options_);
-      edit->SetPairingConfirmed(false);
-      edit->PruneAdjustmentsToPairing();
-    } else if (manual && !edit->HasManualEdits(old.Options())) {
-      ++lost;
-    }
-    FileEdits[{a->second, b->second}] = edit;
-  }
+  lost += FolderComparisonContext::CarryFileEdits(old.FileEdits, old.Options(), DirA->Files(), DirB->Files(),
+                                                  FilePairing, resetEdits, options_, passwords, FileEdits);
   const auto dirIndexA = FolderComparisonContext::PathIndex(SubdirPaths(*DirA));
   const auto dirIndexB = FolderComparisonContext::PathIndex(SubdirPaths(*DirB));
   const auto matchedDirs = Pairings::MatchedSet(SubdirPairing);
