@@ -23,7 +23,7 @@ class FileSheetEdit;
 struct RunnerEnv;
 
 // Reads, compares and paints one matched file pair (with the user's sheet edit
-// when there is one) into the copies the spec names; never throws for the pair.
+// when there is one) into the copies `spec` names; never throws for the pair.
 using MatchedPairStep =
     std::function<MatchedBook(const std::string& pathA, const std::string& pathB, const std::string& nameA,
                               const std::string& nameB, FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
