@@ -7,12 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <tbb/global_control.h>
 
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "BenchSheets.h"
@@ -129,11 +131,14 @@ double PeakMemoryOfOneRun(const std::string& a, const std::string& b, const fs::
 
 void BM_WholeBookRun(benchmark::State& state) {
   const auto [a, b] = MakePair();
-  const fs::path outputDir = fs::temp_directory_path() / ("20260101-000000-000-bench" + std::to_string(::getpid()));
+  // The runner takes only result-folder names (<time>-<comparison ID>).
+  std::string parent = (fs::temp_directory_path() / "ruvex-book-run-out-XXXXXX").string();
+  if (!::mkdtemp(parent.data())) throw std::runtime_error("mkdtemp failed");
+  const fs::path outputDir = fs::path(parent) / "20260101-000000-000-b4kz";
   const double peak = PeakMemoryOfOneRun(a, b, outputDir);
   tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
   for (auto _ : state) RunOnce(a, b, outputDir);
-  fs::remove_all(outputDir);
+  fs::remove_all(parent);
   state.counters["peak_MiB"] = peak;
 }
 
