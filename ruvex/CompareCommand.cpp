@@ -1,6 +1,7 @@
 #include "ruvex/CompareCommand.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "Ruvex.Core/Common/ComparisonId.h"
@@ -9,6 +10,8 @@
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
@@ -82,7 +85,97 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
   }
 }
 
+int CompareFolders(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
+  auto& out = context.Out();
+  auto& err = context.Err();
+  const bool writeOutputs = !args.NoOutputFiles;
+  try {
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const auto observer = CliApp::ObserveLowMemory(args, err);
+    const auto prepared = UseCase::FolderComparisonRunner::Prepare(a, b, args.Options);
+    auto result = UseCase::FolderComparisonRunner::Execute(
+        prepared.get(), &prepared->AutoPairing, outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {},
+        std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    const auto comparison =
+        std::make_shared<const Core::Comparison::FolderComparison>(std::move(result.Comparison));
+    if (writeOutputs)
+      CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Folder, args.Options, a, b, {},
+                         std::make_shared<const UseCase::ContainerSnapshot>(
+                             UseCase::SnapshotBuilder::BuildFolder(*comparison)),
+                         result.OutputPaths, result.ReportPath, comparison);
+    const auto text = args.NameStatus
+                          ? UseCase::TwoWayCliText::RenderFolderNameStatus(*comparison, a, b, args.ShowAllPairs)
+                          : UseCase::TwoWayCliText::RenderFolder(*comparison, args.ShowAllPairs);
+    if (!args.Quiet) {
+      if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
+      out << text;
+      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA,
+                                  result.OutputRootB);
+      out.flush();
+    }
+    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+    UseCase::OutputOpener::AutoOpen(args.OpenBooks,
+                                    UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
+                                    args.OpenReport, result.ReportPath, context.OpenFile,
+                                    arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+    return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(*comparison));
+  } catch (...) {
+    CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
+    return 2;
+  }
+}
+
+int CompareTrees(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
+  auto& err = context.Err();
+  const bool writeOutputs = !args.NoOutputFiles;
+  try {
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const auto observer = CliApp::ObserveLowMemory(args, err);
+    const auto prepared = UseCase::TreeComparisonRunner::Prepare(a, b, args.Options);
+    const auto result = UseCase::TreeComparisonRunner::Execute(prepared.get(), outputDir, &Excel::PaintColors::Default(),
+                                                         nullptr, nullptr, {}, std::nullopt, context.TidyPaintedBooks,
+                                                         writeOutputs, context.ShowLegend);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    const auto comparison = std::make_shared<const Core::Comparison::TreeComparison>(result.Comparison);
+    if (writeOutputs)
+      CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Tree, args.Options, a, b, {},
+                         std::make_shared<const UseCase::ContainerSnapshot>(
+                             UseCase::SnapshotBuilder::BuildTree(*comparison)),
+                         result.OutputPaths, result.ReportPath, comparison);
+    CompareCommand::WriteTreeResult(args, context.Out(), id, a, b, result);
+    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+    UseCase::OutputOpener::AutoOpen(args.OpenBooks,
+                                    UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
+                                    args.OpenReport, result.ReportPath, context.OpenFile,
+                                    arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+    return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(*comparison));
+  } catch (...) {
+    CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
+    return 2;
+  }
+}
+
 }  // namespace
+
+void CompareCommand::WriteTreeResult(const CliArgs& args, std::ostream& out, const std::string& id,
+                                     const std::string& a, const std::string& b,
+                                     const UseCase::TreeComparisonResult& result) {
+  const auto& comparison = result.Comparison;
+  if (args.Quiet) return;
+  if (args.NameStatus) {
+    out << UseCase::TwoWayCliText::RenderTreeNameStatus(comparison, a, b, args.ShowAllPairs, false);
+  } else {
+    out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
+    out << UseCase::TwoWayCliText::RenderTree(comparison, a, b, args.ShowAllPairs, false, std::nullopt);
+  }
+  CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA, result.OutputRootB);
+  out.flush();
+}
 
 bool CompareCommand::ReportMissingTargets(std::ostream& err, const std::vector<std::string>& targets) {
   bool wrote = false;
@@ -135,8 +228,7 @@ int CompareCommand::Run(const CliArgs& args, const CliContext& context) {
   }
   if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
   if (files) return CompareWorkbooks(args, context, a, b);
-  err << Loc::Format("Cli.Error.Generic", "comparing folders is not available in this build") << '\n';
-  return 2;
+  return args.Recursive ? CompareTrees(args, context, a, b) : CompareFolders(args, context, a, b);
 }
 
 }  // namespace Ruvex::Cli

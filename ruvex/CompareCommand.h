@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Comparison/TwoWayMark.h"
+#include "Ruvex.UseCase/TreeComparisonResult.h"
 #include "ruvex/CliArgs.h"
 #include "ruvex/CliContext.h"
 
@@ -24,6 +25,9 @@ class CompareCommand {
   static int Exit(const CliArgs& args, const Core::Comparison::TwoWayMark& mark);
   // Three-way comparisons are not part of this program yet: refused as a usage error.
   static int RunThreeWay(const CliArgs& args, const CliContext& context);
+  // The report of a folder-tree run and its outputs, unless quiet.
+  static void WriteTreeResult(const CliArgs& args, std::ostream& out, const std::string& id, const std::string& a,
+                              const std::string& b, const UseCase::TreeComparisonResult& result);
 };
 
 }  // namespace Ruvex::Cli

@@ -10,6 +10,7 @@
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
@@ -172,6 +173,50 @@ std::tuple<std::string, std::string, Core::Comparison::TwoWayNaming> GitCommand:
   return {call.Path, call.Path, TwoWayNaming::Same};
 }
 
+int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, const std::string& left,
+                               const std::string& right) {
+  auto& out = context.Out();
+  auto& err = context.Err();
+  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
+  const bool writeOutputs = !args.NoOutputFiles;
+  try {
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const CliApp::DisplayPath display = [&](const std::string& path) -> std::optional<std::string> {
+      return RootRelative(path, left, right);
+    };
+    const auto observer = CliApp::ObserveLowMemory(args, err, display);
+    const auto prepared = UseCase::TreeComparisonRunner::Prepare(left, right, args.Options);
+    const auto result = UseCase::TreeComparisonRunner::Execute(prepared.get(), outputDir,
+                                                               &Excel::PaintColors::Default(), nullptr, nullptr, {},
+                                                               std::nullopt, context.TidyPaintedBooks, writeOutputs,
+                                                               context.ShowLegend);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    const auto comparison = std::make_shared<const Core::Comparison::TreeComparison>(result.Comparison);
+    if (writeOutputs)
+      CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Tree, args.Options, left, right,
+                         {},
+                         std::make_shared<const UseCase::ContainerSnapshot>(
+                             UseCase::SnapshotBuilder::BuildTree(*comparison)),
+                         result.OutputPaths, result.ReportPath, comparison);
+    out << (args.NameStatus
+                ? UseCase::TwoWayCliText::RenderTreeNameStatus(*comparison, left, right, true, true)
+                : UseCase::TwoWayCliText::RenderTree(
+                      *comparison, left, right, args.ShowAllPairs, true,
+                      writeOutputs ? std::optional<std::string>(outputDir) : std::nullopt));
+    out.flush();
+    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+    UseCase::OutputOpener::AutoOpen(args.OpenBooks,
+                                    UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
+                                    args.OpenReport, result.ReportPath, context.OpenFile,
+                                    arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+  } catch (...) {
+    CliApp::WriteFailure(err, std::current_exception(), "Cli.Git");
+  }
+  return 0;
+}
+
 std::string GitCommand::FileName(const std::string& path) {
   const auto cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -198,8 +243,7 @@ int GitCommand::Run(const CliArgs& args, const CliContext& context) {
   }
   const bool folderA = IsGitSideFolder(call->OldFile), folderB = IsGitSideFolder(call->NewFile);
   if (folderA && folderB && call->Kind == GitInvocationKind::Difftool) {
-    context.Err() << Loc::Format("Cli.Error.Generic", "comparing folders is not available in this build") << '\n';
-    return 0;
+    return GitCommand::CompareFolders(args, context, *call->OldFile, *call->NewFile);
   }
   if (folderA != folderB) {
     context.Err() << Loc::Get("Cli.Error.MixedTargets") << '\n';

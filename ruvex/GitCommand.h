@@ -17,6 +17,9 @@ class GitCommand {
  public:
   static int Run(const CliArgs& args, const CliContext& context);
   // The part after the last "/" or "\"; the whole path when it has neither.
+  // A directory diff: both folders compared as trees; failures are shown, never the exit code.
+  static int CompareFolders(const CliArgs& args, const CliContext& context, const std::string& left,
+                            const std::string& right);
   static std::string FileName(const std::string& path);
   static std::string RepoPath(const GitInvocation& call);
   // (name A, name B, naming) as the Git line shows them.

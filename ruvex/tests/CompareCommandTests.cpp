@@ -109,3 +109,82 @@ TEST(CompareCommand, OutputsAndTheSessionRecord) {
   EXPECT_TRUE(std::filesystem::is_directory(sandbox / ("out/" + records[0].filename().string())));
   EXPECT_TRUE(run.Opened.empty());
 }
+
+namespace {
+// A: same, edited, onlyA and sub/deep; B: same, edited (new values), onlyB and sub/deep.
+void MakeCliFolderPair(const CliSandbox& sandbox) {
+  namespace fs = std::filesystem;
+  for (const char* side : {"A", "B"}) fs::create_directories(sandbox / (std::string(side) + "/sub"));
+  fs::copy_file(kSampleOld, sandbox / "A/same.xlsx");
+  fs::copy_file(kSampleOld, sandbox / "B/same.xlsx");
+  fs::copy_file(kSampleOld, sandbox / "A/edited.xlsx");
+  fs::copy_file(kSampleNew, sandbox / "B/edited.xlsx");
+  fs::copy_file(kSampleOld, sandbox / "A/onlyA.xlsx");
+  fs::copy_file(kSampleNew, sandbox / "B/onlyB.xlsx");
+  fs::copy_file(kSampleOld, sandbox / "A/sub/deep.xlsx");
+  fs::copy_file(kSampleNew, sandbox / "B/sub/deep.xlsx");
+}
+
+std::vector<std::filesystem::path> CliResultFolders(const CliSandbox& sandbox) {
+  std::vector<std::filesystem::path> folders;
+  if (!std::filesystem::exists(sandbox.WorkRoot())) return folders;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.WorkRoot())) folders.push_back(entry.path());
+  return folders;
+}
+}  // namespace
+
+TEST(CompareCommand, FoldersCompareTopLevelOnly) {
+  CliSandbox sandbox;
+  MakeCliFolderPair(sandbox);
+  const auto a = sandbox / "A", b = sandbox / "B";
+  auto run = RunCli(sandbox, {a, b, "--no-output-files", "--exit-code"}, "en");
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  EXPECT_EQ(run.Out.rfind("A: " + a + "\nB: " + b + "\n\n", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("edited.xlsx"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("onlyA.xlsx"), std::string::npos);
+  EXPECT_NE(run.Out.find("onlyB.xlsx"), std::string::npos);
+  EXPECT_EQ(run.Out.find("deep.xlsx"), std::string::npos);
+  EXPECT_EQ(run.Out.find("Comparison ID"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(sandbox.WorkRoot()));
+
+  run = RunCli(sandbox, {a, b, "--name-status", "--no-output-files"}, "en");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out.find("A: "), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("edited.xlsx"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("same.xlsx"), std::string::npos) << run.Out;
+
+  run = RunCli(sandbox, {a, a}, "en");
+  EXPECT_EQ(run.Code, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_FALSE(run.Err.empty());
+
+  run = RunCli(sandbox, {a, b, "-q"}, "en");
+  EXPECT_EQ(run.Code, 1);
+  EXPECT_EQ(run.Out, "");
+  const auto records = CliResultFolders(sandbox);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(records[0] / "session.json"));
+}
+
+TEST(CompareCommand, TreesWithOutputsAndSessionRecord) {
+  CliSandbox sandbox;
+  MakeCliFolderPair(sandbox);
+  const auto a = sandbox / "A", b = sandbox / "B";
+  auto run = RunCli(sandbox, {a, b, "-r", "-o", sandbox / "out", "--open-books"}, "en");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("A: " + a + "\nB: " + b + "\n\n", 0), 0u) << run.Out;
+  EXPECT_NE(run.Out.find("deep.xlsx"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("\nComparison ID: "), std::string::npos) << run.Out;
+  const auto records = CliResultFolders(sandbox);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(records[0] / "session.json"));
+  const auto outputs = sandbox / ("out/" + records[0].filename().string());
+  EXPECT_TRUE(std::filesystem::is_directory(outputs));
+  ASSERT_FALSE(run.Opened.empty());
+  for (const auto& opened : run.Opened) EXPECT_EQ(opened.rfind(outputs, 0), 0u) << opened;
+
+  run = RunCli(sandbox, {a, b, "-r", "--name-status", "--no-output-files", "--exit-code"}, "en");
+  EXPECT_EQ(run.Code, 1) << run.Err;
+  EXPECT_NE(run.Out.find("deep.xlsx"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("A: "), std::string::npos) << run.Out;
+}

@@ -114,3 +114,30 @@ TEST(GitCommand, ModifiedWorkbookPrintsTheGitLineAndDetails) {
   EXPECT_NE(run.Out.find("?}  "), std::string::npos) << run.Out;
   EXPECT_EQ(run.Out.find(sandbox.Path()), std::string::npos) << run.Out;
 }
+
+TEST(GitCommand, DirectoryDiffComparesBothFoldersAsTrees) {
+  namespace fs = std::filesystem;
+  CliSandbox sandbox;
+  const std::string source(RUVEX_SOURCE_DIR);
+  for (const char* side : {"left/sub", "right/sub"}) fs::create_directories(sandbox / side);
+  fs::copy_file(source + "/samples/budget-2024.xlsx", sandbox / "left/sub/budget.xlsx");
+  fs::copy_file(source + "/samples/budget-2025.xlsx", sandbox / "right/sub/budget.xlsx");
+  fs::copy_file(source + "/samples/budget-2024.xlsx", sandbox / "left/gone.xlsx");
+  auto run = RunCli(sandbox, {"git", sandbox / "left", sandbox / "right", "--no-output-files"}, "en");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("budget.xlsx"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("gone.xlsx"), std::string::npos) << run.Out;
+  EXPECT_FALSE(fs::exists(sandbox.WorkRoot()));
+
+  run = RunCli(sandbox, {"git", sandbox / "left", sandbox / "right"}, "en");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  ASSERT_TRUE(fs::is_directory(sandbox.WorkRoot()));
+  int records = 0;
+  for (const auto& entry : fs::directory_iterator(sandbox.WorkRoot()))
+    records += fs::exists(entry.path() / "session.json") ? 1 : 0;
+  EXPECT_EQ(records, 1);
+
+  run = RunCli(sandbox, {"git", sandbox / "left", sandbox / "left"}, "en");
+  EXPECT_EQ(run.Code, 0);
+  EXPECT_FALSE(run.Err.empty());
+}
