@@ -6,25 +6,6 @@ namespace {
 bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
-std::optional<std::int32_t> ParseInt32(std::string_view text) noexcept {
-  std::size_t i = 0, end = text.size();
-  while (i < end && IsWhite(text[i])) ++i;
-  while (end > i && IsWhite(text[end - 1])) --end;
-  bool negative = false;
-  if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == end) return std::nullopt;
-  std::int64_t value = 0;
-  for (; i < end; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > std::int64_t{INT32_MAX} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
-
 std::optional<std::int64_t> ParseInt64(std::string_view text) noexcept {
   std::size_t i = 0, end = text.size();
   while (i < end && IsWhite(text[i])) ++i;
@@ -46,6 +27,12 @@ std::optional<std::int64_t> ParseInt64(std::string_view text) noexcept {
     value = -value;
   }
   return value;
+}
+
+std::optional<std::int32_t> ParseInt32(std::string_view text) noexcept {
+  const auto value = ParseInt64(text);
+  if (!value || *value > INT32_MAX || *value < INT32_MIN) return std::nullopt;
+  return static_cast<std::int32_t>(*value);
 }
 
 }  // namespace Ruvex::Core::Common
