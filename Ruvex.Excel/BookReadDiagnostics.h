@@ -6,6 +6,7 @@
 // fallbacks. Every change gives a new record; collections are shared and
 // compare by identity, so records derived without new notices stay equal.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -80,6 +81,9 @@ class BookReadDiagnostics {
   BookReadDiagnostics WithFuzzyFallbackBook(const std::optional<std::string>& label) const;
   BookReadDiagnostics WithFuzzyFallbackBooksLabeled(const std::string& label) const;
   BookReadDiagnostics WithoutUncachedFormulas() const;
+  // The same notices with every named book shown as `display` gives its path
+  // (items without a path keep theirs); counts and fuzzy labels stay.
+  BookReadDiagnostics WithDisplayPaths(const std::function<std::string(const std::string&)>& display) const;
   BookReadDiagnostics Merge(const BookReadDiagnostics& other) const;
   static BookReadDiagnostics MergeAll(const std::vector<BookReadDiagnostics>& records);
 

@@ -19,6 +19,7 @@
 #include "Ruvex.Excel/Report/TreeReportEntry.h"
 #include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
+#include "Ruvex.UseCase/BookComparisonRunner.h"
 #include "Ruvex.UseCase/FolderComparisonContext.h"
 #include "Ruvex.UseCase/FolderComparisonResult.h"
 #include "Ruvex.UseCase/LogEntry.h"
@@ -77,6 +78,20 @@ class FolderComparisonRunner {
   static double FileBytes(const std::string& path);
 
   // --- one file pair
+  // Reads both books; when a side cannot be read, reports the failures under
+  // `tag` (with `reportAll` off only those not the user's), fills `unreadText`
+  // (one entry per failed side) and `failures`, and gives nothing.
+  static std::optional<BookComparisonContext> ReadPair(const std::string& pathA, const std::string& pathB,
+                                                       const Core::Comparison::ComparisonOptions& options,
+                                                       const PasswordMap* passwords,
+                                                       const std::optional<Core::Matching::Pairing>& pairing,
+                                                       OptText& unreadText, std::vector<ReadFailure>& failures,
+                                                       std::string_view tag, bool reportAll);
+  // One side of ReadPair: absent, with its failure added, when it cannot be read.
+  static std::optional<BookComparisonRunner::BookRead> TryRead(const std::string& path,
+                                                               const Core::Comparison::ComparisonOptions& options,
+                                                               const OptText& password, char side,
+                                                               std::vector<ReadFailure>& failures);
   static OptText Password(const PasswordMap* passwords, const std::string& path);
   // Not-found and access failures become workbook errors; others unchanged.
   static std::exception_ptr AsWorkbookFileException(const std::string& path, const std::exception_ptr& error);

@@ -17,30 +17,6 @@ namespace Ruvex::UseCase {
 
 namespace {
 
-using PairRead = BookComparisonRunner::BookRead;
-
-std::optional<PairRead> TryReadOneSide(const std::string& path, const Core::Comparison::ComparisonOptions& options,
-                                       const std::optional<std::string>& password, char side,
-                                       std::vector<ReadFailure>& failures) {
-  if (FolderComparisonRunner::IsVirtual(path)) {
-    failures.push_back({side, path, std::make_exception_ptr(Excel::FolderUnreadableException(path, nullptr))});
-    return std::nullopt;
-  }
-  try {
-    return BookComparisonRunner::Read(path, options, password, true, std::nullopt);
-  } catch (const std::bad_alloc&) {
-    Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder.Read.OutOfMemory");
-    failures.push_back(
-        {side, path, std::make_exception_ptr(Excel::WorkbookOutOfMemoryException(path, std::current_exception()))});
-  } catch (const Excel::WorkbookOutOfMemoryException&) {
-    Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder.Read.OutOfMemory");
-    failures.push_back({side, path, std::current_exception()});
-  } catch (...) {
-    failures.push_back({side, path, FolderComparisonRunner::AsWorkbookFileException(path, std::current_exception())});
-  }
-  return std::nullopt;
-}
-
 MatchedBook FailedPair(const std::string& nameA, const std::string& nameB, const std::string& pathA,
                        const std::string& pathB) {
   Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder.Book");
@@ -63,22 +39,14 @@ MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, con
   try {
     if (edit) edit->RetryFuzzyMatchingIfAbandoned(env.Options);
     std::vector<ReadFailure> failures;
-    const auto passwordA = Password(env.Passwords, srcA);
-    const auto passwordB = Password(env.Passwords, srcB);
-    const auto stampA = SourceStamp::Capture(srcA);
-    const auto stampB = SourceStamp::Capture(srcB);
-    auto readA = TryReadOneSide(srcA, env.Options, passwordA, 'A', failures);
-    auto readB = TryReadOneSide(srcB, env.Options, passwordB, 'B', failures);
-    if (!readA || !readB) {
-      ReportFailures(failures, "Folder.Book");
-      return Unread(nameA, nameB, UnreadText(failures), srcA, srcB, failures, env.WorkDir, spec, env.WriteOutputs);
-    }
+    OptText unread;
     const std::optional<Core::Matching::Pairing> pairing =
         edit ? std::optional(edit->SheetPairing()) : std::nullopt;
-    const auto context = BookComparisonRunner::Prepare(srcA, srcB, env.Options, *readA, *readB, passwordA, passwordB,
-                                                       stampA, stampB, pairing);
-    readA.reset();
-    readB.reset();
+    const auto prepared =
+        ReadPair(srcA, srcB, env.Options, env.Passwords, pairing, unread, failures, "Folder.Book", true);
+    if (!prepared)
+      return Unread(nameA, nameB, unread.value_or(""), srcA, srcB, failures, env.WorkDir, spec, env.WriteOutputs);
+    const auto& context = *prepared;
     std::unique_ptr<Core::Comparison::ScaledProgress> scaled;
     if (progress) {
       progress->Report(0.05);

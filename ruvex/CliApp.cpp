@@ -168,8 +168,10 @@ std::string CliApp::LowMemoryPairLabel(const Core::Comparison::LowMemoryFallback
          SideLabelOfEvent(event.SheetB, event.BookB, display);
 }
 
-void CliApp::WriteReadDiagnostics(std::ostream& writer, const Excel::BookReadDiagnostics& diagnostics,
-                                  bool threeWay) {
+void CliApp::WriteReadDiagnostics(std::ostream& writer, const Excel::BookReadDiagnostics& given, bool threeWay,
+                                  const DisplayPath& display) {
+  const auto diagnostics =
+      display ? given.WithDisplayPaths([&](const std::string& path) { return display(path).value_or(path); }) : given;
   for (const auto& notice : UseCase::ReadNotices::Of(diagnostics, threeWay)) writer << notice << '\n';
   if (const auto dates = UseCase::ReadNotices::DateSystemMismatch(diagnostics)) writer << *dates << '\n';
   writer.flush();

@@ -53,8 +53,10 @@ class CliApp {
   static std::string LowMemoryPairLabel(const Core::Comparison::LowMemoryFallbackEvent& event,
                                         const DisplayPath& display = {});
 
-  // The read, compare and paint notices, one line each, then a date-system notice.
-  static void WriteReadDiagnostics(std::ostream& writer, const Excel::BookReadDiagnostics& diagnostics, bool threeWay);
+  // The read, compare and paint notices, one line each, then a date-system
+  // notice; books are named as `display` shows their paths when it is given.
+  static void WriteReadDiagnostics(std::ostream& writer, const Excel::BookReadDiagnostics& diagnostics, bool threeWay,
+                                   const DisplayPath& display = {});
 
   static void WriteOutputsSection(std::ostream& writer, std::string_view id, const std::vector<std::string>& painted,
                                   const std::optional<std::string>& report, const std::optional<std::string>& rootA,

@@ -6,10 +6,10 @@
 
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Comparison/TwoWayMarks.h"
-#include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/ExcelFileTypes.h"
 #include "Ruvex.UseCase/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/OutputOpener.h"
@@ -32,13 +32,6 @@ bool IsExistingFile(const std::string& path) {
 bool IsExistingFolder(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
-}
-
-bool HasWorkbookExtension(const std::string& path) {
-  const auto extension = Core::Text::ToLowerInvariant(std::filesystem::path(path).extension().string());
-  for (const char* known : {".xlsx", ".xlsm", ".xls", ".xltx", ".xltm", ".xlt"})
-    if (extension == known) return true;
-  return false;
 }
 
 std::string ThreeWayUnavailableText() {
@@ -190,7 +183,7 @@ bool CompareCommand::ReportMissingTargets(std::ostream& err, const std::vector<s
 bool CompareCommand::ReportNonExcelFiles(std::ostream& err, const std::vector<std::string>& targets) {
   bool wrote = false;
   for (const auto& target : targets) {
-    if (HasWorkbookExtension(target)) continue;
+    if (UseCase::ExcelFileTypes::HasExcelExtension(target)) continue;
     err << Loc::Format("Cli.Error.NotExcelFile", target) << '\n';
     wrote = true;
   }

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/ComparisonId.h"
+#include "Ruvex.Core/Common/FailureText.h"
+#include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
@@ -71,22 +74,6 @@ std::string RelativeIgnoringCase(const std::string& path, const std::string& roo
   return rel.empty() ? "." : rel;
 }
 
-// The message with both compared files named by their file names: Git's
-// temporary paths mean nothing to the reader.
-std::string MessageWithoutGitPaths(std::string message, const std::vector<std::string>& paths) {
-  for (const auto& path : paths) {
-    std::error_code error;
-    const auto full = std::filesystem::absolute(path, error).string();
-    const auto name = GitCommand::FileName(path);
-    for (const auto& form : {full, path}) {
-      if (form.empty()) continue;
-      for (auto at = message.find(form); at != std::string::npos; at = message.find(form, at + name.size()))
-        message.replace(at, form.size(), name);
-    }
-  }
-  return message;
-}
-
 int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInvocation& call) {
   const auto [nameA, nameB, naming] = GitCommand::Names(call);
   auto& out = context.Out();
@@ -94,22 +81,24 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
   if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
   const auto oldFile = call.OldFile.value_or(std::string());
   const auto newFile = call.NewFile.value_or(std::string());
+  const UseCase::SessionRepository repository(context.WorkRoot);
+  const auto id = Core::Common::ComparisonId::New();
+  const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+  // Notices name the books as Git does, not by the temporary copies it hands over.
+  const auto samePath = Core::Common::PathIdentity::Comparer();
+  const CliApp::DisplayPath display = [&](const std::string& path) -> std::optional<std::string> {
+    if (call.OldFile && samePath.Equals(path, oldFile)) return nameA;
+    if (call.NewFile && samePath.Equals(path, newFile)) return nameB;
+    return path;
+  };
+  const auto observer = CliApp::ObserveLowMemory(args, err, display);
   try {
-    const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
-    const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
-    const CliApp::DisplayPath display = [&](const std::string& path) -> std::optional<std::string> {
-      if (path == oldFile) return nameA;
-      if (path == newFile) return nameB;
-      return std::nullopt;
-    };
-    const auto observer = CliApp::ObserveLowMemory(args, err, display);
-    std::optional<UseCase::BookComparisonContext> prepared;
-    try {
-      prepared.emplace(UseCase::BookComparisonRunner::Prepare(oldFile, newFile, args.Options));
-    } catch (const Core::Common::UserSideException& unreadable) {
-      out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming,
-                                                     MessageWithoutGitPaths(unreadable.what(), {oldFile, newFile}));
+    std::optional<std::string> unread;
+    std::vector<UseCase::ReadFailure> failures;
+    const auto prepared = UseCase::FolderComparisonRunner::ReadPair(oldFile, newFile, args.Options, nullptr,
+                                                                    std::nullopt, unread, failures, "Cli.Git", false);
+    if (!prepared) {
+      out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming, unread.value_or(""));
       return 0;
     }
     UseCase::BookComparisonRunner::ExecuteSettings settings;
@@ -119,7 +108,7 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
     settings.ShowLegend = context.ShowLegend;
     const auto result = UseCase::BookComparisonRunner::Execute(*prepared, prepared->AutoPairing, outputDir,
                                                                Excel::PaintColors::Default(), settings);
-    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (!args.NoOutputFiles)
       CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Workbook, args.Options, oldFile,
                          newFile, UseCase::SnapshotBuilder::BuildBook(*result.Comparison), nullptr, result.OutputPaths,
@@ -131,10 +120,12 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
     UseCase::OutputOpener::AutoOpen(args.OpenBooks, result.OutputPaths, args.OpenReport, result.ReportPath,
                                     context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
-  } catch (const std::exception& failure) {
+  } catch (...) {
     UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Cli.Git");
-    out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming,
-                                                   MessageWithoutGitPaths(failure.what(), {oldFile, newFile}));
+    out << UseCase::TwoWayCliText::RenderGitFailed(
+        nameA, nameB, naming,
+        UseCase::FolderComparisonRunner::WithoutPaths(Core::Common::FailureText(std::current_exception()),
+                                                      {call.OldFile, call.NewFile}));
   }
   return 0;
 }
@@ -192,7 +183,7 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
                                                                &Excel::PaintColors::Default(), nullptr, nullptr, {},
                                                                std::nullopt, context.TidyPaintedBooks, writeOutputs,
                                                                context.ShowLegend);
-    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     const auto comparison = std::make_shared<const Core::Comparison::TreeComparison>(result.Comparison);
     if (writeOutputs)
       CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Tree, args.Options, left, right,

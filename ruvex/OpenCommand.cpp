@@ -6,9 +6,9 @@
 
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
-#include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/ExcelFileTypes.h"
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 
@@ -32,13 +32,6 @@ std::string FullPathOf(const std::string& path) {
   std::error_code error;
   auto full = fs::absolute(path, error);
   return error ? path : full.lexically_normal().string();
-}
-
-bool HasOpenableWorkbookExtension(const fs::path& path) {
-  const auto extension = Core::Text::ToLowerInvariant(path.extension().string());
-  for (const char* known : {".xlsx", ".xlsm", ".xls", ".xltx", ".xltm", ".xlt"})
-    if (extension == known) return true;
-  return false;
 }
 
 std::optional<std::string> FindInWorkRoot(const std::string& target, const std::string& workRoot) {
@@ -82,7 +75,7 @@ std::pair<std::vector<std::string>, std::optional<std::string>> OpenCommand::Lis
     const bool isFile = fs::is_regular_file(entry, typeError);
     // Only painted folders and workbooks are handed to an opener, never any other file.
     if (!isFile && !fs::is_directory(entry, typeError)) continue;
-    if (isFile && !HasOpenableWorkbookExtension(entry)) continue;
+    if (isFile && !UseCase::ExcelFileTypes::HasExcelExtension(entry.string())) continue;
     if (isFile && OutputNaming::IsReportFileName(OutputNaming::WithoutId(entry.filename().string()))) {
       if (!report) report = entry.string();
       continue;

@@ -110,9 +110,14 @@ TEST(GitCommand, ModifiedWorkbookPrintsTheGitLineAndDetails) {
   run = RunCli(sandbox, {"git", "b.xlsx", sandbox / "broken.xlsx", "abc", "100644", sandbox / "broken2.xlsx", "def",
                          "100644", "--no-output-files"}, "en");
   EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Out.rfind("Book  A:[b.xlsx]  B:[b.xlsx]  {", 0), 0u) << run.Out;
-  EXPECT_NE(run.Out.find("?}  "), std::string::npos) << run.Out;
-  EXPECT_EQ(run.Out.find(sandbox.Path()), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out,
+            "Book  A:[b.xlsx]  B:[b.xlsx]  {differs?}  Could not read A: Not an Excel workbook  "
+            "Could not read B: Not an Excel workbook\n");
+  // One side missing: only that side is named.
+  run = RunCli(sandbox, {"git", "b.xlsx", source + "/samples/budget-2024.xlsx", "abc", "100644",
+                         sandbox / "gone.xlsx", "def", "100644", "--no-output-files"}, "en");
+  EXPECT_EQ(run.Out, "Book  A:[b.xlsx]  B:[b.xlsx]  {differs?}  Could not read B: The file was not found\n");
+  EXPECT_EQ(run.Err, "");
 }
 
 TEST(GitCommand, DirectoryDiffComparesBothFoldersAsTrees) {
