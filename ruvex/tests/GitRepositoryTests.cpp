@@ -49,6 +49,8 @@ class GitRepository {
   std::string root_;
 };
 
+bool GitInstalled() { return fs::exists("/usr/bin/git"); }
+
 std::string RunnerFixture(const std::string& name) {
   return std::string(RUVEX_SOURCE_DIR) + "/Ruvex.UseCase/tests/fixtures/" + name;
 }
@@ -56,6 +58,7 @@ std::string RunnerFixture(const std::string& name) {
 }  // namespace
 
 TEST(GitRepository, DiffDriverNamesBothSidesAsGitDoes) {
+  if (!GitInstalled()) GTEST_SKIP() << "git is not installed";
   CliSandbox sandbox;
   const GitRepository repo(sandbox);
   repo.Put(RunnerFixture("dates_1900.xlsx"), "data/plan.xlsx");
@@ -79,6 +82,7 @@ TEST(GitRepository, DiffDriverNamesBothSidesAsGitDoes) {
 }
 
 TEST(GitRepository, DirectoryDiffNamesBooksRelativeToItsFolders) {
+  if (!GitInstalled()) GTEST_SKIP() << "git is not installed";
   CliSandbox sandbox;
   const GitRepository repo(sandbox);
   repo.Put(RunnerFixture("dates_1900.xlsx"), "data/plan.xlsx");
@@ -102,6 +106,7 @@ TEST(GitRepository, DirectoryDiffNamesBooksRelativeToItsFolders) {
 }
 
 TEST(GitRepository, AddedAndRenamedFiles) {
+  if (!GitInstalled()) GTEST_SKIP() << "git is not installed";
   CliSandbox sandbox;
   const GitRepository repo(sandbox);
   repo.Put(RunnerFixture("dates_1900.xlsx"), "data/plan.xlsx");
