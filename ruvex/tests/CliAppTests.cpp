@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "CliTestSupport.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
@@ -105,6 +106,29 @@ TEST(CliApp, LowMemoryPairLabel) {
     return std::nullopt;
   };
   EXPECT_EQ(CliApp::LowMemoryPairLabel(event, display), "A:[book.xlsx] [S1] vs B:[/tmp/y.xlsx] [S2]");
+}
+
+TEST(CliApp, ReadNoticesNameBooksAsTheDisplayShowsThem) {
+  Loc::SetLanguage("en");
+  const auto diagnostics = Ruvex::Excel::BookReadDiagnostics::Empty()
+                               .WithUnreadableFolder("A", "/tmp/git-1/sub")
+                               .WithDateSystemMismatch({{"A", "/tmp/x_a.xlsx", false}, {"B", "/w/a.xlsx", true}});
+  const CliApp::DisplayPath display = [](const std::string& p) -> std::optional<std::string> {
+    if (p == "/tmp/x_a.xlsx") return "dir/a.xlsx";
+    return std::nullopt;  // shown as it is
+  };
+  std::ostringstream shown, plain;
+  CliApp::WriteReadDiagnostics(shown, diagnostics, false, display);
+  CliApp::WriteReadDiagnostics(plain, diagnostics, false);
+  const std::string folders =
+      "Note: The contents of the following folders could not be read, so the workbooks on that side were not "
+      "compared.\n  A:[/tmp/git-1/sub]\n";
+  const std::string dates =
+      "Note: The following workbooks use different date systems. The same date is stored with a serial value 1462 "
+      "apart, so date cells are reported as differences. If the dates shown in Excel are the same, this is not a real "
+      "difference.\n";
+  EXPECT_EQ(shown.str(), folders + dates + "  A:[dir/a.xlsx] 1900 date system  B:[/w/a.xlsx] 1904 date system\n");
+  EXPECT_EQ(plain.str(), folders + dates + "  A:[/tmp/x_a.xlsx] 1900 date system  B:[/w/a.xlsx] 1904 date system\n");
 }
 
 TEST(CliApp, PlanOutputKeepsTheRecordUnderTheWorkRoot) {
