@@ -165,3 +165,30 @@ TEST(FolderReport, GitDirectoryDiffListsEveryFileUnderRelativeRoots) {
             "Book  A:[./sub/plan.xlsx]  B:[./sub/plan.xlsx]  {differs}\n"
             "Book  A:(no folder)  B:[./extra/notes.xlsx]  {B only}\n");
 }
+
+TEST(FolderReport, UnreadableBookIsNamedBySideAndBooksWithoutDetailsStayCompact) {
+  CliSandbox sandbox;
+  const std::string sample = std::string(RUVEX_SOURCE_DIR) + "/samples/budget-2024.xlsx";
+  sandbox.WriteFile("C/bad.xlsx", "not a workbook");
+  fs::create_directories(sandbox / "D");
+  fs::copy_file(sample, sandbox / "D/bad.xlsx");
+  fs::copy_file(sample, sandbox / "C/ok.xlsx");
+  fs::copy_file(sample, sandbox / "D/ok.xlsx");
+  const auto c = sandbox / "C", d = sandbox / "D";
+  auto run = RunCli(sandbox, {c, d, "--no-output-files"}, "en");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "A: " + c + "\nB: " + d +
+                         "\n\n"
+                         "Folder comparison result: {differs?}\n"
+                         "\n"
+                         "Book  A:[bad.xlsx]  B:[bad.xlsx]  {differs?}  Could not read A: Not an Excel workbook\n");
+
+  run = RunCli(sandbox, {"git", c, d, "--no-output-files"}, "en");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "Folder tree comparison result: {differs?}\n"
+            "\n"
+            "Folder  A:[./]  B:[./]  {differs?}\n"
+            "  Book  A:[bad.xlsx]  B:[bad.xlsx]  {differs?}  Could not read A: Not an Excel workbook\n"
+            "  Book  A:[ok.xlsx]  B:[ok.xlsx]  {identical}\n");
+}
