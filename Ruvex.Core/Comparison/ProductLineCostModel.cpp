@@ -210,10 +210,11 @@ struct ListIndexer {
     const int idBits = LineKeyIndex::BitsFor(largestId), crossBits = LineKeyIndex::BitsFor(largestCross);
     if (!sameA || !sameB) current.reset();
     auto lists = std::make_shared<IndexedLists>();
-    auto indexA = [&] { lists->a = std::make_shared<const LineKeyIndex>(a, contentKeyed, idBits, crossBits); };
-    auto indexB = [&] { lists->b = std::make_shared<const LineKeyIndex>(b, contentKeyed, idBits, crossBits); };
-    // One after the other: building an index takes several times the memory it keeps.
-    indexA(), indexB();
+    // One after the other, sharing their working memory: building an index
+    // takes several times the memory it keeps.
+    LineKeyIndex::SortBuffers buffers;
+    lists->a = std::make_shared<const LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers);
+    lists->b = std::make_shared<const LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
     lists->aToB = LineKeyIndex::Join(*lists->a, *lists->b);
     lists->bToA = LineKeyIndex::Join(*lists->b, *lists->a);
     listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();
