@@ -44,7 +44,6 @@ TEST(BandWidthGuess, CoversAMovedBlockAndTheBandProvesIt) {
   EXPECT_GE(guess, 80);
   EXPECT_LT(guess, 128);  // narrower than the widening would reach (16, 64, 256)
 
-  Ruvex::Core::Common::ProcessorCount::Override processors(2);  // the band stays cheaper than the full table
   auto matcher = [&](bool band) {
     auto m = std::make_unique<TableEditDistanceMatcher<LineRef>>(problem.GapA, problem.GapB, problem.Diff);
     m->AllowGainlessMatch = problem.AllowGainlessMatch;
@@ -52,22 +51,27 @@ TEST(BandWidthGuess, CoversAMovedBlockAndTheBandProvesIt) {
     m->UseBand = band;
     return m;
   };
-  auto guessed = matcher(true);
-  std::vector<int> upperEdges;
-  guessed->OutFloors = [&](std::span<const LineRef> x, std::span<const LineRef> y, int kLo, int kHi) {
-    upperEdges.push_back(kHi);
-    return problem.OutFloors(x, y, kLo, kHi);
-  };
-  guessed->BandWidthGuess = &BandWidthGuess::For;
-  bool fellThrough = false;
-  guessed->LowMemoryMatcher = [&](std::span<const LineRef>, std::span<const LineRef>) {
-    fellThrough = true;
-    return Pairing{};
-  };
-  const Pairing answer = guessed->MakePairs(problem.LinesA, problem.LinesB);
-  EXPECT_FALSE(fellThrough);
-  EXPECT_EQ(upperEdges, std::vector<int>{static_cast<int>(guess)});  // one attempt, at the guess
-  EXPECT_EQ(answer, matcher(false)->MakePairs(problem.LinesA, problem.LinesB));
+  const Pairing full = matcher(false)->MakePairs(problem.LinesA, problem.LinesB);
+  // At every processor count the band stays cheaper than the full table.
+  for (const int processors : {1, 2, 4}) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    auto guessed = matcher(true);
+    std::vector<int> upperEdges;
+    guessed->OutFloors = [&](std::span<const LineRef> x, std::span<const LineRef> y, int kLo, int kHi) {
+      upperEdges.push_back(kHi);
+      return problem.OutFloors(x, y, kLo, kHi);
+    };
+    guessed->BandWidthGuess = &BandWidthGuess::For;
+    bool fellThrough = false;
+    guessed->LowMemoryMatcher = [&](std::span<const LineRef>, std::span<const LineRef>) {
+      fellThrough = true;
+      return Pairing{};
+    };
+    const Pairing answer = guessed->MakePairs(problem.LinesA, problem.LinesB);
+    EXPECT_FALSE(fellThrough) << processors;
+    EXPECT_EQ(upperEdges, std::vector<int>{static_cast<int>(guess)}) << processors;  // one attempt, at the guess
+    EXPECT_EQ(answer, full) << processors;
+  }
 }
 
 TEST(BandWidthGuess, NoGuessWhereItWouldSayNothing) {
