@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "Ruvex.Core/Comparison/BandWidthGuess.h"
 #include "Ruvex.Core/Comparison/EmptyRunCompression.h"
 #include "Ruvex.Core/Comparison/ScaledProgress.h"
 #include "Ruvex.Core/Matching/MinimumEditDistanceMatcher.h"
@@ -144,6 +145,7 @@ std::shared_ptr<Matching::TableEditDistanceMatcher<LineRef>> AxisMatcher::Create
   table->OutFloors = problem.OutFloors;
   table->DiffRows = problem.DiffRows;
   table->UseBand = !settings.DisableBanding;
+  table->BandWidthGuess = &BandWidthGuess::For;
   auto viaLinear = [linear](std::span<const LineRef> a, std::span<const LineRef> b) { return linear->MakePairs(a, b); };
   if (settings.MemoryMode == MemoryMode::SaveMemory) {
     table->BandBudgetBytes = settings.BandBudgetBytes;

@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "Ruvex.Core/Comparison/Line.h"
@@ -28,9 +30,23 @@ class LineKeyIndex {
   // What the parts of a token are, in the order its keys are listed.
   enum class Part : std::uint8_t { Content = 0, Comment = 1, Link = 2, Whole = 3 };
 
+  // Working memory of the construction, for indexes built one after the
+  // other: fresh pages cost more than the sort that fills them.
+  class SortBuffers {
+   public:
+    // Buffer 0 or 1 of at least `bytes` bytes, its content kept when it is large enough.
+    std::byte* Get(int which, std::size_t bytes);
+    void SwapRoles() noexcept;
+    void Release(int which) noexcept;
+
+   private:
+    std::pair<std::unique_ptr<std::byte[]>, std::size_t> buffers_[2];
+  };
+
   // idBits and crossBits: how many bits the largest id and position of the
   // lines (of both lists that will be joined) take; keys are made of them.
-  LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits);
+  LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
+               SortBuffers* buffers = nullptr);
 
   // Bits that values up to `largest` take.
   static int BitsFor(long long largest) noexcept;

@@ -45,26 +45,41 @@ struct IndexedLists {
 // judged by its own key. (Keying the whole token by position and content
 // would count comment and link weights that a pairing recovers, and let the
 // band accept a costlier path than the full table.)
-template <class Edge>
-std::vector<double> Floors(std::span<const LineRef> lines, const LineKeyIndex& own, const LineKeyIndex& other,
-                           const std::vector<std::int32_t>& toOther, Edge edge, bool upper) {
-  std::vector<double> floors(lines.size());
+// Both floors of one side at once (above the band and below it), in one walk
+// over the lines' keys; each is summed in the order a walk of its own would.
+struct FloorEdge {
+  long long offset;  // the edge of line i is i + offset
+  bool upper;        // keys reach beyond it when their last line lies above it
+};
+std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineRef> lines, const LineKeyIndex& own,
+                                                           const LineKeyIndex& other,
+                                                           const std::vector<std::int32_t>& toOther, FloorEdge first,
+                                                           FloorEdge second) {
+  std::vector<double> floorsFirst(lines.size()), floorsSecond(lines.size());
+  auto beyond = [&other](std::int32_t there, long long limit, bool upper) {
+    return upper ? other.LastLine(static_cast<std::size_t>(there)) > limit
+                 : other.FirstLine(static_cast<std::size_t>(there)) < limit;
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = *lines[i];
-    const long long limit = edge(static_cast<long long>(i));
+    const long long limitFirst = static_cast<long long>(i) + first.offset;
+    const long long limitSecond = static_cast<long long>(i) + second.offset;
     const auto keys = own.KeysOfLine(i), tokens = own.TokensOfLine(i);
     const auto parts = own.PartsOfLine(i);
-    double reachable = 0;
+    double reachableFirst = 0, reachableSecond = 0;
     for (std::size_t p = 0; p < keys.size(); ++p) {
       const std::int32_t there = toOther[keys[p]];
       if (there < 0) continue;
-      if (upper ? other.LastLine(static_cast<std::size_t>(there)) > limit
-                : other.FirstLine(static_cast<std::size_t>(there)) < limit)
-        reachable += LineKeyIndex::PartWeight(line, tokens[p], parts[p]);
+      const bool inFirst = beyond(there, limitFirst, first.upper), inSecond = beyond(there, limitSecond, second.upper);
+      if (!inFirst && !inSecond) continue;
+      const double weight = LineKeyIndex::PartWeight(line, tokens[p], parts[p]);
+      if (inFirst) reachableFirst += weight;
+      if (inSecond) reachableSecond += weight;
     }
-    floors[i] = line.Weight() - reachable;
+    floorsFirst[i] = line.Weight() - reachableFirst;
+    floorsSecond[i] = line.Weight() - reachableSecond;
   }
-  return floors;
+  return {std::move(floorsFirst), std::move(floorsSecond)};
 }
 
 // The agreement of A line i with every B line of [from, to], added in the
@@ -210,10 +225,11 @@ struct ListIndexer {
     const int idBits = LineKeyIndex::BitsFor(largestId), crossBits = LineKeyIndex::BitsFor(largestCross);
     if (!sameA || !sameB) current.reset();
     auto lists = std::make_shared<IndexedLists>();
-    auto indexA = [&] { lists->a = std::make_shared<const LineKeyIndex>(a, contentKeyed, idBits, crossBits); };
-    auto indexB = [&] { lists->b = std::make_shared<const LineKeyIndex>(b, contentKeyed, idBits, crossBits); };
-    // One after the other: building an index takes several times the memory it keeps.
-    indexA(), indexB();
+    // One after the other, sharing their working memory: building an index
+    // takes several times the memory it keeps.
+    LineKeyIndex::SortBuffers buffers;
+    lists->a = std::make_shared<const LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers);
+    lists->b = std::make_shared<const LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
     lists->aToB = LineKeyIndex::Join(*lists->a, *lists->b);
     lists->bToA = LineKeyIndex::Join(*lists->b, *lists->a);
     listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();
@@ -228,12 +244,14 @@ LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> in
     const long long lo = kLo, hi = kHi;
     Matching::OutOfBandFloors floors;
     auto sideA = [&] {
-      floors.RhoUp = Share(Floors(a, *lists->a, *lists->b, lists->aToB, [hi](long long i) { return i + hi; }, true));
-      floors.RhoDown = Share(Floors(a, *lists->a, *lists->b, lists->aToB, [lo](long long i) { return i + lo; }, false));
+      auto [up, down] = Floors(a, *lists->a, *lists->b, lists->aToB, {hi, true}, {lo, false});
+      floors.RhoUp = Share(std::move(up));
+      floors.RhoDown = Share(std::move(down));
     };
     auto sideB = [&] {
-      floors.SigmaUp = Share(Floors(b, *lists->b, *lists->a, lists->bToA, [hi](long long j) { return j - hi; }, false));
-      floors.SigmaDown = Share(Floors(b, *lists->b, *lists->a, lists->bToA, [lo](long long j) { return j - lo; }, true));
+      auto [up, down] = Floors(b, *lists->b, *lists->a, lists->bToA, {-hi, false}, {-lo, true});
+      floors.SigmaUp = Share(std::move(up));
+      floors.SigmaDown = Share(std::move(down));
     };
     if (Common::ProcessorCount::Get() > 1)
       tbb::parallel_invoke(Common::RunContext::Wrap(sideA), Common::RunContext::Wrap(sideB));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <tbb/parallel_for.h>
 
@@ -101,44 +102,70 @@ bool TableAligner::FullFillIsCheaper(long long w) const {
   return band >= static_cast<double>(n_) * static_cast<double>(m_);
 }
 
+TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvider* floors, long long limit) {
+  const int lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
+  const long long kLo = lo - w, kHi = hi + w;
+  const long long stride = (kHi - kLo + 4) / 4;
+  if (kLo <= -n_ && kHi >= m_) return {};
+  if (FullFillIsCheaper(w)) return {};
+  const long long bytes = (n_ + 1LL) * stride;
+  if (bytes > limit) return {};
+
+  const double escape = EscapeBound(w);
+  auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
+  // When a path inside the band already costs less than any path that
+  // leaves it (the escape bound), the band is sure to be accepted and the
+  // floors, which only sharpen that proof, need not be computed.
+  const bool sureByEscape = DiagonalPathCost() < escape;
+  std::optional<OutOfBandFloors> bandFloors;
+  BandResult result{};
+  auto attempt = [&](bool withFloors) {
+    if (withFloors) {
+      bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
+      // The key index behind the floors also answers whole rows of pairing costs.
+      if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
+    }
+    result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr,
+                      table.Data(), static_cast<std::size_t>(stride));
+    return result.Cost < result.FloorBound || result.Cost < escape ||
+           (result.Cost == escape && result.Matches >= std::min(n_, m_) - w);
+  };
+  const bool withFloors = floors && *floors;
+  bool accepted = attempt(withFloors && !sureByEscape);
+  if (!accepted && withFloors && !bandFloors) accepted = attempt(true);  // rounding defeated the shortcut
+  Attempt outcome;
+  outcome.Tried = true;
+  outcome.Cost = result.Cost;
+  outcome.HadFloors = bandFloors.has_value();
+  if (accepted) outcome.Path = TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
+  return outcome;
+}
+
 std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors,
-                                                                     long long budgetBytes) {
+                                                                     long long budgetBytes,
+                                                                     long long guessedHalfWidth) {
   cheapestA_ = CheapestGapPrefixSums(costs_.GapA);
   cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
-  const int lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
   const long long d = std::max(n_, m_);
   const long long limit = std::min<long long>(budgetBytes, TableLimit);
-  for (long long w = FirstHalfWidth; w <= d;) {
-    const long long kLo = lo - w, kHi = hi + w;
-    const long long stride = (kHi - kLo + 4) / 4;
-    if (kLo <= -n_ && kHi >= m_) return std::nullopt;
-    if (FullFillIsCheaper(w)) return std::nullopt;
-    const long long bytes = (n_ + 1LL) * stride;
-    if (bytes > limit) return std::nullopt;
 
-    const double escape = EscapeBound(w);
-    auto table = Common::ArrayPool::Rent(static_cast<std::size_t>(bytes));
-    // When a path inside the band already costs less than any path that
-    // leaves it (the escape bound), the band is sure to be accepted and the
-    // floors, which only sharpen that proof, need not be computed.
-    const bool sureByEscape = DiagonalPathCost() < escape;
-    std::optional<OutOfBandFloors> bandFloors;
-    BandResult result{};
-    auto attempt = [&](bool withFloors) {
-      if (withFloors) {
-        bandFloors = (*floors)(static_cast<int>(kLo), static_cast<int>(kHi));
-        // The key index behind the floors also answers whole rows of pairing costs.
-        if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
-      }
-      result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr,
-                        table.Data(), static_cast<std::size_t>(stride));
-      return result.Cost < result.FloorBound || result.Cost < escape ||
-             (result.Cost == escape && result.Matches >= std::min(n_, m_) - w);
-    };
-    const bool withFloors = floors && *floors;
-    bool accepted = attempt(withFloors && !sureByEscape);
-    if (!accepted && withFloors && !bandFloors) accepted = attempt(true);  // rounding defeated the shortcut
-    if (accepted) return TraceBand(static_cast<int>(kLo), table.Data(), static_cast<std::size_t>(stride));
+  // An accepted band is proven to hold the one best path, so a good guess of
+  // the width saves the narrower attempts and cannot change the answer. A
+  // guess that is not accepted leaves the usual widening to answer as if it
+  // had never been made.
+  // Memory the guess could not get is no reason to give up the narrower bands.
+  if (guessedHalfWidth > FirstHalfWidth && guessedHalfWidth <= d) {
+    try {
+      Attempt guessed = TryHalfWidth(guessedHalfWidth, floors, limit);
+      if (guessed.Path) return std::move(guessed.Path);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  for (long long w = FirstHalfWidth; w <= d;) {
+    Attempt attempt = TryHalfWidth(w, floors, limit);
+    if (!attempt.Tried) return std::nullopt;
+    if (attempt.Path) return std::move(attempt.Path);
 
     // With floors the band grows at most fourfold per attempt, also while the
     // gap to the floor bound does not shrink: a stretch shifted further than
@@ -146,8 +173,8 @@ std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const Floor
     // covers it, and jumping to the width the escape bounds require would
     // mean the full table, or the linear-memory aligner, for a sheet the band
     // answers a few attempts later.
-    long long next = RequiredHalfWidth(result.Cost, w, d);
-    if (bandFloors) next = std::min({next, 4 * w, d + 1});
+    long long next = RequiredHalfWidth(attempt.Cost, w, d);
+    if (attempt.HadFloors) next = std::min({next, 4 * w, d + 1});
     w = next;
   }
   return std::nullopt;
@@ -311,16 +338,39 @@ void TableAligner::FillRowMajor(std::uint8_t* table) {
   const AlignmentRectangle rect{&costs_,        n_,          m_,
                                 aIndex_.data(), costs_.GapA.data(), matchPosition_.data(),
                                 leftPosition_.data(), bIndex_.data(), costs_.GapB.data()};
+  // With several processors the pairing costs, which may be long line walks
+  // (columns of a tall sheet), are evaluated first, row by row in parallel.
+  std::vector<double> matchCosts;
+  if (processors_ > 1 && n_ > 1 && m_ > 0) {
+    const std::size_t columns = static_cast<std::size_t>(m_);
+    matchCosts.resize(static_cast<std::size_t>(n_) * columns);
+    tbb::parallel_for(0, n_, Common::RunContext::Wrap([&](int i) {
+                        double* out = matchCosts.data() + static_cast<std::size_t>(i) * columns;
+                        for (int j = 0; j < m_; ++j) out[j] = costs_.MatchCost(i, j);
+                      }));
+  }
   std::vector<AlignmentScore> prev(width), cur(width);
   FillTopBoundary(rect, AlignmentScore{}, prev.data());
   std::memset(table + 1, OnlyBStep, static_cast<std::size_t>(m_));
   for (int i = 1; i <= n_; ++i) {
     ReportRow(i);
     const AlignmentScore& above = prev[0];
-    cur[0] = {above.Cost + costs_.GapA[static_cast<std::size_t>(i - 1)], above.Matches, above.Exact, above.Position};
+    const double gapA = costs_.GapA[static_cast<std::size_t>(i - 1)];
+    cur[0] = {above.Cost + gapA, above.Matches, above.Exact, above.Position};
     std::uint8_t* row = table + static_cast<std::size_t>(i) * width;
     row[0] = OnlyAStep;
-    ComputeRowSegment(rect, i, 0, m_, prev.data(), cur.data(), row + 1);
+    if (matchCosts.empty()) {
+      ComputeRowSegment(rect, i, 0, m_, prev.data(), cur.data(), row + 1);
+    } else {
+      const double* rowCosts = matchCosts.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(m_);
+      const std::int64_t matchPosition = matchPosition_[static_cast<std::size_t>(i - 1)];
+      const std::int64_t leftPosition = leftPosition_[static_cast<std::size_t>(i)];
+      for (int j = 1; j <= m_; ++j)
+        row[j] = RecurrenceStep(prev[static_cast<std::size_t>(j - 1)], rowCosts[j - 1], matchPosition,
+                                prev[static_cast<std::size_t>(j)], gapA, cur[static_cast<std::size_t>(j - 1)],
+                                costs_.GapB[static_cast<std::size_t>(j - 1)], leftPosition,
+                                cur[static_cast<std::size_t>(j)]);
+    }
     std::swap(prev, cur);
   }
 }

@@ -31,8 +31,10 @@ class TableAligner {
   TableAligner(const AlignmentCosts& costs, int processorCount, Common::IProgress* progress);
 
   // The banded solve; absent when no band gives a proven answer. Out of memory
-  // surfaces as std::bad_alloc.
-  std::optional<std::vector<Correspondence>> SolveBanded(const FloorProvider* floors, long long budgetBytes);
+  // surfaces as std::bad_alloc. A guessed half-width above the first one is
+  // tried first; the answer is the same whatever the guess.
+  std::optional<std::vector<Correspondence>> SolveBanded(const FloorProvider* floors, long long budgetBytes,
+                                                         long long guessedHalfWidth = 0);
 
   // The full table, checked against the size limit (TableCapacityExceededException)
   // and the available memory (std::bad_alloc) before anything is filled.
@@ -50,6 +52,15 @@ class TableAligner {
     double FloorBound;
   };
 
+  // One banded attempt: not tried when a full table would serve (or the band
+  // would not fit); the path when the band is accepted.
+  struct Attempt {
+    bool Tried = false;
+    double Cost = 0;
+    bool HadFloors = false;
+    std::optional<std::vector<Correspondence>> Path;
+  };
+  Attempt TryHalfWidth(long long w, const FloorProvider* floors, long long limit);
   BandResult FillBand(int kLo, int kHi, const OutOfBandFloors* floors, std::uint8_t* table, std::size_t stride);
   std::vector<Correspondence> TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const;
   void FillRowMajor(std::uint8_t* table);

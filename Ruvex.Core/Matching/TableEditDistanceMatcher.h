@@ -62,6 +62,9 @@ class TableEditDistanceMatcher : public MatcherBase<T> {
   // Optional: whole rows of differences at once, equal to diffEvaluator's, for
   // the band (evaluators that index their items answer a row far cheaper).
   RowDiffFactory DiffRows;
+  // Optional: a likely band half-width for the two lists, tried before the
+  // usual widening (a guess only: the answer does not depend on it).
+  std::function<long long(std::span<const T>, std::span<const T>)> BandWidthGuess;
   std::int64_t BandBudgetBytes = std::numeric_limits<std::int64_t>::max();
   bool UseBand = true;
 
@@ -84,7 +87,8 @@ class TableEditDistanceMatcher : public MatcherBase<T> {
         TableAligner::FloorProvider floors;
         if (OutFloors)
           floors = [&](int kLo, int kHi) { return CheckedFloors(OutFloors(listA, listB, kLo, kHi), listA, listB); };
-        banded = aligner.SolveBanded(OutFloors ? &floors : nullptr, BandBudgetBytes);
+        const long long guess = BandWidthGuess ? BandWidthGuess(listA, listB) : 0;
+        banded = aligner.SolveBanded(OutFloors ? &floors : nullptr, BandBudgetBytes, guess);
       } catch (const std::bad_alloc&) {
         if (!CapacityFallback) throw;
         failure = std::current_exception();

@@ -19,7 +19,7 @@ using Ruvex::Core::Model::Cell;
 
 namespace {
 
-std::vector<std::vector<Cell>> RandomRows(std::mt19937& random, int rows, int columns) {
+std::vector<std::vector<Cell>> FloorTestRows(std::mt19937& random, int rows, int columns) {
   std::vector<std::vector<Cell>> result;
   for (int r = 0; r < rows; ++r) {
     std::vector<Cell> row;
@@ -36,12 +36,12 @@ std::vector<std::vector<Cell>> RandomRows(std::mt19937& random, int rows, int co
 }
 
 // B: A's rows with blocks inserted and removed and contents changed, comments and links kept.
-std::vector<std::vector<Cell>> Edit(std::mt19937& random, std::vector<std::vector<Cell>> rows, int columns) {
+std::vector<std::vector<Cell>> FloorTestEdit(std::mt19937& random, std::vector<std::vector<Cell>> rows, int columns) {
   for (int e = 0; e < 3; ++e) {
     const int at = static_cast<int>(random() % (rows.size() + 1));
     const int length = 5 + static_cast<int>(random() % 30);
     if (random() % 2) {
-      auto fresh = RandomRows(random, length, columns);
+      auto fresh = FloorTestRows(random, length, columns);
       rows.insert(rows.begin() + at, fresh.begin(), fresh.end());
     } else {
       rows.erase(rows.begin() + at, rows.begin() + std::min<int>(at + length, static_cast<int>(rows.size())));
@@ -55,7 +55,7 @@ std::vector<std::vector<Cell>> Edit(std::mt19937& random, std::vector<std::vecto
   return rows;
 }
 
-std::shared_ptr<const Ruvex::Core::Model::Sheet> ToSheet(const std::vector<std::vector<Cell>>& rows) {
+std::shared_ptr<const Ruvex::Core::Model::Sheet> FloorTestSheet(const std::vector<std::vector<Cell>>& rows) {
   std::vector<Cell> cells;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r)
     for (const auto& cell : rows[r])
@@ -63,7 +63,7 @@ std::shared_ptr<const Ruvex::Core::Model::Sheet> ToSheet(const std::vector<std::
   return SheetBuilder::FromCells(std::move(cells));
 }
 
-Pairing Align(const LineMatchingProblem& problem, bool band) {
+Pairing FloorTestAlign(const LineMatchingProblem& problem, bool band) {
   TableEditDistanceMatcher<LineRef> matcher(problem.GapA, problem.GapB, problem.Diff);
   matcher.AllowGainlessMatch = problem.AllowGainlessMatch;
   matcher.OutFloors = problem.OutFloors;
@@ -80,14 +80,14 @@ TEST(OutOfBandFloors, BandAnswersEqualTheFullTable) {
   Pairing identityColumns;
   for (int c = 0; c < columns; ++c) identityColumns.push_back({c, c});
   for (int round = 0; round < 80; ++round) {
-    const auto rowsA = RandomRows(random, 40 + static_cast<int>(random() % 60), columns);
-    const SheetGrid a(ToSheet(rowsA)), b(ToSheet(Edit(random, rowsA, columns)));
+    const auto rowsA = FloorTestRows(random, 40 + static_cast<int>(random() % 60), columns);
+    const SheetGrid a(FloorTestSheet(rowsA)), b(FloorTestSheet(FloorTestEdit(random, rowsA, columns)));
     ComparisonOptions options;
     options.ConsiderColumnGaps = round % 3 != 0;  // position-keyed either way below
     ProductLineCostModel model(options, true);
     for (const bool keyedByPairing : {true, false}) {
       const auto problem = model.Build(Axis::Row, a, b, keyedByPairing ? &identityColumns : nullptr);
-      ASSERT_EQ(Align(problem, true), Align(problem, false)) << "round " << round << " keyed " << keyedByPairing;
+      ASSERT_EQ(FloorTestAlign(problem, true), FloorTestAlign(problem, false)) << "round " << round << " keyed " << keyedByPairing;
     }
   }
 }
@@ -111,9 +111,9 @@ TEST(OutOfBandFloors, CommentsAgreeingAcrossTheBandAreNotCountedAsCost) {
   options.ConsiderColumnGaps = false;
   ProductLineCostModel model(options, true);
   const auto problem = model.Build(Axis::Row, a, b, nullptr);
-  const Pairing full = Align(problem, false);
+  const Pairing full = FloorTestAlign(problem, false);
   EXPECT_EQ(full.front(), (Ruvex::Core::Matching::Correspondence{-1, 0}));  // the shifted pairing
-  EXPECT_EQ(Align(problem, true), full);
+  EXPECT_EQ(FloorTestAlign(problem, true), full);
 }
 
 TEST(OutOfBandFloors, BandFollowsAMovedBlockInsteadOfGivingUp) {
@@ -145,5 +145,5 @@ TEST(OutOfBandFloors, BandFollowsAMovedBlockInsteadOfGivingUp) {
   };
   const Pairing banded = matcher.MakePairs(problem.LinesA, problem.LinesB);
   EXPECT_FALSE(fellThrough);
-  EXPECT_EQ(banded, Align(problem, false));
+  EXPECT_EQ(banded, FloorTestAlign(problem, false));
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "AlignmentOracle.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
@@ -137,3 +140,35 @@ TEST(EditDistanceOracle, ParallelSweepsAndHalvesGiveTheSequentialAnswer) {
   EXPECT_EQ(parallel, sequential);
   EXPECT_EQ(table, sequential);
 }
+
+TEST(EditDistanceOracle, AGuessedBandWidthNeverChangesTheAnswer) {
+  // Guesses too narrow, about right and too wide: an accepted guess is as
+  // proven as any band, and a rejected one leaves the usual widening.
+  std::mt19937 random(5);
+  int acceptedAtGuess = 0;
+  const int rounds = 150;
+  for (int round = 0; round < rounds; ++round) {
+    const int n = 40 + static_cast<int>(random() % 220);
+    const Problem p = EditedProblem(random, n, round % 2 ? 120 : 30, round % 3 ? 6 : 40);
+    const long long guess = 17 + static_cast<long long>(random() % static_cast<unsigned>(n));
+    const long long hi = std::max(p.m - p.n, 0);
+    std::vector<long long> widths;  // half-widths the floors were asked for
+    auto full = TableMatcher(p);
+    full.UseBand = false;
+    auto banded = TableMatcher(p);
+    banded.OutFloors = [&](std::span<const int>, std::span<const int>, int kLo, int kHi) {
+      widths.push_back(kHi - hi);
+      return Floors(p, kLo, kHi);
+    };
+    banded.BandWidthGuess = [guess](std::span<const int>, std::span<const int>) { return guess; };
+    bool fellThrough = false;
+    banded.LowMemoryMatcher = [&](std::span<const int> a, std::span<const int> b) {
+      fellThrough = true;
+      return full.MakePairs(a, b);
+    };
+    ASSERT_EQ(banded.MakePairs(p.a, p.b), ReferenceTable(p)) << "round " << round << " guess " << guess;
+    acceptedAtGuess += !fellThrough && widths.size() == 1 && widths.front() == guess;
+  }
+  EXPECT_GT(acceptedAtGuess, rounds / 5);
+}
+
