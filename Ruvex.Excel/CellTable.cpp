@@ -31,10 +31,34 @@ std::ptrdiff_t CellTable::Find(std::uint64_t key) const {
   return it != entered.end() && KeyOf(*it) == key ? it - entered.begin() : -1;
 }
 
-void CellTable::Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData) {
+namespace {
+
+void AppendReadCell(std::vector<Core::Model::Cell>& cells, int row, int column, ContentText&& content,
+                    CellTable::OptText formula, CellTable::OptText strike) {
+  if (content.Shared) {
+    cells.emplace_back(row, column, std::move(content.Shared), std::nullopt, std::move(formula), std::move(strike));
+  } else {
+    cells.emplace_back(row, column, std::move(content.Own), std::nullopt, std::move(formula), std::move(strike));
+  }
+}
+
+Core::Model::Cell MakeReadCell(int row, int column, ContentText&& content, CellTable::OptText comment,
+                               CellTable::OptText formula, CellTable::OptText strike, CellTable::OptText link,
+                               CellTable::OptText tooltip) {
+  if (content.Shared) {
+    return Core::Model::Cell(row, column, std::move(content.Shared), std::move(comment), std::move(formula),
+                             std::move(strike), std::move(link), std::move(tooltip));
+  }
+  return Core::Model::Cell(row, column, std::move(content.Own), std::move(comment), std::move(formula),
+                           std::move(strike), std::move(link), std::move(tooltip));
+}
+
+}  // namespace
+
+void CellTable::Enter(int row, int column, ContentText content, OptText formula, OptText strike, bool hasData) {
   const std::uint64_t key = PositionKey(row, column);
   if (!indexed_ && (hasData_.empty() || key > KeyOf(cells_[hasData_.size() - 1]))) {
-    cells_.emplace_back(row, column, std::move(content), std::nullopt, std::move(formula), std::move(strike));
+    AppendReadCell(cells_, row, column, std::move(content), std::move(formula), std::move(strike));
     hasData_.push_back(hasData);
     return;
   }
@@ -42,14 +66,14 @@ void CellTable::Enter(int row, int column, std::string content, OptText formula,
   if (at >= 0) {
     Core::Model::Cell& old = cells_[static_cast<std::size_t>(at)];
     cells_[static_cast<std::size_t>(at)] =
-        Core::Model::Cell(row, column, std::move(content), old.Comment(), formula ? std::move(formula) : old.Formula(),
-                          strike ? std::move(strike) : old.Strikes(), old.Link(), old.LinkTooltip());
+        MakeReadCell(row, column, std::move(content), old.Comment(), formula ? std::move(formula) : old.Formula(),
+                     strike ? std::move(strike) : old.Strikes(), old.Link(), old.LinkTooltip());
     if (hasData) hasData_[static_cast<std::size_t>(at)] = true;
     return;
   }
   BuildIndex();
   index_.emplace(key, cells_.size());
-  cells_.emplace_back(row, column, std::move(content), std::nullopt, std::move(formula), std::move(strike));
+  AppendReadCell(cells_, row, column, std::move(content), std::move(formula), std::move(strike));
   hasData_.push_back(hasData);
 }
 

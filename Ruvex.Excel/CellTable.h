@@ -17,13 +17,24 @@
 
 namespace Ruvex::Excel {
 
+// A cell's content as read: its own text, or a text it shares with other
+// cells (a shared string), which the cell then refers to instead of copying.
+struct ContentText {
+  std::string Own;
+  Core::Model::Cell::SharedText Shared;
+  const std::string& Text() const noexcept { return Shared ? *Shared : Own; }
+};
+
 class CellTable {
  public:
   using OptText = std::optional<std::string>;
 
   void Reserve(std::size_t n);
   // hasData: the cell element had a value, an inline string or a formula.
-  void Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData);
+  void Enter(int row, int column, ContentText content, OptText formula, OptText strike, bool hasData);
+  void Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData) {
+    Enter(row, column, ContentText{std::move(content), nullptr}, std::move(formula), std::move(strike), hasData);
+  }
 
   // Index of the cell at a position, or -1.
   std::ptrdiff_t Find(std::uint64_t key) const;

@@ -72,7 +72,7 @@ auto WithPackage(const std::string& path, const ExcelReader::Password& password,
 BookContext ReadBookContext(const ZipArchive& archive, bool readFormulas) {
   BookContext book;
   const std::string workbook = WorkbookPart::FindWorkbookPart(archive);
-  book.SharedStrings = SharedStringTable::Read(archive, workbook);
+  book.SharedStrings = std::make_shared<const std::vector<RichText>>(SharedStringTable::Read(archive, workbook));
   book.StrikeFlags = PackageStyles::ReadCellXfStrikes(archive, workbook, book.StylesUnreadable);
   book.Metadata = CellMetadata::Read(archive, workbook);
   if (readFormulas) {

@@ -13,13 +13,17 @@ int Units(std::string_view s) { return static_cast<int>(Core::Text::Utf16Length(
 }  // namespace
 
 std::pair<std::string, std::optional<std::string>> RichText::Effective(bool struck) const {
-  if (!Runs) return {Text, struck ? Core::Model::StrikeRanges::Whole(Units(Text)) : std::nullopt};
+  return {Text, EffectiveStrikes(struck)};
+}
+
+std::optional<std::string> RichText::EffectiveStrikes(bool struck) const {
+  if (!Runs) return struck ? Core::Model::StrikeRanges::Whole(Units(Text)) : std::nullopt;
   const int length = Units(Text);
   std::vector<Core::Model::StrikeRanges::Range> ranges;
   for (const RichTextRun& run : *Runs) {
     if (run.Strike.value_or(struck)) ranges.emplace_back(run.Start, run.Start + run.Length);
   }
-  return {Text, Core::Model::StrikeRanges::Normalize(ranges, length)};
+  return Core::Model::StrikeRanges::Normalize(ranges, length);
 }
 
 RichText RichTextReader::Parse(const Formats::XmlElement& element) {

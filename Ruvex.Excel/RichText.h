@@ -26,6 +26,8 @@ struct RichText {
 
   // (text, strike ranges) for a cell whose format strikes through or not.
   std::pair<std::string, std::optional<std::string>> Effective(bool struck) const;
+  // The strike ranges of Effective alone.
+  std::optional<std::string> EffectiveStrikes(bool struck) const;
 };
 
 class RichTextReader {

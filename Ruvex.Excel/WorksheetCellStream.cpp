@@ -196,7 +196,9 @@ class CellHandler final : public Formats::XmlSaxHandler {
 
   void EndText() {
     // Whitespace-only text is insignificant unless xml:space preserves it.
-    if (!text_->empty() && text_->find_first_not_of(" \t\r\n") == std::string::npos) {
+    // Most texts start with something else, which settles it at once.
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    if (!text_->empty() && blank(text_->front()) && text_->find_first_not_of(" \t\r\n") == std::string::npos) {
       const std::optional<std::string>& own = textKind_ == 0 ? textSpace_ : cell_.Formulas.back().Space;
       const std::optional<std::string>& near = own ? own : cell_.Space;
       if (!(near && *near == "preserve")) text_->clear();

@@ -23,6 +23,18 @@ namespace {
   throw failure;
 }
 
+// An index attribute or value: plain digits, as applications write them, are
+// read here directly; anything else (blanks, a sign) by the general reader.
+std::optional<std::int32_t> ReadCellIndex(std::string_view text) noexcept {
+  if (text.empty() || text.size() > 9) return Core::Common::ParseInt32(text);
+  std::int32_t value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return Core::Common::ParseInt32(text);
+    value = value * 10 + (ch - '0');
+  }
+  return value;
+}
+
 bool On(const FormulaElement& f, std::string_view name) {
   const std::string* v = f.Attr(name);
   return v && (*v == "1" || *v == "true");
@@ -158,27 +170,30 @@ bool WorksheetReader::IsUncachedFormula(const CellElement& c) {
   return !(c.T && *c.T == "str");
 }
 
-std::pair<std::string, std::optional<std::string>> WorksheetReader::CellContent(const CellElement& c,
-                                                                                const BookContext& book,
-                                                                                const std::string& part) {
+WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, const BookContext& book,
+                                                     const std::string& part) {
   int style = -1;
   if (c.S) {
-    auto parsed = Core::Common::ParseInt32(*c.S);
+    auto parsed = ReadCellIndex(*c.S);
     if (!parsed) Malformed(part, "the style index \"" + *c.S + "\" is not a number");
     style = *parsed;
   }
   const bool struck = style >= 0 && style < static_cast<int>(book.StrikeFlags.size()) &&
                       book.StrikeFlags[static_cast<std::size_t>(style)];
   const std::optional<std::string>& t = c.T;
-  if (c.Inline && (!t || *t == "inlineStr")) return RichTextReader::Parse(*c.Inline).Effective(struck);
-  if (!c.HasValue()) return {"", std::nullopt};
+  if (c.Inline && (!t || *t == "inlineStr")) {
+    auto [text, strikes] = RichTextReader::Parse(*c.Inline).Effective(struck);
+    return {{std::move(text), nullptr}, std::move(strikes)};
+  }
+  if (!c.HasValue()) return {};
   const std::string& raw = c.FirstValue;
   if (t && *t == "s") {
-    auto index = Core::Common::ParseInt32(raw);
-    if (!index || *index < 0 || *index >= static_cast<int>(book.SharedStrings.size())) {
-      throw MissingSharedStringException();
-    }
-    return book.SharedStrings[static_cast<std::size_t>(*index)].Effective(struck);
+    const std::vector<RichText>& strings = *book.SharedStrings;
+    auto index = ReadCellIndex(raw);
+    if (!index || *index < 0 || *index >= static_cast<int>(strings.size())) throw MissingSharedStringException();
+    const RichText& shared = strings[static_cast<std::size_t>(*index)];
+    return {{std::string(), Core::Model::Cell::SharedText(book.SharedStrings, &shared.Text)},
+            shared.EffectiveStrikes(struck)};
   }
   std::string text;
   std::optional<std::string> serial;
@@ -196,7 +211,7 @@ std::pair<std::string, std::optional<std::string>> WorksheetReader::CellContent(
   }
   std::optional<std::string> strike;
   if (struck) strike = Core::Model::StrikeRanges::Whole(static_cast<int>(Core::Text::Utf16Length(text)));
-  return {std::move(text), std::move(strike)};
+  return {{std::move(text), nullptr}, std::move(strike)};
 }
 
 WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::string& part, const BookContext& book,
@@ -212,7 +227,7 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
   auto visit = [&](int row, int column, const CellElement& c) {
     if (readFormulas && formulas.InSpill(row, column)) return;
     auto [content, strike] = CellContent(c, book, part);
-    guard.Add(sizeof(Core::Model::Cell) + 16 + (content.size() > 15 ? content.size() + 1 : 0));
+    guard.Add(sizeof(Core::Model::Cell) + 16 + (content.Own.size() > 15 ? content.Own.size() + 1 : 0));
     const bool hasData = c.HasValue() || c.Inline || !c.Formulas.empty();
     if (IsUncachedFormula(c)) cells.Uncached.emplace_back(row, column);
     if (!c.Formulas.empty()) {

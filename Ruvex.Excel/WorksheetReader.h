@@ -31,7 +31,8 @@ class MissingSharedStringException : public std::runtime_error {
 
 // The book-wide context every worksheet of one read shares.
 struct BookContext {
-  std::vector<RichText> SharedStrings;
+  // Shared, so that cells can refer to these texts instead of copying them.
+  std::shared_ptr<const std::vector<RichText>> SharedStrings = std::make_shared<const std::vector<RichText>>();
   std::vector<bool> StrikeFlags;
   bool StylesUnreadable = false;
   CellMetadata Metadata;
@@ -60,9 +61,12 @@ class WorksheetReader {
   static WorksheetCells ReadCells(const ZipArchive& archive, const std::string& part, const BookContext& book,
                                   bool readFormulas, std::vector<std::unique_ptr<Formats::XmlElement>>& hyperlinks);
 
-  // (content, strike ranges) of one cell.
-  static std::pair<std::string, std::optional<std::string>> CellContent(const CellElement& c, const BookContext& book,
-                                                                        const std::string& part);
+  struct Content {
+    ContentText Text;
+    std::optional<std::string> Strikes;
+  };
+  // Content text (a shared string is referred to, not copied) and strike ranges of one cell.
+  static Content CellContent(const CellElement& c, const BookContext& book, const std::string& part);
   static bool IsUncachedFormula(const CellElement& c);
   static bool IsDynamicArray(const CellElement& c, const CellMetadata& metadata);
   static std::string DataTableText(const FormulaElement& f);

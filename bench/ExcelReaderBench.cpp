@@ -1,7 +1,9 @@
 // Reading speed of a large package worksheet: 100,000 rows x 20 columns, ten
 // columns of shared strings and ten of numbers, written here with the
 // project's zip writer in the shape a spreadsheet application saves.
-// Counters: cells/s, and the peak resident memory of one read.
+// Counters: cells/s, the peak resident memory of one read, and a checksum of
+// the cells read (texts, formulas, strikes), which must not change when the
+// reader is made faster.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "Ruvex.Core/Model/A1.h"
@@ -92,6 +95,8 @@ void BM_ReadLargeWorksheet(benchmark::State& state) {
   const std::string path = MakeWorkbook();
   std::size_t cells = 0;
   long peakKb = 0;
+  std::size_t checksum = 0;
+  bool summed = false;
   for (auto _ : state) {
     ResetPeak();
     Ruvex::Excel::BookReadDiagnostics diagnostics = Ruvex::Excel::BookReadDiagnostics::Empty();
@@ -100,10 +105,20 @@ void BM_ReadLargeWorksheet(benchmark::State& state) {
     cells = sheets.at(0)->Cells().size();
     benchmark::DoNotOptimize(sheets);
     peakKb = std::max(peakKb, PeakResidentKb());
+    if (!summed) {
+      state.PauseTiming();
+      for (const auto& cell : sheets.at(0)->Cells()) {
+        checksum = checksum * 31 + std::hash<Ruvex::Core::Model::Cell>{}(cell);
+      }
+      summed = true;
+      state.ResumeTiming();
+    }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(cells));
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024.0;
+  // Low 32 bits, so that the counter prints exactly.
+  state.counters["checksum"] = static_cast<double>(checksum & 0xFFFFFFFFu);
 }
 BENCHMARK(BM_ReadLargeWorksheet)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 

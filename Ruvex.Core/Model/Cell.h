@@ -13,15 +13,21 @@ namespace Ruvex::Core::Model {
 class Cell final {
  public:
   using OptText = std::optional<std::string>;
+  // A text that many cells hold, such as a workbook's shared string: cells
+  // made from it refer to it instead of keeping a copy each.
+  using SharedText = std::shared_ptr<const std::string>;
 
   // Row and column are 0-based and never negative.
   Cell(int row, int column, std::string content, OptText comment = std::nullopt, OptText formula = std::nullopt,
+       OptText strikes = std::nullopt, OptText link = std::nullopt, OptText linkTooltip = std::nullopt);
+  // The same with a shared content text, which must not be null.
+  Cell(int row, int column, SharedText content, OptText comment = std::nullopt, OptText formula = std::nullopt,
        OptText strikes = std::nullopt, OptText link = std::nullopt, OptText linkTooltip = std::nullopt);
 
   int Row() const noexcept { return row_; }
   int Column() const noexcept { return column_; }
   // "" for a cell that only carries a comment or a hyperlink.
-  const std::string& Content() const noexcept { return content_; }
+  const std::string& Content() const noexcept { return shared_ ? *shared_ : content_; }
   const OptText& Comment() const noexcept { return extras_ ? extras_->comment : None(); }
   const OptText& Formula() const noexcept { return extras_ ? extras_->formula : None(); }
   // StrikeRanges text form over Content.
@@ -44,12 +50,19 @@ class Cell final {
   // The rarely used members live apart, so that plain value cells stay small.
   struct Extras {
     OptText comment, formula, strikes, link, linkTooltip;
+    SharedText sharedContent;  // keeps shared_ alive
   };
   static const OptText& None() noexcept;
+  void SetExtras(OptText comment, OptText formula, OptText strikes, OptText link, OptText linkTooltip,
+                 SharedText sharedContent);
 
   int row_;
   int column_;
   std::string content_;
+  // Set for a shared content text, which extras_ then keeps alive: either a
+  // real Extras holding it, or, for a cell without extras, a pointer to an
+  // empty Extras that shares the text's ownership.
+  const std::string* shared_ = nullptr;
   std::shared_ptr<const Extras> extras_;
 };
 

@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Text/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Ruvex::Core::Text {
 
@@ -98,7 +99,24 @@ std::size_t CodePointCount(std::string_view s) noexcept {
 
 std::size_t Utf16Length(std::string_view s) noexcept {
   std::size_t n = 0, pos = 0;
-  while (pos < s.size()) n += Utf16Units(DecodeNext(s, pos));
+  while (pos < s.size()) {
+    // ASCII, eight bytes at a time where it can: one unit per byte.
+    if (s.size() - pos >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + pos, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        pos += 8;
+        n += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(s[pos]) < 0x80) {
+      ++pos;
+      ++n;
+    } else {
+      n += Utf16Units(DecodeNext(s, pos));
+    }
+  }
   return n;
 }
 

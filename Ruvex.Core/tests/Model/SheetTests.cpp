@@ -29,6 +29,32 @@ TEST(Cell, EmptinessEqualityAndText) {
   EXPECT_THROW(Cell(0, -1, ""), ArgumentOutOfRangeException);
 }
 
+TEST(Cell, SharedContentBehavesAsOwnText) {
+  auto text = std::make_shared<const std::string>("a text longer than the small-string buffer");
+  const Cell plain(3, 1, *text);
+  const Cell shared(3, 1, text);
+  const Cell sharedWithExtras(3, 1, text, "note", "R1C1", "0-1", "Sheet2!A1", "tip");
+  EXPECT_EQ(&shared.Content(), text.get());  // referred to, not copied
+  EXPECT_EQ(shared, plain);
+  EXPECT_EQ(std::hash<Cell>{}(shared), std::hash<Cell>{}(plain));
+  EXPECT_EQ(sharedWithExtras, Cell(3, 1, *text, "note", "R1C1", "0-1", "Sheet2!A1", "tip"));
+  EXPECT_EQ(sharedWithExtras.WithoutStrikes(), Cell(3, 1, *text, "note", "R1C1", std::nullopt, "Sheet2!A1", "tip"));
+  EXPECT_EQ(shared.ToString(), "B4: " + *text);
+  EXPECT_FALSE(shared.IsEmpty());
+  EXPECT_TRUE(Cell(0, 0, std::make_shared<const std::string>()).IsEmpty());
+
+  // The cells keep the text alive, through copies and moves too.
+  std::vector<Cell> kept{shared, sharedWithExtras.WithoutStrikes()};
+  Cell moved = std::move(kept[0]);
+  const std::string expected = *text;
+  text.reset();
+  EXPECT_EQ(moved.Content(), expected);
+  EXPECT_EQ(kept[1].Content(), expected);
+  EXPECT_EQ(kept[1].Comment(), "note");
+
+  EXPECT_THROW(Cell(0, 0, Cell::SharedText()), ArgumentException);
+}
+
 TEST(Sheet, ExtentCoversCellsAndUncachedFormulas) {
   auto empty = std::make_shared<Sheet>("S", std::vector<Cell>{}, nullptr);
   EXPECT_EQ(empty->RowCount(), 0);
