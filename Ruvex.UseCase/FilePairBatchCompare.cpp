@@ -74,8 +74,9 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
         env.Cursor.Take(FolderComparisonRunner::FileBytes(pathA) + FolderComparisonRunner::FileBytes(pathB));
     FileSheetEdit* edit = batch.TryGetFileEdit ? batch.TryGetFileEdit(c.A, c.B) : nullptr;
     MatchedBook book = env.CompareMatched(pathA, pathB, nameA, nameB, edit, spec, slice.get(), env);
-    // Thousands of pairs may pass: keep no cell data of any of them.
-    if (book.BookPair.Comparison) book.BookPair.Comparison = book.BookPair.Comparison->WithoutCells();
+    // Thousands of pairs may pass: keep no cell data of any of them, and
+    // only what is read once the run ends.
+    if (book.BookPair.Comparison) book.BookPair.Comparison = env.Keeper.Keep(*book.BookPair.Comparison);
     if (batch.VirtualA || batch.VirtualB) {
       std::vector<char> sides;
       if (batch.VirtualA) sides.push_back('A');
@@ -90,8 +91,10 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
                                                                  : nameA;
     const std::string labelB = batch.RelB && !batch.RelB->empty() ? TreeComparisonRunner::ChildLabel(*batch.RelB, nameB)
                                                                  : nameB;
-    env.Diagnostics.push_back(book.Diagnostics.WithFuzzyFallbackBooksLabeled(
-        "A:" + DiffTextRenderer::Name(labelA) + " vs B:" + DiffTextRenderer::Name(labelB)));
+    // Most pairs have nothing to tell; merging their empty notices adds nothing.
+    if (!book.Diagnostics.IsEmpty())
+      env.Diagnostics.push_back(book.Diagnostics.WithFuzzyFallbackBooksLabeled(
+          "A:" + DiffTextRenderer::Name(labelA) + " vs B:" + DiffTextRenderer::Name(labelB)));
     if (env.Cursor.Progress()) env.Cursor.Progress()->Report(env.Cursor.Map(env.Cursor.Consumed()));
     BatchLog(env, "  " + TwoWayCliText::BookResult(book.BookPair, TwoWayMarks::Of(book.BookPair)), true, key);
     auto entry = FolderComparisonRunner::FileEntry(batch.Depth, batch.DirId, n, book.BookPair, book.OutputPaths, pathA,

@@ -99,9 +99,8 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
   const std::string report = RunnerScaffold::WriteReport(
       outputDir,
       [&](const std::string& path) {
-        Excel::Report::TreeReportBuilder::Build(entries, context->FolderA, context->FolderB, outputDir,
-                                                CurrentLocalTime(), false, rootA, rootB)
-            .Save(path);
+        Excel::Report::TreeReportBuilder::Save(path, entries, context->FolderA, context->FolderB, outputDir,
+                                               CurrentLocalTime(), false, rootA, rootB);
       },
       progress, log);
   return FolderComparisonResult{comparison, outputs, report, rootA, rootB, merged, env.RejectedPasswords};

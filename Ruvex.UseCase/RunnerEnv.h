@@ -15,6 +15,7 @@
 #include "Ruvex.Excel/Report/TreeReportEntry.h"
 #include "Ruvex.UseCase/LogEntry.h"
 #include "Ruvex.UseCase/MatchedBook.h"
+#include "Ruvex.UseCase/PairComparisonKeeper.h"
 #include "Ruvex.UseCase/WeightedProgressCursor.h"
 
 namespace Ruvex::UseCase {
@@ -45,6 +46,7 @@ struct RunnerEnv {
   bool ShowLegend = true;
   std::vector<std::string> RejectedPasswords;
   MatchedPairStep CompareMatched;
+  PairComparisonKeeper Keeper;
 };
 
 }  // namespace Ruvex::UseCase

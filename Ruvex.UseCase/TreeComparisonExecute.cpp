@@ -262,9 +262,8 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
   const std::string report = RunnerScaffold::WriteReport(
       outputDir,
       [&](const std::string& path) {
-        Excel::Report::TreeReportBuilder::Build(entries, topA, topB, outputDir, CurrentLocalTime(),
-                                                true, rootA, rootB)
-            .Save(path);
+        Excel::Report::TreeReportBuilder::Save(path, entries, topA, topB, outputDir, CurrentLocalTime(), true,
+                                               rootA, rootB);
       },
       progress, log);
   return TreeComparisonResult{tree, outputs, report, rootA, rootB, merged, env.RejectedPasswords};

@@ -1,8 +1,9 @@
 // Folder runs at scale: whole folder comparisons of 1,000 and 3,000 pairs of
 // small workbooks (written here with the project's zip writer; every other
 // pair differs in one cell), each in a fresh process on two threads. Counters:
-// time per pair, the peak resident memory of the run and the resident memory
-// at each quarter of it, so that a growth with the pair count shows. Also the
+// wall and CPU time per pair, the peak resident memory of the run and the
+// resident memory at each quarter of it, so that a growth with the pair count
+// shows (the peak comes while the report is written at the end). Also the
 // walk and pairing of a tree of 2,000 folders per side.
 
 #include <benchmark/benchmark.h>
@@ -70,13 +71,19 @@ double ResidentMegabytes() {
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Seconds, peak MiB, then resident MiB at 25, 50, 75 and 100 % of the progress.
-using RunFigures = std::array<double, 6>;
+// Seconds, peak MiB, resident MiB at 25, 50, 75 and 100 % of the progress,
+// then CPU seconds (user and system), which the load of a shared machine
+// distorts less than the wall time.
+using RunFigures = std::array<double, 7>;
 
 RunFigures RunFolder(const fs::path& root, const fs::path& outputDir) {
   std::vector<std::pair<double, double>> samples;  // progress, resident MiB
-  Ruvex::Core::Common::ProgressFunction progress(
-      [&](double value) { samples.emplace_back(value, ResidentMegabytes()); });
+  // Every hundredth of the way at most, so that the samples stay few.
+  Ruvex::Core::Common::ProgressFunction progress([&](double value) {
+    if (samples.empty() || value - samples.back().first >= 0.01 || value >= 1.0)
+      samples.emplace_back(value, ResidentMegabytes());
+  });
+  samples.reserve(256);
   const auto start = std::chrono::steady_clock::now();
   const auto context = Ruvex::UseCase::FolderComparisonRunner::Prepare((root / "A").string(), (root / "B").string(), {});
   const auto result = Ruvex::UseCase::FolderComparisonRunner::Execute(
@@ -86,7 +93,9 @@ RunFigures RunFolder(const fs::path& root, const fs::path& outputDir) {
   if (!result.ReportPath) throw std::runtime_error("no report written");
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
-  RunFigures figures{seconds, static_cast<double>(usage.ru_maxrss) / 1024.0, 0, 0, 0, ResidentMegabytes()};
+  const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  RunFigures figures{seconds, static_cast<double>(usage.ru_maxrss) / 1024.0, 0, 0, 0, ResidentMegabytes(),
+                     cpu(usage.ru_utime) + cpu(usage.ru_stime)};
   double last = 0;
   for (const auto& sample : samples) last = std::max(last, sample.first);
   for (int q = 1; q <= 3; ++q) {
@@ -143,6 +152,7 @@ void BM_FolderRun(benchmark::State& state) {
   }
   fs::remove_all(parent);
   state.counters["ms_per_pair"] = figures[0] * 1000.0 / pairs;
+  state.counters["cpu_ms_per_pair"] = figures[6] * 1000.0 / pairs;
   state.counters["peak_MiB"] = figures[1];
   state.counters["rss25_MiB"] = figures[2];
   state.counters["rss50_MiB"] = figures[3];

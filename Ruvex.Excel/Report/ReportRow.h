@@ -26,6 +26,9 @@ class ReportRow {
   explicit ReportRow(std::int32_t outlineLevel = 0) : OutlineLevel(outlineLevel) {}
 
   const std::vector<ReportCell>& Cells() const noexcept { return cells_; }
+  // Room for `n` cells, for rows whose width is known (an index of thousands
+  // of rows then holds no spare cells).
+  void ReserveCells(std::size_t n) { cells_.reserve(n); }
   std::int32_t OutlineLevel = 0;
   std::optional<double> Height;  // points; absent = the default height
 

@@ -32,6 +32,15 @@ ReportWorkbook::ReportWorkbook() : styles_(1, 2, 1, 1, 176) { sheets_.emplace_ba
 
 ReportSheet& ReportWorkbook::AddSheet(std::string name) { return sheets_.emplace_back(std::move(name)); }
 
+void ReportWorkbook::SetSheetsFilledWhenSaved(std::vector<std::string> names, SheetFiller fill) {
+  laterNames_ = std::move(names);
+  fillLater_ = std::move(fill);
+}
+
+const std::string& ReportWorkbook::SheetName(std::size_t i) const {
+  return i < sheets_.size() ? sheets_[i].Name : laterNames_.at(i - sheets_.size());
+}
+
 std::string ReportWorkbook::Escape(std::string_view text) { return Markup::Escape(text); }
 
 std::string ReportWorkbook::SanitizeSheetName(std::string_view name) {
@@ -72,7 +81,7 @@ std::string ReportWorkbook::ContentTypesXml() const {
          R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
          R"(<Default Extension="xml" ContentType="application/xml"/>)"
          R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
-  for (std::size_t n = 1; n <= sheets_.size(); ++n) {
+  for (std::size_t n = 1; n <= SheetCount(); ++n) {
     out += R"(<Override PartName="/xl/worksheets/sheet)" + Number(n) +
            R"(.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)";
   }
@@ -87,10 +96,8 @@ std::string ReportWorkbook::WorkbookXml() const {
   out += R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
          R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
          R"(<bookViews><workbookView/></bookViews><sheets>)";
-  std::size_t n = 0;
-  for (const ReportSheet& sheet : sheets_) {
-    ++n;
-    out += R"(<sheet name=")" + Escape(SanitizeSheetName(sheet.Name)) + R"(" sheetId=")" + Number(n) +
+  for (std::size_t n = 1; n <= SheetCount(); ++n) {
+    out += R"(<sheet name=")" + Escape(SanitizeSheetName(SheetName(n - 1))) + R"(" sheetId=")" + Number(n) +
            R"(" r:id="rId)" + Number(n) + R"("/>)";
   }
   out += "</sheets></workbook>";
@@ -100,14 +107,14 @@ std::string ReportWorkbook::WorkbookXml() const {
 std::string ReportWorkbook::WorkbookRelsXml() const {
   std::string out(kDeclaration);
   out += kRelationshipsOpen;
-  for (std::size_t n = 1; n <= sheets_.size(); ++n) {
+  for (std::size_t n = 1; n <= SheetCount(); ++n) {
     out += R"(<Relationship Id="rId)" + Number(n) +
            R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet)" +
            Number(n) + R"(.xml"/>)";
   }
-  out += R"(<Relationship Id="rId)" + Number(sheets_.size() + 1) +
+  out += R"(<Relationship Id="rId)" + Number(SheetCount() + 1) +
          R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)";
-  out += R"(<Relationship Id="rId)" + Number(sheets_.size() + 2) +
+  out += R"(<Relationship Id="rId)" + Number(SheetCount() + 2) +
          R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)";
   out += "</Relationships>";
   return out;
@@ -115,6 +122,15 @@ std::string ReportWorkbook::WorkbookRelsXml() const {
 
 std::string ReportWorkbook::SheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks,
                                          std::int32_t /*sheetNumber*/) {
+  std::string out;
+  WriteSheetRelsXml(externalLinks, [&](std::string_view chunk) { out += chunk; });
+  return out;
+}
+
+void ReportWorkbook::WriteSheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks,
+                                       const ReportSheet::TextWriter& write) {
+  // An index of thousands of files links every copy: written in chunks.
+  constexpr std::size_t kRelsChunk = 1 << 16;
   std::string out(kDeclaration);
   out += kRelationshipsOpen;
   std::size_t j = 0;
@@ -123,9 +139,13 @@ std::string ReportWorkbook::SheetRelsXml(const std::vector<ReportSheet::External
            R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target=")";
     Markup::AppendEscaped(out, link.Target);
     out += R"(" TargetMode="External"/>)";
+    if (out.size() >= kRelsChunk) {
+      write(out);
+      out.clear();
+    }
   }
   out += "</Relationships>";
-  return out;
+  write(out);
 }
 
 std::string ReportWorkbook::StylesXml() const {
@@ -187,7 +207,7 @@ void ReportWorkbook::Save(const std::string& path) {
   WriteEntry(archive, "xl/theme/theme1.xml", ThemeXml());
 
   std::int32_t n = 0;
-  for (const ReportSheet& sheet : sheets_) {
+  auto write = [&](const ReportSheet& sheet) {
     ++n;
     const auto externalLinks = sheet.CollectExternalLinks();
     const auto internalLinks = sheet.CollectInternalLinks();
@@ -197,8 +217,16 @@ void ReportWorkbook::Save(const std::string& path) {
                         [&](std::string_view chunk) { archive.Write(chunk); });
     archive.EndEntry();
     if (!externalLinks.empty()) {
-      WriteEntry(archive, "xl/worksheets/_rels/sheet" + number + ".xml.rels", SheetRelsXml(externalLinks, n));
+      archive.BeginEntry("xl/worksheets/_rels/sheet" + number + ".xml.rels", Formats::ZipMethod::Deflate);
+      WriteSheetRelsXml(externalLinks, [&](std::string_view chunk) { archive.Write(chunk); });
+      archive.EndEntry();
     }
+  };
+  for (const ReportSheet& sheet : sheets_) write(sheet);
+  for (std::size_t i = 0; i < laterNames_.size(); ++i) {
+    ReportSheet sheet(laterNames_[i]);
+    fillLater_(i, sheet);
+    write(sheet);
   }
   WriteEntry(archive, "xl/styles.xml", StylesXml());
   archive.Finish();

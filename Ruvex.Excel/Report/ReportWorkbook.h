@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,12 @@ class ReportWorkbook {
   ReportStyleRegistry& Styles() noexcept { return styles_; }
 
   ReportSheet& AddSheet(std::string name);
+  // Sheets written after all of Sheets(), each filled by `fill` (with its
+  // position in `names`) only while the workbook is saved and dropped once
+  // written, so that a workbook of many large sheets never holds more than
+  // one of them. Replaces any earlier such sheets.
+  using SheetFiller = std::function<void(std::size_t, ReportSheet&)>;
+  void SetSheetsFilledWhenSaved(std::vector<std::string> names, SheetFiller fill);
 
   // Writes the package to `path`, which must not exist: an existing file is
   // never replaced (std::system_error with EEXIST). The package is built
@@ -45,6 +52,9 @@ class ReportWorkbook {
   std::string WorkbookXml() const;
   std::string WorkbookRelsXml() const;
   static std::string SheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks, std::int32_t sheetNumber);
+  // The same text handed to `write` in chunks.
+  static void WriteSheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks,
+                                const ReportSheet::TextWriter& write);
   std::string StylesXml() const;
 
   // The tab name a sheet is written under: without / * : ? [ \ ], "result"
@@ -56,7 +66,12 @@ class ReportWorkbook {
   static std::string Escape(std::string_view text);
 
  private:
+  std::size_t SheetCount() const noexcept { return sheets_.size() + laterNames_.size(); }
+  const std::string& SheetName(std::size_t i) const;
+
   std::deque<ReportSheet> sheets_;
+  std::vector<std::string> laterNames_;
+  SheetFiller fillLater_;
   ReportStyleRegistry styles_;
 };
 

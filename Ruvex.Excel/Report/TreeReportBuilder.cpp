@@ -70,6 +70,9 @@ bool HasSide(const std::vector<char>& sides, char letter) {
   return std::find(sides.begin(), sides.end(), letter) != sides.end();
 }
 
+// C to L.
+constexpr std::size_t kIndexRowCells = 10;
+
 struct BookSheet {
   std::string Name;
   std::int32_t IndexRow;
@@ -126,6 +129,7 @@ class IndexWriter {
                  const OptText& linkB, const TwoWayMark& mark, const OptText& error,
                  const std::vector<char>& virtualSides) {
     ReportRow& row = sheet_.AddRow();
+    row.ReserveCells(kIndexRowCells);
     FolderSide(row, 'A', 2, idText, pathA, linkA, virtualSides);
     const std::string word = TreeReportBuilder::Word(mark);
     if (!word.empty()) {
@@ -147,6 +151,7 @@ class IndexWriter {
   void FileRow(const TreeReportEntry& entry, const OptText& folderA, const OptText& folderB, const OptText& outFolderA,
                const OptText& outFolderB, std::vector<BookSheet>& bookSheets) {
     ReportRow& row = sheet_.AddRow(1);
+    row.ReserveCells(kIndexRowCells);
     const auto rowNumber = static_cast<std::int32_t>(sheet_.Rows.size());
     const TwoWayMark mark = TreeReportBuilder::Mark(entry);
     const bool red = mark.Content == TwoWayContent::Differs || mark.Content == TwoWayContent::MaybeDiffers;
@@ -309,6 +314,22 @@ ReportWorkbook TreeReportBuilder::Build(const std::vector<TreeReportEntry>& entr
                                         std::string_view topDirB, std::string_view workDir, LocalDateTime time,
                                         bool tree, const std::optional<std::string>& outputDirA,
                                         const std::optional<std::string>& outputDirB) {
+  return BuildIndexAndBooks(entries, topDirA, topDirB, workDir, time, tree, outputDirA, outputDirB, false);
+}
+
+void TreeReportBuilder::Save(const std::string& path, const std::vector<TreeReportEntry>& entries,
+                             std::string_view topDirA, std::string_view topDirB, std::string_view workDir,
+                             LocalDateTime time, bool tree, const std::optional<std::string>& outputDirA,
+                             const std::optional<std::string>& outputDirB) {
+  BuildIndexAndBooks(entries, topDirA, topDirB, workDir, time, tree, outputDirA, outputDirB, true).Save(path);
+}
+
+ReportWorkbook TreeReportBuilder::BuildIndexAndBooks(const std::vector<TreeReportEntry>& entries,
+                                                     std::string_view topDirA, std::string_view topDirB,
+                                                     std::string_view workDir, LocalDateTime time, bool tree,
+                                                     const std::optional<std::string>& outputDirA,
+                                                     const std::optional<std::string>& outputDirB,
+                                                     bool fillBooksWhenSaved) {
   const std::string id = OutputNaming::IdOf(workDir);
   const std::string dirA = ReportRow::FullPath(topDirA);
   const std::string dirB = ReportRow::FullPath(topDirB);
@@ -366,11 +387,19 @@ ReportWorkbook TreeReportBuilder::Build(const std::vector<TreeReportEntry>& entr
   index.AutoFilter = "B7:L" + std::to_string(std::max<std::int64_t>(7, rows));
 
   const std::string indexName = index.Name;
-  for (const BookSheet& book : bookSheets) {
-    ReportSheet& sheet = wb.AddSheet(book.Name);
+  std::vector<std::string> names;
+  names.reserve(bookSheets.size());
+  for (const BookSheet& book : bookSheets) names.push_back(book.Name);
+  auto fill = [books = std::move(bookSheets), indexName, work, time](std::size_t i, ReportSheet& sheet) {
+    const BookSheet& book = books[i];
     BookReportBuilder::BuildInto(sheet, *book.Entry->PairComparison, book.Entry->SrcA.value_or(""),
                                  book.Entry->SrcB.value_or(""), work, time,
                                  ReportWorkbook::SheetLocation(indexName, "A" + std::to_string(book.IndexRow)));
+  };
+  if (fillBooksWhenSaved) {
+    wb.SetSheetsFilledWhenSaved(std::move(names), std::move(fill));
+  } else {
+    for (std::size_t i = 0; i < names.size(); ++i) fill(i, wb.AddSheet(names[i]));
   }
   return wb;
 }

@@ -27,6 +27,14 @@ class TreeReportBuilder {
                               const std::optional<std::string>& outputDirA = std::nullopt,
                               const std::optional<std::string>& outputDirB = std::nullopt);
 
+  // Build and ReportWorkbook::Save in one, with each book sheet built only
+  // while it is written, so that a report of thousands of differing books
+  // never holds more than one of them. Gives the very same file.
+  static void Save(const std::string& path, const std::vector<TreeReportEntry>& entries, std::string_view topDirA,
+                   std::string_view topDirB, std::string_view workDir, LocalDateTime time, bool tree,
+                   const std::optional<std::string>& outputDirA = std::nullopt,
+                   const std::optional<std::string>& outputDirB = std::nullopt);
+
   static Core::Comparison::TwoWayMark Mark(const TreeReportEntry& entry);
   // "" for a mark that shows nothing.
   static std::string Word(const Core::Comparison::TwoWayMark& mark);
@@ -35,6 +43,12 @@ class TreeReportBuilder {
   static std::vector<const TreeReportEntry*> DirectFiles(const std::vector<TreeReportEntry>& entries, int folderIndex);
 
   static const std::shared_ptr<const std::vector<ReportColumn>>& Columns();
+
+ private:
+  static ReportWorkbook BuildIndexAndBooks(const std::vector<TreeReportEntry>& entries, std::string_view topDirA,
+                                           std::string_view topDirB, std::string_view workDir, LocalDateTime time,
+                                           bool tree, const std::optional<std::string>& outputDirA,
+                                           const std::optional<std::string>& outputDirB, bool fillBooksWhenSaved);
 };
 
 }  // namespace Ruvex::Excel::Report

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Localization/Loc.h"
 #include "ReportFixtures.h"
@@ -75,6 +79,33 @@ TEST_F(ReportFixtureTest, FolderAndTreeReportsOfTheFixtureFolders) {
                                     "I: tree_b/sub | J: <blank> | K: <blank> | L: <blank>");
       EXPECT_EQ(Testing::TextAt(index, 12, "F"), "(no folder)");
     }
+  }
+}
+
+std::string FixtureFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ReportFixtureTest, SavingWithBookSheetsBuiltOneAtATimeGivesTheSameFile) {
+  for (const bool tree : {false, true}) {
+    SCOPED_TRACE(tree ? "tree" : "folder");
+    auto entries = Testing::FixtureTreeEntries(std::string(kFixtureWorkDir), tree);
+    // A second differing pair, so that several book sheets share the styles.
+    TreeReportEntry second = entries[0];
+    second.FileNo = 3;
+    second.NameA = second.NameB = "book.xlsx";
+    second.PairComparison = Testing::CompareFixtureBooks("book_a.xlsx", "book_b.xlsx");
+    entries.insert(entries.begin() + 2, second);
+    const auto topA = Testing::ReportFixture("tree_a"), topB = Testing::ReportFixture("tree_b");
+    Testing::TempFolder folder;
+    TreeReportBuilder::Build(entries, topA, topB, kFixtureWorkDir, Testing::kFixtureTime, tree, "/out/A", "/out/B")
+        .Save(folder / "built.xlsx");
+    TreeReportBuilder::Save(folder / "streamed.xlsx", entries, topA, topB, kFixtureWorkDir, Testing::kFixtureTime,
+                            tree, "/out/A", "/out/B");
+    const std::string built = FixtureFileBytes(folder / "built.xlsx");
+    EXPECT_EQ(Testing::ReadPackage(folder / "built.xlsx").parts.count("xl/worksheets/sheet3.xml"), 1u);
+    EXPECT_TRUE(built == FixtureFileBytes(folder / "streamed.xlsx"));
   }
 }
 

@@ -1,0 +1,75 @@
+#include "Ruvex.UseCase/PairComparisonKeeper.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace Ruvex::UseCase {
+
+namespace {
+
+using Core::Comparison::LineMatchQuality;
+using Core::Comparison::SharedList;
+
+template <class T>
+void ShareIfEmpty(SharedList<T>& list) {
+  if (list.empty()) list = SharedList<T>::Empty();
+}
+
+SharedList<LineMatchQuality> DifferingLinesOnly(const SharedList<LineMatchQuality>& scores) {
+  std::vector<LineMatchQuality> kept;
+  for (const auto& score : scores)
+    if (score.Diff > 0) kept.push_back(score);
+  if (kept.empty()) return SharedList<LineMatchQuality>::Empty();
+  if (kept.size() == scores.size()) return scores;
+  return SharedList<LineMatchQuality>(std::move(kept));
+}
+
+}  // namespace
+
+std::size_t PairComparisonKeeper::SameLines::operator()(const LinePairs& pairs) const noexcept {
+  std::size_t h = pairs.size();
+  for (const auto& c : pairs) h = h * 1000003u ^ std::hash<Core::Matching::Correspondence>{}(c);
+  return h;
+}
+
+PairComparisonKeeper::LinePairs PairComparisonKeeper::Shared(const LinePairs& pairs) {
+  if (pairs.empty()) return LinePairs::Empty();
+  return *linePairs_.insert(pairs).first;
+}
+
+Core::Comparison::SheetComparison::Ptr PairComparisonKeeper::KeepSheet(const Core::Comparison::SheetComparison& sheet) {
+  auto kept = std::make_shared<Core::Comparison::SheetComparison>(sheet);
+  if (kept->Sheets.A) kept->Sheets.A = kept->Sheets.A->WithoutCells();
+  if (kept->Sheets.B) kept->Sheets.B = kept->Sheets.B->WithoutCells();
+  kept->RowPairs = Shared(kept->RowPairs);
+  kept->ColumnPairs = Shared(kept->ColumnPairs);
+  kept->RowScores = DifferingLinesOnly(kept->RowScores);
+  kept->ColumnScores = DifferingLinesOnly(kept->ColumnScores);
+  ShareIfEmpty(kept->RedundantRows.A);
+  ShareIfEmpty(kept->RedundantRows.B);
+  ShareIfEmpty(kept->RedundantColumns.A);
+  ShareIfEmpty(kept->RedundantColumns.B);
+  ShareIfEmpty(kept->DiffCells);
+  ShareIfEmpty(kept->MovedRows);
+  ShareIfEmpty(kept->MovedColumns);
+  ShareIfEmpty(kept->ObjectDiffs);
+  ShareIfEmpty(kept->ChartDiffs);
+  ShareIfEmpty(kept->SameObjects);
+  ShareIfEmpty(kept->SameCharts);
+  ShareIfEmpty(kept->UnknownCells);
+  return kept;
+}
+
+Core::Comparison::BookComparison::Ptr PairComparisonKeeper::Keep(const Core::Comparison::BookComparison& comparison) {
+  std::vector<Core::Comparison::SheetPairComparison> pairs;
+  pairs.reserve(comparison.SheetPairs.size());
+  for (const auto& p : comparison.SheetPairs)
+    pairs.push_back(p.Comparison ? Core::Comparison::SheetPairComparison{p.NameA, p.NameB, KeepSheet(*p.Comparison)}
+                                 : p);
+  auto kept = std::make_shared<Core::Comparison::BookComparison>(comparison);
+  kept->SheetPairs = SharedList<Core::Comparison::SheetPairComparison>(std::move(pairs));
+  return kept;
+}
+
+}  // namespace Ruvex::UseCase
