@@ -1,8 +1,11 @@
 #include "Ruvex.Core/Comparison/ProductLineCostModel.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_set>
 #include <utility>
@@ -12,6 +15,7 @@
 #include "Ruvex.Core/Comparison/LineBuilder.h"
 #include "Ruvex.Core/Comparison/LineKeyIndex.h"
 #include "Ruvex.Core/Comparison/TextInterner.h"
+#include "Ruvex.Core/Common/Platform/HugePageAllocator.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Text/Utf8.h"
@@ -198,6 +202,43 @@ struct WeightTables {
 struct CellIds {
   int content, comment, link;
 };
+using CellIdList = Common::Platform::HugePageVector<CellIds>;
+
+// Sheets of at least this many cells are read in pieces side by side.
+constexpr std::size_t CellsPerPiece = std::size_t{1} << 14;
+
+// The pieces [Bound(p), Bound(p + 1)) of `count` cells split `pieces` ways.
+std::size_t PieceBound(std::size_t count, std::size_t pieces, std::size_t p) noexcept { return count * p / pieces; }
+
+std::size_t PiecesFor(std::size_t cells) {
+  return std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(Common::ProcessorCount::Get()),
+                                                        cells / CellsPerPiece));
+}
+
+// Whether the two sheets hold the same texts at the same places, cell for
+// cell: then everything read from their texts is the same for both.
+bool SameCellTexts(const Model::Sheet& a, const Model::Sheet& b, bool byFormula) {
+  const auto& x = a.Cells();
+  const auto& y = b.Cells();
+  if (x.size() != y.size()) return false;
+  std::atomic<bool> same = true;
+  auto compare = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && same.load(std::memory_order_relaxed); ++k)
+      if (x[k].Row() != y[k].Row() || x[k].Column() != y[k].Column() ||
+          CellMatch::Key(x[k], byFormula) != CellMatch::Key(y[k], byFormula) || x[k].Comment() != y[k].Comment() ||
+          x[k].Link() != y[k].Link())
+        same = false;
+  };
+  const std::size_t pieces = PiecesFor(x.size());
+  if (pieces == 1) {
+    compare(0, x.size());
+  } else {
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        compare(PieceBound(x.size(), pieces, p), PieceBound(x.size(), pieces, p + 1));
+                      }));
+  }
+  return same;
+}
 
 // Builds, per pair of lists, the indexes that the floors and the band rows read.
 struct ListIndexer {
@@ -268,27 +309,93 @@ LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> in
 // work that may run for both sheets at once.
 struct ProductLineCostModel::SheetTexts {
   TextInterner texts;
-  std::vector<CellIds> ids;        // local ids, indexed like the sheet's cells
+  CellIdList ids;                  // local ids, indexed like the sheet's cells
   std::vector<double> rowWeights, columnWeights;
   std::vector<double> rarityById;  // by local id; empty without rarity
 
   SheetTexts(const SheetGrid& grid, bool byFormula, bool useRarity, double cap) {
-    const auto& cells = grid.Sheet()->Cells();
+    InternCells(grid.Sheet()->Cells(), byFormula);
+    // The information of every text first, then the three tables side by side.
+    std::vector<double> nats(texts.Size());
+    auto natsOf = [&](std::size_t from, std::size_t to) {
+      for (std::size_t id = from; id < to; ++id)
+        nats[id] = ProductLineCostModel::DescriptionNats(texts.Text(static_cast<int>(id)));
+    };
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nats.size(), 4096),
+                        Common::RunContext::Wrap(
+                            [&](const tbb::blocked_range<std::size_t>& r) { natsOf(r.begin(), r.end()); }));
+    else
+      natsOf(0, nats.size());
+    auto rows = [&] { rowWeights = LineWeightsOf(grid, Axis::Row, nats); };
+    auto columns = [&] { columnWeights = LineWeightsOf(grid, Axis::Column, nats); };
+    auto rarity = [&] {
+      if (useRarity) rarityById = Rarity(cap, nats);
+    };
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_invoke(Common::RunContext::Wrap(rows), Common::RunContext::Wrap(columns),
+                           Common::RunContext::Wrap(rarity));
+    else
+      rows(), columns(), rarity();
+  }
+
+  // Ids in first-seen order. A large sheet is read in pieces side by side,
+  // each into a table of its own; the pieces' texts then join in piece order,
+  // which gives every text the id that one reading in order would.
+  void InternCells(const std::vector<Model::Cell>& cells, bool byFormula) {
     ids.resize(cells.size());
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-      const Model::Cell& cell = cells[k];
-      ids[k].content = texts.Intern(CellMatch::Key(cell, byFormula));
-      ids[k].comment = cell.Comment() ? texts.Intern(*cell.Comment()) : -1;
-      ids[k].link = cell.Link() ? texts.Intern(*cell.Link()) : -1;
+    // The lookups of a run of cells are hashed and fetched ahead, so that
+    // their table and text reads overlap instead of waiting one by one.
+    auto internRange = [&](TextInterner& into, std::size_t from, std::size_t to) {
+      constexpr std::size_t Run = 16;
+      std::uint64_t hashes[Run];
+      for (std::size_t first = from; first < to; first += Run) {
+        const std::size_t n = std::min(Run, to - first);
+        for (std::size_t r = 0; r < n; ++r) {
+          hashes[r] = TextInterner::Hash(CellMatch::Key(cells[first + r], byFormula));
+          into.PrefetchSlot(hashes[r]);
+        }
+        for (std::size_t r = 0; r < n; ++r) into.PrefetchText(hashes[r]);
+        for (std::size_t r = 0; r < n; ++r) {
+          const std::size_t k = first + r;
+          const Model::Cell& cell = cells[k];
+          ids[k].content = into.Intern(CellMatch::Key(cell, byFormula), hashes[r]);
+          ids[k].comment = cell.Comment() ? into.Intern(*cell.Comment()) : -1;
+          ids[k].link = cell.Link() ? into.Intern(*cell.Link()) : -1;
+        }
+      }
+    };
+    const std::size_t pieces = PiecesFor(cells.size());
+    if (pieces == 1) return internRange(texts, 0, cells.size());
+    auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
+    // The first piece's table becomes the sheet's: its ids are already final.
+    std::vector<TextInterner> local(pieces);
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        internRange(p == 0 ? texts : local[p], bound(p), bound(p + 1));
+                      }));
+    std::size_t all = texts.Size();
+    for (std::size_t p = 1; p < pieces; ++p) all += local[p].Size();
+    texts.Reserve(all);
+    std::vector<std::vector<int>> toSheet(pieces);
+    for (std::size_t p = 1; p < pieces; ++p) {
+      toSheet[p].resize(local[p].Size());
+      for (std::size_t id = 0; id < toSheet[p].size(); ++id)
+        toSheet[p][id] = texts.Intern(local[p].Text(static_cast<int>(id)), local[p].HashOf(static_cast<int>(id)));
+      local[p] = TextInterner();
     }
-    std::vector<double> nats(texts.Size(), -1.0);
-    rowWeights = LineWeightsOf(grid, Axis::Row, nats);
-    columnWeights = LineWeightsOf(grid, Axis::Column, nats);
-    if (useRarity) rarityById = Rarity(cap);
+    tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        const std::vector<int>& to = toSheet[p];
+                        for (std::size_t k = bound(p); k < bound(p + 1); ++k) {
+                          CellIds& id = ids[k];
+                          id.content = to[static_cast<std::size_t>(id.content)];
+                          if (id.comment >= 0) id.comment = to[static_cast<std::size_t>(id.comment)];
+                          if (id.link >= 0) id.link = to[static_cast<std::size_t>(id.link)];
+                        }
+                      }));
   }
 
   // As ProductLineCostModel::LineWeights, by id instead of by text.
-  std::vector<double> LineWeightsOf(const SheetGrid& grid, Axis axis, std::vector<double>& nats) const {
+  std::vector<double> LineWeightsOf(const SheetGrid& grid, Axis axis, const std::vector<double>& nats) const {
     const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
     const int extent = indexes.empty() ? 0 : indexes.back() + 1;
     std::vector<double> weights(static_cast<std::size_t>(extent), 1.0);
@@ -303,7 +410,6 @@ struct ProductLineCostModel::SheetTexts {
         const auto id = static_cast<std::size_t>(content);
         if (content == emptyId || countedIn[id] == line) continue;
         countedIn[id] = line;
-        if (nats[id] < 0) nats[id] = ProductLineCostModel::DescriptionNats(texts.Text(content));
         sum += nats[id] / AsciiNats;
         any = true;
       }
@@ -313,7 +419,7 @@ struct ProductLineCostModel::SheetTexts {
   }
 
   // As ProductLineCostModel::BuildRarity, by id.
-  std::vector<double> Rarity(double cap) const {
+  std::vector<double> Rarity(double cap, const std::vector<double>& nats) const {
     std::vector<long long> counts(texts.Size(), 0);
     long long total = 0;
     const int emptyId = texts.Find("");
@@ -326,7 +432,7 @@ struct ProductLineCostModel::SheetTexts {
     for (std::size_t id = 0; id < counts.size(); ++id) {
       if (counts[id] == 0) continue;
       double r = 1.0 + std::log(static_cast<double>(total) / static_cast<double>(counts[id]));
-      if (cap > 0) r = std::min(r, 1.0 + cap * ProductLineCostModel::DescriptionNats(texts.Text(static_cast<int>(id))));
+      if (cap > 0) r = std::min(r, 1.0 + cap * nats[id]);
       rarity[id] = r;
     }
     return rarity;
@@ -338,13 +444,13 @@ struct ProductLineCostModel::SheetTexts {
 struct ProductLineCostModel::GridEntry {
   std::shared_ptr<const Model::Sheet> sheet;  // identity, and kept alive so the address is never reused
   bool isA = false;
-  std::vector<CellIds> ids;        // model-wide ids, indexed like the sheet's cells
+  std::shared_ptr<const CellIdList> ids;  // model-wide ids, indexed like the sheet's cells; shared by equal sheets
   std::vector<double> rarityById;  // by model-wide id, for the texts of this sheet
   WeightTables tables;
   std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
 
   CellWeight WeightOf(std::size_t k, bool byFormula) const {
-    const CellIds& id = ids[k];
+    const CellIds& id = (*ids)[k];
     return tables.Weigh(sheet->Cells()[k], byFormula, [&](int part) {
       return rarityById[static_cast<std::size_t>(part == 0 ? id.content : part == 1 ? id.comment : id.link)];
     });
@@ -378,6 +484,13 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   auto make = [&](const SheetGrid& grid) {
     return std::make_unique<SheetTexts>(grid, byFormula_, options_.UseRarityWeight, options_.RarityLengthCap);
   };
+  // Sheets with the same texts at the same places are read once.
+  if (needFirst && needSecond && SameCellTexts(*first.Sheet(), *second->Sheet(), byFormula_)) {
+    textsFirst = make(first);
+    AddEntry(first, firstIsA, *textsFirst);
+    AddEntryLike(*second, secondIsA, *FindEntry(first, firstIsA));
+    return;
+  }
   // The sheets are read apart, side by side where there are processors for it;
   // their ids join the model's in order, first sheet first, as if read in turn.
   if (needFirst && needSecond && Common::ProcessorCount::Get() > 1) {
@@ -396,14 +509,21 @@ void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts&
   entry->sheet = grid.Sheet();
   entry->isA = isA;
   std::vector<int> global(local.texts.Size());
-  for (std::size_t id = 0; id < global.size(); ++id) global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)));
-  // The sheet's ids become model-wide ones in place.
-  entry->ids = std::move(local.ids);
-  for (CellIds& id : entry->ids) {
-    id.content = global[static_cast<std::size_t>(id.content)];
-    if (id.comment >= 0) id.comment = global[static_cast<std::size_t>(id.comment)];
-    if (id.link >= 0) id.link = global[static_cast<std::size_t>(id.link)];
+  if (ids_.Size() == 0) {
+    // The first sheet's distinct texts, interned in order, would keep their ids.
+    for (std::size_t id = 0; id < global.size(); ++id) global[id] = static_cast<int>(id);
+    ids_ = std::move(local.texts);
+  } else {
+    for (std::size_t id = 0; id < global.size(); ++id)
+      global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)), local.texts.HashOf(static_cast<int>(id)));
+    // The sheet's ids become model-wide ones in place.
+    for (CellIds& id : local.ids) {
+      id.content = global[static_cast<std::size_t>(id.content)];
+      if (id.comment >= 0) id.comment = global[static_cast<std::size_t>(id.comment)];
+      if (id.link >= 0) id.link = global[static_cast<std::size_t>(id.link)];
+    }
   }
+  entry->ids = std::make_shared<const CellIdList>(std::move(local.ids));
   if (!local.rarityById.empty()) {
     entry->rarityById.assign(ids_.Size(), 0.0);
     for (std::size_t id = 0; id < global.size(); ++id)
@@ -418,11 +538,27 @@ void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts&
   grids_.push_back(std::move(entry));
 }
 
+void ProductLineCostModel::AddEntryLike(const SheetGrid& grid, bool isA, const GridEntry& same) {
+  // Reading the sheet would intern nothing new and find what `same` holds.
+  auto entry = std::make_unique<GridEntry>();
+  entry->sheet = grid.Sheet();
+  entry->isA = isA;
+  entry->ids = same.ids;
+  entry->rarityById = same.rarityById;
+  WeightTables& tables = entry->tables;
+  tables.rowWeights = same.tables.rowWeights;
+  tables.columnWeights = same.tables.columnWeights;
+  tables.rowFactors = isA ? options_.RowWeightFactorsA : options_.RowWeightFactorsB;
+  tables.columnFactors = isA ? options_.ColumnWeightFactorsA : options_.ColumnWeightFactorsB;
+  tables.useRarity = options_.UseRarityWeight;
+  grids_.push_back(std::move(entry));
+}
+
 const std::vector<CellWeight>& ProductLineCostModel::CellWeights(const SheetGrid& grid, bool isA) {
   GridEntry& entry = EntryOf(grid, isA);
   if (!entry.weights) {
-    auto weights = std::make_unique<std::vector<CellWeight>>(entry.ids.size());
-    for (std::size_t k = 0; k < entry.ids.size(); ++k) (*weights)[k] = entry.WeightOf(k, byFormula_);
+    auto weights = std::make_unique<std::vector<CellWeight>>(entry.ids->size());
+    for (std::size_t k = 0; k < entry.ids->size(); ++k) (*weights)[k] = entry.WeightOf(k, byFormula_);
     entry.weights = std::move(weights);
   }
   return *entry.weights;
@@ -448,7 +584,7 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   auto build = [&](const SheetGrid& grid, const GridEntry& entry, const CrossAxisMap::Side& side) {
     return LineBuilder::BuildWith(axis, grid, side, contentKeyed, mapCross, [&](std::size_t k, const Model::Cell&) {
       const CellWeight w = entry.WeightOf(k, byFormula_);
-      const CellIds& id = entry.ids[k];
+      const CellIds& id = (*entry.ids)[k];
       return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
     });
   };
@@ -480,6 +616,47 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   return problem;
 }
 
+// Whether every weight of the sheet is a number not below 0 and every row and
+// column weighs less than 2^36. Such sums are exact in any order, so the
+// sheet is read in pieces side by side and their partial sums joined.
+bool ProductLineCostModel::WeighsExactly(const SheetGrid& grid, const GridEntry& entry) const {
+  constexpr double ExactLimit = 68719476736.0;  // 2^36
+  const auto& cells = grid.Sheet()->Cells();
+  auto extent = [](const std::vector<int>& indexes) { return indexes.empty() ? 0 : indexes.back() + 1; };
+  const auto rows = static_cast<std::size_t>(extent(grid.RowIndexes()));
+  const auto columns = static_cast<std::size_t>(extent(grid.ColumnIndexes()));
+  const std::size_t pieces = PiecesFor(cells.size());
+  std::vector<std::vector<double>> rowWeight(pieces), columnWeight(pieces);
+  std::atomic<bool> exact = true;
+  auto weigh = [&](std::size_t p) {
+    std::vector<double>& row = rowWeight[p];
+    std::vector<double>& column = columnWeight[p];
+    row.assign(rows, 0.0), column.assign(columns, 0.0);
+    const std::size_t to = PieceBound(cells.size(), pieces, p + 1);
+    for (std::size_t k = PieceBound(cells.size(), pieces, p); k < to; ++k) {
+      const CellWeight w = entry.WeightOf(k, byFormula_);
+      if (!(w.Content >= 0 && w.Comment >= 0 && w.Link >= 0)) return exact.store(false);
+      const double total = w.Content + w.Comment + w.Link;
+      row[static_cast<std::size_t>(cells[k].Row())] += total;
+      column[static_cast<std::size_t>(cells[k].Column())] += total;
+    }
+  };
+  if (pieces == 1)
+    weigh(0);
+  else
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(weigh));
+  if (!exact) return false;
+  auto below = [&](std::vector<std::vector<double>>& sums, std::size_t lines) {
+    for (std::size_t l = 0; l < lines; ++l) {
+      double sum = 0;
+      for (const auto& piece : sums) sum += piece[l];
+      if (!(sum < ExactLimit)) return false;
+    }
+    return true;
+  };
+  return below(rowWeight, rows) && below(columnWeight, columns);
+}
+
 bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const SheetGrid& gridB) {
   const Model::Sheet& sheetA = *gridA.Sheet();
   const Model::Sheet& sheetB = *gridB.Sheet();
@@ -492,15 +669,21 @@ bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const S
   // Equal ids at equal places with equal weights make equal tokens. Weights
   // are multiples of 1/65536; while every row and every column weighs less
   // than 2^36, every sum a pairing cost takes is exact, so no cost drops below 0.
+  // Sides read as one (same places, same ids) weigh alike when their factors agree.
+  const bool sameSides = a.ids == b.ids && *a.tables.rowFactors == *b.tables.rowFactors &&
+                         *a.tables.columnFactors == *b.tables.columnFactors;
+  if (sameSides) return WeighsExactly(gridA, a);
   constexpr double ExactLimit = 68719476736.0;  // 2^36
   auto extent = [](const std::vector<int>& indexes) { return indexes.empty() ? 0 : indexes.back() + 1; };
   std::vector<double> rowWeight(static_cast<std::size_t>(extent(gridA.RowIndexes())), 0.0);
   std::vector<double> columnWeight(static_cast<std::size_t>(extent(gridA.ColumnIndexes())), 0.0);
-  for (std::size_t k = 0; k < a.ids.size(); ++k) {
+  const CellIdList& idsA = *a.ids;
+  const CellIdList& idsB = *b.ids;
+  for (std::size_t k = 0; k < idsA.size(); ++k) {
     const Model::Cell& x = sheetA.Cells()[k];
     const Model::Cell& y = sheetB.Cells()[k];
-    if (x.Row() != y.Row() || x.Column() != y.Column() || a.ids[k].content != b.ids[k].content ||
-        a.ids[k].comment != b.ids[k].comment || a.ids[k].link != b.ids[k].link)
+    if (x.Row() != y.Row() || x.Column() != y.Column() || idsA[k].content != idsB[k].content ||
+        idsA[k].comment != idsB[k].comment || idsA[k].link != idsB[k].link)
       return false;
     const CellWeight wa = a.WeightOf(k, byFormula_), wb = b.WeightOf(k, byFormula_);
     if (wa.Content != wb.Content || wa.Comment != wb.Comment || wa.Link != wb.Link) return false;

@@ -73,6 +73,9 @@ class ProductLineCostModel : public ILineCostModel {
   GridEntry& EntryOf(const SheetGrid& grid, bool isA);
   void EnsureEntries(const SheetGrid& first, bool firstIsA, const SheetGrid* second, bool secondIsA);
   void AddEntry(const SheetGrid& grid, bool isA, SheetTexts& local);
+  // The entry of a sheet with the same texts at the same places as `same`'s.
+  bool WeighsExactly(const SheetGrid& grid, const GridEntry& entry) const;
+  void AddEntryLike(const SheetGrid& grid, bool isA, const GridEntry& same);
 
   ComparisonOptions options_;
   bool byFormula_;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Ruvex.Core/Common/Platform/HugePageAllocator.h"
 #include "Ruvex.Core/Model/Cell.h"
 #include "Ruvex.Core/Model/Sheet.h"
 
@@ -102,8 +103,8 @@ class SheetGrid {
   }
 
  private:
-  CellRange Slice(const std::vector<std::uint32_t>& starts, const std::vector<std::uint32_t>& cells,
-                  int index) const noexcept {
+  using Positions = Common::Platform::HugePageVector<std::uint32_t>;
+  CellRange Slice(const std::vector<std::uint32_t>& starts, const Positions& cells, int index) const noexcept {
     if (index < 0 || static_cast<std::size_t>(index) + 1 >= starts.size()) return {};
     const std::uint32_t from = starts[static_cast<std::size_t>(index)];
     return CellRange(sheet_->Cells().data(), cells.data() + from, starts[static_cast<std::size_t>(index) + 1] - from);
@@ -111,7 +112,7 @@ class SheetGrid {
 
   std::shared_ptr<const Model::Sheet> sheet_;
   std::vector<std::uint32_t> rowStarts_, columnStarts_;  // line index -> first entry
-  std::vector<std::uint32_t> byRow_, byColumn_;          // cell positions grouped by line, sorted across
+  Positions byRow_, byColumn_;                           // cell positions grouped by line, sorted across
   std::vector<int> rowIndexes_, columnIndexes_;
 };
 

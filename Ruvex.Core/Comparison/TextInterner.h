@@ -1,7 +1,9 @@
 #pragma once
 // Hands out integer ids for texts, 0, 1, 2, ... in first-seen order; equal
-// texts (ordinal) get equal ids. An open-addressing table of hashes and ids,
-// so that interning the millions of cells of large sheets stays cheap.
+// texts (ordinal) get equal ids. An open-addressing table of one word per
+// slot (a tag of the hash and the id), so that interning the millions of
+// cells of large sheets stays cheap; callers that walk many texts can hash
+// ahead and prefetch what the lookups will read.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,20 +17,34 @@ class TextInterner {
  public:
   TextInterner() = default;
 
-  int Intern(std::string_view text);
+  static std::uint64_t Hash(std::string_view text) noexcept;
+
+  int Intern(std::string_view text) { return Intern(text, Hash(text)); }
+  // `hash` must be Hash(text).
+  int Intern(std::string_view text, std::uint64_t hash);
+  // Hints for a later Intern of a text with this hash: the slot it starts at,
+  // then (once that is at hand) the text that slot holds.
+  void PrefetchSlot(std::uint64_t hash) const noexcept;
+  void PrefetchText(std::uint64_t hash) const noexcept;
   // The id of the text, or -1 when it was never interned.
   int Find(std::string_view text) const noexcept;
   std::size_t Size() const noexcept { return texts_.size(); }
+  // Hash(Text(id)), kept from interning.
+  std::uint64_t HashOf(int id) const noexcept { return hashes_[static_cast<std::size_t>(id)]; }
+  // Makes room for `count` texts in all without growing again.
+  void Reserve(std::size_t count);
   const std::string& Text(int id) const noexcept { return texts_[static_cast<std::size_t>(id)]; }
 
  private:
-  static std::uint64_t Hash(std::string_view text) noexcept;
+  static constexpr std::uint64_t FreeSlot = ~std::uint64_t{0};
+  static constexpr std::uint64_t TagMask = ~std::uint64_t{0} << 32;
   std::size_t Slot(std::string_view text, std::uint64_t hash) const noexcept;
   void Grow();
+  void Rehash(std::size_t capacity);
 
   std::vector<std::string> texts_;
-  std::vector<std::uint64_t> hashes_;  // per slot; meaningful where ids_ >= 0
-  std::vector<std::int32_t> ids_;      // per slot; -1 for a free slot
+  std::vector<std::uint64_t> hashes_;  // by id
+  std::vector<std::uint64_t> slots_;   // high half of the hash | id, or FreeSlot
 };
 
 }  // namespace Ruvex::Core::Comparison
