@@ -23,6 +23,7 @@
 #include "Ruvex.Core/Comparison/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/SheetComparator.h"
 #include "Ruvex.Core/Comparison/SheetMatcher.h"
+#include "Ruvex.Core/Comparison/WeighedLines.h"
 
 using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Model::Cell;
@@ -256,13 +257,17 @@ void AfterAlignment(benchmark::State& state) {
         fprintf(stderr, "%s %.0f ms\n", what, std::chrono::duration<double, std::milli>(t - t0).count());
       t0 = t;
     };
-    // As in a comparison, move scoring weighs the cells it reads from those tables.
+    // As in a comparison, move scoring weighs the cells of the one-sided rows
+    // once, from those tables.
+    const auto [onlyA, onlyB] = SheetComparator::Redundant(rows);
     const CellTally::Weights weightsA = [&](const Cell& c) { return model.CellWeightOf(gridA, true, gridA.IndexOf(c)); };
     const CellTally::Weights weightsB = [&](const Cell& c) { return model.CellWeightOf(gridB, false, gridB.IndexOf(c)); };
     const MatchedLines matchedColumns = MatchedLines::Of(columns);
-    const auto eval =
-        SheetComparator::BuildRowEval(gridA, gridB, matchedColumns, false, options, weightsA, weightsB);
-    const auto [onlyA, onlyB] = SheetComparator::Redundant(rows);
+    const auto eval = WeighedLines::Scoring(
+        SheetComparator::BuildRowEval(gridA, gridB, matchedColumns, false, options, weightsA, weightsB),
+        std::make_shared<const WeighedLines>(gridA, onlyA, true, matchedColumns, true, weightsA, 1u << 18),
+        std::make_shared<const WeighedLines>(gridB, onlyB, true, matchedColumns, false, weightsB, 1u << 18), false,
+        options.MoveDiffPenalty);
     const auto moves = SheetComparator::DetectAxisMoves(
         rows, onlyA, onlyB, eval, options, options.MoveMinAgreeRarity, nullptr,
         [&](int r) { return !gridA.Row(r).empty(); }, [&](int r) { return !gridB.Row(r).empty(); });

@@ -21,11 +21,6 @@ Cell::Cell(int row, int column, std::string content, OptText comment, OptText fo
   }
 }
 
-const Cell::OptText& Cell::None() noexcept {
-  static const OptText none;
-  return none;
-}
-
 std::string Cell::Address() const { return A1::ToAddress(row_, column_); }
 
 bool Cell::IsEmpty() const noexcept { return content_.empty() && !Comment() && !Formula() && !Link(); }

@@ -45,13 +45,17 @@ class Cell final {
   struct Extras {
     OptText comment, formula, strikes, link, linkTooltip;
   };
-  static const OptText& None() noexcept;
+  // Inline, so that reading an absent part costs no call on the hot paths.
+  static const OptText& None() noexcept { return none_; }
+  static const OptText none_;
 
   int row_;
   int column_;
   std::string content_;
   std::shared_ptr<const Extras> extras_;
 };
+
+inline const Cell::OptText Cell::none_{};
 
 }  // namespace Ruvex::Core::Model
 
