@@ -1,15 +1,12 @@
 #include "Ruvex.Core/Comparison/CellTally.h"
 
+#include <algorithm>
+
 #include "Ruvex.Core/Comparison/CellMatch.h"
 
 namespace Ruvex::Core::Comparison {
 
 namespace {
-
-std::vector<MatchedLines::Aligned>& Scratch() {
-  thread_local std::vector<MatchedLines::Aligned> pairs;
-  return pairs;
-}
 
 void Tally(double weight, double rarity, bool equal, CellTally::Scored& s) {
   if (weight == 0) return;
@@ -33,19 +30,38 @@ void TallyOptional(const std::optional<std::string>& x, const std::optional<std:
     s.DifferingWeight += wy;
 }
 
+// Both sides have a cell at the position.
+void TallyPair(const Model::Cell& x, const Model::Cell& y, const CellWeight& wa, const CellWeight& wb, bool byFormula,
+               CellTally::Scored& s) {
+  // The keys decide both the count and the content token: compare them once.
+  const bool sameKey = CellMatch::Key(x, byFormula) == CellMatch::Key(y, byFormula);
+  if (sameKey && x.Strikes() == y.Strikes() && x.Link() == y.Link() && x.LinkTooltip() == y.LinkTooltip() &&
+      x.Comment() == y.Comment())
+    ++s.Agree;
+  else
+    ++s.Differ;
+  Tally(wa.Content + wb.Content, (wa.RarityContent + wb.RarityContent) * 0.5, sameKey, s);
+  TallyOptional(x.Comment(), y.Comment(), wa.Comment, wb.Comment, wa.RarityComment, wb.RarityComment, s);
+  TallyOptional(x.Link(), y.Link(), wa.Link, wb.Link, wa.RarityLink, wb.RarityLink, s);
+}
+
+// Only one side has a cell at the position.
+void TallyLone(const CellWeight& w, CellTally::Scored& s) {
+  ++s.Differ;
+  s.DifferingWeight += w.Total();
+}
+
 }  // namespace
 
 CellTally::Counts CellTally::Count(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
                                    const MatchedLines& matched, bool byFormula) {
-  auto& pairs = Scratch();
-  matched.Align(a, b, key, pairs);
   Counts c;
-  for (const auto& e : pairs) {
-    if (e.A && e.B && CellMatch::DataEquals(*e.A, *e.B, byFormula))
+  matched.ForEachAligned(a, b, key, [&](int, const Model::Cell* x, const Model::Cell* y) {
+    if (x && y && CellMatch::DataEquals(*x, *y, byFormula))
       ++c.Agree;
     else
       ++c.Differ;
-  }
+  });
   return c;
 }
 
@@ -62,25 +78,44 @@ CellTally::Counts CellTally::ColumnPair(const SheetGrid& gridA, const SheetGrid&
 CellTally::Scored CellTally::CountScored(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
                                          const MatchedLines& matched, bool byFormula, const Weights& weightsA,
                                          const Weights& weightsB) {
-  auto& pairs = Scratch();
-  matched.Align(a, b, key, pairs);
   Scored s;
-  for (const auto& e : pairs) {
-    if (e.A && e.B && CellMatch::DataEquals(*e.A, *e.B, byFormula))
-      ++s.Agree;
+  matched.ForEachAligned(a, b, key, [&](int, const Model::Cell* x, const Model::Cell* y) {
+    if (x && y)
+      TallyPair(*x, *y, weightsA(*x), weightsB(*y), byFormula, s);
     else
-      ++s.Differ;
-    if (!e.A || !e.B) {
-      s.DifferingWeight += e.A ? weightsA(*e.A).Total() : weightsB(*e.B).Total();
-      continue;
-    }
-    const CellWeight wa = weightsA(*e.A);
-    const CellWeight wb = weightsB(*e.B);
-    Tally(wa.Content + wb.Content, (wa.RarityContent + wb.RarityContent) * 0.5,
-          CellMatch::Key(*e.A, byFormula) == CellMatch::Key(*e.B, byFormula), s);
-    TallyOptional(e.A->Comment(), e.B->Comment(), wa.Comment, wb.Comment, wa.RarityComment, wb.RarityComment, s);
-    TallyOptional(e.A->Link(), e.B->Link(), wa.Link, wb.Link, wa.RarityLink, wb.RarityLink, s);
+      TallyLone(x ? weightsA(*x) : weightsB(*y), s);
+  });
+  return s;
+}
+
+void CellTally::Weigh(MatchedLines::CellSpan line, CrossKey key, const MatchedLines& matched, bool sideA,
+                      const Weights& weights, std::vector<Weighed>& out) {
+  const std::size_t first = out.size();
+  for (const Model::Cell& cell : line) {
+    const int cross = CrossIndexOf(cell, key);
+    const int position = sideA ? matched.PositionOfA(cross) : matched.PositionOfB(cross);
+    if (position >= 0) out.push_back({position, &cell, weights(cell)});
   }
+  if (!matched.Monotone())
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+              [](const Weighed& x, const Weighed& y) { return x.Position < y.Position; });
+}
+
+CellTally::Scored CellTally::CountWeighed(std::span<const Weighed> a, std::span<const Weighed> b, bool byFormula) {
+  Scored s;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].Position == b[j].Position) {
+      TallyPair(*a[i].Cell, *b[j].Cell, a[i].Weight, b[j].Weight, byFormula, s);
+      ++i, ++j;
+    } else if (a[i].Position < b[j].Position) {
+      TallyLone(a[i++].Weight, s);
+    } else {
+      TallyLone(b[j++].Weight, s);
+    }
+  }
+  for (; i < a.size(); ++i) TallyLone(a[i].Weight, s);
+  for (; j < b.size(); ++j) TallyLone(b[j].Weight, s);
   return s;
 }
 

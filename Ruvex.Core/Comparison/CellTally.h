@@ -3,6 +3,7 @@
 // whose cells are lined up through the matched lines of the other axis.
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "Ruvex.Core/Comparison/CellWeight.h"
@@ -40,6 +41,19 @@ class CellTally {
   static Scored CountScored(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
                             const MatchedLines& matched, bool byFormula, const Weights& weightsA,
                             const Weights& weightsB);
+
+  // A cell of a line with the position of its matched cross line and its weight.
+  struct Weighed {
+    int Position;
+    const Model::Cell* Cell;
+    CellWeight Weight;
+  };
+  // Appends the cells of one line of side A (or B) whose cross lines are
+  // matched, in position order, each with its weight.
+  static void Weigh(MatchedLines::CellSpan line, CrossKey key, const MatchedLines& matched, bool sideA,
+                    const Weights& weights, std::vector<Weighed>& out);
+  // CountScored of two lines weighed beforehand: the same counts and sums.
+  static Scored CountWeighed(std::span<const Weighed> a, std::span<const Weighed> b, bool byFormula);
 };
 
 }  // namespace Ruvex::Core::Comparison

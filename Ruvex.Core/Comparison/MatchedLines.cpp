@@ -1,7 +1,6 @@
 #include "Ruvex.Core/Comparison/MatchedLines.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace Ruvex::Core::Comparison {
 
@@ -37,26 +36,10 @@ void MatchedLines::Collect(CellSpan cells, CrossKey key, const std::vector<int>&
 }
 
 void MatchedLines::Align(CellSpan a, CellSpan b, CrossKey key, std::vector<Aligned>& out) const {
-  thread_local std::vector<Collected> sideA;
-  thread_local std::vector<Collected> sideB;
   out.clear();
-  sideA.clear();
-  sideB.clear();
-  Collect(a, key, positionOfA_, monotone_, sideA);
-  Collect(b, key, positionOfB_, monotone_, sideB);
-  constexpr int kEnd = std::numeric_limits<int>::max();
-  std::size_t i = 0, j = 0;
-  while (i < sideA.size() || j < sideB.size()) {
-    const int pa = i < sideA.size() ? sideA[i].Position : kEnd;
-    const int pb = j < sideB.size() ? sideB[j].Position : kEnd;
-    if (pa == pb) {
-      out.push_back({pa, sideA[i++].Cell, sideB[j++].Cell});
-    } else if (pa < pb) {
-      out.push_back({pa, sideA[i++].Cell, nullptr});
-    } else {
-      out.push_back({pb, nullptr, sideB[j++].Cell});
-    }
-  }
+  ForEachAligned(a, b, key, [&out](int position, const Model::Cell* x, const Model::Cell* y) {
+    out.push_back({position, x, y});
+  });
 }
 
 }  // namespace Ruvex::Core::Comparison

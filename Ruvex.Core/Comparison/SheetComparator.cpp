@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Comparison/SheetComparator.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <tuple>
 
@@ -15,6 +16,7 @@
 #include "Ruvex.Core/Comparison/PinValidator.h"
 #include "Ruvex.Core/Comparison/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/SheetMatcher.h"
+#include "Ruvex.Core/Comparison/WeighedLines.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -43,6 +45,23 @@ SheetComparator::Evaluator MakeEval(const SheetGrid& gridA, const SheetGrid& gri
 }
 
 int DistinctLines(const std::vector<int>& indexes) { return static_cast<int>(indexes.size()); }
+
+// Cells of one side weighed ahead for move scoring at most; the lines past
+// them are weighed as they are read, so this stays small beside the alignment.
+constexpr std::size_t WeighedCellCap = 1u << 18;
+
+// With weights, the one-sided lines of both sides (the move candidates but for
+// released weak matches) are lined up and weighed once for all their pairs.
+SheetComparator::Evaluator OnWeighedLines(SheetComparator::Evaluator scored, const SheetGrid& gridA,
+                                          const SheetGrid& gridB, const std::vector<int>& linesA,
+                                          const std::vector<int>& linesB, bool rows, const MatchedLines& cross,
+                                          bool byFormula, double penalty, const CellTally::Weights& weightsA,
+                                          const CellTally::Weights& weightsB) {
+  if (!weightsA || !weightsB || linesA.empty() || linesB.empty()) return scored;
+  auto a = std::make_shared<const WeighedLines>(gridA, linesA, rows, cross, true, weightsA, WeighedCellCap);
+  auto b = std::make_shared<const WeighedLines>(gridB, linesB, rows, cross, false, weightsB, WeighedCellCap);
+  return WeighedLines::Scoring(std::move(scored), std::move(a), std::move(b), byFormula, penalty);
+}
 
 }  // namespace
 
@@ -246,8 +265,10 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     }
     if (options.ConsiderRowGaps) {
       const MatchedLines matchedColumns = MatchedLines::Of(columns);
-      const Evaluator eval = ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, wA, wB),
-                                               options.RowAntiPins);
+      const Evaluator eval = ExcludeAntiPinned(
+          OnWeighedLines(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, wA, wB), gridA, gridB, rowsA,
+                         rowsB, true, matchedColumns, byFormula, options.MoveDiffPenalty, wA, wB),
+          options.RowAntiPins);
       auto moves = DetectAxisMoves(
           rows, rowsA, rowsB, eval, options, leastRarity, match.get(), [&](int r) { return !gridA.Row(r).empty(); },
           [&](int r) { return !gridB.Row(r).empty(); });
@@ -259,7 +280,9 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     if (options.ConsiderColumnGaps) {
       const MatchedLines matchedRows = MatchedLines::Of(rows);
       const Evaluator eval = ExcludeAntiPinned(
-          BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), options.ColumnAntiPins);
+          OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), gridA, gridB,
+                         columnsA, columnsB, false, matchedRows, byFormula, options.MoveDiffPenalty, wA, wB),
+          options.ColumnAntiPins);
       auto moves = DetectAxisMoves(
           columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
           [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); });

@@ -48,11 +48,6 @@ void Cell::SetExtras(OptText comment, OptText formula, OptText strikes, OptText 
   }
 }
 
-const Cell::OptText& Cell::None() noexcept {
-  static const OptText none;
-  return none;
-}
-
 std::string Cell::Address() const { return A1::ToAddress(row_, column_); }
 
 bool Cell::IsEmpty() const noexcept { return Content().empty() && !Comment() && !Formula() && !Link(); }

@@ -52,7 +52,9 @@ class Cell final {
     OptText comment, formula, strikes, link, linkTooltip;
     SharedText sharedContent;  // keeps shared_ alive
   };
-  static const OptText& None() noexcept;
+  // Inline, so that reading an absent part costs no call on the hot paths.
+  static const OptText& None() noexcept { return none_; }
+  static const OptText none_;
   void SetExtras(OptText comment, OptText formula, OptText strikes, OptText link, OptText linkTooltip,
                  SharedText sharedContent);
 
@@ -65,6 +67,8 @@ class Cell final {
   const std::string* shared_ = nullptr;
   std::shared_ptr<const Extras> extras_;
 };
+
+inline const Cell::OptText Cell::none_{};
 
 }  // namespace Ruvex::Core::Model
 

@@ -3,8 +3,11 @@
 #include <random>
 
 #include "ComparisonFixtures.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/CellMatch.h"
 #include "Ruvex.Core/Comparison/CellTally.h"
+#include "Ruvex.Core/Comparison/SheetComparator.h"
+#include "Ruvex.Core/Comparison/WeighedLines.h"
 #include "Ruvex.Core/Comparison/DiffExtractor.h"
 
 using namespace Ruvex::Core::Comparison;
@@ -167,4 +170,119 @@ TEST(ScoreCalculator, OneWalkAgreesWithLineByLineTallies) {
       ASSERT_EQ((std::pair{q.Agree, q.Diff}), (std::pair{t.Agree, t.Differ}));
     }
   }
+}
+
+// A pairing long enough to be walked in pieces: the pieces, walked in
+// parallel, join into the same scores and changed cells, in the same order,
+// as one walk on one processor, and the columns' counts add up across pieces.
+TEST(ScoreCalculator, LongWalkInPiecesGivesTheSameResultOnAnyProcessorCount) {
+  std::mt19937 rng(17);
+  std::vector<Cell> ca, cb;
+  std::vector<CellPositions::Position> unknown;
+  const int rows = 20'000, cols = 3;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      if (rng() % 4) ca.emplace_back(r, c, std::to_string(rng() % 2), rng() % 7 ? std::nullopt : std::optional<std::string>("n"));
+      if (rng() % 4) cb.emplace_back(r, c, std::to_string(rng() % 2));
+      if (rng() % 50 == 0) unknown.emplace_back(r, c);
+    }
+  const SheetGrid ga(FromCells("A", ca)), gb(FromCells("B", cb));
+  std::vector<Correspondence> rp;
+  for (int i = 0, j = 0; i < rows || j < rows;) {
+    const unsigned pick = rng() % 10;
+    if (i < rows && j < rows && pick < 8) rp.push_back({i++, j++});
+    else if (i < rows && (pick == 8 || j == rows)) rp.push_back({i++, -1});
+    else rp.push_back({-1, j++});
+  }
+  const std::vector<Correspondence> cp{{0, 1}, {1, -1}, {2, 0}, {-1, 2}};  // not monotone
+  const CellPositions ua(unknown);
+
+  const auto run = [&](int processors, std::vector<CellPair>& diffs) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    return ScoreCalculator::ComputeWithDiffs(ga, gb, rp, cp, false, ua, {}, diffs);
+  };
+  std::vector<CellPair> one, two, extracted;
+  const auto s1 = run(1, one), s2 = run(2, two);
+  EXPECT_EQ(s1.Rows, s2.Rows);
+  EXPECT_EQ(s1.Columns, s2.Columns);
+  ASSERT_EQ(one.size(), two.size());
+  for (std::size_t k = 0; k < one.size(); ++k) ASSERT_TRUE(one[k] == two[k]);
+  DiffExtractor::Extract(ga, gb, rp, cp, false, ua, {}, extracted);
+  ASSERT_EQ(extracted.size(), two.size());
+  for (std::size_t k = 0; k < two.size(); ++k) ASSERT_TRUE(extracted[k] == two[k]);
+
+  const MatchedLines mr = MatchedLines::Of(rp), mc = MatchedLines::Of(cp);
+  ASSERT_EQ(s2.Rows.size(), static_cast<std::size_t>(mr.Count()));
+  for (std::size_t k = 0; k < s2.Rows.size(); k += 97) {
+    const auto t = CellTally::RowPair(ga, gb, s2.Rows[k].IndexA, s2.Rows[k].IndexB, mc, false);
+    ASSERT_EQ((std::pair{s2.Rows[k].Agree, s2.Rows[k].Diff}), (std::pair{t.Agree, t.Differ}));
+  }
+  for (const auto& q : s2.Columns) {
+    const auto t = CellTally::ColumnPair(ga, gb, q.IndexA, q.IndexB, mr, false);
+    ASSERT_EQ((std::pair{q.Agree, q.Diff}), (std::pair{t.Agree, t.Differ}));
+  }
+}
+
+// Lines weighed once ahead score every pair exactly as the tallies that weigh
+// cells as they read them, on random lines with comments and links, through
+// monotone and non-monotone cross pairings; a line left out by the cap falls
+// back to the evaluator given.
+TEST(WeighedLines, ScorePairsExactlyAsTheTallies) {
+  std::mt19937 rng(23);
+  const auto text = [&](int n) { return rng() % 3 ? std::optional<std::string>() : std::optional<std::string>(std::to_string(rng() % n)); };
+  for (int round = 0; round < 60; ++round) {
+    const int rows = 8, cols = 1 + rng() % 7;
+    std::vector<Cell> ca, cb;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        if (rng() % 3) ca.emplace_back(r, c, std::to_string(rng() % 3), text(2), std::nullopt, std::nullopt, text(2));
+        if (rng() % 3) cb.emplace_back(r, c, std::to_string(rng() % 3), text(2), std::nullopt, std::nullopt, text(2));
+      }
+    const auto a = FromCells("A", ca), b = FromCells("B", cb);
+    const SheetGrid ga(a), gb(b);
+    std::vector<CellWeight> wa, wb;
+    for (std::size_t k = 0; k < ca.size(); ++k) wa.push_back({1.0 + rng() % 4, 0.5 * (rng() % 3), 0.25 * (rng() % 5), 0.1 * (rng() % 7), 0.3, 0.7});
+    for (std::size_t k = 0; k < cb.size(); ++k) wb.push_back({1.0 + rng() % 4, 0.5 * (rng() % 3), 0.25 * (rng() % 5), 0.1 * (rng() % 7), 0.9, 0.2});
+    const auto weightsA = CellTally::FromList(ga, wa), weightsB = CellTally::FromList(gb, wb);
+    std::vector<int> perm(cols);
+    for (int i = 0; i < cols; ++i) perm[i] = i;
+    if (round % 2) std::shuffle(perm.begin(), perm.end(), rng);
+    std::vector<Correspondence> pairing;
+    for (int i = 0; i < cols; ++i) pairing.push_back(rng() % 4 ? Correspondence{i, perm[i]} : Correspondence{i, -1});
+    const MatchedLines columns = MatchedLines::Of(pairing);
+    const bool byFormula = round % 3 == 0;
+    const std::vector<int> linesA{0, 2, 3, 5, 7}, linesB{1, 2, 4, 6, 7};
+    const auto scored = SheetComparator::BuildRowEval(ga, gb, columns, byFormula, ComparisonOptions{}, weightsA, weightsB);
+    // Room for about half of A's lines only: the others fall back.
+    const std::size_t cap = ga.Row(0).size() + ga.Row(2).size();
+    const auto weighedA = std::make_shared<const WeighedLines>(ga, linesA, true, columns, true, weightsA, cap);
+    ASSERT_TRUE(weighedA->Of(0));
+    const auto eval = WeighedLines::Scoring(
+        scored, weighedA, std::make_shared<const WeighedLines>(gb, linesB, true, columns, false, weightsB, 1000),
+        byFormula, 0.7);
+    const auto expected = SheetComparator::BuildRowEval(ga, gb, columns, byFormula, [] {
+      ComparisonOptions o;
+      o.MoveDiffPenalty = 0.7;
+      return o;
+    }(), weightsA, weightsB);
+    for (const int x : linesA)
+      for (const int y : linesB) {
+        const auto got = eval(x, y);
+        const auto want = weighedA->Of(x) ? expected(x, y) : scored(x, y);
+        ASSERT_EQ(got.Agree, want.Agree);
+        ASSERT_EQ(got.Diff, want.Diff);
+        ASSERT_EQ(got.Similarity, want.Similarity);  // the same sums in the same order: bit for bit
+        ASSERT_EQ(got.AgreedRarity, want.AgreedRarity);
+      }
+  }
+  // A line that would take the cells held past the cap is left out, with every line after it.
+  const SheetGrid grid(FromCells("A", {Cell(0, 0, "x"), Cell(0, 1, "y"), Cell(1, 0, "z")}));
+  const std::vector<CellWeight> weights(3);
+  const MatchedLines columns = MatchedLines::Of(Diagonal(2));
+  const WeighedLines two(grid, {0, 1}, true, columns, true, CellTally::FromList(grid, weights), 2);
+  ASSERT_TRUE(two.Of(0));
+  EXPECT_EQ(two.Of(0)->size(), 2u);
+  EXPECT_FALSE(two.Of(1));
+  EXPECT_FALSE(two.Of(2));
+  EXPECT_FALSE(WeighedLines(grid, {0, 1}, true, columns, true, CellTally::FromList(grid, weights), 1).Of(0));
 }
