@@ -1,10 +1,14 @@
 #include "Ruvex.UseCase/BookComparisonRunner.h"
 
+#include <tbb/parallel_invoke.h>
+
+#include <exception>
 #include <filesystem>
 #include <sstream>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/BookComparator.h"
 #include "Ruvex.Core/Comparison/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/ScaledProgress.h"
@@ -65,6 +69,29 @@ void CreateResultFolder(const std::string& outputDir) {
   fs::permissions(outputDir, fs::perms::owner_all, fs::perm_options::replace);
 }
 
+// The two books are read side by side; a failure of A still comes first,
+// whatever happened to B.
+std::pair<BookComparisonRunner::BookRead, BookComparisonRunner::BookRead> ReadBothBooks(
+    const std::string& srcA, const std::string& srcB, const ComparisonOptions& options,
+    const BookComparisonRunner::OptText& passwordA, const BookComparisonRunner::OptText& passwordB) {
+  std::optional<BookComparisonRunner::BookRead> readA, readB;
+  std::exception_ptr failureA, failureB;
+  const auto reading = [&options](const std::string& path, const BookComparisonRunner::OptText& password,
+                                  std::optional<BookComparisonRunner::BookRead>& read, std::exception_ptr& failure) {
+    return Core::Common::RunContext::Wrap([&, path, password] {
+      try {
+        read = BookComparisonRunner::Read(path, options, password, true);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  };
+  tbb::parallel_invoke(reading(srcA, passwordA, readA, failureA), reading(srcB, passwordB, readB, failureB));
+  if (failureA) std::rethrow_exception(failureA);
+  if (failureB) std::rethrow_exception(failureB);
+  return {std::move(*readA), std::move(*readB)};
+}
+
 }  // namespace
 
 std::vector<std::string> BookComparisonContext::SheetNamesA() const { return NamesOfSheets(SheetsA); }
@@ -111,8 +138,7 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   // Stamped before reading, so that a change made while reading shows later.
   const auto stampA = SourceStamp::Capture(srcA);
   const auto stampB = SourceStamp::Capture(srcB);
-  const auto readA = Read(srcA, options, passwordA, true);
-  const auto readB = Read(srcB, options, passwordB, true);
+  const auto [readA, readB] = ReadBothBooks(srcA, srcB, options, passwordA, passwordB);
   return Prepare(srcA, srcB, options, readA, readB, passwordA, passwordB, stampA, stampB, pairing);
 }
 

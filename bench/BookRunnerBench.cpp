@@ -13,36 +13,15 @@
 #include <tbb/global_control.h>
 
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
 
-#include "BenchBooks.h"
-#include "BenchSheets.h"
+#include "BookRunPair.h"
 #include "Ruvex.UseCase/BookComparisonRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using BenchBooks::WriteBook;
-
-constexpr int kRunRows = 100000;
-constexpr int kRunColumns = 20;
-
-std::pair<std::string, std::string> MakePair() {
-  const fs::path folder = fs::temp_directory_path() / "ruvex-book-run-bench-v1";
-  const fs::path a = folder / "a.xlsx", b = folder / "b.xlsx";
-  if (fs::exists(a) && fs::exists(b)) return {a.string(), b.string()};
-  fs::create_directories(folder);
-  std::mt19937_64 random(42);
-  std::vector<BenchSheets::Row> rows;
-  rows.reserve(kRunRows);
-  for (int r = 0; r < kRunRows; ++r) rows.push_back(BenchSheets::MakeRow(random, r, kRunColumns));
-  const auto edited = BenchSheets::Edit(random, rows, kRunColumns, BenchSheets::Edits{}, kRunRows);
-  WriteBook(a, rows);
-  WriteBook(b, edited);
-  return {a.string(), b.string()};
-}
 
 void RunOnce(const std::string& a, const std::string& b, const fs::path& outputDir) {
   fs::remove_all(outputDir);
@@ -72,7 +51,7 @@ double PeakMemoryOfOneRun(const std::string& a, const std::string& b, const fs::
 }
 
 void BM_WholeBookRun(benchmark::State& state) {
-  const auto [a, b] = MakePair();
+  const auto [a, b] = BookRunPair::Make();
   // The runner takes only result-folder names (<time>-<comparison ID>).
   std::string parent = (fs::temp_directory_path() / "ruvex-book-run-out-XXXXXX").string();
   if (!::mkdtemp(parent.data())) throw std::runtime_error("mkdtemp failed");

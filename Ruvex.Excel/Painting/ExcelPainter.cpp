@@ -40,38 +40,67 @@ void RefuseExisting(const std::string& dstPath) {
   }
 }
 
-PaintOutcome PaintOoxml(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
-                        const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
-                        const std::optional<std::string>& password, bool showLegend) {
-  auto package = WorkbookCrypto::OpenPackage(srcPath, password);
-  PackageRouting routing = PackageRouting::Collect(*package, srcPath, bySheet, colors, view, reveal, showLegend);
-
-  RefuseExisting(dstPath);
-  const std::filesystem::path full = std::filesystem::absolute(dstPath);
-  // Built as a hidden file in the destination folder, readable by the owner
-  // only (a copy of a protected workbook is stored decrypted), and moved onto
-  // the destination without replacing anything; dropped on any failure.
-  Formats::TemporaryFileSink sink(full.parent_path().string());
-  std::vector<UnpaintedElement> unpainted;
-  {
-    Formats::ZipWriter zip(sink, DosNow(), ExcelPainter::CompressionLevel);
-    unpainted = PackageWriter::WriteEntries(*package, zip, routing, colors, reveal);
-    zip.Finish();
+// Workbook-level meaning for failures met inside the package.
+template <class F>
+auto TranslatingPackageFailures(const std::string& srcPath, F step) {
+  try {
+    return step();
+  } catch (const Formats::MalformedDataException&) {
+    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
+  } catch (const PackageException& failure) {
+    std::rethrow_exception(failure.WithPath(srcPath));
   }
-  sink.Commit(full.string());
-
-  PaintOutcome outcome;
-  outcome.Unpainted = std::make_shared<const std::vector<UnpaintedElement>>(std::move(unpainted));
-  outcome.ActiveSheet = routing.ActiveSheet;
-  outcome.StylesReduced = false;
-  return outcome;
 }
 
 }  // namespace
 
-PaintOutcome ExcelPainter::Paint(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
-                                 const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
-                                 const std::optional<std::string>& password, bool showLegend) {
+struct ExcelPainter::Prepared::State {
+  std::string SrcPath;
+  std::string DstPath;
+  PaintColors Colors;
+  PaintRevealSpec Reveal;
+  std::unique_ptr<Formats::ZipArchive> Package;
+  PackageRouting Routing;
+  bool Written = false;
+};
+
+ExcelPainter::Prepared::Prepared(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ExcelPainter::Prepared::Prepared(Prepared&&) noexcept = default;
+ExcelPainter::Prepared& ExcelPainter::Prepared::operator=(Prepared&&) noexcept = default;
+ExcelPainter::Prepared::~Prepared() = default;
+
+const std::optional<std::string>& ExcelPainter::Prepared::ActiveSheet() const { return state_->Routing.ActiveSheet; }
+
+PaintOutcome ExcelPainter::Prepared::Write() {
+  if (state_->Written) throw std::logic_error("a prepared copy is written once");
+  state_->Written = true;
+  State& s = *state_;
+  return TranslatingPackageFailures(s.SrcPath, [&] {
+    const std::filesystem::path full = std::filesystem::absolute(s.DstPath);
+    // Built as a hidden file in the destination folder, readable by the owner
+    // only (a copy of a protected workbook is stored decrypted), and moved onto
+    // the destination without replacing anything; dropped on any failure.
+    Formats::TemporaryFileSink sink(full.parent_path().string());
+    std::vector<UnpaintedElement> unpainted;
+    {
+      Formats::ZipWriter zip(sink, DosNow(), ExcelPainter::CompressionLevel);
+      unpainted = PackageWriter::WriteEntries(*s.Package, zip, s.Routing, s.Colors, s.Reveal);
+      zip.Finish();
+    }
+    sink.Commit(full.string());
+
+    PaintOutcome outcome;
+    outcome.Unpainted = std::make_shared<const std::vector<UnpaintedElement>>(std::move(unpainted));
+    outcome.ActiveSheet = s.Routing.ActiveSheet;
+    outcome.StylesReduced = false;
+    return outcome;
+  });
+}
+
+ExcelPainter::Prepared ExcelPainter::Prepare(const std::string& srcPath, const std::string& dstPath,
+                                             const SheetPlans& bySheet, const PaintColors& colors,
+                                             const PaintViewSpec& view, const PaintRevealSpec& reveal,
+                                             const std::optional<std::string>& password, bool showLegend) {
   if (srcPath.empty()) throw Core::Common::ArgumentNullException("srcPath");
   if (dstPath.empty()) throw Core::Common::ArgumentNullException("dstPath");
   if (!bySheet) throw Core::Common::ArgumentNullException("bySheet");
@@ -81,13 +110,19 @@ PaintOutcome ExcelPainter::Paint(const std::string& srcPath, const std::string& 
   if (WorkbookCrypto::TryOpenLegacyXls(srcPath, password)) {
     throw std::logic_error("painting legacy .xls workbooks is not available in this build");
   }
-  try {
-    return PaintOoxml(srcPath, dstPath, bySheet, colors, view, reveal, password, showLegend);
-  } catch (const Formats::MalformedDataException&) {
-    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
-  } catch (const PackageException& failure) {
-    std::rethrow_exception(failure.WithPath(srcPath));
-  }
+  return TranslatingPackageFailures(srcPath, [&] {
+    auto package = WorkbookCrypto::OpenPackage(srcPath, password);
+    auto routing = PackageRouting::Collect(*package, srcPath, bySheet, colors, view, reveal, showLegend);
+    RefuseExisting(dstPath);
+    return Prepared(std::make_unique<Prepared::State>(
+        Prepared::State{srcPath, dstPath, colors, reveal, std::move(package), std::move(routing), false}));
+  });
+}
+
+PaintOutcome ExcelPainter::Paint(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
+                                 const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
+                                 const std::optional<std::string>& password, bool showLegend) {
+  return Prepare(srcPath, dstPath, bySheet, colors, view, reveal, password, showLegend).Write();
 }
 
 }  // namespace Ruvex::Excel

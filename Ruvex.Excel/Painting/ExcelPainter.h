@@ -7,6 +7,7 @@
 // only read. Parts that fail to paint are copied unchanged and reported in
 // the outcome; failures of the whole copy pass to the caller.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +21,26 @@ namespace Ruvex::Excel {
 
 class ExcelPainter {
  public:
+  // A copy whose source is opened and routed but not written yet, so that the
+  // sheet it opens on is known before the long write. Painting is Prepare,
+  // then Write; both may fail as Paint does.
+  class Prepared {
+   public:
+    Prepared(Prepared&&) noexcept;
+    Prepared& operator=(Prepared&&) noexcept;
+    ~Prepared();
+
+    const std::optional<std::string>& ActiveSheet() const;
+    // Writes the copy; call once. Needs nothing of the caller's arguments.
+    PaintOutcome Write();
+
+   private:
+    friend class ExcelPainter;
+    struct State;
+    explicit Prepared(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+  };
+
   // `dstPath` must not exist; its folder must. A Strict package gives
   // WorkbookNotPaintedException (StrictOoxml) and writes nothing; an existing
   // destination gives std::system_error (EEXIST) and stays as it was;
@@ -27,6 +48,9 @@ class ExcelPainter {
   static PaintOutcome Paint(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
                             const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
                             const std::optional<std::string>& password, bool showLegend);
+  static Prepared Prepare(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
+                          const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
+                          const std::optional<std::string>& password, bool showLegend);
 
   // zlib's deflate level for the parts of a copy: worksheets are large and
   // repetitive, so a fast level keeps painting quick at little cost in size.

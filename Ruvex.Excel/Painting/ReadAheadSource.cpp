@@ -21,7 +21,15 @@ ReadAheadSource::~ReadAheadSource() {
 void ReadAheadSource::Pump() {
   try {
     for (;;) {
-      std::string block(kBlock, '\0');
+      std::string block;
+      {
+        std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+          block = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      block.resize(kBlock);
       std::size_t used = 0;
       while (used < block.size()) {
         std::size_t got = source_.Read(block.data() + used, block.size() - used);
@@ -57,6 +65,7 @@ std::size_t ReadAheadSource::Read(void* buffer, std::size_t n) {
       if (failure_) std::rethrow_exception(failure_);
       return 0;
     }
+    if (spare_.size() < kBlocks) spare_.push_back(std::move(current_));
     current_ = std::move(blocks_.front());
     blocks_.pop_front();
     offset_ = 0;

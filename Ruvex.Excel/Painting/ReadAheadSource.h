@@ -2,6 +2,7 @@
 // Reads a byte source ahead on a thread of its own, so that inflating a large
 // part overlaps with parsing it. Holds at most a few blocks at a time; a
 // failure of the source is raised by Read once the blocks before it are used.
+// Blocks are reused, so a long part costs no fresh memory per block.
 
 #include <condition_variable>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
 
@@ -34,6 +36,7 @@ class ReadAheadSource final : public Formats::ByteSource {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> blocks_;
+  std::vector<std::string> spare_;  // blocks read out, reused by the next reads
   std::string current_;
   std::size_t offset_ = 0;
   bool ended_ = false;

@@ -46,6 +46,9 @@ void WriteBehindOutput::Drain() {
       changed_.notify_all();
       return;
     }
+    block.clear();
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kBlocks) spare_.push_back(std::move(block));
   }
 }
 
@@ -58,11 +61,19 @@ void WriteBehindOutput::Push(std::string block) {
   changed_.notify_all();
 }
 
+std::string WriteBehindOutput::Spare() {
+  std::lock_guard lock(mutex_);
+  if (spare_.empty()) return {};
+  std::string block = std::move(spare_.back());
+  spare_.pop_back();
+  return block;
+}
+
 void WriteBehindOutput::Write(const char* data, std::size_t n) {
   pending_.append(data, n);
   if (pending_.size() >= kBlock) {
     Push(std::move(pending_));
-    pending_ = std::string();
+    pending_ = Spare();
     pending_.reserve(kBlock);
   }
 }
@@ -73,8 +84,8 @@ void WriteBehindOutput::Take(std::string& buffer) {
     Push(std::move(pending_));
     pending_ = std::string();
   }
-  // The writer's buffer goes as it is; it gets a fresh one back.
-  std::string block;
+  // The writer's buffer goes as it is; it gets an emptied one back.
+  std::string block = Spare();
   block.swap(buffer);
   Push(std::move(block));
 }

@@ -2,7 +2,8 @@
 // Hands the bytes written to it to a sink on a thread of its own, so that
 // compressing a large part overlaps with producing it. Holds at most a few
 // blocks at a time. Finish waits for the sink and raises its failure, if any;
-// dropping the output unfinished abandons what is still queued.
+// dropping the output unfinished abandons what is still queued. Blocks are
+// reused, so a long part costs no fresh memory per block.
 
 #include <condition_variable>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Ruvex.Excel/Formats/XmlStreamWriter.h"
 
@@ -35,6 +37,8 @@ class WriteBehindOutput final : public Formats::XmlOutput {
   static constexpr std::size_t kBlocks = 4;
 
   void Push(std::string block);
+  // An emptied block written out before, or a new one.
+  std::string Spare();
   void Drain();
   void Stop();
 
@@ -43,6 +47,7 @@ class WriteBehindOutput final : public Formats::XmlOutput {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> blocks_;
+  std::vector<std::string> spare_;  // blocks written out, reused by the next ones
   bool closing_ = false;
   bool abandoned_ = false;
   bool finished_ = false;

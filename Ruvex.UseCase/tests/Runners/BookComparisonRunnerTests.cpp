@@ -6,6 +6,7 @@
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/SheetNotFoundException.h"
+#include "Ruvex.Excel/WorkbookFileException.h"
 #include "Ruvex.UseCase/BookComparisonRunner.h"
 #include "Ruvex.UseCase/LogText.h"
 #include "Ruvex.UseCase/SheetComparisonRunner.h"
@@ -133,6 +134,28 @@ TEST(BookComparisonRunner, RefusesABookComparedWithItselfBeforeReading) {
     ADD_FAILURE() << "not refused";
   } catch (const Core::Common::UserSideException& e) {
     EXPECT_STREQ(e.what(), "Cannot compare a workbook with itself.");
+  }
+}
+
+// The books are read side by side, yet a failing A hides whatever B does.
+TEST(BookComparisonRunner, AFailureOfAComesFirstWhateverB) {
+  Testing::TempFolder folder;
+  const auto missingA = folder / "a.xlsx";
+  const auto emptyB = folder / "b.xlsx";
+  Testing::WriteText(emptyB, "");
+  for (const auto& b : {emptyB, folder / "missing-b.xlsx", RunnerFixture("book_b.xlsx")}) {
+    try {
+      BookComparisonRunner::Prepare(missingA, b, ComparisonOptions());
+      ADD_FAILURE() << "A read";
+    } catch (const Excel::WorkbookFileNotFoundException& e) {
+      EXPECT_EQ(e.Path(), missingA);
+    }
+  }
+  try {
+    BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), emptyB, ComparisonOptions());
+    ADD_FAILURE() << "B read";
+  } catch (const Excel::WorkbookFileException& e) {
+    EXPECT_EQ(e.Path(), emptyB);
   }
 }
 

@@ -1,0 +1,151 @@
+// Where the time of a command-line workbook comparison goes, phase by phase,
+// on the whole-run pair with two threads: preparing (reading both books and
+// pairing their sheets), comparing, painting the A and B copies, writing the
+// report, saving the session record and rendering the result text. The
+// phases of the run are split at the lines of its log.
+// Counters: wall milliseconds of each phase in the last iteration, and the
+// process CPU milliseconds (all threads) of the larger ones. "finish_ms" is
+// the step between the comparison's result line and painting, "free_ms" the
+// release of the books and the result.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <tbb/global_control.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "BookRunPair.h"
+#include "Ruvex.Excel/Painting/PaintColors.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
+#include "Ruvex.UseCase/TwoWayCliText.h"
+#include "ruvex/CliApp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Ruvex::UseCase::BookComparisonRunner;
+
+double MillisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// User and system time of every thread of the process so far.
+double ProcessCpuMilliseconds() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Moment {
+  Clock::time_point Wall;
+  double Cpu = 0;
+  static Moment Now() { return {Clock::now(), ProcessCpuMilliseconds()}; }
+  bool Set() const { return Wall != Clock::time_point{}; }
+};
+
+double WallBetween(const Moment& from, const Moment& to) { return MillisecondsBetween(from.Wall, to.Wall); }
+double CpuBetween(const Moment& from, const Moment& to) { return to.Cpu - from.Cpu; }
+
+// The moments at which the run's log passes the phase boundaries.
+struct PhaseMarks {
+  Moment Compared, Painting, FirstCopy, LastCopy, Reporting, Report;
+};
+
+Ruvex::UseCase::LogSink MarkingLog(PhaseMarks& marks, const std::string& outputDir) {
+  const std::string painting = Ruvex::Localization::Loc::Get("Log.Painting");
+  const std::string reporting = Ruvex::Localization::Loc::Get("Log.Reporting");
+  const std::string result = Ruvex::Localization::Loc::Get("Line.BookResult") + ": ";
+  return [&marks, painting, reporting, result, prefix = "  " + outputDir](const Ruvex::UseCase::LogEntry& entry) {
+    const auto now = Moment::Now();
+    if (entry.Text.rfind(result, 0) == 0) marks.Compared = now;
+    if (entry.Text == painting) marks.Painting = now;
+    if (entry.Text == reporting) marks.Reporting = now;
+    if (entry.Text.rfind(prefix, 0) != 0) return;
+    if (marks.Reporting.Set()) {
+      marks.Report = now;
+    } else {
+      if (!marks.FirstCopy.Set()) marks.FirstCopy = now;
+      marks.LastCopy = now;
+    }
+  };
+}
+
+void BM_BookRunPhases(benchmark::State& state) {
+  const auto [a, b] = BookRunPair::Make();
+  std::string workRoot = (fs::temp_directory_path() / "ruvex-book-phases-XXXXXX").string();
+  if (!::mkdtemp(workRoot.data())) throw std::runtime_error("mkdtemp failed");
+  const fs::path outputDir = fs::path(workRoot) / "20260101-000000-000-b4kz";
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
+  const Ruvex::UseCase::SessionRepository repository(workRoot);
+  const Ruvex::Core::Comparison::ComparisonOptions options;
+  for (auto _ : state) {
+    fs::remove_all(outputDir);
+    PhaseMarks marks;
+    const auto start = Moment::Now();
+    std::optional<Ruvex::UseCase::BookComparisonContext> ctx = BookComparisonRunner::Prepare(a, b, options);
+    const auto prepared = Moment::Now();
+    BookComparisonRunner::ExecuteSettings settings;
+    settings.ResetPaintedViews = true;
+    settings.Log = MarkingLog(marks, outputDir.string());
+    std::optional<Ruvex::UseCase::BookComparisonResult> result = BookComparisonRunner::Execute(
+        *ctx, ctx->AutoPairing, outputDir.string(), Ruvex::Excel::PaintColors::Default(), settings);
+    const auto executed = Moment::Now();
+    Ruvex::Cli::CliApp::SaveRecipe(repository, "b4kz", "cli", outputDir.string(),
+                                   Ruvex::UseCase::ComparisonKind::Workbook, options, a, b,
+                                   Ruvex::UseCase::SnapshotBuilder::BuildBook(*result->Comparison), nullptr,
+                                   result->OutputPaths, result->ReportPath, result->Comparison);
+    const auto recorded = Moment::Now();
+    std::ostringstream out;
+    out << Ruvex::UseCase::TwoWayCliText::RenderPaths(a, b) << '\n'
+        << Ruvex::UseCase::TwoWayCliText::RenderBook(*result->Comparison, false);
+    Ruvex::Cli::CliApp::WriteOutputsSection(out, "b4kz", result->OutputPaths, result->ReportPath, std::nullopt,
+                                            std::nullopt);
+    const auto rendered = Moment::Now();
+    benchmark::DoNotOptimize(out.str().size());
+    result.reset();
+    ctx.reset();
+    const auto freed = Moment::Now();
+
+    state.counters["prepare_ms"] = WallBetween(start, prepared);
+    state.counters["prepare_cpu_ms"] = CpuBetween(start, prepared);
+    state.counters["compare_ms"] = WallBetween(prepared, marks.Compared);
+    state.counters["compare_cpu_ms"] = CpuBetween(prepared, marks.Compared);
+    state.counters["finish_ms"] = WallBetween(marks.Compared, marks.Painting);
+    state.counters["paintA_ms"] = WallBetween(marks.Painting, marks.FirstCopy);
+    state.counters["paintB_ms"] = WallBetween(marks.FirstCopy, marks.LastCopy);
+    state.counters["paint_ms"] = WallBetween(marks.Painting, marks.LastCopy);
+    state.counters["paint_cpu_ms"] = CpuBetween(marks.Painting, marks.LastCopy);
+    state.counters["report_ms"] = WallBetween(marks.Reporting, marks.Report);
+    state.counters["record_ms"] = WallBetween(executed, recorded);
+    state.counters["text_ms"] = WallBetween(recorded, rendered);
+    state.counters["free_ms"] = WallBetween(rendered, freed);
+    state.counters["total_ms"] = WallBetween(start, freed);
+    state.counters["total_cpu_ms"] = CpuBetween(start, freed);
+  }
+  fs::remove_all(workRoot);
+}
+
+// One book read alone, for comparing with the preparation of both.
+void BM_ReadOneBook(benchmark::State& state) {
+  const auto [a, b] = BookRunPair::Make();
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
+  const Ruvex::Core::Comparison::ComparisonOptions options;
+  for (auto _ : state) benchmark::DoNotOptimize(BookComparisonRunner::Read(a, options, std::nullopt, true));
+}
+
+BENCHMARK(BM_BookRunPhases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ReadOneBook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
