@@ -73,6 +73,9 @@ void FillTiles(const AlignmentRectangle& rect, int tileSize, bool parallel, Alig
   const int tileCols = (rect.Cols + tileSize - 1) / tileSize;
   std::vector<AlignmentScore> corners(static_cast<std::size_t>(tileRows));
   for (int r = 0; r < tileRows; ++r) corners[static_cast<std::size_t>(r)] = leftColumn[r * tileSize];
+  // The tiles overwrite leftColumn with their right columns, so the last row's
+  // column-0 entry has to be kept from the start.
+  const AlignmentScore lastRowColumnZero = leftColumn[rect.Rows];
 
   const int lastWavefront = tileRows + tileCols - 2;
   for (int w = 0; w <= lastWavefront; ++w) {
@@ -91,7 +94,7 @@ void FillTiles(const AlignmentRectangle& rect, int tileSize, bool parallel, Alig
       for (int r = first; r <= last; ++r) tile(r);
     }
   }
-  topRow[0] = leftColumn[rect.Rows];
+  topRow[0] = lastRowColumnZero;
 }
 
 }  // namespace Ruvex::Core::Matching

@@ -96,10 +96,12 @@ TEST(EditDistanceOracle, BandTableAndLinearMemoryAgreeOnEditedLists) {
 }
 
 TEST(EditDistanceOracle, LargeListsAgreeAtOneAndFourProcessors) {
-  std::mt19937 random(3);
-  for (int round = 0; round < 5; ++round) {
+  // Long deletions leave B much shorter than A, so that the linear-memory
+  // sweeps run tiled over narrow rectangles of more rows than columns.
+  std::mt19937 random(9);
+  for (int round = 0; round < 12; ++round) {
     const int n = 257 + static_cast<int>(random() % 200);
-    const Problem p = EditedProblem(random, n, 60, round % 2 ? 5 : 50);
+    const Problem p = EditedProblem(random, n, round % 3 ? 60 : 150, round % 2 ? 5 : 50);
     const Pairing reference = ReferenceTable(p);
     for (const int processors : {1, 4}) {
       ProcessorCount::Override count(processors);
