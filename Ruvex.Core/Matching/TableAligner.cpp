@@ -34,7 +34,32 @@ std::vector<double> PrefixSums(const std::vector<double>& values) {
   return sums;
 }
 
-void Reverse(std::vector<Correspondence>& path) { std::reverse(path.begin(), path.end()); }
+// Walks the step codes back from (n, m); stepAt(i, j) gives the code of cell (i, j) for i, j >= 1.
+template <typename StepAt>
+std::vector<Correspondence> TraceSteps(int n, int m, StepAt stepAt) {
+  std::vector<Correspondence> path;
+  path.reserve(static_cast<std::size_t>(std::max(n, m)));
+  int i = n, j = m;
+  while (i >= 1 || j >= 1) {
+    if (i == 0) {
+      path.push_back(Correspondence::OnlyB(--j));
+    } else if (j == 0) {
+      path.push_back(Correspondence::OnlyA(--i));
+    } else {
+      const int code = stepAt(i, j);
+      if (code == MatchStep) {
+        path.push_back(Correspondence::Matched(i - 1, j - 1));
+        --i, --j;
+      } else if (code == OnlyAStep) {
+        path.push_back(Correspondence::OnlyA(--i));
+      } else {
+        path.push_back(Correspondence::OnlyB(--j));
+      }
+    }
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
 }  // namespace
 
 TableAligner::TableAligner(const AlignmentCosts& costs, int processorCount, Common::IProgress* progress)
@@ -291,30 +316,11 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
 }
 
 std::vector<Correspondence> TableAligner::TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const {
-  std::vector<Correspondence> path;
-  path.reserve(static_cast<std::size_t>(std::max(n_, m_)));
-  int i = n_, j = m_;
-  while (i >= 1 || j >= 1) {
-    if (i == 0) {
-      path.push_back(Correspondence::OnlyB(--j));
-    } else if (j == 0) {
-      path.push_back(Correspondence::OnlyA(--i));
-    } else {
-      const int offset = j - i - kLo;
-      const int code = (table[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(offset / 4)] >>
-                        (2 * (offset % 4))) & 3;
-      if (code == MatchStep) {
-        path.push_back(Correspondence::Matched(i - 1, j - 1));
-        --i, --j;
-      } else if (code == OnlyAStep) {
-        path.push_back(Correspondence::OnlyA(--i));
-      } else {
-        path.push_back(Correspondence::OnlyB(--j));
-      }
-    }
-  }
-  Reverse(path);
-  return path;
+  return TraceSteps(n_, m_, [&](int i, int j) {
+    const int offset = j - i - kLo;
+    return (table[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(offset / 4)] >> (2 * (offset % 4))) &
+           3;
+  });
 }
 
 // ---- full table -----------------------------------------------------------
@@ -395,28 +401,9 @@ void TableAligner::FillTiled(std::uint8_t* table, int tileSize, bool parallel) {
 
 std::vector<Correspondence> TableAligner::Trace(const std::uint8_t* table) const {
   const std::size_t width = static_cast<std::size_t>(m_) + 1;
-  std::vector<Correspondence> path;
-  path.reserve(static_cast<std::size_t>(std::max(n_, m_)));
-  int i = n_, j = m_;
-  while (i >= 1 || j >= 1) {
-    if (i == 0) {
-      path.push_back(Correspondence::OnlyB(--j));
-    } else if (j == 0) {
-      path.push_back(Correspondence::OnlyA(--i));
-    } else {
-      const std::uint8_t code = table[static_cast<std::size_t>(i) * width + static_cast<std::size_t>(j)];
-      if (code == MatchStep) {
-        path.push_back(Correspondence::Matched(i - 1, j - 1));
-        --i, --j;
-      } else if (code == OnlyAStep) {
-        path.push_back(Correspondence::OnlyA(--i));
-      } else {
-        path.push_back(Correspondence::OnlyB(--j));
-      }
-    }
-  }
-  Reverse(path);
-  return path;
+  return TraceSteps(n_, m_, [&](int i, int j) {
+    return static_cast<int>(table[static_cast<std::size_t>(i) * width + static_cast<std::size_t>(j)]);
+  });
 }
 
 }  // namespace Ruvex::Core::Matching

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "Ruvex.Excel/tests/TempFolder.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Painting/SheetPaintPlan.h"
 
@@ -30,27 +31,7 @@ namespace Ruvex::Excel::PaintTesting {
 
 inline std::string Fixture(const std::string& name) { return std::string(RUVEX_FIXTURES_DIR) + "/paint_" + name; }
 
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() /
-           ("ruvex-paint-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
-    return names;
-  }
-};
+using TempFolder = Ruvex::Excel::Testing::TempFolder;
 
 // Entry name -> inflated bytes, and the archive order.
 struct PackageParts {

@@ -12,6 +12,7 @@
 #include "Ruvex.Core/Model/Sheet.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "Ruvex.Excel/tests/TempFolder.h"
 
 #include <mutex>
 
@@ -20,26 +21,6 @@
 namespace Ruvex::Excel::Testing {
 
 inline std::string Fixture(const std::string& name) { return std::string(RUVEX_FIXTURES_DIR) + "/" + name; }
-
-class TempFolder {
- public:
-  TempFolder() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("ruvex-read-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name, const std::string& bytes) const {
-    std::string p = (path_ / name).string();
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::string ZipBytes(const std::map<std::string, std::string>& parts) {
   Formats::StringSink sink;

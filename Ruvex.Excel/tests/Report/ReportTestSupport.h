@@ -10,25 +10,13 @@
 #include <random>
 #include <string>
 
+#include "Ruvex.Excel/tests/TempFolder.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 
 namespace Ruvex::Excel::Report::Testing {
 
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() /
-           ("ruvex-report-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+using TempFolder = Ruvex::Excel::Testing::TempFolder;
 
 // Entry name -> inflated bytes, in a map (sorted) plus the archive order.
 struct PackageParts {
