@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Ruvex.Core/Common/Platform/HugePageHeap.h"
 #include "Ruvex.UseCase/Settings/SettingsStore.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "ruvex/CliApp.h"
@@ -34,6 +35,7 @@ int CaptureStandardOutput() {
 
 int main(int argc, char** argv) {
   using namespace Ruvex;
+  Core::Common::Platform::HugePageHeap::Start(argv);
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
     UseCase::Telemetry::ErrorReporting::Initialize(

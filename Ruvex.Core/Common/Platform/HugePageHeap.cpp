@@ -1,0 +1,70 @@
+#include "Ruvex.Core/Common/Platform/HugePageHeap.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+namespace Ruvex::Core::Common::Platform {
+
+namespace {
+
+constexpr std::string_view HugeTunable = "glibc.malloc.hugetlb";
+constexpr std::string_view HugeSetting = "glibc.malloc.hugetlb=1";
+// Marks "no tunables at all" apart from "empty tunables".
+constexpr std::string_view NoTunables = "-";
+constexpr std::string_view KeptTunables = "+";
+
+std::string ReadThpMode() {
+  std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void RestoreCallerTunables(const char* mark) {
+  const std::string_view kept(mark);
+  if (kept.starts_with(KeptTunables))
+    ::setenv("GLIBC_TUNABLES", std::string(kept.substr(KeptTunables.size())).c_str(), 1);
+  else
+    ::unsetenv("GLIBC_TUNABLES");
+  ::unsetenv(HugePageHeap::MarkVariable);
+}
+
+}  // namespace
+
+std::optional<std::string> HugePageHeap::RestartTunables(const char* tunables, const char* restartMark,
+                                                         const std::string& thpMode) {
+  if (restartMark != nullptr) return std::nullopt;
+  if (tunables != nullptr && std::string_view(tunables).find(HugeTunable) != std::string_view::npos)
+    return std::nullopt;
+  // "[never]" (or no such file: no transparent huge pages at all).
+  if (thpMode.find("[always]") == std::string::npos && thpMode.find("[madvise]") == std::string::npos)
+    return std::nullopt;
+  if (tunables == nullptr || *tunables == '\0') return std::string(HugeSetting);
+  return std::string(tunables) + ":" + std::string(HugeSetting);
+}
+
+void HugePageHeap::Start(char** argv) noexcept {
+  try {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const char* mark = std::getenv(MarkVariable);
+    if (mark != nullptr) {
+      RestoreCallerTunables(mark);
+      return;
+    }
+    if (argv == nullptr || argv[0] == nullptr) return;
+    const auto restart = RestartTunables(tunables, mark, ReadThpMode());
+    if (!restart) return;
+    const std::string kept =
+        tunables == nullptr ? std::string(NoTunables) : std::string(KeptTunables) + tunables;
+    ::setenv(MarkVariable, kept.c_str(), 1);
+    ::setenv("GLIBC_TUNABLES", restart->c_str(), 1);
+    ::execv("/proc/self/exe", argv);
+    // Restart failed: go on as we are.
+    RestoreCallerTunables(kept.c_str());
+  } catch (...) {
+  }
+}
+
+}  // namespace Ruvex::Core::Common::Platform
