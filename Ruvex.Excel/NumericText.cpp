@@ -45,26 +45,29 @@ std::optional<double> NumericText::Parse(std::string_view s) {
   return negative ? -value : value;
 }
 
-std::string NumericText::Shortest(double value) {
-  if (value == 0) return "0";
+namespace {
+
+// Writes the shortest round-trip text of a nonzero finite value to `out`
+// (room for 32 characters) and returns its end.
+char* WriteShortestNumber(double value, char* out) {
   char sci[40];
-  const char* const sciEnd =
-      std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific).ptr;
-  // d[.ddd]e(+|-)XX: the significant digits and the exponent.
-  char digits[24];
-  int n = 0;
-  const char* p = sci;
-  digits[n++] = *p++;
-  if (*p == '.') {
-    for (++p; *p != 'e'; ++p) digits[n++] = *p;
+  char* const sciEnd = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific).ptr;
+  // d[.ddd]e(+|-)XX[X]: the exponent has two or three digits.
+  const char* mark = sciEnd - 4;
+  if (*mark != 'e') --mark;
+  // The significant digits side by side, the point moved out of the way.
+  const char* digits = sci;
+  int n = 1;
+  if (sci[1] == '.') {
+    sci[1] = sci[0];
+    digits = sci + 1;
+    n = static_cast<int>(mark - digits);
   }
   while (n > 1 && digits[n - 1] == '0') --n;
-  const bool negativeExponent = p[1] == '-';
   int exponent = 0;
-  for (p += 2; p < sciEnd; ++p) exponent = exponent * 10 + (*p - '0');
-  if (negativeExponent) exponent = -exponent;
+  for (const char* p = mark + 2; p < sciEnd; ++p) exponent = exponent * 10 + (*p - '0');
+  if (mark[1] == '-') exponent = -exponent;
   const int k = exponent + 1;  // value = 0.d1..dn x 10^k
-  char out[64];
   char* o = out;
   if (value < 0) *o++ = '-';
   if (k > std::max(n, 15) || k < -3) {
@@ -78,7 +81,7 @@ std::string NumericText::Shortest(double value) {
     *o++ = e < 0 ? '-' : '+';
     const int a = std::abs(e);
     if (a < 10) *o++ = '0';
-    o = std::to_chars(o, out + sizeof out, a).ptr;
+    o = std::to_chars(o, o + 4, a).ptr;
   } else if (k <= 0) {
     *o++ = '0';
     *o++ = '.';
@@ -92,50 +95,64 @@ std::string NumericText::Shortest(double value) {
     *o++ = '.';
     o = std::copy(digits + k, digits + n, o);
   }
-  return std::string(out, o);
+  return o;
 }
 
-namespace {
-
-// Whether `t` already is the text Shortest would give: a plain decimal with at
-// most 15 significant digits, no redundant zero and a point position that
-// Shortest writes without exponent. Any decimal of 15 digits or fewer reads
-// back to a double whose shortest round-trip digits are exactly its own, so
-// such a text needs no conversion; it is what most stored numbers look like.
-bool IsShortestAlready(std::string_view t) {
-  std::size_t i = 0;
-  if (i < t.size() && t[i] == '-') ++i;
-  if (i == t.size()) return false;
-  if (t[i] == '0') {
-    // 0.000ddd with at most three zeros after the point.
-    if (t.size() - i < 3 || t[i + 1] != '.') return i == 0 && t.size() == 1;
-    std::size_t j = i + 2, zeros = 0;
-    while (j < t.size() && t[j] == '0') ++j, ++zeros;
-    if (zeros > 3 || j == t.size()) return false;
-    const std::size_t first = j;
-    for (; j < t.size(); ++j) {
-      if (t[j] < '0' || t[j] > '9') return false;
-    }
-    return t.back() != '0' && t.size() - first <= 15;
-  }
-  const std::size_t first = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  const std::size_t integerDigits = i - first;
-  if (integerDigits == 0) return false;
-  if (i == t.size()) return integerDigits <= 15;
-  if (t[i] != '.' || i + 1 == t.size()) return false;
-  for (std::size_t j = i + 1; j < t.size(); ++j) {
-    if (t[j] < '0' || t[j] > '9') return false;
-  }
-  return t.back() != '0' && t.size() - first - 1 <= 15;
+std::string ShortestNumberText(double value) {
+  if (value == 0) return "0";
+  char out[40];
+  return std::string(out, WriteShortestNumber(value, out));
 }
+
+bool IsNumberTextDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
 
+std::string NumericText::Shortest(double value) { return ShortestNumberText(value); }
+
 std::string NumericText::Normalize(std::string_view text) {
-  if (IsShortestAlready(text)) return std::string(text);
-  std::optional<double> value = Parse(text);
-  return value ? Shortest(*value) : std::string(text);
+  // One pass over the shape nearly every stored number has: an optional minus,
+  // digits, an optional point and digits. Anything else takes the general road.
+  const char* const b = text.data();
+  const char* const e = b + text.size();
+  const char* q = b;
+  if (q < e && *q == '-') ++q;
+  const char* const first = q;
+  while (q < e && IsNumberTextDigit(*q)) ++q;
+  const char* const point = q;
+  const bool hasPoint = q < e && *q == '.';
+  if (hasPoint) {
+    for (++q; q < e && IsNumberTextDigit(*q);) ++q;
+  }
+  const std::size_t integerDigits = static_cast<std::size_t>(point - first);
+  const std::size_t fractionDigits = hasPoint ? static_cast<std::size_t>(q - point - 1) : 0;
+  if (q != e || integerDigits + fractionDigits == 0) {
+    std::optional<double> value = Parse(text);
+    return value ? ShortestNumberText(*value) : std::string(text);
+  }
+  // Already the shortest text when it has at most 15 significant digits, no
+  // redundant zero and a point position written without exponent: any decimal
+  // of 15 digits or fewer reads back to a double whose shortest round-trip
+  // digits are exactly its own.
+  bool shortest;
+  if (!hasPoint) {
+    shortest = integerDigits <= 15 && (*first != '0' || (integerDigits == 1 && first == b));
+  } else if (fractionDigits == 0 || e[-1] == '0' || integerDigits == 0) {
+    shortest = false;
+  } else if (*first == '0') {
+    // 0.000ddd: at most three zeros after the point.
+    std::size_t zeros = 0;
+    while (point[1 + zeros] == '0') ++zeros;
+    shortest = integerDigits == 1 && zeros <= 3 && fractionDigits - zeros <= 15;
+  } else {
+    shortest = integerDigits + fractionDigits <= 15;
+  }
+  if (shortest) return std::string(text);
+  // from_chars reads the minus itself; the form was checked above.
+  double value = 0;
+  auto [end, ec] = std::from_chars(b, e, value);
+  if (ec != std::errc() || end != e || !std::isfinite(value)) return std::string(text);
+  return ShortestNumberText(value);
 }
 
 }  // namespace Ruvex::Excel

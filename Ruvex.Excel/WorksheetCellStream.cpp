@@ -166,10 +166,14 @@ class CellHandler final : public Formats::XmlSaxHandler {
     if (name == v_) {
       ++cell_.ValueCount;
       textDepth_ = depth_;
-      textSpace_ = Space(attributes);
+      if (attributes.Count() == 0) {
+        textSpace_.reset();
+      } else {
+        textSpace_ = Space(attributes);
+      }
       if (cell_.ValueCount == 1) {
         text_ = &cell_.FirstValue;
-        cell_.FirstValueSpace = textSpace_;
+        if (textSpace_ || cell_.FirstValueSpace) cell_.FirstValueSpace = textSpace_;
       } else {
         scratch_.clear();
         text_ = &scratch_;

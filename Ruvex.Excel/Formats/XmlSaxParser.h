@@ -5,6 +5,10 @@
 // declaration is refused outright (package parts never carry one), which also
 // rules out every user-defined entity. Any failure raises XmlParseException;
 // a failure of the source itself (damaged compressed data) passes unchanged.
+// libxml2 rather than expat or pugixml: on a large worksheet expat 2.5 needs
+// about 1.5 times libxml2's instructions, and pugixml builds whole documents
+// only and lets duplicate attributes, undefined entities, invalid UTF-8 and
+// a second root element pass, all of which would need checks of our own.
 
 #include <cstddef>
 #include <string>
