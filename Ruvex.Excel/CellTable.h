@@ -47,6 +47,7 @@ class CellTable {
   std::vector<Core::Model::Cell>& Cells() noexcept { return cells_; }
   const std::vector<Core::Model::Cell>& Cells() const noexcept { return cells_; }
   std::size_t Size() const noexcept { return cells_.size(); }
+  std::size_t Capacity() const noexcept { return cells_.capacity(); }
   // The cells entered here, without any a caller appended to Cells() since.
   std::span<const Core::Model::Cell> EnteredCells() const noexcept { return {cells_.data(), hasData_.size()}; }
 

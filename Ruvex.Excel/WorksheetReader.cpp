@@ -1,5 +1,7 @@
 #include "Ruvex.Excel/WorksheetReader.h"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "Ruvex.Core/Common/IntegerText.h"
@@ -33,6 +35,40 @@ std::optional<std::int32_t> ReadCellIndex(std::string_view text) noexcept {
     value = value * 10 + (ch - '0');
   }
   return value;
+}
+
+// The bytes the cell stream has taken from its part so far.
+class CountedWorksheetBytes final : public Formats::ByteSource {
+ public:
+  explicit CountedWorksheetBytes(Formats::ByteSource& inner) : inner_(inner) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t k = inner_.Read(buffer, n);
+    count_ += k;
+    return k;
+  }
+  std::uint64_t Count() const noexcept { return count_; }
+
+ private:
+  Formats::ByteSource& inner_;
+  std::uint64_t count_ = 0;
+};
+
+// A sheet without a dimension (or with a short one) would grow its cells by
+// doubling, moving every cell each time onto freshly faulted pages. Once
+// some thirty thousand cells are in, their share of the bytes read tells how
+// many the whole part holds: room for those is made once, when it fits in
+// memory. False while too few cells are in to tell.
+bool ReserveByCellDensity(CellTable& table, std::uint64_t bytesRead, std::uint64_t partSize) {
+  constexpr std::size_t kMeasuredCells = 1 << 15;
+  if (table.Size() < kMeasuredCells || bytesRead == 0) return false;
+  const double expected = static_cast<double>(table.Size()) * static_cast<double>(partSize) /
+                          static_cast<double>(bytesRead);
+  const double ceiling = static_cast<double>(std::min<std::uint64_t>(partSize / 12 + 16, 1ull << 26));
+  const auto n = static_cast<std::uint64_t>(std::min(expected * 1.125 + 1024, ceiling));
+  if (n <= table.Capacity()) return true;
+  const std::uint64_t bytes = (n - table.Size()) * (sizeof(Core::Model::Cell) + 8);
+  if (bytes + (256ull << 20) <= Formats::MemoryBudget::Available()) table.Reserve(static_cast<std::size_t>(n));
+  return true;
 }
 
 bool On(const FormulaElement& f, std::string_view name) {
@@ -224,6 +260,8 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
   std::vector<ArrayEntry> arrays;
   Formats::GrowthGuard guard;
 
+  std::optional<CountedWorksheetBytes> counted;
+  bool estimated = false;
   auto visit = [&](int row, int column, const CellElement& c) {
     if (readFormulas && formulas.InSpill(row, column)) return;
     auto [content, strike] = CellContent(c, book, part);
@@ -246,6 +284,8 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       if (!formula) formula = formulas.RangeFormulaR1C1(row, column);
       if (formula) guard.Add(48 + formula->size());
     }
+    if (!estimated && cells.Cells.Size() == cells.Cells.Capacity())
+      estimated = ReserveByCellDensity(cells.Cells, counted->Count(), entry->Size);
     cells.Cells.Enter(row, column, std::move(content), std::move(formula), std::move(strike), hasData);
   };
   auto dimension = [&](const std::string& ref) {
@@ -260,7 +300,8 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
   };
   OoxmlParts::MarkingFailures(part, [&] {
     auto reader = archive.Open(*entry);
-    WorksheetCellStream::Stream(*reader, part, visit, &hyperlinks, dimension);
+    counted.emplace(*reader);
+    WorksheetCellStream::Stream(*counted, part, visit, &hyperlinks, dimension);
   });
 
   // Cells of legacy array formulas that the file did not save.

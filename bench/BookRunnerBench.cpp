@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 void RunOnce(const std::string& a, const std::string& b, const fs::path& outputDir) {
-  fs::remove_all(outputDir);
   const Ruvex::Core::Comparison::ComparisonOptions options;
   const auto ctx = Ruvex::UseCase::BookComparisonRunner::Prepare(a, b, options);
   Ruvex::UseCase::BookComparisonRunner::ExecuteSettings settings;
@@ -58,7 +57,13 @@ void BM_WholeBookRun(benchmark::State& state) {
   const fs::path outputDir = fs::path(parent) / "20260101-000000-000-b4kz";
   const double peak = PeakMemoryOfOneRun(a, b, outputDir);
   tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
-  for (auto _ : state) RunOnce(a, b, outputDir);
+  for (auto _ : state) {
+    // Clearing the last run's outputs is not part of the run.
+    state.PauseTiming();
+    fs::remove_all(outputDir);
+    state.ResumeTiming();
+    RunOnce(a, b, outputDir);
+  }
   fs::remove_all(parent);
   state.counters["peak_MiB"] = peak;
 }

@@ -23,10 +23,12 @@ XmlStreamWriter::XmlStreamWriter(XmlOutput& output) : output_(output) { buffer_.
 
 void XmlStreamWriter::Flush() {
   if (used_ == 0) return;
-  buffer_.resize(used_);
+  const std::size_t used = used_;
   used_ = 0;
-  output_.Take(buffer_);
-  buffer_.resize(kFlushAt + 4096);
+  output_.Take(buffer_, used);
+  // Sized only when the output handed back a shorter string: zeroing the
+  // whole buffer on every flush costs as much as filling it.
+  if (buffer_.size() < kFlushAt + 4096) buffer_.resize(kFlushAt + 4096);
 }
 
 void XmlStreamWriter::Grow(std::size_t n) {

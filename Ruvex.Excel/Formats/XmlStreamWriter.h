@@ -18,12 +18,9 @@ class XmlOutput {
  public:
   virtual ~XmlOutput() = default;
   virtual void Write(const char* data, std::size_t n) = 0;
-  // Takes the bytes of `buffer` (an output may swap the string out instead
-  // of copying it) and leaves `buffer` empty.
-  virtual void Take(std::string& buffer) {
-    Write(buffer.data(), buffer.size());
-    buffer.clear();
-  }
+  // Takes the first `used` bytes of `buffer`. An output may swap the string
+  // out instead of copying it, leaving a string of any size in its place.
+  virtual void Take(std::string& buffer, std::size_t used) { Write(buffer.data(), used); }
 };
 
 class StringXmlOutput final : public XmlOutput {

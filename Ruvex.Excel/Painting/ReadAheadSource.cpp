@@ -21,22 +21,21 @@ ReadAheadSource::~ReadAheadSource() {
 void ReadAheadSource::Pump() {
   try {
     for (;;) {
-      std::string block;
+      Block block;
       {
         std::lock_guard lock(mutex_);
         if (!spare_.empty()) {
-          block = std::move(spare_.back());
+          block.Bytes = std::move(spare_.back());
           spare_.pop_back();
         }
       }
-      block.resize(kBlock);
-      std::size_t used = 0;
-      while (used < block.size()) {
-        std::size_t got = source_.Read(block.data() + used, block.size() - used);
+      if (block.Bytes.size() < kBlock) block.Bytes.resize(kBlock);
+      std::size_t& used = block.Used;
+      while (used < kBlock) {
+        std::size_t got = source_.Read(block.Bytes.data() + used, kBlock - used);
         if (got == 0) break;
         used += got;
       }
-      block.resize(used);
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] { return stopping_ || blocks_.size() < kBlocks; });
       if (stopping_) return;
@@ -58,21 +57,21 @@ void ReadAheadSource::Pump() {
 
 std::size_t ReadAheadSource::Read(void* buffer, std::size_t n) {
   if (n == 0) return 0;
-  if (offset_ == current_.size()) {
+  if (offset_ == current_.Used) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !blocks_.empty() || ended_; });
     if (blocks_.empty()) {
       if (failure_) std::rethrow_exception(failure_);
       return 0;
     }
-    if (spare_.size() < kBlocks) spare_.push_back(std::move(current_));
+    if (spare_.size() < kBlocks) spare_.push_back(std::move(current_.Bytes));
     current_ = std::move(blocks_.front());
     blocks_.pop_front();
     offset_ = 0;
     changed_.notify_all();
   }
-  std::size_t k = std::min(n, current_.size() - offset_);
-  std::memcpy(buffer, current_.data() + offset_, k);
+  std::size_t k = std::min(n, current_.Used - offset_);
+  std::memcpy(buffer, current_.Bytes.data() + offset_, k);
   offset_ += k;
   return k;
 }

@@ -30,14 +30,21 @@ class ReadAheadSource final : public Formats::ByteSource {
   static constexpr std::size_t kBlock = 1 << 18;
   static constexpr std::size_t kBlocks = 4;
 
+  // The first `Used` bytes of `Bytes` were read; a block keeps its size when
+  // it is reused, so that it is not zeroed again.
+  struct Block {
+    std::string Bytes;
+    std::size_t Used = 0;
+  };
+
   void Pump();
 
   Formats::ByteSource& source_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> blocks_;
+  std::deque<Block> blocks_;
   std::vector<std::string> spare_;  // blocks read out, reused by the next reads
-  std::string current_;
+  Block current_;
   std::size_t offset_ = 0;
   bool ended_ = false;
   bool stopping_ = false;

@@ -28,7 +28,7 @@ void WriteBehindOutput::Stop() {
 
 void WriteBehindOutput::Drain() {
   for (;;) {
-    std::string block;
+    Block block;
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] { return !blocks_.empty() || closing_; });
@@ -38,7 +38,7 @@ void WriteBehindOutput::Drain() {
     }
     changed_.notify_all();
     try {
-      sink_(block.data(), block.size());
+      sink_(block.Bytes.data(), block.Used);
     } catch (...) {
       std::lock_guard lock(mutex_);
       failure_ = std::current_exception();
@@ -46,13 +46,12 @@ void WriteBehindOutput::Drain() {
       changed_.notify_all();
       return;
     }
-    block.clear();
     std::lock_guard lock(mutex_);
-    if (spare_.size() < kBlocks) spare_.push_back(std::move(block));
+    if (spare_.size() < kBlocks) spare_.push_back(std::move(block.Bytes));
   }
 }
 
-void WriteBehindOutput::Push(std::string block) {
+void WriteBehindOutput::Push(Block block) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return blocks_.size() < kBlocks || failure_; });
   if (failure_) std::rethrow_exception(failure_);
@@ -71,28 +70,32 @@ std::string WriteBehindOutput::Spare() {
 
 void WriteBehindOutput::Write(const char* data, std::size_t n) {
   pending_.append(data, n);
-  if (pending_.size() >= kBlock) {
-    Push(std::move(pending_));
-    pending_ = Spare();
-    pending_.reserve(kBlock);
-  }
+  if (pending_.size() >= kBlock) PushPending();
 }
 
-void WriteBehindOutput::Take(std::string& buffer) {
-  if (buffer.empty()) return;
-  if (!pending_.empty()) {
-    Push(std::move(pending_));
-    pending_ = std::string();
-  }
-  // The writer's buffer goes as it is; it gets an emptied one back.
+void WriteBehindOutput::PushPending() {
+  const std::size_t used = pending_.size();
+  Push({std::move(pending_), used});
+  pending_ = Spare();
+  pending_.clear();
+  pending_.reserve(kBlock);
+}
+
+void WriteBehindOutput::Take(std::string& buffer, std::size_t used) {
+  if (used == 0) return;
+  if (!pending_.empty()) PushPending();
+  // The writer's buffer goes as it is; it gets a written-out one back.
   std::string block = Spare();
   block.swap(buffer);
-  Push(std::move(block));
+  Push({std::move(block), used});
 }
 
 void WriteBehindOutput::Finish() {
   if (finished_) return;
-  if (!pending_.empty()) Push(std::move(pending_));
+  if (!pending_.empty()) {
+    const std::size_t used = pending_.size();
+    Push({std::move(pending_), used});
+  }
   finished_ = true;
   Stop();
   if (failure_) std::rethrow_exception(failure_);

@@ -29,15 +29,23 @@ class WriteBehindOutput final : public Formats::XmlOutput {
   WriteBehindOutput& operator=(const WriteBehindOutput&) = delete;
 
   void Write(const char* data, std::size_t n) override;
-  void Take(std::string& buffer) override;
+  void Take(std::string& buffer, std::size_t used) override;
   void Finish();
 
  private:
   static constexpr std::size_t kBlock = 1 << 18;
   static constexpr std::size_t kBlocks = 4;
 
-  void Push(std::string block);
-  // An emptied block written out before, or a new one.
+  // The first `Used` bytes of `Bytes` are to be written; a block keeps its
+  // size when it is reused, so that it is not zeroed again.
+  struct Block {
+    std::string Bytes;
+    std::size_t Used = 0;
+  };
+
+  void Push(Block block);
+  void PushPending();
+  // A block written out before (of any size), or a new empty one.
   std::string Spare();
   void Drain();
   void Stop();
@@ -46,7 +54,7 @@ class WriteBehindOutput final : public Formats::XmlOutput {
   std::string pending_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::string> blocks_;
+  std::deque<Block> blocks_;
   std::vector<std::string> spare_;  // blocks written out, reused by the next ones
   bool closing_ = false;
   bool abandoned_ = false;

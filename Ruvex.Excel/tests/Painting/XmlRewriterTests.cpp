@@ -217,13 +217,40 @@ TEST(XmlRewriterTests, PipelinedReadingAndWritingPassFailuresOnAfterTheirBytes) 
   {
     WriteBehindOutput ok([&](const char* d, std::size_t n) { all.append(d, n); });
     for (int i = 0; i < 30; ++i) ok.Write(block.data(), block.size());
-    std::string taken(5, 'z');
-    ok.Take(taken);
-    EXPECT_TRUE(taken.empty());
+    // Only the used front of a taken buffer is written, and buffers come back for reuse.
+    for (int i = 0; i < 12; ++i) {
+      std::string taken(1 << 18, 'q');
+      taken.replace(0, 5, "zzzzz");
+      ok.Take(taken, 5);
+    }
+    ok.Write("!", 1);
     ok.Finish();
   }
-  EXPECT_EQ(all.size(), 30u * block.size() + 5);
-  EXPECT_EQ(all.substr(all.size() - 6), "yzzzzz");
+  EXPECT_EQ(all.size(), 30u * block.size() + 12 * 5 + 1);
+  EXPECT_EQ(all.substr(30u * block.size() - 1), "y" + std::string(60, 'z') + "!");
+}
+
+// A part of several blocks, read ahead and written behind, comes out as the
+// same rewrite done in memory: blocks reused without being cleared carry no
+// stale bytes.
+TEST(XmlRewriterTests, PipelinedRewriteOfALongPartEqualsTheRewriteInMemory) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 60000; ++i)
+    xml += "<c a=\"" + std::to_string(i) + "\">" + std::string(static_cast<std::size_t>(i % 37), 'v') + "</c>";
+  xml += "</r>";
+  const std::string expected = Copy(xml);
+  ASSERT_GT(expected.size(), 6u * (1 << 18));
+
+  std::string written;
+  {
+    MemoryByteSource memory(xml);
+    ReadAheadSource ahead(memory);
+    WriteBehindOutput behind([&](const char* d, std::size_t n) { written.append(d, n); });
+    CopyAll all;
+    XmlRewriter::RewriteXml(ahead, behind, all);
+    behind.Finish();
+  }
+  EXPECT_EQ(written, expected);
 }
 
 }  // namespace
