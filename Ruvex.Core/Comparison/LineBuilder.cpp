@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Comparison/LineBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Ruvex::Core::Comparison {
 
@@ -31,7 +32,28 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed)
   auto byPosition = [](const LineToken& x, const LineToken& y) { return x.CrossIndex < y.CrossIndex; };
   // Cells usually come in order across the line already.
   if (contentKeyed) {
-    if (!std::is_sorted(tokens.begin(), tokens.end(), byContent)) std::sort(tokens.begin(), tokens.end(), byContent);
+    auto inOrderAcross = [&] {
+      return std::adjacent_find(tokens.begin(), tokens.end(),
+                                [](const LineToken& x, const LineToken& y) { return x.CrossIndex >= y.CrossIndex; }) ==
+             tokens.end();
+    };
+    if (std::is_sorted(tokens.begin(), tokens.end(), byContent)) {
+      // already in order
+    } else if (tokens.size() >= 64 && inOrderAcross()) {
+      // A long line in order across: sorting (content, place) numbers moves
+      // 8 bytes instead of a token and leaves equal contents in that order.
+      thread_local std::vector<std::uint64_t> order;
+      thread_local std::vector<LineToken> sorted;
+      order.resize(tokens.size());
+      for (std::size_t k = 0; k < tokens.size(); ++k)
+        order[k] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tokens[k].ContentId) ^ 0x80000000u) << 32) | k;
+      std::sort(order.begin(), order.end());
+      sorted.resize(tokens.size());
+      for (std::size_t k = 0; k < tokens.size(); ++k) sorted[k] = tokens[order[k] & 0xFFFFFFFFu];
+      tokens.swap(sorted);
+    } else {
+      std::sort(tokens.begin(), tokens.end(), byContent);
+    }
   } else if (!std::is_sorted(tokens.begin(), tokens.end(), byPosition)) {
     std::sort(tokens.begin(), tokens.end(), byPosition);
   }

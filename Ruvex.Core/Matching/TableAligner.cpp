@@ -241,11 +241,8 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     double* out = blockCosts.data() + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
     const int first = std::max(i + kLo, 1), last = std::min(i + kHi, m_);
     if (rowDiff_ && first <= last) {
-      thread_local std::vector<double> diffs;
-      diffs.resize(static_cast<std::size_t>(last - first + 1));
-      rowDiff_(i - 1, first - 1, last - 1, diffs.data());
-      for (int j = first; j <= last; ++j)
-        out[j - i - kLo] = costs_.MatchCostFrom(i - 1, j - 1, diffs[static_cast<std::size_t>(j - first)]);
+      rowDiff_(i - 1, first - 1, last - 1, out + (first - i - kLo));
+      costs_.MatchCostsFrom(i - 1, first - 1, last - 1, out + (first - i - kLo));
       return;
     }
     for (int j = first; j <= last; ++j) out[j - i - kLo] = costs_.MatchCost(i - 1, j - 1);
