@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Ruvex.Core/Common/RadixSort.h"
+
 namespace Ruvex::Core::Comparison {
 
 bool LineBuilder::Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
@@ -39,17 +41,26 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed)
     };
     if (std::is_sorted(tokens.begin(), tokens.end(), byContent)) {
       // already in order
-    } else if (tokens.size() >= 64 && inOrderAcross()) {
-      // A long line in order across: sorting (content, place) numbers moves
-      // 8 bytes instead of a token and leaves equal contents in that order.
-      thread_local std::vector<std::uint64_t> order;
+    } else if (tokens.size() >= 64 && inOrderAcross() && std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) {
+                 return t.ContentId < 0;
+               })) {
+      // A long line in order across: (content, place) numbers radix-sorted by
+      // content keep equal contents in that order.
+      thread_local std::vector<std::uint64_t> order, spare;
       thread_local std::vector<LineToken> sorted;
       order.resize(tokens.size());
-      for (std::size_t k = 0; k < tokens.size(); ++k)
-        order[k] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tokens[k].ContentId) ^ 0x80000000u) << 32) | k;
-      std::sort(order.begin(), order.end());
+      spare.resize(tokens.size());
+      std::uint64_t largest = 0;
+      for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const auto content = static_cast<std::uint64_t>(tokens[k].ContentId);
+        largest = std::max(largest, content);
+        order[k] = (content << 32) | k;
+      }
+      const std::uint64_t* byId = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32,
+                                                        Common::RadixBitsFor(largest),
+                                                        [](std::uint64_t x) { return x; });
       sorted.resize(tokens.size());
-      for (std::size_t k = 0; k < tokens.size(); ++k) sorted[k] = tokens[order[k] & 0xFFFFFFFFu];
+      for (std::size_t k = 0; k < tokens.size(); ++k) sorted[k] = tokens[byId[k] & 0xFFFFFFFFu];
       tokens.swap(sorted);
     } else {
       std::sort(tokens.begin(), tokens.end(), byContent);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Ruvex.Core/Common/RadixSort.h"
+
 
 namespace Ruvex::Core::Comparison {
 
@@ -248,7 +250,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
   }
   next = {};
   keyOfPart_.resize(total);
-  std::vector<std::uint64_t> order;
+  std::vector<std::uint64_t> order, spare;
   std::vector<Place> placeScratch;
   std::vector<std::uint32_t> atScratch;
   for (std::size_t b = 0; b + 1 < start.size(); ++b) {
@@ -257,9 +259,20 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
     if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
       // Stable: ties keep the part order the bucket was written in.
       order.clear();
-      for (std::uint32_t pos = begin; pos < end; ++pos)
+      std::uint32_t largestCross = 0;
+      for (std::uint32_t pos = begin; pos < end; ++pos) {
         order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
-      std::sort(order.begin(), order.end());
+        largestCross = std::max(largestCross, crossOf[pos]);
+      }
+      if (order.size() >= 256) {
+        spare.resize(order.size());
+        const std::uint64_t* sorted = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32,
+                                                             Common::RadixBitsFor(largestCross),
+                                                             [](std::uint64_t x) { return x; });
+        if (sorted != order.data()) order.swap(spare);
+      } else {
+        std::sort(order.begin(), order.end());
+      }
       placeScratch.assign(places_.begin() + begin, places_.begin() + end);
       atScratch.assign(atOf.begin() + begin, atOf.begin() + end);
       for (std::size_t r = 0; r < order.size(); ++r) {
