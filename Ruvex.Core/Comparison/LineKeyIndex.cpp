@@ -232,29 +232,32 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
   });
   for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
   const std::size_t total = tokenOf_.size();
-  std::vector<std::uint32_t> next(start.begin(), start.end() - 1), atOf(total), crossOf(contentKeyed_ ? 0 : total);
+  auto idOf = [](const Line& line, std::uint32_t token, Part part) {
+    return part == Part::Comment ? line.CommentIds()[token]
+           : part == Part::Link  ? line.LinkIds()[token]
+                                 : line.ContentIds()[token];
+  };
+  // The places in part order into their buckets; start[b] moves on from the
+  // beginning of bucket b to its end.
+  std::vector<std::uint32_t> crossOf(contentKeyed_ ? 0 : total);
   places_.resize(total);
   for (std::size_t i = 0; i + 1 < lineStart_.size(); ++i) {
     const Line& line = *lines[i];
     for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
       const std::uint32_t token = tokenOf_[at];
       const Part part = partOf_[at];
-      const int id = part == Part::Comment ? line.CommentIds()[token]
-                     : part == Part::Link  ? line.LinkIds()[token]
-                                           : line.ContentIds()[token];
-      const std::uint32_t pos = next[bucketOf(part, static_cast<std::size_t>(id))]++;
+      const std::uint32_t pos = start[bucketOf(part, static_cast<std::size_t>(idOf(line, token, part)))]++;
       places_[pos] = {static_cast<std::uint32_t>(i), token};
-      atOf[pos] = at;
       if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
     }
   }
-  next = {};
-  keyOfPart_.resize(total);
+  // The keys bucket by bucket; start[b] becomes the first key of bucket b.
   std::vector<std::uint64_t> order, spare;
   std::vector<Place> placeScratch;
-  std::vector<std::uint32_t> atScratch;
-  for (std::size_t b = 0; b + 1 < start.size(); ++b) {
-    const std::uint32_t begin = start[b], end = start[b + 1];
+  std::uint32_t begin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::uint32_t end = start[b];
+    start[b] = static_cast<std::uint32_t>(keys_.size());
     if (begin == end) continue;
     if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
       // Stable: ties keep the part order the bucket was written in.
@@ -274,11 +277,8 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
         std::sort(order.begin(), order.end());
       }
       placeScratch.assign(places_.begin() + begin, places_.begin() + end);
-      atScratch.assign(atOf.begin() + begin, atOf.begin() + end);
       for (std::size_t r = 0; r < order.size(); ++r) {
-        const auto from = static_cast<std::size_t>(order[r] & 0xFFFFFFFFu);
-        places_[begin + r] = placeScratch[from];
-        atOf[begin + r] = atScratch[from];
+        places_[begin + r] = placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)];
         crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
       }
     }
@@ -290,7 +290,27 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
                                       : partKey(part, id, static_cast<int>(crossOf[pos])));
         offsets_.push_back(pos);
       }
-      keyOfPart_[atOf[pos]] = static_cast<std::uint32_t>(keys_.size() - 1);
+    }
+    begin = end;
+  }
+  start[buckets] = static_cast<std::uint32_t>(keys_.size());
+  crossOf = {};
+  // Each part's key: its bucket's one, or the one of its position among the bucket's.
+  keyOfPart_.resize(total);
+  for (std::size_t i = 0; i + 1 < lineStart_.size(); ++i) {
+    const Line& line = *lines[i];
+    for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
+      const std::uint32_t token = tokenOf_[at];
+      const Part part = partOf_[at];
+      const int id = idOf(line, token, part);
+      const std::size_t bucket = bucketOf(part, static_cast<std::size_t>(id));
+      if (contentKeyed_) {
+        keyOfPart_[at] = start[bucket];
+        continue;
+      }
+      const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
+      keyOfPart_[at] = static_cast<std::uint32_t>(
+          std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
     }
   }
 }
