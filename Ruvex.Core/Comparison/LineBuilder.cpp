@@ -22,9 +22,10 @@ bool LineBuilder::Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::
 
 int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
   const auto& sheet = *grid.Sheet();
-  int lines = axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount();
-  for (const auto& cell : sheet.Cells()) lines = std::max(lines, (axis == Axis::Row ? cell.Row() : cell.Column()) + 1);
-  return lines;
+  const int lines = axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount();
+  // The grid knows the last line holding a cell without a walk over the cells.
+  const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+  return indexes.empty() ? lines : std::max(lines, indexes.back() + 1);
 }
 
 LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed) {
