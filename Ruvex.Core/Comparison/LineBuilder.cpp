@@ -1,6 +1,9 @@
 #include "Ruvex.Core/Comparison/LineBuilder.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "Ruvex.Core/Common/RadixSort.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -19,9 +22,10 @@ bool LineBuilder::Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::
 
 int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
   const auto& sheet = *grid.Sheet();
-  int lines = axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount();
-  for (const auto& cell : sheet.Cells()) lines = std::max(lines, (axis == Axis::Row ? cell.Row() : cell.Column()) + 1);
-  return lines;
+  const int lines = axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount();
+  // The grid knows the last line holding a cell without a walk over the cells.
+  const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+  return indexes.empty() ? lines : std::max(lines, indexes.back() + 1);
 }
 
 LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed) {
@@ -31,7 +35,37 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed)
   auto byPosition = [](const LineToken& x, const LineToken& y) { return x.CrossIndex < y.CrossIndex; };
   // Cells usually come in order across the line already.
   if (contentKeyed) {
-    if (!std::is_sorted(tokens.begin(), tokens.end(), byContent)) std::sort(tokens.begin(), tokens.end(), byContent);
+    auto inOrderAcross = [&] {
+      return std::adjacent_find(tokens.begin(), tokens.end(),
+                                [](const LineToken& x, const LineToken& y) { return x.CrossIndex >= y.CrossIndex; }) ==
+             tokens.end();
+    };
+    if (std::is_sorted(tokens.begin(), tokens.end(), byContent)) {
+      // already in order
+    } else if (tokens.size() >= 64 && inOrderAcross() && std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) {
+                 return t.ContentId < 0;
+               })) {
+      // A long line in order across: (content, place) numbers radix-sorted by
+      // content keep equal contents in that order.
+      thread_local std::vector<std::uint64_t> order, spare;
+      thread_local std::vector<LineToken> sorted;
+      order.resize(tokens.size());
+      spare.resize(tokens.size());
+      std::uint64_t largest = 0;
+      for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const auto content = static_cast<std::uint64_t>(tokens[k].ContentId);
+        largest = std::max(largest, content);
+        order[k] = (content << 32) | k;
+      }
+      const std::uint64_t* byId = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32,
+                                                        Common::RadixBitsFor(largest),
+                                                        [](std::uint64_t x) { return x; });
+      sorted.resize(tokens.size());
+      for (std::size_t k = 0; k < tokens.size(); ++k) sorted[k] = tokens[byId[k] & 0xFFFFFFFFu];
+      tokens.swap(sorted);
+    } else {
+      std::sort(tokens.begin(), tokens.end(), byContent);
+    }
   } else if (!std::is_sorted(tokens.begin(), tokens.end(), byPosition)) {
     std::sort(tokens.begin(), tokens.end(), byPosition);
   }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Ruvex.Core/Common/RadixSort.h"
+
 
 namespace Ruvex::Core::Comparison {
 
@@ -105,7 +107,7 @@ void LineKeyIndex::SortBuffers::Release(int which) noexcept { buffers_[which] = 
 
 LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
                            SortBuffers* buffers)
-    : contentKeyed_(contentKeyed) {
+    : contentKeyed_(contentKeyed), partKeyIdBits_(idBits) {
   // Key of a token part: (part, id, position), as one ascending number.
   const int partShift = idBits + crossBits;
   auto partKey = [&](Part part, int id, int cross) {
@@ -156,7 +158,9 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   };
 
   std::size_t count = 0;
-  if (keyBits <= 32) {
+  if (const auto [ids, buckets] = CountableIds(lines, total); buckets > 0) {
+    FillByCounting(lines, ids, buckets, forEachPart, partKey, crossBits);
+  } else if (keyBits <= 32) {
     SortBuffers own;
     SortBuffers& work = buffers ? *buffers : own;
     auto* items = reinterpret_cast<PackedKeyed*>(work.Get(0, std::max<std::size_t>(total, 1) * sizeof(PackedKeyed)));
@@ -185,6 +189,130 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     for (const Keyed& item : items) take(item.key, item.at, placeOf[item.at]);
   }
   offsets_.push_back(static_cast<std::uint32_t>(places_.size()));
+}
+
+std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const LineRef> lines,
+                                                               std::size_t total) const {
+  long long largest = -1;
+  bool extras = false, negative = false;
+  for (const LineRef& ref : lines) {
+    const Line& line = *ref;
+    for (const int id : line.ContentIds()) negative |= id < 0, largest = std::max<long long>(largest, id);
+    if (contentKeyed_) continue;
+    for (const int cross : line.CrossIndexes()) negative |= cross < 0;
+    if (!line.HasExtras()) continue;
+    extras = true;
+    for (const int id : line.CommentIds()) largest = std::max<long long>(largest, id);
+    for (const int id : line.LinkIds()) largest = std::max<long long>(largest, id);
+  }
+  if (negative || largest < 0) return {};
+  const auto ids = static_cast<std::size_t>(largest) + 1;
+  // One counter per (part, id): worth it while there are not many more than parts.
+  const std::size_t buckets = ids * (!contentKeyed_ && extras ? 3 : 1);
+  if (buckets > std::max<std::size_t>(4 * total, std::size_t{1} << 16)) return {};
+  return {ids, buckets};
+}
+
+template <class ForEachPart, class PartKey>
+void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t ids, std::size_t buckets,
+                                  ForEachPart& forEachPart,
+                                  PartKey& partKey, int crossBits) {
+  // Parts are counted by (part, id); their places, written bucket by bucket in
+  // part order, then need ordering by position only where a bucket holds
+  // several positions out of order.
+  const std::uint64_t idMask = (std::uint64_t{1} << (std::min(partKeyIdBits_, 62))) - 1;
+  auto bucketOf = [&](Part part, std::size_t id) {
+    return contentKeyed_ ? id : static_cast<std::size_t>(part) * ids + id;
+  };
+  std::vector<std::uint32_t> start(buckets + 1, 0);
+  forEachPart([&](std::uint64_t key, std::uint32_t, std::uint32_t, std::uint32_t) {
+    ++start[1 + (contentKeyed_ ? static_cast<std::size_t>(key)
+                               : bucketOf(static_cast<Part>(key >> (partKeyIdBits_ + crossBits)),
+                                          static_cast<std::size_t>((key >> crossBits) & idMask)))];
+  });
+  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  const std::size_t total = tokenOf_.size();
+  auto idOf = [](const Line& line, std::uint32_t token, Part part) {
+    return part == Part::Comment ? line.CommentIds()[token]
+           : part == Part::Link  ? line.LinkIds()[token]
+                                 : line.ContentIds()[token];
+  };
+  // The places in part order into their buckets; start[b] moves on from the
+  // beginning of bucket b to its end.
+  std::vector<std::uint32_t> crossOf(contentKeyed_ ? 0 : total);
+  places_.resize(total);
+  for (std::size_t i = 0; i + 1 < lineStart_.size(); ++i) {
+    const Line& line = *lines[i];
+    for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
+      const std::uint32_t token = tokenOf_[at];
+      const Part part = partOf_[at];
+      const std::uint32_t pos = start[bucketOf(part, static_cast<std::size_t>(idOf(line, token, part)))]++;
+      places_[pos] = {static_cast<std::uint32_t>(i), token};
+      if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
+    }
+  }
+  // The keys bucket by bucket; start[b] becomes the first key of bucket b.
+  std::vector<std::uint64_t> order, spare;
+  std::vector<Place> placeScratch;
+  std::uint32_t begin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::uint32_t end = start[b];
+    start[b] = static_cast<std::uint32_t>(keys_.size());
+    if (begin == end) continue;
+    if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
+      // Stable: ties keep the part order the bucket was written in.
+      order.clear();
+      std::uint32_t largestCross = 0;
+      for (std::uint32_t pos = begin; pos < end; ++pos) {
+        order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
+        largestCross = std::max(largestCross, crossOf[pos]);
+      }
+      if (order.size() >= 256) {
+        spare.resize(order.size());
+        const std::uint64_t* sorted = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32,
+                                                             Common::RadixBitsFor(largestCross),
+                                                             [](std::uint64_t x) { return x; });
+        if (sorted != order.data()) order.swap(spare);
+      } else {
+        std::sort(order.begin(), order.end());
+      }
+      placeScratch.assign(places_.begin() + begin, places_.begin() + end);
+      for (std::size_t r = 0; r < order.size(); ++r) {
+        places_[begin + r] = placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)];
+        crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
+      }
+    }
+    const auto part = static_cast<Part>(contentKeyed_ ? 0 : b / ids);
+    const auto id = static_cast<int>(contentKeyed_ ? b : b % ids);
+    for (std::uint32_t pos = begin; pos < end; ++pos) {
+      if (pos == begin || (!contentKeyed_ && crossOf[pos] != crossOf[pos - 1])) {
+        keys_.push_back(contentKeyed_ ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))
+                                      : partKey(part, id, static_cast<int>(crossOf[pos])));
+        offsets_.push_back(pos);
+      }
+    }
+    begin = end;
+  }
+  start[buckets] = static_cast<std::uint32_t>(keys_.size());
+  crossOf = {};
+  // Each part's key: its bucket's one, or the one of its position among the bucket's.
+  keyOfPart_.resize(total);
+  for (std::size_t i = 0; i + 1 < lineStart_.size(); ++i) {
+    const Line& line = *lines[i];
+    for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
+      const std::uint32_t token = tokenOf_[at];
+      const Part part = partOf_[at];
+      const int id = idOf(line, token, part);
+      const std::size_t bucket = bucketOf(part, static_cast<std::size_t>(id));
+      if (contentKeyed_) {
+        keyOfPart_[at] = start[bucket];
+        continue;
+      }
+      const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
+      keyOfPart_[at] = static_cast<std::uint32_t>(
+          std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
+    }
+  }
 }
 
 std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const LineKeyIndex& to) {

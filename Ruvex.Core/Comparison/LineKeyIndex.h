@@ -79,7 +79,15 @@ class LineKeyIndex {
   static double PartWeight(const Line& line, std::size_t token, Part part) noexcept;
 
  private:
+  // (ids, buckets) when the parts are best placed by counting them per
+  // (part, id); buckets 0 when the ids are too sparse for that (or negative).
+  std::pair<std::size_t, std::size_t> CountableIds(std::span<const LineRef> lines, std::size_t total) const;
+  template <class ForEachPart, class PartKey>
+  void FillByCounting(std::span<const LineRef> lines, std::size_t ids, std::size_t buckets, ForEachPart& forEachPart,
+                      PartKey& partKey, int crossBits);
+
   bool contentKeyed_;
+  int partKeyIdBits_;
   std::vector<std::uint64_t> keys_;      // distinct keys, ascending
   std::vector<std::uint32_t> offsets_;   // places of key k: [offsets_[k], offsets_[k + 1])
   std::vector<Place> places_;

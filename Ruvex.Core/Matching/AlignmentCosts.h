@@ -31,11 +31,12 @@ struct AlignmentCosts {
   // by MakeRowDiff when a band is first filled.
   using RowDiffFunction = std::function<void(int i, int from, int to, double* out)>;
   std::function<RowDiffFunction()> MakeRowDiff;
-  // The match cost of (i, j) from its difference d.
-  double (*RulesFn)(const void* context, int i, int j, double d) = nullptr;
+  // The match costs of A item i with the B items from..to from their
+  // differences, in place (values[j - from]).
+  void (*RowRulesFn)(const void* context, int i, int from, int to, double* values) = nullptr;
 
   double MatchCost(int i, int j) const { return MatchCostFn(Context, i, j); }
-  double MatchCostFrom(int i, int j, double d) const { return RulesFn(Context, i, j, d); }
+  void MatchCostsFrom(int i, int from, int to, double* values) const { RowRulesFn(Context, i, from, to, values); }
 };
 
 // The match cost of two items under the forbidden and gainless rules.
@@ -55,10 +56,13 @@ struct ItemMatchCost {
     return Gainless(self, i, j, (*self.Diff)(self.A[i], self.B[j]));
   }
 
-  static double ApplyRules(const void* context, int i, int j, double d) {
+  static void ApplyRowRules(const void* context, int i, int from, int to, double* values) {
     const auto& self = *static_cast<const ItemMatchCost*>(context);
-    if (*self.Forbidden && (*self.Forbidden)(i, j)) return std::numeric_limits<double>::infinity();
-    return Gainless(self, i, j, d);
+    const bool anyForbidden = static_cast<bool>(*self.Forbidden);
+    for (int j = from; j <= to; ++j) {
+      double& value = values[j - from];
+      value = anyForbidden && (*self.Forbidden)(i, j) ? Infinity : Gainless(self, i, j, value);
+    }
   }
 
   static double Gainless(const ItemMatchCost& self, int i, int j, double d) {
@@ -89,7 +93,7 @@ AlignmentCosts MakeAlignmentCosts(std::span<const T> a, std::span<const T> b,
   for (const T& item : b) costs.GapB.push_back(gapB(item));
   holder = {a.data(), b.data(), costs.GapA.data(), costs.GapB.data(), &diff, &forbidden, &allowGainless};
   costs.MatchCostFn = &ItemMatchCost<T>::Evaluate;
-  costs.RulesFn = &ItemMatchCost<T>::ApplyRules;
+  costs.RowRulesFn = &ItemMatchCost<T>::ApplyRowRules;
   costs.Context = &holder;
   return costs;
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Matching/AlignmentKernel.h"
@@ -233,35 +234,64 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
   }
 
   // The pairing costs of a block of rows are evaluated first, on several
-  // threads when there are, and the recurrence then reads them in order.
+  // threads when there are, and the recurrence then reads them in order. With
+  // several threads the next block is evaluated while the recurrence walks
+  // this one, in the other of two buffers.
   const int bandWidth = kHi - kLo + 1;
   const int blockRows = std::clamp(BandBlockCells / bandWidth, 1, n_);
-  std::vector<double> blockCosts(static_cast<std::size_t>(blockRows) * static_cast<std::size_t>(bandWidth));
+  const std::size_t blockCells = static_cast<std::size_t>(blockRows) * static_cast<std::size_t>(bandWidth);
+  std::vector<double> blockCosts(2 * blockCells);
+  auto blockData = [&](int blockStart) {
+    return blockCosts.data() + static_cast<std::size_t>((blockStart - 1) / blockRows % 2) * blockCells;
+  };
   auto costsOfRow = [&](int i, int blockStart) {
-    double* out = blockCosts.data() + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
+    double* out = blockData(blockStart) + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
     const int first = std::max(i + kLo, 1), last = std::min(i + kHi, m_);
     if (rowDiff_ && first <= last) {
-      thread_local std::vector<double> diffs;
-      diffs.resize(static_cast<std::size_t>(last - first + 1));
-      rowDiff_(i - 1, first - 1, last - 1, diffs.data());
-      for (int j = first; j <= last; ++j)
-        out[j - i - kLo] = costs_.MatchCostFrom(i - 1, j - 1, diffs[static_cast<std::size_t>(j - first)]);
+      rowDiff_(i - 1, first - 1, last - 1, out + (first - i - kLo));
+      costs_.MatchCostsFrom(i - 1, first - 1, last - 1, out + (first - i - kLo));
       return;
     }
     for (int j = first; j <= last; ++j) out[j - i - kLo] = costs_.MatchCost(i - 1, j - 1);
   };
+  auto fillBlock = [&](int blockStart) {
+    const int blockEnd = std::min(n_, blockStart + blockRows - 1);
+    if (processors_ > 1 && blockEnd > blockStart)
+      tbb::parallel_for(blockStart, blockEnd + 1, Common::RunContext::Wrap([&](int row) { costsOfRow(row, blockStart); }));
+    else
+      for (int row = blockStart; row <= blockEnd; ++row) costsOfRow(row, blockStart);
+  };
+  tbb::task_group ahead;
+  bool pending = false;
+  // Never leave with a block still being evaluated: it reads this frame.
+  struct Drain {
+    tbb::task_group& group;
+    bool& pending;
+    ~Drain() {
+      if (!pending) return;
+      group.cancel();
+      try {
+        group.wait();
+      } catch (...) {
+      }
+    }
+  } drain{ahead, pending};
 
   for (int i = 1; i <= n_; ++i) {
     const int blockStart = 1 + (i - 1) / blockRows * blockRows;
     if (i == blockStart) {
-      const int blockEnd = std::min(n_, blockStart + blockRows - 1);
-      if (processors_ > 1 && blockEnd > blockStart)
-        tbb::parallel_for(blockStart, blockEnd + 1, Common::RunContext::Wrap([&](int row) { costsOfRow(row, blockStart); }));
+      if (pending)
+        pending = false, ahead.wait();
       else
-        for (int row = blockStart; row <= blockEnd; ++row) costsOfRow(row, blockStart);
+        fillBlock(blockStart);
+      const int next = blockStart + blockRows;
+      if (processors_ > 1 && next <= n_) {
+        ahead.run(Common::RunContext::Wrap([&fillBlock, next] { fillBlock(next); }));
+        pending = true;
+      }
     }
     const double* rowCosts =
-        blockCosts.data() + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
+        blockData(blockStart) + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
     ReportRow(i);
     const int jLo = std::max(i + kLo, 0), jHi = std::min(i + kHi, m_);
     for (int j = std::max(jLo - 1, 0); j <= std::min(jHi + 1, m_); ++j) {

@@ -1,5 +1,6 @@
-// The key index of a line list against a plain scan of its token parts, with
-// keys narrow enough to be packed and with keys too wide for that.
+// The key index of a line list against a plain scan of its token parts: ids
+// dense enough to be counted, and sparse ids with keys narrow enough to be
+// packed or too wide for that.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace Ruvex::Core::Comparison;
 
 namespace {
 
-LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras) {
+LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras, int idStep) {
   LineList lines;
   for (int i = 0; i < count; ++i) {
     std::vector<LineToken> tokens;
@@ -22,7 +23,7 @@ LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras) {
       if (random() % 3 == 0) continue;
       LineToken token;
       token.CrossIndex = c;
-      token.ContentId = static_cast<int>(random() % 5);
+      token.ContentId = static_cast<int>(random() % 5) * idStep;
       token.WContent = 1;
       if (extras && random() % 2) token.CommentId = static_cast<int>(random() % 3), token.WComment = 0.5;
       if (extras && random() % 3 == 0) token.LinkId = static_cast<int>(random() % 2), token.WLink = 0.25;
@@ -59,12 +60,13 @@ std::map<ScanKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> ScanPart
 
 TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
   std::mt19937 random(7);
-  for (int round = 0; round < 4; ++round) {
-    // Large lists take the radix sort; the wide ids do not fit a packed key.
+  for (int round = 0; round < 8; ++round) {
+    // Sparse ids are sorted (large lists by radix); the wide ids do not fit a packed key.
     const int count = round % 2 ? 40 : 20000;
-    const LineList lines = RandomKeyIndexLines(random, count, round % 3 != 0);
+    const bool sparse = round >= 4;
+    const LineList lines = RandomKeyIndexLines(random, count, round % 3 != 0, sparse ? 1 << 22 : 1);
     for (const bool contentKeyed : {false, true})
-      for (const int idBits : {3, 40}) {
+      for (const int idBits : {sparse ? 25 : 3, 40}) {
         const LineKeyIndex index(lines, contentKeyed, idBits, 3);
         const auto scan = ScanParts(lines, contentKeyed);
         ASSERT_EQ(index.KeyCount(), scan.size()) << round;
