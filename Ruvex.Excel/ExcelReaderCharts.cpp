@@ -18,7 +18,11 @@ ExcelReader::ChartList ExcelReader::TryReadCharts(const Formats::ZipArchive& arc
     };
     ChartPartReader::ChartExNameProvider names;
     if (chartExNames) names = [chartExNames] { return &chartExNames->Get(); };
-    return std::make_shared<const std::vector<SheetChart>>(ChartPartReader::Read(archive, sheetPart, userShapes, names));
+    auto charts = ChartPartReader::Read(archive, sheetPart, userShapes, names);
+    // Most sheets have none; a run over thousands of books keeps every list.
+    static const auto kNoCharts = std::make_shared<const std::vector<SheetChart>>();
+    if (charts.empty()) return kNoCharts;
+    return std::make_shared<const std::vector<SheetChart>>(std::move(charts));
   } catch (...) {
     Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.ReadCharts");
     return nullptr;

@@ -41,7 +41,11 @@ int AnchorIndex(const XmlElement& anchor, std::string_view which) {
 
 ExcelReader::ObjectList ExcelReader::TryReadObjects(const Formats::ZipArchive& archive, const std::string& sheetPart) {
   try {
-    return std::make_shared<const std::vector<SheetObject>>(ReadObjects(archive, sheetPart));
+    auto objects = ReadObjects(archive, sheetPart);
+    // Most sheets have none; a run over thousands of books keeps every list.
+    static const auto kNoObjects = std::make_shared<const std::vector<SheetObject>>();
+    if (objects.empty()) return kNoObjects;
+    return std::make_shared<const std::vector<SheetObject>>(std::move(objects));
   } catch (...) {
     Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.ReadObjects");
     return nullptr;

@@ -52,10 +52,11 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
       BatchLog(env, BatchLine(TwoWayCliText::BookSide(relA, pair.NameA, sepA, false),
                               TwoWayCliText::BookSide(relB, pair.NameB, sepB, false)) +
                         "  " + TwoWayCliText::BookResult(pair, TwoWayMarks::Of(pair)));
-      env.Entries.push_back(FolderComparisonRunner::OnlySideFileEntry(
+      const auto entry = FolderComparisonRunner::OnlySideFileEntry(
           batch.Depth, batch.DirId, n, onA ? 'A' : 'B', onA ? batch.FilesA.at(c.A) : batch.FilesB.at(c.B),
           onA ? batch.NamesA.at(c.A) : batch.NamesB.at(c.B), onA ? batch.DirA : batch.DirB, env.ComparisonId,
-          env.Outputs, env.WriteOutputs));
+          env.Outputs, env.WriteOutputs);
+      if (env.Report) env.Report->Add(entry);
       results.push_back(std::move(pair));
       continue;
     }
@@ -100,7 +101,7 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
     auto entry = FolderComparisonRunner::FileEntry(batch.Depth, batch.DirId, n, book.BookPair, book.OutputPaths, pathA,
                                                    pathB, book.CopyA, book.CopyB);
     entry.VirtualSides.assign(book.BookPair.VirtualSides.begin(), book.BookPair.VirtualSides.end());
-    env.Entries.push_back(std::move(entry));
+    if (env.Report) env.Report->Add(entry);
     results.push_back(std::move(book.BookPair));
   }
   return results;

@@ -8,7 +8,7 @@
 #include "Ruvex.Core/Comparison/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/Pairings.h"
 #include "Ruvex.Excel/OutputNaming.h"
-#include "Ruvex.Excel/Report/TreeReportBuilder.h"
+#include "Ruvex.Excel/Report/TreeReportStream.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/FilePairBatch.h"
 #include "Ruvex.UseCase/FolderComparisonRunner.h"
@@ -57,11 +57,24 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
         throw std::system_error(errno, std::generic_category(), "cannot create the result folder");
   }
   std::vector<std::string> outputs;
-  std::vector<Excel::Report::TreeReportEntry> entries;
-  entries.reserve(pairing->size());
+  // The index rows go to a temporary file of the report as pairs finish.
+  std::optional<Excel::Report::TreeReportStream> index;
+  if (writeOutputs) index.emplace(context->FolderA, context->FolderB, outputDir, false, rootA, rootB);
   std::vector<Excel::BookReadDiagnostics> diagnostics;
-  RunnerEnv env{opts,    outputDir, Excel::OutputNaming::IdOf(outputDir), *colors, passwords, cursor, log, outputs,
-                entries, diagnostics, resetPaintedViews, writeOutputs, showLegend, {},
+  RunnerEnv env{opts,
+                outputDir,
+                Excel::OutputNaming::IdOf(outputDir),
+                *colors,
+                passwords,
+                cursor,
+                log,
+                outputs,
+                index ? &*index : nullptr,
+                diagnostics,
+                resetPaintedViews,
+                writeOutputs,
+                showLegend,
+                {},
                 compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched)};
   RunnerScaffold::LogSection(log, "Log.ComparingFiles");
   FilePairBatch batch{*pairing,
@@ -99,8 +112,7 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
   const std::string report = RunnerScaffold::WriteReport(
       outputDir,
       [&](const std::string& path) {
-        Excel::Report::TreeReportBuilder::Save(path, entries, context->FolderA, context->FolderB, outputDir,
-                                               CurrentLocalTime(), false, rootA, rootB);
+        index->Save(path, CurrentLocalTime());
       },
       progress, log);
   return FolderComparisonResult{comparison, outputs, report, rootA, rootB, merged, env.RejectedPasswords};

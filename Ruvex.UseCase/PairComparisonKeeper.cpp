@@ -33,6 +33,26 @@ std::size_t PairComparisonKeeper::SameLines::operator()(const LinePairs& pairs) 
   return h;
 }
 
+std::size_t PairComparisonKeeper::SameShape::operator()(const SheetPtr& sheet) const noexcept {
+  std::size_t h = std::hash<std::string>{}(sheet->Name());
+  h = h * 1000003u ^ static_cast<std::size_t>(sheet->RowCount());
+  h = h * 1000003u ^ static_cast<std::size_t>(sheet->ColumnCount());
+  return h;
+}
+
+bool PairComparisonKeeper::SameShape::operator()(const SheetPtr& x, const SheetPtr& y) const noexcept {
+  return x->Name() == y->Name() && x->RowCount() == y->RowCount() && x->ColumnCount() == y->ColumnCount() &&
+         x->Kind() == y->Kind() && x->ObjectsUnreadable() == y->ObjectsUnreadable() &&
+         x->ChartsUnreadable() == y->ChartsUnreadable() && x->Objects() == y->Objects() &&
+         x->Charts() == y->Charts() && &x->UncachedFormulaCells() == &y->UncachedFormulaCells();
+}
+
+PairComparisonKeeper::SheetPtr PairComparisonKeeper::Shared(const SheetPtr& sheet) {
+  const SheetPtr bare = sheet->WithoutCells();
+  if (!bare->Cells().empty()) return bare;
+  return *sheets_.insert(bare).first;
+}
+
 PairComparisonKeeper::LinePairs PairComparisonKeeper::Shared(const LinePairs& pairs) {
   if (pairs.empty()) return LinePairs::Empty();
   return *linePairs_.insert(pairs).first;
@@ -40,8 +60,8 @@ PairComparisonKeeper::LinePairs PairComparisonKeeper::Shared(const LinePairs& pa
 
 Core::Comparison::SheetComparison::Ptr PairComparisonKeeper::KeepSheet(const Core::Comparison::SheetComparison& sheet) {
   auto kept = std::make_shared<Core::Comparison::SheetComparison>(sheet);
-  if (kept->Sheets.A) kept->Sheets.A = kept->Sheets.A->WithoutCells();
-  if (kept->Sheets.B) kept->Sheets.B = kept->Sheets.B->WithoutCells();
+  if (kept->Sheets.A) kept->Sheets.A = Shared(kept->Sheets.A);
+  if (kept->Sheets.B) kept->Sheets.B = Shared(kept->Sheets.B);
   kept->RowPairs = Shared(kept->RowPairs);
   kept->ColumnPairs = Shared(kept->ColumnPairs);
   kept->RowScores = DifferingLinesOnly(kept->RowScores);

@@ -12,7 +12,7 @@
 #include "Ruvex.Excel/BookReadDiagnostics.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.Excel/Painting/PaintOutputSpec.h"
-#include "Ruvex.Excel/Report/TreeReportEntry.h"
+#include "Ruvex.Excel/Report/TreeReportStream.h"
 #include "Ruvex.UseCase/LogEntry.h"
 #include "Ruvex.UseCase/MatchedBook.h"
 #include "Ruvex.UseCase/PairComparisonKeeper.h"
@@ -39,7 +39,8 @@ struct RunnerEnv {
   WeightedProgressCursor& Cursor;
   LogSink Log;
   std::vector<std::string>& Outputs;
-  std::vector<Excel::Report::TreeReportEntry>& Entries;
+  // The index of the report, written as entries come; null when outputs are off.
+  Excel::Report::TreeReportStream* Report;
   std::vector<Excel::BookReadDiagnostics>& Diagnostics;
   bool ResetPaintedViews = false;
   bool WriteOutputs = true;

@@ -69,10 +69,11 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
   std::vector<BookPairComparison> books;
   for (std::size_t i = 0; i < folder.Files().size(); ++i) {
     const std::string& name = folder.FileNames()[i];
-    env.Entries.push_back(FolderComparisonRunner::OnlySideFileEntry(depth, std::to_string(folderId),
-                                                                    static_cast<int>(i) + 1, side, folder.Files()[i],
-                                                                    name, outputFolder, env.ComparisonId, env.Outputs,
-                                                                    env.WriteOutputs));
+    const auto entry = FolderComparisonRunner::OnlySideFileEntry(depth, std::to_string(folderId),
+                                                                 static_cast<int>(i) + 1, side, folder.Files()[i], name,
+                                                                 outputFolder, env.ComparisonId, env.Outputs,
+                                                                 env.WriteOutputs);
+    if (env.Report) env.Report->Add(entry);
     BookPairComparison pair;
     if (side == 'A') pair.NameA = name;
     else pair.NameB = name;
@@ -90,11 +91,12 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
     const std::string name = TreeLastName(sub->Path());
     const std::string out = TreeOutputFolder(outputFolder, side, id, name);
     CreateTreeOutputFolder(env, out);
-    env.Entries.push_back(TreeFolderEntry(depth, side == 'A' ? std::optional(name) : std::nullopt,
-                                          side == 'A' ? std::nullopt : std::optional(name),
-                                          side == 'A' ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
-                                          side == 'A' ? std::optional(out) : std::nullopt,
-                                          side == 'A' ? std::nullopt : std::optional(out)));
+    if (env.Report)
+      env.Report->Add(TreeFolderEntry(depth, side == 'A' ? std::optional(name) : std::nullopt,
+                                      side == 'A' ? std::nullopt : std::optional(name),
+                                      side == 'A' ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
+                                      side == 'A' ? std::optional(out) : std::nullopt,
+                                      side == 'A' ? std::nullopt : std::optional(out)));
     auto subtree = MirrorOneSideNode(*sub, side, out, id, counter, env, depth + 1, ChildLabel(label, name));
     DirPairComparison pair;
     if (side == 'A') pair.NameA = name;
@@ -150,12 +152,13 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
       const std::string& name = onA ? dirA.SubdirNames()[c.A] : dirB.SubdirNames()[c.B];
       const std::string out = TreeOutputFolder(onA ? outA : outB, side, id, name);
       CreateTreeOutputFolder(env, out);
-      const std::size_t at = env.Entries.size();
-      env.Entries.push_back(TreeFolderEntry(depth, onA ? std::optional(name) : std::nullopt,
-                                            onA ? std::nullopt : std::optional(name),
-                                            onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
-                                            onA ? std::optional(out) : std::nullopt,
-                                            onA ? std::nullopt : std::optional(out)));
+      std::size_t at = 0;
+      if (env.Report)
+        at = env.Report->Add(TreeFolderEntry(depth, onA ? std::optional(name) : std::nullopt,
+                                             onA ? std::nullopt : std::optional(name),
+                                             onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
+                                             onA ? std::optional(out) : std::nullopt,
+                                             onA ? std::nullopt : std::optional(out)));
       auto subtree = MirrorOneSideNode(sub, side, out, id, counter, env, depth + 1,
                                        ChildLabel(onA ? labelA : labelB, name));
       DirPairComparison pair;
@@ -163,7 +166,7 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
       else pair.NameB = name;
       pair.OneSide = std::make_shared<const TreeComparison>(std::move(subtree));
       pair.Error = UnreadOneSide(env, side, sub);
-      if (pair.Error) env.Entries[at].Error = pair.Error;
+      if (pair.Error && env.Report) env.Report->OpenFolder(at).Error = pair.Error;
       dirs.push_back(std::move(pair));
       continue;
     }
@@ -173,8 +176,8 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
     const std::string childB = TreeOutputFolder(outB, 'B', id, nameB);
     CreateTreeOutputFolder(env, childA);
     CreateTreeOutputFolder(env, childB);
-    const std::size_t at = env.Entries.size();
-    env.Entries.push_back(TreeFolderEntry(depth, nameA, nameB, TreeReportDiff::Same, id, childA, childB));
+    std::size_t at = 0;
+    if (env.Report) at = env.Report->Add(TreeFolderEntry(depth, nameA, nameB, TreeReportDiff::Same, id, childA, childB));
     TreeComparisonContext& child = context.SubdirChild(c.A, c.B);
     auto subtree = ExecuteNode(child, env, childA, childB, std::to_string(id), counter, depth + 1,
                                ChildLabel(labelA, nameA), ChildLabel(labelB, nameB));
@@ -188,12 +191,14 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
     std::vector<char> virtualSides;
     if (dirA.Virtual()) virtualSides.push_back('A');
     if (dirB.Virtual()) virtualSides.push_back('B');
-    auto& entry = env.Entries[at];
-    if (subtree.HasDiff() || error) {
-      entry.Diff = subtree.HasDiff() ? TreeReportDiff::Different : TreeReportDiff::Failed;
-      entry.Error = error;
+    if (env.Report) {
+      auto& entry = env.Report->OpenFolder(at);
+      if (subtree.HasDiff() || error) {
+        entry.Diff = subtree.HasDiff() ? TreeReportDiff::Different : TreeReportDiff::Failed;
+        entry.Error = error;
+      }
+      if (!virtualSides.empty()) entry.VirtualSides = virtualSides;
     }
-    if (!virtualSides.empty()) entry.VirtualSides = virtualSides;
     DirPairComparison pair;
     pair.NameA = nameA;
     pair.NameB = nameB;
@@ -233,11 +238,25 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
       if (!Platform::CreateFolders(*folder, 0700))
         throw std::system_error(errno, std::generic_category(), "cannot create the result folder");
   std::vector<std::string> outputs;
-  std::vector<TreeReportEntry> entries;
+  // The index rows go to a temporary file of the report as the walk goes on.
+  std::optional<Excel::Report::TreeReportStream> index;
+  if (writeOutputs) index.emplace(topA, topB, outputDir, true, rootA, rootB);
   std::vector<Excel::BookReadDiagnostics> diagnostics;
   int counter = 1;
-  RunnerEnv env{opts,    outputDir,   Excel::OutputNaming::IdOf(outputDir), *colors, passwords, cursor, log, outputs,
-                entries, diagnostics, resetPaintedViews, writeOutputs, showLegend, {},
+  RunnerEnv env{opts,
+                outputDir,
+                Excel::OutputNaming::IdOf(outputDir),
+                *colors,
+                passwords,
+                cursor,
+                log,
+                outputs,
+                index ? &*index : nullptr,
+                diagnostics,
+                resetPaintedViews,
+                writeOutputs,
+                showLegend,
+                {},
                 compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched)};
   RunnerScaffold::LogSection(log, "Log.ComparingFiles");
   TreeComparison tree;
@@ -262,8 +281,7 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
   const std::string report = RunnerScaffold::WriteReport(
       outputDir,
       [&](const std::string& path) {
-        Excel::Report::TreeReportBuilder::Save(path, entries, topA, topB, outputDir, CurrentLocalTime(), true,
-                                               rootA, rootB);
+        index->Save(path, CurrentLocalTime());
       },
       progress, log);
   return TreeComparisonResult{tree, outputs, report, rootA, rootB, merged, env.RejectedPasswords};

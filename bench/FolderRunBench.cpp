@@ -3,8 +3,7 @@
 // pair differs in one cell), each in a fresh process on two threads. Counters:
 // wall and CPU time per pair, the peak resident memory of the run and the
 // resident memory at each quarter of it, so that a growth with the pair count
-// shows (the peak comes while the report is written at the end). Also the
-// walk and pairing of a tree of 2,000 folders per side.
+// shows. Also the walk and pairing of a tree of 2,000 folders per side.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -109,8 +108,13 @@ RunFigures RunFolder(const fs::path& root, const fs::path& outputDir) {
   return figures;
 }
 
-// In a fresh process, so that each peak is of that run alone.
+// In a fresh process, so that each peak is of that run alone; in this one
+// when RUVEX_BENCH_NO_FORK is set, for heap profilers that follow no fork.
 RunFigures RunFolderForked(const fs::path& root, const fs::path& outputDir) {
+  if (std::getenv("RUVEX_BENCH_NO_FORK")) {
+    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
+    return RunFolder(root, outputDir);
+  }
   int channel[2];
   if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();

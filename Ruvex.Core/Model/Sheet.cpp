@@ -67,7 +67,8 @@ void Sheet::SetUncachedFormulaCells(std::vector<CellPosition> positions) {
     rowCount_ = std::max(rowCount_, row + 1);
     columnCount_ = std::max(columnCount_, column + 1);
   }
-  uncached_ = std::make_shared<const std::vector<CellPosition>>(std::move(positions));
+  uncached_ =
+      positions.empty() ? NoPositions() : std::make_shared<const std::vector<CellPosition>>(std::move(positions));
 }
 
 std::shared_ptr<const Sheet> Sheet::WithoutCells() const {

@@ -41,6 +41,7 @@ class ReportCell {
 
  private:
   friend class ReportRow;
+  friend class ReportRowSpool;
   // Rarely set, so kept apart to keep plain cells small.
   struct Extras {
     OptText strikes, external, internal;

@@ -68,7 +68,8 @@ class ReportRow {
   // Days since 1899-12-30 00:00.
   static double ToOaSerial(LocalDateTime time);
 
- private:
+private:
+  friend class ReportRowSpool;
   ReportCell& Add(std::int32_t column, const CellFormat& format);
 
   std::vector<ReportCell> cells_;

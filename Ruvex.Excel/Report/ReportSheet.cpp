@@ -8,6 +8,7 @@
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Report/Markup.h"
 #include "Ruvex.Excel/Report/NumberText.h"
+#include "Ruvex.Excel/Report/ReportRowSpool.h"
 
 namespace Ruvex::Excel::Report {
 
@@ -70,22 +71,36 @@ void AppendRuns(std::string& out, std::string_view text, const std::string& stri
 
 ReportRow& ReportSheet::AddRow(std::int32_t outlineLevel) { return Rows.emplace_back(outlineLevel); }
 
+std::size_t ReportSheet::RowCount() const { return Rows.size() + (Spool ? Spool->Count() : 0); }
+
+void ReportSheet::ForEachRow(const std::function<void(const ReportRow&)>& visit) const {
+  for (const ReportRow& row : Rows) visit(row);
+  if (Spool) Spool->ForEach(visit);
+}
+
 std::vector<ReportSheet::ExternalLink> ReportSheet::CollectExternalLinks() const {
   std::vector<ExternalLink> links;
   std::int32_t r = 0;
-  for (const ReportRow& row : Rows) {
+  ForEachRow([&](const ReportRow& row) {
     ++r;
     for (const ReportCell& cell : row.Cells()) {
       if (cell.ExternalTarget()) links.push_back({CellRef(cell.Column(), r), *cell.ExternalTarget()});
     }
-  }
+  });
   return links;
+}
+
+void ReportSheet::ForEachExternalTarget(const std::function<void(const std::string&)>& visit) const {
+  ForEachRow([&](const ReportRow& row) {
+    for (const ReportCell& cell : row.Cells())
+      if (cell.ExternalTarget()) visit(*cell.ExternalTarget());
+  });
 }
 
 std::vector<ReportSheet::InternalLink> ReportSheet::CollectInternalLinks() const {
   std::vector<InternalLink> links;
   std::int32_t r = 0;
-  for (const ReportRow& row : Rows) {
+  ForEachRow([&](const ReportRow& row) {
     ++r;
     for (const ReportCell& cell : row.Cells()) {
       if (!cell.InternalTarget()) continue;
@@ -93,7 +108,7 @@ std::vector<ReportSheet::InternalLink> ReportSheet::CollectInternalLinks() const
       links.push_back({CellRef(cell.Column(), r), *cell.InternalTarget(),
                        shown ? std::optional<std::string>(*shown) : std::nullopt});
     }
-  }
+  });
   return links;
 }
 
@@ -129,9 +144,95 @@ std::string ReportSheet::BuildSheetXml(ReportStyleRegistry& registry, const std:
   return text;
 }
 
+namespace {
+
+void AppendExternalHyperlink(std::string& out, std::string_view ref, std::size_t j) {
+  out += "<hyperlink ref=\"";
+  out += ref;
+  out += "\" r:id=\"rId";
+  AppendInteger(out, static_cast<long long>(j));
+  out += "\"/>";
+}
+
+void AppendInternalHyperlink(std::string& out, std::string_view ref, std::string_view location,
+                             const std::optional<std::string_view>& text) {
+  out += "<hyperlink ref=\"";
+  out += ref;
+  out += "\" location=\"";
+  Markup::AppendEscaped(out, location);
+  out += '"';
+  if (text) {
+    out += " display=\"";
+    Markup::AppendEscaped(out, *text);
+    out += '"';
+  }
+  out += "/>";
+}
+
+}  // namespace
+
 void ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
                                 const std::vector<InternalLink>& internalLinks, bool selected,
                                 const TextWriter& write) const {
+  WriteSheetXmlWith(registry, selected, write, [&](std::string& out, const std::function<void()>& flushIfFull) {
+    if (externalLinks.empty() && internalLinks.empty()) return;
+    out += "<hyperlinks>";
+    std::size_t j = 0;
+    for (const ExternalLink& link : externalLinks) {
+      AppendExternalHyperlink(out, link.Ref, ++j);
+      flushIfFull();
+    }
+    for (const InternalLink& link : internalLinks) {
+      AppendInternalHyperlink(out, link.Ref, link.Location,
+                              link.Text ? std::optional<std::string_view>(*link.Text) : std::nullopt);
+      flushIfFull();
+    }
+    out += "</hyperlinks>";
+  });
+}
+
+std::size_t ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, bool selected, const TextWriter& write) const {
+  std::size_t external = 0;
+  WriteSheetXmlWith(registry, selected, write, [&](std::string& out, const std::function<void()>& flushIfFull) {
+    bool open = false;
+    auto opened = [&] {
+      if (!open) out += "<hyperlinks>";
+      open = true;
+    };
+    std::string ref;
+    std::int32_t r = 0;
+    ForEachRow([&](const ReportRow& row) {
+      ++r;
+      for (const ReportCell& cell : row.Cells()) {
+        if (!cell.ExternalTarget()) continue;
+        opened();
+        ref.clear();
+        AppendColumnLetters(ref, cell.Column());
+        AppendInteger(ref, r);
+        AppendExternalHyperlink(out, ref, ++external);
+        flushIfFull();
+      }
+    });
+    r = 0;
+    ForEachRow([&](const ReportRow& row) {
+      ++r;
+      for (const ReportCell& cell : row.Cells()) {
+        if (!cell.InternalTarget()) continue;
+        opened();
+        ref.clear();
+        AppendColumnLetters(ref, cell.Column());
+        AppendInteger(ref, r);
+        AppendInternalHyperlink(out, ref, *cell.InternalTarget(), cell.Content());
+        flushIfFull();
+      }
+    });
+    if (open) out += "</hyperlinks>";
+  });
+  return external;
+}
+
+void ReportSheet::WriteSheetXmlWith(ReportStyleRegistry& registry, bool selected, const TextWriter& write,
+                                    const HyperlinksWriter& hyperlinks) const {
   std::string out;
   out.reserve(kChunk + (kChunk >> 2));
   auto flushIfFull = [&] {
@@ -160,7 +261,7 @@ void ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, const std::vector
   }
   out += "</sheetView></sheetViews>";
 
-  std::int32_t maxLevel = 0;
+  std::int32_t maxLevel = Spool ? Spool->MaxOutlineLevel() : 0;
   for (const ReportRow& row : Rows) maxLevel = std::max(maxLevel, row.OutlineLevel);
   out += "<sheetFormatPr defaultColWidth=\"2.58203125\" defaultRowHeight=\"18\"";
   if (maxLevel > 0) {
@@ -191,7 +292,7 @@ void ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, const std::vector
   out += "<sheetData>";
   std::vector<std::size_t> order;
   std::int32_t r = 0;
-  for (const ReportRow& row : Rows) {
+  ForEachRow([&](const ReportRow& row) {
     ++r;
     out += "<row r=\"";
     AppendInteger(out, r);
@@ -215,7 +316,7 @@ void ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, const std::vector
     for (const std::size_t i : order) AppendCell(out, cells[i], r, registry);
     out += "</row>";
     flushIfFull();
-  }
+  });
   out += "</sheetData>";
 
   if (AutoFilter) {
@@ -234,29 +335,7 @@ void ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, const std::vector
     }
     out += "</mergeCells>";
   }
-  if (!externalLinks.empty() || !internalLinks.empty()) {
-    out += "<hyperlinks>";
-    std::size_t j = 0;
-    for (const ExternalLink& link : externalLinks) {
-      out += "<hyperlink ref=\"" + link.Ref + "\" r:id=\"rId";
-      AppendInteger(out, static_cast<long long>(++j));
-      out += "\"/>";
-      flushIfFull();
-    }
-    for (const InternalLink& link : internalLinks) {
-      out += "<hyperlink ref=\"" + link.Ref + "\" location=\"";
-      Markup::AppendEscaped(out, link.Location);
-      out += '"';
-      if (link.Text) {
-        out += " display=\"";
-        Markup::AppendEscaped(out, *link.Text);
-        out += '"';
-      }
-      out += "/>";
-      flushIfFull();
-    }
-    out += "</hyperlinks>";
-  }
+  hyperlinks(out, flushIfFull);
   if (FitToPage) {
     out += "<pageMargins left=\"0.70866141732283472\" right=\"0.70866141732283472\" top=\"0.74803149606299213\" "
            "bottom=\"0.74803149606299213\" header=\"0.31496062992125984\" footer=\"0.31496062992125984\"/>"

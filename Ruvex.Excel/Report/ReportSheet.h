@@ -22,6 +22,8 @@
 
 namespace Ruvex::Excel::Report {
 
+class ReportRowSpool;
+
 class ReportSheet {
  public:
   struct ExternalLink {
@@ -52,8 +54,15 @@ class ReportSheet {
   bool FitToPage = false;
   std::int32_t Scale = 0;
 
-  // The new row's number is the new row count.
+  // Rows that follow Rows, kept on disk (the index of a run over many files).
+  std::shared_ptr<ReportRowSpool> Spool;
+
+  // The new row's number is the new row count (rows of Spool not counted).
   ReportRow& AddRow(std::int32_t outlineLevel = 0);
+
+  // Rows and then the rows of Spool.
+  std::size_t RowCount() const;
+  void ForEachRow(const std::function<void(const ReportRow&)>& visit) const;
 
   // In row order and, within a row, in the order the cells were added.
   std::vector<ExternalLink> CollectExternalLinks() const;
@@ -66,8 +75,20 @@ class ReportSheet {
   // held whole in memory.
   void WriteSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
                      const std::vector<InternalLink>& internalLinks, bool selected, const TextWriter& write) const;
+  // The same text with the links read from the rows while they are written,
+  // never gathered in lists; returns the number of links to files and pages.
+  std::size_t WriteSheetXml(ReportStyleRegistry& registry, bool selected, const TextWriter& write) const;
+  // Each link to a file or page, in the order of CollectExternalLinks.
+  void ForEachExternalTarget(const std::function<void(const std::string&)>& visit) const;
 
   static void AppendCell(std::string& out, const ReportCell& cell, std::int32_t row, ReportStyleRegistry& registry);
+
+ private:
+  // Writes the hyperlinks element, when there are links, into `out`,
+  // calling `flushIfFull` after each link.
+  using HyperlinksWriter = std::function<void(std::string& out, const std::function<void()>& flushIfFull)>;
+  void WriteSheetXmlWith(ReportStyleRegistry& registry, bool selected, const TextWriter& write,
+                         const HyperlinksWriter& hyperlinks) const;
 };
 
 }  // namespace Ruvex::Excel::Report

@@ -129,21 +129,30 @@ std::string ReportWorkbook::SheetRelsXml(const std::vector<ReportSheet::External
 
 void ReportWorkbook::WriteSheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks,
                                        const ReportSheet::TextWriter& write) {
+  WriteLinkRelsXml(
+      [&](const std::function<void(const std::string&)>& visit) {
+        for (const auto& link : externalLinks) visit(link.Target);
+      },
+      write);
+}
+
+void ReportWorkbook::WriteLinkRelsXml(const std::function<void(const std::function<void(const std::string&)>&)>& targets,
+                                      const ReportSheet::TextWriter& write) {
   // An index of thousands of files links every copy: written in chunks.
   constexpr std::size_t kRelsChunk = 1 << 16;
   std::string out(kDeclaration);
   out += kRelationshipsOpen;
   std::size_t j = 0;
-  for (const auto& link : externalLinks) {
+  targets([&](const std::string& target) {
     out += R"(<Relationship Id="rId)" + Number(++j) +
            R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target=")";
-    Markup::AppendEscaped(out, link.Target);
+    Markup::AppendEscaped(out, target);
     out += R"(" TargetMode="External"/>)";
     if (out.size() >= kRelsChunk) {
       write(out);
       out.clear();
     }
-  }
+  });
   out += "</Relationships>";
   write(out);
 }
@@ -209,16 +218,17 @@ void ReportWorkbook::Save(const std::string& path) {
   std::int32_t n = 0;
   auto write = [&](const ReportSheet& sheet) {
     ++n;
-    const auto externalLinks = sheet.CollectExternalLinks();
-    const auto internalLinks = sheet.CollectInternalLinks();
+    // Links are read from the rows while written, never gathered: an index
+    // of thousands of files holds four per row.
     const std::string number = std::to_string(n);
     archive.BeginEntry("xl/worksheets/sheet" + number + ".xml", Formats::ZipMethod::Deflate);
-    sheet.WriteSheetXml(styles_, externalLinks, internalLinks, n == 1,
-                        [&](std::string_view chunk) { archive.Write(chunk); });
+    const std::size_t externalLinks =
+        sheet.WriteSheetXml(styles_, n == 1, [&](std::string_view chunk) { archive.Write(chunk); });
     archive.EndEntry();
-    if (!externalLinks.empty()) {
+    if (externalLinks > 0) {
       archive.BeginEntry("xl/worksheets/_rels/sheet" + number + ".xml.rels", Formats::ZipMethod::Deflate);
-      WriteSheetRelsXml(externalLinks, [&](std::string_view chunk) { archive.Write(chunk); });
+      WriteLinkRelsXml([&](const auto& visit) { sheet.ForEachExternalTarget(visit); },
+                       [&](std::string_view chunk) { archive.Write(chunk); });
       archive.EndEntry();
     }
   };

@@ -55,6 +55,9 @@ class ReportWorkbook {
   // The same text handed to `write` in chunks.
   static void WriteSheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks,
                                 const ReportSheet::TextWriter& write);
+  // The same text for the link targets that `targets` hands to its visitor.
+  static void WriteLinkRelsXml(const std::function<void(const std::function<void(const std::string&)>&)>& targets,
+                               const ReportSheet::TextWriter& write);
   std::string StylesXml() const;
 
   // The tab name a sheet is written under: without / * : ? [ \ ], "result"

@@ -62,6 +62,14 @@ TEST(PairComparisonKeeper, KeptPairsReadTheSameAndShareTheirLinePairings) {
   ASSERT_TRUE(sameA && sameB);
   EXPECT_TRUE(sameA->RowPairs.IsSameAs(sameB->RowPairs));
   EXPECT_TRUE(sameA->RowScores.empty());
+  // So is its cell-less sheet, alike on both sides of both pairs; a sheet of
+  // another name or shape is not shared.
+  EXPECT_EQ(sameA->Sheets.A, sameB->Sheets.B);
+  EXPECT_EQ(sameA->Sheets.A, sameA->Sheets.B);
+  EXPECT_EQ(sameA->Sheets.A->Name(), "Same");
+  const auto other = keeper.Keep(*forward)->SheetPairs->at(0).Comparison;
+  ASSERT_TRUE(other);
+  EXPECT_NE(other->Sheets.A, sameA->Sheets.A);
 }
 
 }  // namespace

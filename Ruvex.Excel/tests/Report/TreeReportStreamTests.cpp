@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Excel/Report/ReportRowSpool.h"
+#include "Ruvex.Excel/Report/ReportWorkbook.h"
+#include "Ruvex.Excel/Report/TreeReportBuilder.h"
+#include "Ruvex.Excel/Report/TreeReportStream.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.Excel/tests/TempFolder.h"
+
+namespace Ruvex::Excel::Report {
+namespace {
+
+using namespace std::chrono;
+using namespace Core::Comparison;
+using Core::Model::Cell;
+using OptText = std::optional<std::string>;
+
+const LocalDateTime kStreamTime = local_days{2026y / 3 / 4} + 9h + 30min;
+
+BookComparison::Ptr StreamDiffering(const std::string& sheet) {
+  auto sc = std::make_shared<SheetComparison>();
+  const auto empty = std::make_shared<const std::vector<Core::Model::SheetObject>>();
+  sc->Sheets = {std::make_shared<Core::Model::Sheet>(sheet, std::vector<Cell>{}, empty),
+                std::make_shared<Core::Model::Sheet>(sheet, std::vector<Cell>{}, empty)};
+  sc->DiffCells = SharedList<CellPair>({{Cell(0, 0, "1"), Cell(0, 0, "2")}});
+  auto book = std::make_shared<BookComparison>();
+  book->SheetPairs = SharedList<SheetPairComparison>({{sheet, sheet, sc}});
+  return book;
+}
+
+TreeReportEntry StreamFolder(int depth, OptText a, OptText b, std::string dirId, OptText error = std::nullopt) {
+  const OptText outA = a ? OptText("/out/A/【A" + dirId + "】" + *a) : std::nullopt;
+  const OptText outB = b ? OptText("/out/B/【B" + dirId + "】" + *b) : std::nullopt;
+  const auto diff = a && b ? TreeReportDiff::Same : a ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB;
+  return TreeReportEntry(depth, TreeReportEntryKind::Folder, a, b, diff, dirId, 0, outA, outB, std::move(error),
+                         nullptr, std::nullopt, std::nullopt);
+}
+
+TreeReportEntry StreamFile(int depth, OptText a, OptText b, TreeReportDiff diff, std::string dirId, int no,
+                           BookComparison::Ptr pair = nullptr, OptText error = std::nullopt) {
+  const OptText outA = a ? OptText("/out/A/" + *a) : std::nullopt;
+  const OptText outB = b ? OptText("/out/B/" + *b) : std::nullopt;
+  return TreeReportEntry(depth, TreeReportEntryKind::File, a, b, diff, dirId, no, outA, outB, std::move(error),
+                         std::move(pair), a ? OptText("/src/a/" + *a) : std::nullopt,
+                         b ? OptText("/src/b/" + *b) : std::nullopt);
+}
+
+std::string StreamFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A tree with every kind of row: files that differ (with book sheets), are
+// equal, failed or one-sided; nested, one-sided and unreadable folders; a
+// folder whose files differ only below a subfolder; names that differ.
+std::vector<TreeReportEntry> StreamTreeEntries() {
+  std::vector<TreeReportEntry> e;
+  e.push_back(StreamFile(0, "top.xlsx", "top.xlsx", TreeReportDiff::Same, "1", 1));
+  e.push_back(StreamFile(0, "only.xlsx", std::nullopt, TreeReportDiff::OnlyA, "1", 2));
+  e.push_back(StreamFolder(0, "x", "x", "2"));
+  e.push_back(StreamFile(1, "x.xlsx", "x.xlsx", TreeReportDiff::Different, "2", 1, StreamDiffering("S1")));
+  e.push_back(StreamFolder(1, "x1", "x1b", "3"));
+  e.push_back(StreamFile(2, "deep.xlsx", "deep2.xlsx", TreeReportDiff::Same, "3", 1));
+  e.push_back(StreamFile(2, "bad.xlsx", "bad.xlsx", TreeReportDiff::Failed, "3", 2, nullptr, "Could not read A"));
+  e.push_back(StreamFile(1, "after.xlsx", "after.xlsx", TreeReportDiff::Same, "2", 2));
+  e.push_back(StreamFolder(0, "y", "y", "4", "Could not read B: The folder cannot be accessed"));
+  e.back().VirtualSides = {'B'};
+  auto virtualFile = StreamFile(1, "v.xlsx", "v.xlsx", TreeReportDiff::Failed, "4", 1, nullptr, "unreadable");
+  virtualFile.VirtualSides = {'B'};
+  e.push_back(virtualFile);
+  e.push_back(StreamFolder(0, std::nullopt, "onlyB", "5"));
+  e.push_back(StreamFile(1, std::nullopt, "b.xlsx", TreeReportDiff::OnlyB, "5", 1));
+  e.push_back(StreamFolder(1, std::nullopt, "inner", "6"));
+  e.push_back(StreamFile(2, std::nullopt, "b2.xlsx", TreeReportDiff::OnlyB, "6", 1));
+  e.push_back(StreamFile(0, "z.xlsx", "z.xlsx", TreeReportDiff::Different, "1", 3, StreamDiffering("S2")));
+  return e;
+}
+
+class TreeReportStreamTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { Localization::Loc::SetLanguage("en"); }
+  Testing::TempFolder temp_;
+};
+
+TEST_P(TreeReportStreamTest, GivesTheFileTheBuilderGives) {
+  const bool tree = GetParam();
+  const std::string work = temp_ / "20260304-093000-000-k2mx";
+  std::filesystem::create_directories(work);
+  const auto entries = StreamTreeEntries();
+  TreeReportBuilder::Save(work + "/built.xlsx", entries, "/data/A", "/data/B/", work, kStreamTime, tree,
+                          OptText("/out/A"), std::nullopt);
+
+  TreeReportStream stream("/data/A", "/data/B/", work, tree, OptText("/out/A"), std::nullopt);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    TreeReportEntry entry = entries[i];
+    // Runners learn a folder's error only after the entries below it.
+    if (entry.Kind == TreeReportEntryKind::Folder) entry.Error.reset();
+    EXPECT_EQ(stream.Add(entry), i);
+    if (entries[i].Kind == TreeReportEntryKind::Folder && entries[i].Error) {
+      const std::size_t at = i;
+      stream.OpenFolder(at).Error = entries[i].Error;
+    }
+  }
+  stream.Save(work + "/streamed.xlsx", kStreamTime);
+
+  const std::string built = StreamFileBytes(work + "/built.xlsx");
+  ASSERT_GT(built.size(), 1000u);
+  EXPECT_TRUE(built == StreamFileBytes(work + "/streamed.xlsx"));
+  // Only the two reports remain: the row file had no name.
+  std::vector<std::string> names = temp_.Names();
+  EXPECT_EQ(names.size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), std::filesystem::directory_iterator()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndTree, TreeReportStreamTest, ::testing::Bool());
+
+TEST(TreeReportStream, EmptyRunGivesTheBuildersFile) {
+  Localization::Loc::SetLanguage("en");
+  Testing::TempFolder temp;
+  const std::string work = temp / "20260304-093000-000-k2mx";
+  std::filesystem::create_directories(work);
+  TreeReportBuilder::Save(work + "/built.xlsx", {}, "/", "/data/B", work, kStreamTime, false);
+  TreeReportStream(std::string("/"), "/data/B", work, false, std::nullopt, std::nullopt)
+      .Save(work + "/streamed.xlsx", kStreamTime);
+  EXPECT_TRUE(StreamFileBytes(work + "/built.xlsx") == StreamFileBytes(work + "/streamed.xlsx"));
+}
+
+TEST(TreeReportStream, RefusesWhatTheBuilderRefusesAndClosedFolders) {
+  Testing::TempFolder temp;
+  const std::string work = temp / "20260304-093000-000-k2mx";
+  std::filesystem::create_directories(work);
+  TreeReportStream stream("/a", "/b", work, true, std::nullopt, std::nullopt);
+  EXPECT_THROW(stream.Add(StreamFile(-1, "a", "a", TreeReportDiff::Same, "1", 1)), std::out_of_range);
+  EXPECT_THROW(stream.Add(StreamFile(1, "a", "a", TreeReportDiff::Same, "1", 1)), std::out_of_range);
+  EXPECT_THROW(stream.Add(StreamFolder(2, "x", "x", "2")), std::out_of_range);
+  const std::size_t x = stream.Add(StreamFolder(0, "x", "x", "2"));
+  stream.Add(StreamFile(1, "a", "a", TreeReportDiff::Same, "2", 1));
+  EXPECT_NO_THROW(stream.OpenFolder(x).Error = "late");
+  stream.Add(StreamFolder(0, "y", "y", "3"));
+  EXPECT_THROW(stream.OpenFolder(x), std::logic_error);
+  EXPECT_THROW(TreeReportStream("/a", "/b", temp / "gone/20260304-093000-000-k2mx", true, std::nullopt, std::nullopt),
+               std::system_error);
+}
+
+TEST(ReportRowSpool, SheetWithSpooledRowsWritesAsInMemory) {
+  Testing::TempFolder temp;
+  const CellFormat bold = CellFormat::Parse("bold");
+  const CellFormat red = CellFormat::Parse("color=FF0000 numFmt=@");
+  std::vector<ReportRow> rows;
+  rows.emplace_back(0).Text(0, "head", bold);
+  rows.emplace_back(1).Text(2, "struck", red, OptText("0-2")).Number(3, 2.5, bold).Blank(1, red);
+  rows.back().Height = 30;
+  rows.emplace_back(2).Link(0, "file", "/x/y.xlsx", bold).LinkInternal(4, "back", "'S'!A1", red);
+  rows.emplace_back(0).Text(1, OptText{}, CellFormat());
+  rows.emplace_back(1).Link(1, "page", "https://example.com/a?b=1&c", red);
+
+  ReportSheet inMemory("S");
+  for (const auto& row : rows) inMemory.Rows.push_back(row);
+  ReportSheet spooled("S");
+  spooled.Rows.push_back(rows[0]);
+  spooled.Spool = std::make_shared<ReportRowSpool>(temp.path.string());
+  spooled.Spool->Append(rows[1]);
+  const std::size_t slot = spooled.Spool->AppendPlaceholder();
+  for (std::size_t i = 3; i < rows.size(); ++i) spooled.Spool->Append(rows[i]);
+  EXPECT_THROW(spooled.Spool->ForEach([](const ReportRow&) {}), std::logic_error);
+  spooled.Spool->Fill(slot, rows[2]);
+  EXPECT_EQ(spooled.RowCount(), rows.size());
+  EXPECT_EQ(spooled.Spool->MaxOutlineLevel(), 2);
+
+  ReportStyleRegistry stylesA(1, 2, 1, 1, 176), stylesB(1, 2, 1, 1, 176);
+  const std::string expected =
+      inMemory.BuildSheetXml(stylesA, inMemory.CollectExternalLinks(), inMemory.CollectInternalLinks(), true);
+  std::string streamed;
+  EXPECT_EQ(spooled.WriteSheetXml(stylesB, true, [&](std::string_view chunk) { streamed += chunk; }), 2u);
+  EXPECT_EQ(streamed, expected);
+  EXPECT_EQ(stylesA.CellFormats(), stylesB.CellFormats());
+  std::string rels;
+  ReportWorkbook::WriteLinkRelsXml([&](const auto& visit) { spooled.ForEachExternalTarget(visit); },
+                                   [&](std::string_view chunk) { rels += chunk; });
+  EXPECT_EQ(rels, ReportWorkbook::SheetRelsXml(inMemory.CollectExternalLinks(), 1));
+  EXPECT_TRUE(temp.Names().empty());
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel::Report
