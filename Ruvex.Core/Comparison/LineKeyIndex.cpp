@@ -6,7 +6,6 @@
 
 #include "Ruvex.Core/Common/RadixSort.h"
 
-
 namespace Ruvex::Core::Comparison {
 
 namespace {
@@ -23,22 +22,16 @@ struct PackedKeyed {
   LineKeyIndex::Place place;
 };
 
-// Stable least-significant-digit radix sort by key, 16 bits at a time, over
-// the bits the keys use.
+// Stable sort by key over the bits the keys use.
 void SortByKey(std::vector<Keyed>& items, int bits) {
   if (items.size() < 65536) {  // small lists: a comparison sort is cheaper than the digit tables
     std::stable_sort(items.begin(), items.end(), [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
     return;
   }
   std::vector<Keyed> buffer(items.size());
-  std::vector<std::size_t> counts(65537);
-  for (int shift = 0; shift < bits; shift += 16) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (const Keyed& item : items) ++counts[((item.key >> shift) & 0xFFFF) + 1];
-    for (std::size_t d = 1; d < counts.size(); ++d) counts[d] += counts[d - 1];
-    for (const Keyed& item : items) buffer[counts[(item.key >> shift) & 0xFFFF]++] = item;
-    items.swap(buffer);
-  }
+  const Keyed* sorted = Common::RadixSortByKey(items.data(), buffer.data(), items.size(), 0, bits,
+                                               [](const Keyed& item) { return item.key; });
+  if (sorted != items.data()) items.swap(buffer);
 }
 
 // The same for packed items, whose key lies above their position: the sorted
@@ -51,19 +44,10 @@ void SortPacked(LineKeyIndex::SortBuffers& buffers, std::size_t count, int keyBi
                      [](const PackedKeyed& x, const PackedKeyed& y) { return (x.keyAt >> 32) < (y.keyAt >> 32); });
     return;
   }
-  PackedKeyed* from = items;
-  PackedKeyed* to = reinterpret_cast<PackedKeyed*>(buffers.Get(1, count * sizeof(PackedKeyed)));
-  std::vector<std::size_t> counts(65537);
-  bool inSecond = false;
-  for (int shift = 32; shift < 32 + keyBits; shift += 16) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (std::size_t k = 0; k < count; ++k) ++counts[((from[k].keyAt >> shift) & 0xFFFF) + 1];
-    for (std::size_t d = 1; d < counts.size(); ++d) counts[d] += counts[d - 1];
-    for (std::size_t k = 0; k < count; ++k) to[counts[(from[k].keyAt >> shift) & 0xFFFF]++] = from[k];
-    std::swap(from, to);
-    inSecond = !inSecond;
-  }
-  if (inSecond) buffers.SwapRoles();
+  auto* spare = reinterpret_cast<PackedKeyed*>(buffers.Get(1, count * sizeof(PackedKeyed)));
+  const PackedKeyed* sorted =
+      Common::RadixSortByKey(items, spare, count, 32, keyBits, [](const PackedKeyed& item) { return item.keyAt; });
+  if (sorted != items) buffers.SwapRoles();
   buffers.Release(1);
 }
 
@@ -237,20 +221,28 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
            : part == Part::Link  ? line.LinkIds()[token]
                                  : line.ContentIds()[token];
   };
+  // Every part in part order with its line, token and bucket.
+  auto forEachPartInBucket = [&](auto&& visit) {
+    for (std::size_t i = 0; i + 1 < lineStart_.size(); ++i) {
+      const Line& line = *lines[i];
+      for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
+        const std::uint32_t token = tokenOf_[at];
+        const Part part = partOf_[at];
+        const int id = idOf(line, token, part);
+        visit(at, i, line, token, part, id, bucketOf(part, static_cast<std::size_t>(id)));
+      }
+    }
+  };
   // The places in part order into their buckets; start[b] moves on from the
   // beginning of bucket b to its end.
   std::vector<std::uint32_t> crossOf(contentKeyed_ ? 0 : total);
   places_.resize(total);
-  for (std::size_t i = 0; i + 1 < lineStart_.size(); ++i) {
-    const Line& line = *lines[i];
-    for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
-      const std::uint32_t token = tokenOf_[at];
-      const Part part = partOf_[at];
-      const std::uint32_t pos = start[bucketOf(part, static_cast<std::size_t>(idOf(line, token, part)))]++;
-      places_[pos] = {static_cast<std::uint32_t>(i), token};
-      if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
-    }
-  }
+  forEachPartInBucket([&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part, int,
+                          std::size_t bucket) {
+    const std::uint32_t pos = start[bucket]++;
+    places_[pos] = {static_cast<std::uint32_t>(i), token};
+    if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
+  });
   // The keys bucket by bucket; start[b] becomes the first key of bucket b.
   std::vector<std::uint64_t> order, spare;
   std::vector<Place> placeScratch;
@@ -297,22 +289,16 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
   crossOf = {};
   // Each part's key: its bucket's one, or the one of its position among the bucket's.
   keyOfPart_.resize(total);
-  for (std::size_t i = 0; i + 1 < lineStart_.size(); ++i) {
-    const Line& line = *lines[i];
-    for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
-      const std::uint32_t token = tokenOf_[at];
-      const Part part = partOf_[at];
-      const int id = idOf(line, token, part);
-      const std::size_t bucket = bucketOf(part, static_cast<std::size_t>(id));
-      if (contentKeyed_) {
-        keyOfPart_[at] = start[bucket];
-        continue;
-      }
-      const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
-      keyOfPart_[at] = static_cast<std::uint32_t>(
-          std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
+  forEachPartInBucket([&](std::uint32_t at, std::size_t, const Line& line, std::uint32_t token, Part part, int id,
+                          std::size_t bucket) {
+    if (contentKeyed_) {
+      keyOfPart_[at] = start[bucket];
+      return;
     }
-  }
+    const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
+    keyOfPart_[at] = static_cast<std::uint32_t>(
+        std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
+  });
 }
 
 std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const LineKeyIndex& to) {
