@@ -27,13 +27,6 @@ void AppendColumnLetters(std::string& out, std::int32_t column) {
   while (n > 0) out += letters[--n];
 }
 
-std::string CellRef(std::int32_t column, std::int32_t row) {
-  std::string ref;
-  AppendColumnLetters(ref, column);
-  AppendInteger(ref, row);
-  return ref;
-}
-
 void AppendRun(std::string& out, std::string_view text, bool struck, const std::string& colour) {
   if (text.empty()) return;
   out += "<r><rPr>";
@@ -78,38 +71,11 @@ void ReportSheet::ForEachRow(const std::function<void(const ReportRow&)>& visit)
   if (Spool) Spool->ForEach(visit);
 }
 
-std::vector<ReportSheet::ExternalLink> ReportSheet::CollectExternalLinks() const {
-  std::vector<ExternalLink> links;
-  std::int32_t r = 0;
-  ForEachRow([&](const ReportRow& row) {
-    ++r;
-    for (const ReportCell& cell : row.Cells()) {
-      if (cell.ExternalTarget()) links.push_back({CellRef(cell.Column(), r), *cell.ExternalTarget()});
-    }
-  });
-  return links;
-}
-
 void ReportSheet::ForEachExternalTarget(const std::function<void(const std::string&)>& visit) const {
   ForEachRow([&](const ReportRow& row) {
     for (const ReportCell& cell : row.Cells())
       if (cell.ExternalTarget()) visit(*cell.ExternalTarget());
   });
-}
-
-std::vector<ReportSheet::InternalLink> ReportSheet::CollectInternalLinks() const {
-  std::vector<InternalLink> links;
-  std::int32_t r = 0;
-  ForEachRow([&](const ReportRow& row) {
-    ++r;
-    for (const ReportCell& cell : row.Cells()) {
-      if (!cell.InternalTarget()) continue;
-      const auto shown = cell.Content();
-      links.push_back({CellRef(cell.Column(), r), *cell.InternalTarget(),
-                       shown ? std::optional<std::string>(*shown) : std::nullopt});
-    }
-  });
-  return links;
 }
 
 void ReportSheet::AppendCell(std::string& out, const ReportCell& cell, std::int32_t row,
@@ -137,10 +103,9 @@ void ReportSheet::AppendCell(std::string& out, const ReportCell& cell, std::int3
   }
 }
 
-std::string ReportSheet::BuildSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
-                                       const std::vector<InternalLink>& internalLinks, bool selected) const {
+std::string ReportSheet::BuildSheetXml(ReportStyleRegistry& registry, bool selected) const {
   std::string text;
-  WriteSheetXml(registry, externalLinks, internalLinks, selected, [&](std::string_view chunk) { text += chunk; });
+  WriteSheetXml(registry, selected, [&](std::string_view chunk) { text += chunk; });
   return text;
 }
 
@@ -171,68 +136,36 @@ void AppendInternalHyperlink(std::string& out, std::string_view ref, std::string
 
 }  // namespace
 
-void ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
-                                const std::vector<InternalLink>& internalLinks, bool selected,
-                                const TextWriter& write) const {
-  WriteSheetXmlWith(registry, selected, write, [&](std::string& out, const std::function<void()>& flushIfFull) {
-    if (externalLinks.empty() && internalLinks.empty()) return;
-    out += "<hyperlinks>";
-    std::size_t j = 0;
-    for (const ExternalLink& link : externalLinks) {
-      AppendExternalHyperlink(out, link.Ref, ++j);
-      flushIfFull();
-    }
-    for (const InternalLink& link : internalLinks) {
-      AppendInternalHyperlink(out, link.Ref, link.Location,
-                              link.Text ? std::optional<std::string_view>(*link.Text) : std::nullopt);
-      flushIfFull();
-    }
-    out += "</hyperlinks>";
-  });
-}
-
-std::size_t ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, bool selected, const TextWriter& write) const {
+// Links to files and pages first (their relationship ids follow that order),
+// then links within the workbook.
+std::size_t ReportSheet::AppendHyperlinks(std::string& out, const std::function<void()>& flushIfFull) const {
   std::size_t external = 0;
-  WriteSheetXmlWith(registry, selected, write, [&](std::string& out, const std::function<void()>& flushIfFull) {
-    bool open = false;
-    auto opened = [&] {
-      if (!open) out += "<hyperlinks>";
-      open = true;
-    };
-    std::string ref;
+  bool open = false;
+  std::string ref;
+  for (const bool toFiles : {true, false}) {
     std::int32_t r = 0;
     ForEachRow([&](const ReportRow& row) {
       ++r;
       for (const ReportCell& cell : row.Cells()) {
-        if (!cell.ExternalTarget()) continue;
-        opened();
+        if (toFiles ? !cell.ExternalTarget() : !cell.InternalTarget()) continue;
+        if (!open) out += "<hyperlinks>";
+        open = true;
         ref.clear();
         AppendColumnLetters(ref, cell.Column());
         AppendInteger(ref, r);
-        AppendExternalHyperlink(out, ref, ++external);
+        if (toFiles)
+          AppendExternalHyperlink(out, ref, ++external);
+        else
+          AppendInternalHyperlink(out, ref, *cell.InternalTarget(), cell.Content());
         flushIfFull();
       }
     });
-    r = 0;
-    ForEachRow([&](const ReportRow& row) {
-      ++r;
-      for (const ReportCell& cell : row.Cells()) {
-        if (!cell.InternalTarget()) continue;
-        opened();
-        ref.clear();
-        AppendColumnLetters(ref, cell.Column());
-        AppendInteger(ref, r);
-        AppendInternalHyperlink(out, ref, *cell.InternalTarget(), cell.Content());
-        flushIfFull();
-      }
-    });
-    if (open) out += "</hyperlinks>";
-  });
+  }
+  if (open) out += "</hyperlinks>";
   return external;
 }
 
-void ReportSheet::WriteSheetXmlWith(ReportStyleRegistry& registry, bool selected, const TextWriter& write,
-                                    const HyperlinksWriter& hyperlinks) const {
+std::size_t ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, bool selected, const TextWriter& write) const {
   std::string out;
   out.reserve(kChunk + (kChunk >> 2));
   auto flushIfFull = [&] {
@@ -335,7 +268,7 @@ void ReportSheet::WriteSheetXmlWith(ReportStyleRegistry& registry, bool selected
     }
     out += "</mergeCells>";
   }
-  hyperlinks(out, flushIfFull);
+  const std::size_t external = AppendHyperlinks(out, flushIfFull);
   if (FitToPage) {
     out += "<pageMargins left=\"0.70866141732283472\" right=\"0.70866141732283472\" top=\"0.74803149606299213\" "
            "bottom=\"0.74803149606299213\" header=\"0.31496062992125984\" footer=\"0.31496062992125984\"/>"
@@ -346,6 +279,7 @@ void ReportSheet::WriteSheetXmlWith(ReportStyleRegistry& registry, bool selected
   out += "<ignoredErrors><ignoredError sqref=\"A1:XFD1048576\" numberStoredAsText=\"1\"/></ignoredErrors>"
          "</worksheet>";
   write(out);
+  return external;
 }
 
 }  // namespace Ruvex::Excel::Report

@@ -26,15 +26,6 @@ class ReportRowSpool;
 
 class ReportSheet {
  public:
-  struct ExternalLink {
-    std::string Ref;
-    std::string Target;
-  };
-  struct InternalLink {
-    std::string Ref;
-    std::string Location;
-    std::optional<std::string> Text;
-  };
   // Receives the worksheet text chunk by chunk.
   using TextWriter = std::function<void(std::string_view)>;
 
@@ -64,31 +55,23 @@ class ReportSheet {
   std::size_t RowCount() const;
   void ForEachRow(const std::function<void(const ReportRow&)>& visit) const;
 
-  // In row order and, within a row, in the order the cells were added.
-  std::vector<ExternalLink> CollectExternalLinks() const;
-  std::vector<InternalLink> CollectInternalLinks() const;
-
   // The worksheet part; `selected` for the workbook's first sheet.
-  std::string BuildSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
-                            const std::vector<InternalLink>& internalLinks, bool selected) const;
+  std::string BuildSheetXml(ReportStyleRegistry& registry, bool selected) const;
   // The same text handed to `write` in chunks, so that a large sheet is never
-  // held whole in memory.
-  void WriteSheetXml(ReportStyleRegistry& registry, const std::vector<ExternalLink>& externalLinks,
-                     const std::vector<InternalLink>& internalLinks, bool selected, const TextWriter& write) const;
-  // The same text with the links read from the rows while they are written,
-  // never gathered in lists; returns the number of links to files and pages.
+  // held whole in memory; links are read from the rows while they are
+  // written, never gathered in lists. Returns the number of links to files
+  // and pages.
   std::size_t WriteSheetXml(ReportStyleRegistry& registry, bool selected, const TextWriter& write) const;
-  // Each link to a file or page, in the order of CollectExternalLinks.
+  // Each link to a file or page in row order and, within a row, in the order
+  // the cells were added: the order of their relationship ids.
   void ForEachExternalTarget(const std::function<void(const std::string&)>& visit) const;
 
   static void AppendCell(std::string& out, const ReportCell& cell, std::int32_t row, ReportStyleRegistry& registry);
 
  private:
-  // Writes the hyperlinks element, when there are links, into `out`,
-  // calling `flushIfFull` after each link.
-  using HyperlinksWriter = std::function<void(std::string& out, const std::function<void()>& flushIfFull)>;
-  void WriteSheetXmlWith(ReportStyleRegistry& registry, bool selected, const TextWriter& write,
-                         const HyperlinksWriter& hyperlinks) const;
+  // The hyperlinks element, when there are links, calling `flushIfFull`
+  // after each link; gives the number of links to files and pages.
+  std::size_t AppendHyperlinks(std::string& out, const std::function<void()>& flushIfFull) const;
 };
 
 }  // namespace Ruvex::Excel::Report

@@ -120,22 +120,6 @@ std::string ReportWorkbook::WorkbookRelsXml() const {
   return out;
 }
 
-std::string ReportWorkbook::SheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks,
-                                         std::int32_t /*sheetNumber*/) {
-  std::string out;
-  WriteSheetRelsXml(externalLinks, [&](std::string_view chunk) { out += chunk; });
-  return out;
-}
-
-void ReportWorkbook::WriteSheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks,
-                                       const ReportSheet::TextWriter& write) {
-  WriteLinkRelsXml(
-      [&](const std::function<void(const std::string&)>& visit) {
-        for (const auto& link : externalLinks) visit(link.Target);
-      },
-      write);
-}
-
 void ReportWorkbook::WriteLinkRelsXml(const std::function<void(const std::function<void(const std::string&)>&)>& targets,
                                       const ReportSheet::TextWriter& write) {
   // An index of thousands of files links every copy: written in chunks.

@@ -51,11 +51,8 @@ class ReportWorkbook {
   std::string ContentTypesXml() const;
   std::string WorkbookXml() const;
   std::string WorkbookRelsXml() const;
-  static std::string SheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks, std::int32_t sheetNumber);
-  // The same text handed to `write` in chunks.
-  static void WriteSheetRelsXml(const std::vector<ReportSheet::ExternalLink>& externalLinks,
-                                const ReportSheet::TextWriter& write);
-  // The same text for the link targets that `targets` hands to its visitor.
+  // A sheet's relationships part for the link targets that `targets` hands
+  // to its visitor, in chunks.
   static void WriteLinkRelsXml(const std::function<void(const std::function<void(const std::string&)>&)>& targets,
                                const ReportSheet::TextWriter& write);
   std::string StylesXml() const;

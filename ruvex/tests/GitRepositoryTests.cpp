@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "CliTestSupport.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
@@ -55,14 +56,27 @@ std::string RunnerFixture(const std::string& name) {
   return std::string(RUVEX_SOURCE_DIR) + "/Ruvex.UseCase/tests/fixtures/" + name;
 }
 
+// Every case starts from a repository with data/plan.xlsx (1900 dates) committed.
+class GitRepositoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!GitInstalled()) GTEST_SKIP() << "git is not installed";
+    repo_.emplace(sandbox_);
+    repo_->Put(RunnerFixture("dates_1900.xlsx"), "data/plan.xlsx");
+    repo_->Commit();
+  }
+  const GitRepository& repo() const { return *repo_; }
+
+  CliSandbox sandbox_;
+
+ private:
+  std::optional<GitRepository> repo_;
+};
+
 }  // namespace
 
-TEST(GitRepository, DiffDriverNamesBothSidesAsGitDoes) {
-  if (!GitInstalled()) GTEST_SKIP() << "git is not installed";
-  CliSandbox sandbox;
-  const GitRepository repo(sandbox);
-  repo.Put(RunnerFixture("dates_1900.xlsx"), "data/plan.xlsx");
-  repo.Commit();
+TEST_F(GitRepositoryTest, DiffDriverNamesBothSidesAsGitDoes) {
+  const auto& repo = this->repo();
 
   // The old side is a temporary copy Git made: the notice names it as Git does.
   repo.Put(RunnerFixture("dates_1904.xlsx"), "data/plan.xlsx");
@@ -75,18 +89,14 @@ TEST(GitRepository, DiffDriverNamesBothSidesAsGitDoes) {
   EXPECT_EQ(diff.StdErr.find(fs::temp_directory_path().string()), std::string::npos) << diff.StdErr;
 
   // Only the new side cannot be read: the line says so for that side alone.
-  sandbox.WriteFile("repo/data/plan.xlsx", "not a workbook");
+  sandbox_.WriteFile("repo/data/plan.xlsx", "not a workbook");
   diff = repo.Git({"diff"});
   EXPECT_EQ(diff.StdOut, "Book  A:[data/plan.xlsx]  B:[data/plan.xlsx]  {differs?}  Could not read B: Not an Excel workbook\n")
       << diff.StdOut;
 }
 
-TEST(GitRepository, DirectoryDiffNamesBooksRelativeToItsFolders) {
-  if (!GitInstalled()) GTEST_SKIP() << "git is not installed";
-  CliSandbox sandbox;
-  const GitRepository repo(sandbox);
-  repo.Put(RunnerFixture("dates_1900.xlsx"), "data/plan.xlsx");
-  repo.Commit();
+TEST_F(GitRepositoryTest, DirectoryDiffNamesBooksRelativeToItsFolders) {
+  const auto& repo = this->repo();
 
   // A directory diff compares Git's two temporary folders; notices name the
   // books relative to them.
@@ -102,15 +112,10 @@ TEST(GitRepository, DirectoryDiffNamesBooksRelativeToItsFolders) {
   EXPECT_NE(dirDiff.StdErr.find("\n  A:[./data/plan.xlsx] 1900 date system  B:[./data/plan.xlsx] 1904 date system\n"),
             std::string::npos)
       << dirDiff.StdErr;
-
 }
 
-TEST(GitRepository, AddedAndRenamedFiles) {
-  if (!GitInstalled()) GTEST_SKIP() << "git is not installed";
-  CliSandbox sandbox;
-  const GitRepository repo(sandbox);
-  repo.Put(RunnerFixture("dates_1900.xlsx"), "data/plan.xlsx");
-  repo.Commit();
+TEST_F(GitRepositoryTest, AddedAndRenamedFiles) {
+  const auto& repo = this->repo();
   repo.Git({"mv", "data/plan.xlsx", "data/moved.xlsx"});
   repo.Put(RunnerFixture("book_a.xlsx"), "data/new.xlsx");
   repo.Git({"add", "-A"});

@@ -17,7 +17,7 @@ const CellFormat kPlain;
 
 std::string Xml(const ReportSheet& sheet, bool selected = false) {
   ReportStyleRegistry registry(1, 2, 1, 1, 176);
-  return sheet.BuildSheetXml(registry, sheet.CollectExternalLinks(), sheet.CollectInternalLinks(), selected);
+  return sheet.BuildSheetXml(registry, selected);
 }
 
 std::string Between(const std::string& text, std::string_view from, std::string_view to) {
@@ -128,9 +128,10 @@ TEST(ReportSheetTest, CellsAreWrittenByColumnAndLinksInTheOrderAdded) {
   EXPECT_NE(xml.find(R"(outlineLevelRow="1")"), std::string::npos);
   EXPECT_EQ(Between(xml, "<hyperlinks>", "</hyperlinks>"),
             R"(<hyperlinks><hyperlink ref="F2" r:id="rId1"/><hyperlink ref="D2" location="&apos;Index&apos;!A7" display="go"/></hyperlinks>)");
-  const auto external = sheet.CollectExternalLinks();
+  std::vector<std::string> external;
+  sheet.ForEachExternalTarget([&](const std::string& target) { external.push_back(target); });
   ASSERT_EQ(external.size(), 1u);
-  EXPECT_EQ(external[0].Target, "https://example.com/?a=1&b=2");
+  EXPECT_EQ(external[0], "https://example.com/?a=1&b=2");
 }
 
 TEST(ReportSheetTest, SheetSettings) {

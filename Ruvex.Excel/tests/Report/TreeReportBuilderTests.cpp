@@ -4,48 +4,23 @@
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "ReportSheetReader.h"
+#include "TreeReportEntries.h"
 
 namespace Ruvex::Excel::Report {
 namespace {
 
 using namespace std::chrono;
 using namespace Core::Comparison;
-using Core::Model::Cell;
 using Testing::CellAt;
 using Testing::RowText;
 using Testing::TextAt;
-using OptText = std::optional<std::string>;
+using Testing::DifferingBook;
+using Testing::FileEntry;
+using Testing::FolderEntry;
+using Testing::OptText;
 
 constexpr std::string_view kTreeWorkDir = "/results/20260101-120000-000-b4kz";
 const LocalDateTime kTreeTime = local_days{2026y / 1 / 1} + 12h;
-
-BookComparison::Ptr Differing() {
-  auto sc = std::make_shared<SheetComparison>();
-  const auto empty = std::make_shared<const std::vector<Core::Model::SheetObject>>();
-  sc->Sheets = {std::make_shared<Core::Model::Sheet>("S", std::vector<Cell>{}, empty),
-                std::make_shared<Core::Model::Sheet>("S", std::vector<Cell>{}, empty)};
-  sc->DiffCells = SharedList<CellPair>({{Cell(0, 0, "1"), Cell(0, 0, "2")}});
-  auto book = std::make_shared<BookComparison>();
-  book->SheetPairs = SharedList<SheetPairComparison>({{"S", "S", sc}});
-  return book;
-}
-
-TreeReportEntry Folder(int depth, OptText a, OptText b, std::string dirId) {
-  const OptText outA = a ? OptText("/out/A/【A" + dirId + "】" + *a) : std::nullopt;
-  const OptText outB = b ? OptText("/out/B/【B" + dirId + "】" + *b) : std::nullopt;
-  const auto diff = a && b ? TreeReportDiff::Same : a ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB;
-  return TreeReportEntry(depth, TreeReportEntryKind::Folder, a, b, diff, dirId, 0, outA, outB, std::nullopt, nullptr,
-                         std::nullopt, std::nullopt);
-}
-
-TreeReportEntry File(int depth, OptText a, OptText b, TreeReportDiff diff, std::string dirId, int no,
-                     BookComparison::Ptr pair = nullptr, OptText error = std::nullopt) {
-  const OptText outA = a ? OptText("/out/A/" + *a) : std::nullopt;
-  const OptText outB = b ? OptText("/out/B/" + *b) : std::nullopt;
-  return TreeReportEntry(depth, TreeReportEntryKind::File, a, b, diff, dirId, no, outA, outB, std::move(error),
-                         std::move(pair), a ? OptText("/src/a/" + *a) : std::nullopt,
-                         b ? OptText("/src/b/" + *b) : std::nullopt);
-}
 
 class TreeReportBuilderTest : public ::testing::Test {
  protected:
@@ -82,10 +57,10 @@ TEST_F(TreeReportBuilderTest, EmptyEntriesGiveHeaderHeadAndRootRow) {
 
 TEST_F(TreeReportBuilderTest, FolderComparisonRowsAndBookSheets) {
   const std::vector<TreeReportEntry> entries{
-      File(0, "same.xlsx", "same.xlsx", TreeReportDiff::Same, "", 1),
-      File(0, "changed.xlsx", "Changed.xlsx", TreeReportDiff::Different, "", 3, Differing()),
-      File(0, "gone.xlsx", std::nullopt, TreeReportDiff::OnlyA, "", 4),
-      File(0, "bad.xlsx", "bad.xlsx", TreeReportDiff::Failed, "", 5, nullptr, "cannot read bad.xlsx"),
+      FileEntry(0, "same.xlsx", "same.xlsx", TreeReportDiff::Same, "", 1),
+      FileEntry(0, "changed.xlsx", "Changed.xlsx", TreeReportDiff::Different, "", 3, DifferingBook("S")),
+      FileEntry(0, "gone.xlsx", std::nullopt, TreeReportDiff::OnlyA, "", 4),
+      FileEntry(0, "bad.xlsx", "bad.xlsx", TreeReportDiff::Failed, "", 5, nullptr, "cannot read bad.xlsx"),
   };
   ReportWorkbook wb =
       TreeReportBuilder::Build(entries, "/data/left", "/data/right", kTreeWorkDir, kTreeTime, false, "/out/A", "/out/B");
@@ -124,16 +99,16 @@ TEST_F(TreeReportBuilderTest, FolderComparisonRowsAndBookSheets) {
 
 TEST_F(TreeReportBuilderTest, TreeLevelsOnlyDirectFilesCount) {
   const std::vector<TreeReportEntry> entries{
-      File(0, "top.xlsx", "top.xlsx", TreeReportDiff::Same, "1", 1),
-      Folder(0, "sub", "sub", "2"),
-      File(1, "inner.xlsx", "inner.xlsx", TreeReportDiff::Same, "2", 1),
-      Folder(1, "deep", "deep", "3"),
-      File(2, "x.xlsx", "x.xlsx", TreeReportDiff::Different, "3", 1, Differing()),
-      Folder(0, std::nullopt, "only b", "4"),
-      File(1, std::nullopt, "new.xlsx", TreeReportDiff::OnlyB, "4", 1),
-      Folder(0, "lost", "lost", "5"),
+      FileEntry(0, "top.xlsx", "top.xlsx", TreeReportDiff::Same, "1", 1),
+      FolderEntry(0, "sub", "sub", "2"),
+      FileEntry(1, "inner.xlsx", "inner.xlsx", TreeReportDiff::Same, "2", 1),
+      FolderEntry(1, "deep", "deep", "3"),
+      FileEntry(2, "x.xlsx", "x.xlsx", TreeReportDiff::Different, "3", 1, DifferingBook("S")),
+      FolderEntry(0, std::nullopt, "only b", "4"),
+      FileEntry(1, std::nullopt, "new.xlsx", TreeReportDiff::OnlyB, "4", 1),
+      FolderEntry(0, "lost", "lost", "5"),
   };
-  auto unreadable = File(1, "f.xlsx", "f.xlsx", TreeReportDiff::Failed, "5", 2, nullptr, "folder B unreadable");
+  auto unreadable = FileEntry(1, "f.xlsx", "f.xlsx", TreeReportDiff::Failed, "5", 2, nullptr, "folder B unreadable");
   unreadable.VirtualSides = {'B'};
   auto all = entries;
   all.push_back(unreadable);
@@ -170,7 +145,7 @@ TEST_F(TreeReportBuilderTest, TreeLevelsOnlyDirectFilesCount) {
   EXPECT_EQ(CellAt(wb.Sheets()[1], 1, "C")->InternalTarget(), "'Index'!A13");
 
   // Entries out of depth-first order.
-  EXPECT_THROW(TreeReportBuilder::Build({File(2, "x", "x", TreeReportDiff::Same, "", 1)}, "a", "b", kTreeWorkDir, kTreeTime, true),
+  EXPECT_THROW(TreeReportBuilder::Build({FileEntry(2, "x", "x", TreeReportDiff::Same, "", 1)}, "a", "b", kTreeWorkDir, kTreeTime, true),
                std::out_of_range);
 }
 
@@ -180,14 +155,14 @@ TEST_F(TreeReportBuilderTest, MarkAndWord) {
     const char* word;
   };
   const Case cases[] = {
-      {File(0, "a", "a", TreeReportDiff::Same, "", 1), ""},
-      {File(0, "a", "A", TreeReportDiff::Same, "", 1), "name differs"},
-      {File(0, "a", "a", TreeReportDiff::Different, "", 1), "differs"},
-      {File(0, "a", "b", TreeReportDiff::Failed, "", 1, nullptr, "boom"), "content and name differ?"},
-      {File(0, "a", "a", TreeReportDiff::Failed, "", 1), ""},
-      {File(0, "a", std::nullopt, TreeReportDiff::OnlyA, "", 1), "A only"},
-      {File(0, std::nullopt, "b", TreeReportDiff::OnlyB, "", 1), "B only"},
-      {File(0, "a", "a", TreeReportDiff::Different, "", 1, Differing()), "differs"},
+      {FileEntry(0, "a", "a", TreeReportDiff::Same, "", 1), ""},
+      {FileEntry(0, "a", "A", TreeReportDiff::Same, "", 1), "name differs"},
+      {FileEntry(0, "a", "a", TreeReportDiff::Different, "", 1), "differs"},
+      {FileEntry(0, "a", "b", TreeReportDiff::Failed, "", 1, nullptr, "boom"), "content and name differ?"},
+      {FileEntry(0, "a", "a", TreeReportDiff::Failed, "", 1), ""},
+      {FileEntry(0, "a", std::nullopt, TreeReportDiff::OnlyA, "", 1), "A only"},
+      {FileEntry(0, std::nullopt, "b", TreeReportDiff::OnlyB, "", 1), "B only"},
+      {FileEntry(0, "a", "a", TreeReportDiff::Different, "", 1, DifferingBook("S")), "differs"},
   };
   for (const auto& c : cases) EXPECT_EQ(TreeReportBuilder::Word(TreeReportBuilder::Mark(c.entry)), c.word) << c.entry.ToString();
   EXPECT_EQ(TreeReportBuilder::Word({TwoWayContent::Same, TwoWayNaming::PathDiffers}), "path differs");

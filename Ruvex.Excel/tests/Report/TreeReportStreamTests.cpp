@@ -10,44 +10,19 @@
 #include "Ruvex.Excel/Report/TreeReportStream.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Excel/tests/TempFolder.h"
+#include "TreeReportEntries.h"
 
 namespace Ruvex::Excel::Report {
 namespace {
 
 using namespace std::chrono;
 using namespace Core::Comparison;
-using Core::Model::Cell;
-using OptText = std::optional<std::string>;
+using Testing::DifferingBook;
+using Testing::FileEntry;
+using Testing::FolderEntry;
+using Testing::OptText;
 
 const LocalDateTime kStreamTime = local_days{2026y / 3 / 4} + 9h + 30min;
-
-BookComparison::Ptr StreamDiffering(const std::string& sheet) {
-  auto sc = std::make_shared<SheetComparison>();
-  const auto empty = std::make_shared<const std::vector<Core::Model::SheetObject>>();
-  sc->Sheets = {std::make_shared<Core::Model::Sheet>(sheet, std::vector<Cell>{}, empty),
-                std::make_shared<Core::Model::Sheet>(sheet, std::vector<Cell>{}, empty)};
-  sc->DiffCells = SharedList<CellPair>({{Cell(0, 0, "1"), Cell(0, 0, "2")}});
-  auto book = std::make_shared<BookComparison>();
-  book->SheetPairs = SharedList<SheetPairComparison>({{sheet, sheet, sc}});
-  return book;
-}
-
-TreeReportEntry StreamFolder(int depth, OptText a, OptText b, std::string dirId, OptText error = std::nullopt) {
-  const OptText outA = a ? OptText("/out/A/【A" + dirId + "】" + *a) : std::nullopt;
-  const OptText outB = b ? OptText("/out/B/【B" + dirId + "】" + *b) : std::nullopt;
-  const auto diff = a && b ? TreeReportDiff::Same : a ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB;
-  return TreeReportEntry(depth, TreeReportEntryKind::Folder, a, b, diff, dirId, 0, outA, outB, std::move(error),
-                         nullptr, std::nullopt, std::nullopt);
-}
-
-TreeReportEntry StreamFile(int depth, OptText a, OptText b, TreeReportDiff diff, std::string dirId, int no,
-                           BookComparison::Ptr pair = nullptr, OptText error = std::nullopt) {
-  const OptText outA = a ? OptText("/out/A/" + *a) : std::nullopt;
-  const OptText outB = b ? OptText("/out/B/" + *b) : std::nullopt;
-  return TreeReportEntry(depth, TreeReportEntryKind::File, a, b, diff, dirId, no, outA, outB, std::move(error),
-                         std::move(pair), a ? OptText("/src/a/" + *a) : std::nullopt,
-                         b ? OptText("/src/b/" + *b) : std::nullopt);
-}
 
 std::string StreamFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -59,24 +34,24 @@ std::string StreamFileBytes(const std::string& path) {
 // folder whose files differ only below a subfolder; names that differ.
 std::vector<TreeReportEntry> StreamTreeEntries() {
   std::vector<TreeReportEntry> e;
-  e.push_back(StreamFile(0, "top.xlsx", "top.xlsx", TreeReportDiff::Same, "1", 1));
-  e.push_back(StreamFile(0, "only.xlsx", std::nullopt, TreeReportDiff::OnlyA, "1", 2));
-  e.push_back(StreamFolder(0, "x", "x", "2"));
-  e.push_back(StreamFile(1, "x.xlsx", "x.xlsx", TreeReportDiff::Different, "2", 1, StreamDiffering("S1")));
-  e.push_back(StreamFolder(1, "x1", "x1b", "3"));
-  e.push_back(StreamFile(2, "deep.xlsx", "deep2.xlsx", TreeReportDiff::Same, "3", 1));
-  e.push_back(StreamFile(2, "bad.xlsx", "bad.xlsx", TreeReportDiff::Failed, "3", 2, nullptr, "Could not read A"));
-  e.push_back(StreamFile(1, "after.xlsx", "after.xlsx", TreeReportDiff::Same, "2", 2));
-  e.push_back(StreamFolder(0, "y", "y", "4", "Could not read B: The folder cannot be accessed"));
+  e.push_back(FileEntry(0, "top.xlsx", "top.xlsx", TreeReportDiff::Same, "1", 1));
+  e.push_back(FileEntry(0, "only.xlsx", std::nullopt, TreeReportDiff::OnlyA, "1", 2));
+  e.push_back(FolderEntry(0, "x", "x", "2"));
+  e.push_back(FileEntry(1, "x.xlsx", "x.xlsx", TreeReportDiff::Different, "2", 1, DifferingBook("S1")));
+  e.push_back(FolderEntry(1, "x1", "x1b", "3"));
+  e.push_back(FileEntry(2, "deep.xlsx", "deep2.xlsx", TreeReportDiff::Same, "3", 1));
+  e.push_back(FileEntry(2, "bad.xlsx", "bad.xlsx", TreeReportDiff::Failed, "3", 2, nullptr, "Could not read A"));
+  e.push_back(FileEntry(1, "after.xlsx", "after.xlsx", TreeReportDiff::Same, "2", 2));
+  e.push_back(FolderEntry(0, "y", "y", "4", "Could not read B: The folder cannot be accessed"));
   e.back().VirtualSides = {'B'};
-  auto virtualFile = StreamFile(1, "v.xlsx", "v.xlsx", TreeReportDiff::Failed, "4", 1, nullptr, "unreadable");
+  auto virtualFile = FileEntry(1, "v.xlsx", "v.xlsx", TreeReportDiff::Failed, "4", 1, nullptr, "unreadable");
   virtualFile.VirtualSides = {'B'};
   e.push_back(virtualFile);
-  e.push_back(StreamFolder(0, std::nullopt, "onlyB", "5"));
-  e.push_back(StreamFile(1, std::nullopt, "b.xlsx", TreeReportDiff::OnlyB, "5", 1));
-  e.push_back(StreamFolder(1, std::nullopt, "inner", "6"));
-  e.push_back(StreamFile(2, std::nullopt, "b2.xlsx", TreeReportDiff::OnlyB, "6", 1));
-  e.push_back(StreamFile(0, "z.xlsx", "z.xlsx", TreeReportDiff::Different, "1", 3, StreamDiffering("S2")));
+  e.push_back(FolderEntry(0, std::nullopt, "onlyB", "5"));
+  e.push_back(FileEntry(1, std::nullopt, "b.xlsx", TreeReportDiff::OnlyB, "5", 1));
+  e.push_back(FolderEntry(1, std::nullopt, "inner", "6"));
+  e.push_back(FileEntry(2, std::nullopt, "b2.xlsx", TreeReportDiff::OnlyB, "6", 1));
+  e.push_back(FileEntry(0, "z.xlsx", "z.xlsx", TreeReportDiff::Different, "1", 3, DifferingBook("S2")));
   return e;
 }
 
@@ -134,13 +109,13 @@ TEST(TreeReportStream, RefusesWhatTheBuilderRefusesAndClosedFolders) {
   const std::string work = temp / "20260304-093000-000-k2mx";
   std::filesystem::create_directories(work);
   TreeReportStream stream("/a", "/b", work, true, std::nullopt, std::nullopt);
-  EXPECT_THROW(stream.Add(StreamFile(-1, "a", "a", TreeReportDiff::Same, "1", 1)), std::out_of_range);
-  EXPECT_THROW(stream.Add(StreamFile(1, "a", "a", TreeReportDiff::Same, "1", 1)), std::out_of_range);
-  EXPECT_THROW(stream.Add(StreamFolder(2, "x", "x", "2")), std::out_of_range);
-  const std::size_t x = stream.Add(StreamFolder(0, "x", "x", "2"));
-  stream.Add(StreamFile(1, "a", "a", TreeReportDiff::Same, "2", 1));
+  EXPECT_THROW(stream.Add(FileEntry(-1, "a", "a", TreeReportDiff::Same, "1", 1)), std::out_of_range);
+  EXPECT_THROW(stream.Add(FileEntry(1, "a", "a", TreeReportDiff::Same, "1", 1)), std::out_of_range);
+  EXPECT_THROW(stream.Add(FolderEntry(2, "x", "x", "2")), std::out_of_range);
+  const std::size_t x = stream.Add(FolderEntry(0, "x", "x", "2"));
+  stream.Add(FileEntry(1, "a", "a", TreeReportDiff::Same, "2", 1));
   EXPECT_NO_THROW(stream.OpenFolder(x).Error = "late");
-  stream.Add(StreamFolder(0, "y", "y", "3"));
+  stream.Add(FolderEntry(0, "y", "y", "3"));
   EXPECT_THROW(stream.OpenFolder(x), std::logic_error);
   EXPECT_THROW(TreeReportStream("/a", "/b", temp / "gone/20260304-093000-000-k2mx", true, std::nullopt, std::nullopt),
                std::system_error);
@@ -172,16 +147,18 @@ TEST(ReportRowSpool, SheetWithSpooledRowsWritesAsInMemory) {
   EXPECT_EQ(spooled.Spool->MaxOutlineLevel(), 2);
 
   ReportStyleRegistry stylesA(1, 2, 1, 1, 176), stylesB(1, 2, 1, 1, 176);
-  const std::string expected =
-      inMemory.BuildSheetXml(stylesA, inMemory.CollectExternalLinks(), inMemory.CollectInternalLinks(), true);
+  const std::string expected = inMemory.BuildSheetXml(stylesA, true);
   std::string streamed;
   EXPECT_EQ(spooled.WriteSheetXml(stylesB, true, [&](std::string_view chunk) { streamed += chunk; }), 2u);
   EXPECT_EQ(streamed, expected);
   EXPECT_EQ(stylesA.CellFormats(), stylesB.CellFormats());
-  std::string rels;
-  ReportWorkbook::WriteLinkRelsXml([&](const auto& visit) { spooled.ForEachExternalTarget(visit); },
-                                   [&](std::string_view chunk) { rels += chunk; });
-  EXPECT_EQ(rels, ReportWorkbook::SheetRelsXml(inMemory.CollectExternalLinks(), 1));
+  auto relsOf = [](const ReportSheet& sheet) {
+    std::string rels;
+    ReportWorkbook::WriteLinkRelsXml([&](const auto& visit) { sheet.ForEachExternalTarget(visit); },
+                                     [&](std::string_view chunk) { rels += chunk; });
+    return rels;
+  };
+  EXPECT_EQ(relsOf(spooled), relsOf(inMemory));
   EXPECT_TRUE(temp.Names().empty());
 }
 
