@@ -1,5 +1,6 @@
 #include "Ruvex.Core/Common/Platform/HugePageHeap.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,6 +32,19 @@ void RestoreCallerTunables(const char* mark) {
   ::unsetenv(HugePageHeap::MarkVariable);
 }
 
+// Freed memory stays in the heap for the next allocation instead of going back
+// to the system, which would fault it in afresh (and clear it) when asked for
+// again: a comparison frees and allocates hundreds of megabytes between its
+// phases. Blocks up to the largest threshold glibc allows come from the heap.
+// A threshold the caller set through the tunables stands.
+void KeepFreedMemory(const char* callerTunables) noexcept {
+  const std::string_view tunables = callerTunables ? callerTunables : "";
+  if (tunables.find("glibc.malloc.mmap_threshold") == std::string_view::npos)
+    ::mallopt(M_MMAP_THRESHOLD, HugePageHeap::HeapBlockLimit);
+  if (tunables.find("glibc.malloc.trim_threshold") == std::string_view::npos)
+    ::mallopt(M_TRIM_THRESHOLD, HugePageHeap::TrimThreshold);
+}
+
 }  // namespace
 
 std::optional<std::string> HugePageHeap::RestartTunables(const char* tunables, const char* restartMark,
@@ -51,11 +65,15 @@ void HugePageHeap::Start(char** argv) noexcept {
     const char* mark = std::getenv(MarkVariable);
     if (mark != nullptr) {
       RestoreCallerTunables(mark);
+      KeepFreedMemory(std::getenv("GLIBC_TUNABLES"));
       return;
     }
-    if (argv == nullptr || argv[0] == nullptr) return;
-    const auto restart = RestartTunables(tunables, mark, ReadThpMode());
-    if (!restart) return;
+    const auto restart = argv == nullptr || argv[0] == nullptr ? std::nullopt
+                                                               : RestartTunables(tunables, mark, ReadThpMode());
+    if (!restart) {
+      KeepFreedMemory(tunables);
+      return;
+    }
     const std::string kept =
         tunables == nullptr ? std::string(NoTunables) : std::string(KeptTunables) + tunables;
     ::setenv(MarkVariable, kept.c_str(), 1);
@@ -63,6 +81,7 @@ void HugePageHeap::Start(char** argv) noexcept {
     ::execv("/proc/self/exe", argv);
     // Restart failed: go on as we are.
     RestoreCallerTunables(kept.c_str());
+    KeepFreedMemory(std::getenv("GLIBC_TUNABLES"));
   } catch (...) {
   }
 }

@@ -14,6 +14,7 @@ class HugePageHeap {
  public:
   // Called first thing in main. Returns only in the process that goes on:
   // after the restart, or at once where the restart is not wanted or fails.
+  // That process keeps freed memory for reuse (see the thresholds below).
   static void Start(char** argv) noexcept;
 
   // The tunables to restart with, or nothing: the user already chose
@@ -21,6 +22,12 @@ class HugePageHeap {
   // is the restarted process.
   static std::optional<std::string> RestartTunables(const char* tunables, const char* restartMark,
                                                     const std::string& thpMode);
+
+  // Blocks up to this size come from the heap rather than a mapping of their
+  // own (glibc's ceiling); free memory at the heap's top is given back to the
+  // system only above TrimThreshold.
+  static constexpr int HeapBlockLimit = 32 << 20;
+  static constexpr int TrimThreshold = 1 << 30;
 
   // The environment variable that marks the restarted process; its value
   // keeps the caller's own tunables so they can be put back.
