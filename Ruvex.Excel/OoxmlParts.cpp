@@ -221,6 +221,9 @@ bool IsTrimmed(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 
 std::string OoxmlParts::SpaceHandled(std::string value, const std::string* nearestSpace) {
   if (value.empty()) return value;
+  // Most texts begin and end with a visible ASCII character: nothing to decode.
+  const auto visibleAscii = [](char c) { return c > ' ' && c < 0x7F; };
+  if (visibleAscii(value.front()) && visibleAscii(value.back())) return value;
   std::size_t pos = 0;
   char32_t first = Core::Text::DecodeNext(value, pos);
   std::size_t lastStart = value.size() - 1;
@@ -242,7 +245,8 @@ std::string OoxmlParts::TextValue(const XmlElement& element, bool decode) {
     if (const auto* a = e->Attr("space", Formats::XmlNamespaceUri)) space = &a->Value;
   }
   value = SpaceHandled(std::move(value), space);
-  return decode ? DecodeEscapes(value) : value;
+  if (!decode || value.find("_x") == std::string::npos) return value;
+  return DecodeEscapes(value);
 }
 
 void OoxmlParts::StreamElements(const ZipArchive& archive, const ZipEntryInfo& entry, const std::string& part,

@@ -31,18 +31,32 @@ RichText RichTextReader::Parse(const Formats::XmlElement& element) {
   int length = 0;
   std::vector<RichTextRun> runs;
   bool hasRuns = false;
+  // UTF-16 lengths matter only to runs: the last plain text before the first
+  // run is measured only once something follows it (each piece on its own).
+  std::size_t unmeasuredFrom = std::string::npos;
+  auto measureUnmeasured = [&] {
+    if (unmeasuredFrom != std::string::npos) length += Units(std::string_view(text).substr(unmeasuredFrom));
+    unmeasuredFrom = std::string::npos;
+  };
   for (const auto& node : element.Nodes) {
     if (!node.Element) continue;
     const Formats::XmlElement& child = *node.Element;
     if (child.LocalName == "t") {
       std::string t = OoxmlParts::TextValue(child, true);
-      int n = Units(t);
-      if (hasRuns) runs.push_back({length, n, std::nullopt});
-      text += t;
-      length += n;
+      if (hasRuns) {
+        const int n = Units(t);
+        runs.push_back({length, n, std::nullopt});
+        length += n;
+      } else {
+        measureUnmeasured();
+        unmeasuredFrom = text.size();
+      }
+      if (text.empty()) text = std::move(t);
+      else text += t;
     } else if (child.LocalName == "r") {
       if (!hasRuns) {
         hasRuns = true;
+        measureUnmeasured();
         if (length > 0) runs.push_back({0, length, std::nullopt});
       }
       std::optional<bool> strike;

@@ -218,8 +218,9 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
                       book.StrikeFlags[static_cast<std::size_t>(style)];
   const std::optional<std::string>& t = c.T;
   if (c.Inline && (!t || *t == "inlineStr")) {
-    auto [text, strikes] = RichTextReader::Parse(*c.Inline).Effective(struck);
-    return {{std::move(text), nullptr}, std::move(strikes)};
+    RichText rich = RichTextReader::Parse(*c.Inline);
+    std::optional<std::string> strikes = rich.EffectiveStrikes(struck);
+    return {{std::move(rich.Text), nullptr}, std::move(strikes)};
   }
   if (!c.HasValue()) return {};
   const std::string& raw = c.FirstValue;

@@ -28,6 +28,9 @@ const Case kCases[] = {
     {"<si><t>kana</t><rPh sb=\"0\" eb=\"1\"><t>KANA</t></rPh><phoneticPr fontId=\"1\"/></si>", "kana", std::nullopt,
      "0-4"},
     {"<si><r><rPr><strike/><strike val=\"0\"/></rPr><t> a_x0041_ </t></r></si>", "aA", "0-2", "0-2"},
+    // Plain pieces before the first run count in UTF-16 units, each on its own.
+    {"<si><t>\xC3\xA9</t><t>\xF0\x9F\x98\x80 </t><r><rPr><strike/></rPr><t>z</t></r><t>\xF0\x9F\x98\x80</t></si>",
+     "\xC3\xA9\xF0\x9F\x98\x80z\xF0\x9F\x98\x80", "3-4", "0-6"},
 };
 
 TEST(RichTextTests, RunsDecideStrikesAndInheritTheCellFormat) {
