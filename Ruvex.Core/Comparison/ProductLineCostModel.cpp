@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Comparison/ProductLineCostModel.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 
@@ -210,8 +211,14 @@ constexpr std::size_t CellsPerPiece = std::size_t{1} << 14;
 // The pieces [Bound(p), Bound(p + 1)) of `count` cells split `pieces` ways.
 std::size_t PieceBound(std::size_t count, std::size_t pieces, std::size_t p) noexcept { return count * p / pieces; }
 
-std::size_t PiecesFor(std::size_t cells) {
-  return std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(Common::ProcessorCount::Get()),
+// `sharers`: how many sheets are read at once, sharing the threads. Each
+// piece costs a table of its own and joining it afterwards, so a sheet is
+// split no further than its share of the threads.
+std::size_t PiecesFor(std::size_t cells, std::size_t sharers = 1) {
+  const std::size_t threads =
+      std::min(static_cast<std::size_t>(Common::ProcessorCount::Get()),
+               tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+  return std::max<std::size_t>(1, std::min<std::size_t>(threads / std::max<std::size_t>(1, sharers),
                                                         cells / CellsPerPiece));
 }
 
@@ -313,8 +320,9 @@ struct ProductLineCostModel::SheetTexts {
   std::vector<double> rowWeights, columnWeights;
   std::vector<double> rarityById;  // by local id; empty without rarity
 
-  SheetTexts(const SheetGrid& grid, bool byFormula, bool useRarity, double cap) {
-    InternCells(grid.Sheet()->Cells(), byFormula);
+  // `sharers` as for PiecesFor.
+  SheetTexts(const SheetGrid& grid, bool byFormula, bool useRarity, double cap, std::size_t sharers) {
+    InternCells(grid.Sheet()->Cells(), byFormula, sharers);
     // The information of every text first, then the three tables side by side.
     std::vector<double> nats(texts.Size());
     auto natsOf = [&](std::size_t from, std::size_t to) {
@@ -342,11 +350,14 @@ struct ProductLineCostModel::SheetTexts {
   // Ids in first-seen order. A large sheet is read in pieces side by side,
   // each into a table of its own; the pieces' texts then join in piece order,
   // which gives every text the id that one reading in order would.
-  void InternCells(const std::vector<Model::Cell>& cells, bool byFormula) {
+  void InternCells(const std::vector<Model::Cell>& cells, bool byFormula, std::size_t sharers) {
     ids.resize(cells.size());
     // The lookups of a run of cells are hashed and fetched ahead, so that
     // their table and text reads overlap instead of waiting one by one.
     auto internRange = [&](TextInterner& into, std::size_t from, std::size_t to) {
+      // Room for a text per cell, so the text list never moves as it grows;
+      // the pages of room no text takes are never touched.
+      into.ReserveTexts(to - from);
       constexpr std::size_t Run = 16;
       std::uint64_t hashes[Run];
       for (std::size_t first = from; first < to; first += Run) {
@@ -365,7 +376,7 @@ struct ProductLineCostModel::SheetTexts {
         }
       }
     };
-    const std::size_t pieces = PiecesFor(cells.size());
+    const std::size_t pieces = PiecesFor(cells.size(), sharers);
     if (pieces == 1) return internRange(texts, 0, cells.size());
     auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
     // The first piece's table becomes the sheet's: its ids are already final.
@@ -481,8 +492,9 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   const bool needFirst = !FindEntry(first, firstIsA);
   const bool needSecond = second && !FindEntry(*second, secondIsA);
   std::unique_ptr<SheetTexts> textsFirst, textsSecond;
-  auto make = [&](const SheetGrid& grid) {
-    return std::make_unique<SheetTexts>(grid, byFormula_, options_.UseRarityWeight, options_.RarityLengthCap);
+  auto make = [&](const SheetGrid& grid, std::size_t sharers = 1) {
+    return std::make_unique<SheetTexts>(grid, byFormula_, options_.UseRarityWeight, options_.RarityLengthCap,
+                                        sharers);
   };
   // Sheets with the same texts at the same places are read once.
   if (needFirst && needSecond && SameCellTexts(*first.Sheet(), *second->Sheet(), byFormula_)) {
@@ -494,8 +506,8 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   // The sheets are read apart, side by side where there are processors for it;
   // their ids join the model's in order, first sheet first, as if read in turn.
   if (needFirst && needSecond && Common::ProcessorCount::Get() > 1) {
-    tbb::parallel_invoke(Common::RunContext::Wrap([&] { textsFirst = make(first); }),
-                         Common::RunContext::Wrap([&] { textsSecond = make(*second); }));
+    tbb::parallel_invoke(Common::RunContext::Wrap([&] { textsFirst = make(first, 2); }),
+                         Common::RunContext::Wrap([&] { textsSecond = make(*second, 2); }));
   } else {
     if (needFirst) textsFirst = make(first);
     if (needSecond) textsSecond = make(*second);

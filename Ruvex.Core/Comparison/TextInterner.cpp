@@ -26,6 +26,11 @@ void TextInterner::Reserve(std::size_t count) {
   if (capacity > slots_.size()) Rehash(capacity);
 }
 
+void TextInterner::ReserveTexts(std::size_t count) {
+  texts_.reserve(count);
+  hashes_.reserve(count);
+}
+
 void TextInterner::Rehash(std::size_t capacity) {
   std::vector<std::uint64_t> slots(capacity, FreeSlot);
   const std::size_t mask = capacity - 1;

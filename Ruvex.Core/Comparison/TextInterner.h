@@ -33,6 +33,9 @@ class TextInterner {
   std::uint64_t HashOf(int id) const noexcept { return hashes_[static_cast<std::size_t>(id)]; }
   // Makes room for `count` texts in all without growing again.
   void Reserve(std::size_t count);
+  // The same for the list of texts alone, leaving the lookup table to grow
+  // as texts come (which fills it, where the list's room stays untouched).
+  void ReserveTexts(std::size_t count);
   const std::string& Text(int id) const noexcept { return texts_[static_cast<std::size_t>(id)]; }
 
  private:
