@@ -50,7 +50,7 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
   const std::string sepA = RelSeparator(batch.RelA);
   const std::string sepB = RelSeparator(batch.RelB);
   std::vector<BookPairComparison> results;
-  results.reserve(batch.Pairing.size());
+  if (!env.Stream) results.reserve(batch.Pairing.size());
   int n = 0;
   for (const auto& c : InCliOrder(batch.Pairing, batch.NamesA, batch.NamesB)) {
     ++n;
