@@ -32,6 +32,16 @@ void BatchLog(const RunnerEnv& env, std::string text, bool append = false,
   if (env.Log) env.Log(LogEntry{std::move(text), append, std::move(key)});
 }
 
+// With a stream, the pair and the copies written so far go to it and are not kept.
+bool HandOnBatchPair(RunnerEnv& env, const BookPairComparison& pair) {
+  if (!env.Stream) return false;
+  if (env.Stream.OutputWritten)
+    for (const auto& path : env.Outputs) env.Stream.OutputWritten(path);
+  env.Outputs.clear();
+  env.Stream.PairDone(pair);
+  return true;
+}
+
 }  // namespace
 
 std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBatch& batch, RunnerEnv& env) {
@@ -40,7 +50,7 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
   const std::string sepA = RelSeparator(batch.RelA);
   const std::string sepB = RelSeparator(batch.RelB);
   std::vector<BookPairComparison> results;
-  results.reserve(batch.Pairing.size());
+  if (!env.Stream) results.reserve(batch.Pairing.size());
   int n = 0;
   for (const auto& c : InCliOrder(batch.Pairing, batch.NamesA, batch.NamesB)) {
     ++n;
@@ -57,6 +67,7 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
           onA ? batch.NamesA.at(c.A) : batch.NamesB.at(c.B), onA ? batch.DirA : batch.DirB, env.ComparisonId,
           env.Outputs, env.WriteOutputs);
       if (env.Report) env.Report->Add(entry);
+      if (HandOnBatchPair(env, pair)) continue;
       results.push_back(std::move(pair));
       continue;
     }
@@ -77,7 +88,11 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
     MatchedBook book = env.CompareMatched(pathA, pathB, nameA, nameB, edit, spec, slice.get(), env);
     // Thousands of pairs may pass: keep no cell data of any of them, and
     // only what is read once the run ends.
-    if (book.BookPair.Comparison) book.BookPair.Comparison = env.Keeper.Keep(*book.BookPair.Comparison);
+    // A streamed pair is gone once handed on: sharing its parts with later
+    // pairs would only keep them alive.
+    if (book.BookPair.Comparison)
+      book.BookPair.Comparison = env.Stream ? PairComparisonKeeper().Keep(*book.BookPair.Comparison)
+                                            : env.Keeper.Keep(*book.BookPair.Comparison);
     if (batch.VirtualA || batch.VirtualB) {
       std::vector<char> sides;
       if (batch.VirtualA) sides.push_back('A');
@@ -102,6 +117,7 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
                                                    pathB, book.CopyA, book.CopyB);
     entry.VirtualSides.assign(book.BookPair.VirtualSides.begin(), book.BookPair.VirtualSides.end());
     if (env.Report) env.Report->Add(entry);
+    if (HandOnBatchPair(env, book.BookPair)) continue;
     results.push_back(std::move(book.BookPair));
   }
   return results;

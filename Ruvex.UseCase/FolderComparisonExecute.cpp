@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Comparison/TwoWayMarkTally.h"
 #include "Ruvex.Core/Comparison/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/Pairings.h"
 #include "Ruvex.Excel/OutputNaming.h"
@@ -31,7 +32,8 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
                                                        const LogSink& log,
                                                        const std::optional<Core::Comparison::ComparisonOptions>& options,
                                                        bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                                       const MatchedPairStep& compareMatched) {
+                                                       const MatchedPairStep& compareMatched,
+                                                       const RunStream& stream) {
   if (!context) throw Core::Common::ArgumentNullException("ctx");
   if (!pairing) throw Core::Common::ArgumentNullException("pairing");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
@@ -75,7 +77,16 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
                 writeOutputs,
                 showLegend,
                 {},
-                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched)};
+                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched),
+                {},
+                stream};
+  // A streamed run keeps no pair: its result line comes from the marks as they pass.
+  Core::Comparison::TwoWayMarkTally tally;
+  if (stream)
+    env.Stream.PairDone = [&tally, &stream](const Core::Comparison::BookPairComparison& pair) {
+      tally.Add(Core::Comparison::TwoWayMarks::Of(pair));
+      stream.PairDone(pair);
+    };
   RunnerScaffold::LogSection(log, "Log.ComparingFiles");
   FilePairBatch batch{*pairing,
                       context->FilesA,
@@ -95,8 +106,9 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
       Core::Comparison::SharedList<Core::Comparison::BookPairComparison>(FilePairBatch::CompareFilePairs(batch, env))};
   if (log) {
     log(LogEntry{""});
-    log(LogEntry{ProgressText::ResultLine("Line.FolderResult",
-                                          TwoWayCliText::Format(Core::Comparison::TwoWayMarks::Of(comparison)))});
+    const auto mark = stream ? Core::Comparison::TwoWayMark{tally.Content(), Core::Comparison::TwoWayNaming::Same}
+                             : Core::Comparison::TwoWayMarks::Of(comparison);
+    log(LogEntry{ProgressText::ResultLine("Line.FolderResult", TwoWayCliText::Format(mark))});
   }
   auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
   if (context->FuzzyMatchingFellBack) merged = merged.WithFuzzyFallbackFolder(std::nullopt);

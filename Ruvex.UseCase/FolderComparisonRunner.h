@@ -44,14 +44,16 @@ class FolderComparisonRunner {
   // Compares every matched pair of `pairing` (through `compareMatched` when
   // given, else CompareMatched), copies
   // one-sided files and writes the report (with `writeOutputs`) into the
-  // result folder `outputDir`. Absent options: the context's.
+  // result folder `outputDir`. Absent options: the context's. With `stream`,
+  // the pairs and copies go to it as they come and the result lists neither.
   static FolderComparisonResult Execute(const FolderComparisonContext* context, const Core::Matching::Pairing* pairing,
                                         const std::string& outputDir, const Excel::PaintColors* colors,
                                         const PasswordMap* passwords, Core::Common::IProgress* progress,
                                         const LogSink& log,
                                         const std::optional<Core::Comparison::ComparisonOptions>& options,
                                         bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                        const MatchedPairStep& compareMatched = {});
+                                        const MatchedPairStep& compareMatched = {},
+                                        const RunStream& stream = {});
   // Reads both files of a matched pair (a side that cannot be read makes the
   // pair unread: both files copied as they are), compares them with the user's
   // sheet edit when there is one, and paints both copies as `spec` names them.

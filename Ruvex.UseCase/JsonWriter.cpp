@@ -72,6 +72,12 @@ void JsonWriter::Flush() {
   buffer_.clear();
 }
 
+void JsonWriter::Raw(std::string_view json) {
+  if (json.empty()) return;
+  Put(json);
+  needComma_ = true;
+}
+
 void JsonWriter::BeforeValue() {
   if (needComma_) Put(",");
   needComma_ = true;

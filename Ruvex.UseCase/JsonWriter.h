@@ -46,6 +46,10 @@ class JsonWriter {
   void String(const OptionalText& value) { value ? String(std::string_view(*value)) : Null(); }
   void Bool(const std::optional<bool>& value) { value ? Bool(*value) : Null(); }
 
+  // Text that is already JSON, as it is: the caller places any commas in it.
+  // The next value written after it gets a comma.
+  void Raw(std::string_view json);
+
   // Hands everything written so far to the sink.
   void Flush();
 

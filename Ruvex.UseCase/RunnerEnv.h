@@ -30,6 +30,18 @@ using MatchedPairStep =
                               const std::string& nameB, FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
                               Core::Common::IProgress* progress, const RunnerEnv& env)>;
 
+// Hands a run's pairs and written files on as they come, for a caller that
+// must not hold a run of thousands of pairs in memory: with `PairDone` set, the
+// run's result lists neither, and each pair is forgotten once handed on.
+struct RunStream {
+  // Every pair as it finishes, in the order handled.
+  std::function<void(const Core::Comparison::BookPairComparison& pair)> PairDone;
+  // Every copy written, in the order written.
+  std::function<void(const std::string& path)> OutputWritten;
+
+  explicit operator bool() const noexcept { return static_cast<bool>(PairDone); }
+};
+
 struct RunnerEnv {
   Core::Comparison::ComparisonOptions Options;
   std::string WorkDir;
@@ -48,6 +60,7 @@ struct RunnerEnv {
   std::vector<std::string> RejectedPasswords;
   MatchedPairStep CompareMatched;
   PairComparisonKeeper Keeper;
+  RunStream Stream;
 };
 
 }  // namespace Ruvex::UseCase

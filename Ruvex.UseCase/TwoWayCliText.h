@@ -85,6 +85,14 @@ class TwoWayCliText {
   static std::string RenderFolder(const Core::Comparison::FolderComparison& folder, bool showAll);
   static std::string RenderFolderNameStatus(const Core::Comparison::FolderComparison& folder,
                                             const std::string& rootA, const std::string& rootB, bool showAll);
+  // The same texts a pair at a time, for a run that keeps no pairs: RenderFolder
+  // is the header line of the folder's mark, a line end, then for each pair in
+  // the run's order its block ("" for a pair not shown) after a line end;
+  // RenderFolderNameStatus is the pairs' lines one after another.
+  static std::string FolderHeader(const Mark& folderMark);
+  static std::string FolderPairBlock(const Core::Comparison::BookPairComparison& pair, bool showAll);
+  static std::string FolderNameStatusLine(const Core::Comparison::BookPairComparison& pair,
+                                          const std::string& rootA, const std::string& rootB, bool showAll);
   // The roots only choose the separators; folders are shown relative to "./".
   static std::string RenderTree(const Core::Comparison::TreeComparison& tree, const std::string& rootA,
                                 const std::string& rootB, bool showAll, bool listEveryBook, const OptText& note);

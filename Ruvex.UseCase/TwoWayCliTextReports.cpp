@@ -98,6 +98,27 @@ std::string TwoWayCliText::RenderFolder(const Core::Comparison::FolderComparison
                                   BookPairNodes(*folder.BookPairs, showAll, true, std::string(), std::string(), false));
 }
 
+std::string TwoWayCliText::FolderHeader(const Mark& folderMark) {
+  return ReportHeaderOf("Line.FolderResult", Format(folderMark));
+}
+
+std::string TwoWayCliText::FolderPairBlock(const Core::Comparison::BookPairComparison& pair, bool showAll) {
+  const std::vector<Core::Comparison::BookPairComparison> one{pair};
+  std::string text;
+  DiffTextRenderer::Write(text, BookPairNodes(one, showAll, true, std::string(), std::string(), false), 0);
+  return text;
+}
+
+std::string TwoWayCliText::FolderNameStatusLine(const Core::Comparison::BookPairComparison& pair,
+                                                const std::string& rootA, const std::string& rootB, bool showAll) {
+  const auto mark = TwoWayMarks::Of(pair);
+  if (!showAll && !mark.Any()) return {};
+  return BookPairLine(pair, mark, rootA, rootB, TreeComparisonRunner::Separator(rootA),
+                      TreeComparisonRunner::Separator(rootB))
+             .Text +
+         "\n";
+}
+
 std::string TwoWayCliText::RenderFolderNameStatus(const Core::Comparison::FolderComparison& folder,
                                                   const std::string& rootA, const std::string& rootB, bool showAll) {
   Core::Comparison::TreeComparison tree;

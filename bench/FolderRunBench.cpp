@@ -1,7 +1,8 @@
 // Folder runs at scale: whole folder comparisons of 1,000 and 3,000 pairs of
 // small workbooks (written here with the project's zip writer; every other
-// pair differs in one cell), each in a fresh process on two threads. Counters:
-// wall and CPU time per pair, the peak resident memory of the run and the
+// pair differs in one cell), each in a fresh process on two threads: the
+// runner's whole result, and the streamed run of `ruvex` that keeps no pairs.
+// Counters: wall and CPU time per pair, the peak resident memory of the run and the
 // resident memory at each quarter of it, so that a growth with the pair count
 // shows. Also the walk and pairing of a tree of 2,000 folders per side.
 
@@ -23,8 +24,11 @@
 #include <vector>
 
 #include "BenchBooks.h"
+#include "Ruvex.Excel/OutputNaming.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.UseCase/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/FolderRunSpool.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/TreeComparisonRunner.h"
 
 namespace {
@@ -75,7 +79,9 @@ double ResidentMegabytes() {
 // distorts less than the wall time.
 using RunFigures = std::array<double, 7>;
 
-RunFigures RunFolder(const fs::path& root, const fs::path& outputDir) {
+// `streamed`: as `ruvex` runs a folder, the pairs handed on as they finish
+// (record and text spooled) and the session record saved at the end.
+RunFigures RunFolder(const fs::path& root, const fs::path& outputDir, bool streamed) {
   std::vector<std::pair<double, double>> samples;  // progress, resident MiB
   // Every hundredth of the way at most, so that the samples stay few.
   Ruvex::Core::Common::ProgressFunction progress([&](double value) {
@@ -85,9 +91,23 @@ RunFigures RunFolder(const fs::path& root, const fs::path& outputDir) {
   samples.reserve(256);
   const auto start = std::chrono::steady_clock::now();
   const auto context = Ruvex::UseCase::FolderComparisonRunner::Prepare((root / "A").string(), (root / "B").string(), {});
+  using TextForm = Ruvex::UseCase::FolderRunSpool::TextForm;
+  Ruvex::UseCase::FolderRunSpool spool(outputDir.string(), true,
+                                       {TextForm::Kind::Full, false, (root / "A").string(), (root / "B").string()});
   const auto result = Ruvex::UseCase::FolderComparisonRunner::Execute(
       context.get(), &context->AutoPairing, outputDir.string(), &Ruvex::Excel::PaintColors::Default(), nullptr,
-      &progress, {}, std::nullopt, false, true, true);
+      &progress, {}, std::nullopt, false, true, true, {},
+      streamed ? spool.Stream() : Ruvex::UseCase::RunStream{});
+  if (streamed) {
+    Ruvex::UseCase::SessionRecord record;
+    record.Id = Ruvex::Excel::OutputNaming::IdOf(outputDir.string());
+    record.Kind = Ruvex::UseCase::ComparisonKind::Folder;
+    record.Options = context->Options();
+    Ruvex::UseCase::SessionRepository(outputDir.parent_path().string())
+        .Save(record.Stamped(), outputDir.string(), spool.Record());
+    std::ofstream text("/dev/null");
+    spool.WriteText(text);
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!result.ReportPath) throw std::runtime_error("no report written");
   rusage usage{};
@@ -110,10 +130,10 @@ RunFigures RunFolder(const fs::path& root, const fs::path& outputDir) {
 
 // In a fresh process, so that each peak is of that run alone; in this one
 // when RUVEX_BENCH_NO_FORK is set, for heap profilers that follow no fork.
-RunFigures RunFolderForked(const fs::path& root, const fs::path& outputDir) {
+RunFigures RunFolderForked(const fs::path& root, const fs::path& outputDir, bool streamed) {
   if (std::getenv("RUVEX_BENCH_NO_FORK")) {
     tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
-    return RunFolder(root, outputDir);
+    return RunFolder(root, outputDir, streamed);
   }
   int channel[2];
   if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
@@ -124,7 +144,7 @@ RunFigures RunFolderForked(const fs::path& root, const fs::path& outputDir) {
     int code = 0;
     try {
       tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
-      figures = RunFolder(root, outputDir);
+      figures = RunFolder(root, outputDir, streamed);
     } catch (...) {
       code = 1;
     }
@@ -141,7 +161,7 @@ RunFigures RunFolderForked(const fs::path& root, const fs::path& outputDir) {
   return figures;
 }
 
-void BM_FolderRun(benchmark::State& state) {
+void FolderRunCase(benchmark::State& state, bool streamed) {
   const int pairs = static_cast<int>(state.range(0));
   const fs::path root = FolderPairs(pairs);
   std::string parent = (fs::temp_directory_path() / "ruvex-folder-run-out-XXXXXX").string();
@@ -151,7 +171,7 @@ void BM_FolderRun(benchmark::State& state) {
   RunFigures figures{};
   for (auto _ : state) {
     fs::remove_all(outputDir);
-    figures = RunFolderForked(root, outputDir);
+    figures = RunFolderForked(root, outputDir, streamed);
     state.SetIterationTime(figures[0]);
   }
   fs::remove_all(parent);
@@ -163,7 +183,13 @@ void BM_FolderRun(benchmark::State& state) {
   state.counters["rss75_MiB"] = figures[4];
   state.counters["rss100_MiB"] = figures[5];
 }
+// The runner's whole result: every pair kept until the run ends.
+void BM_FolderRun(benchmark::State& state) { FolderRunCase(state, false); }
 BENCHMARK(BM_FolderRun)->Arg(1000)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// As `ruvex` runs it: pairs streamed, record and text spooled, record saved.
+void BM_FolderRunStreamed(benchmark::State& state) { FolderRunCase(state, true); }
+BENCHMARK(BM_FolderRunStreamed)->Arg(1000)->Arg(3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 2,000 folders per side: 40 branches of 10 folders holding 4 more each, one
 // workbook in each of the 400 middle folders.

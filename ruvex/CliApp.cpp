@@ -198,7 +198,8 @@ void CliApp::SaveRecipe(const UseCase::SessionRepository& repository, const std:
                         const std::string& pathB, std::vector<UseCase::SheetSnapshot> sheets,
                         std::shared_ptr<const UseCase::ContainerSnapshot> container,
                         const std::vector<std::string>& painted, const std::optional<std::string>& report,
-                        const UseCase::Sessions::ComparisonRows::Comparison& result) {
+                        const UseCase::Sessions::ComparisonRows::Comparison& result,
+                        UseCase::SessionEntrySpool* spooled) {
   UseCase::SessionRecord record;
   record.Id = id;
   record.Origin = origin;
@@ -211,12 +212,12 @@ void CliApp::SaveRecipe(const UseCase::SessionRepository& repository, const std:
   record.SrcB = error ? pathB : fullB.string();
   record.Sheets = std::make_shared<const std::vector<UseCase::SheetSnapshot>>(std::move(sheets));
   record.Container = std::move(container);
-  if (!std::holds_alternative<std::monostate>(result))
+  if (!spooled && !std::holds_alternative<std::monostate>(result))
     record.Rows = std::make_shared<const std::vector<UseCase::ComparisonRow>>(
         UseCase::Sessions::ComparisonRows::For(kind, result, std::nullopt, pathA, pathB));
   record.OutputPaths = std::make_shared<const std::vector<std::string>>(painted);
   record.ReportPath = report;
-  UseCase::RecipeWriter::TrySave(repository, record, resultFolder);
+  UseCase::RecipeWriter::TrySave(repository, record, resultFolder, spooled);
 }
 
 void CliApp::WriteFailure(std::ostream& writer, const std::exception_ptr& failure, std::string_view tag) {

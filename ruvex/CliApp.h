@@ -69,7 +69,8 @@ class CliApp {
                          const std::string& pathB, std::vector<UseCase::SheetSnapshot> sheets,
                          std::shared_ptr<const UseCase::ContainerSnapshot> container,
                          const std::vector<std::string>& painted, const std::optional<std::string>& report,
-                         const UseCase::Sessions::ComparisonRows::Comparison& result);
+                         const UseCase::Sessions::ComparisonRows::Comparison& result,
+                         UseCase::SessionEntrySpool* spooled = nullptr);
 
   // One line on `writer`; reports the failure under `tag` unless it is the user's.
   static void WriteFailure(std::ostream& writer, const std::exception_ptr& failure, std::string_view tag);

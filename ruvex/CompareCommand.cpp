@@ -11,6 +11,7 @@
 #include "Ruvex.UseCase/BookComparisonRunner.h"
 #include "Ruvex.UseCase/ExcelFileTypes.h"
 #include "Ruvex.UseCase/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/FolderRunSpool.h"
 #include "Ruvex.UseCase/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
@@ -88,23 +89,27 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const auto prepared = UseCase::FolderComparisonRunner::Prepare(a, b, args.Options);
-    auto result = UseCase::FolderComparisonRunner::Execute(
+    // Thousands of pairs may pass: each one's part of the record and of the
+    // text goes to the result folder as it finishes, and the run keeps none.
+    using TextForm = UseCase::FolderRunSpool::TextForm;
+    TextForm text{args.Quiet        ? TextForm::Kind::None
+                  : args.NameStatus ? TextForm::Kind::NameStatus
+                                    : TextForm::Kind::Full,
+                  args.ShowAllPairs, a, b};
+    std::error_code noTemp;
+    const auto temp = std::filesystem::temp_directory_path(noTemp);
+    UseCase::FolderRunSpool spool(writeOutputs ? outputDir : noTemp ? std::string("/tmp") : temp.string(),
+                                  writeOutputs, std::move(text));
+    const auto result = UseCase::FolderComparisonRunner::Execute(
         prepared.get(), &prepared->AutoPairing, outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {},
-        std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend);
+        std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
-    const auto comparison =
-        std::make_shared<const Core::Comparison::FolderComparison>(std::move(result.Comparison));
     if (writeOutputs)
       CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Folder, args.Options, a, b, {},
-                         std::make_shared<const UseCase::ContainerSnapshot>(
-                             UseCase::SnapshotBuilder::BuildFolder(*comparison)),
-                         result.OutputPaths, result.ReportPath, comparison);
-    const auto text = args.NameStatus
-                          ? UseCase::TwoWayCliText::RenderFolderNameStatus(*comparison, a, b, args.ShowAllPairs)
-                          : UseCase::TwoWayCliText::RenderFolder(*comparison, args.ShowAllPairs);
+                         nullptr, result.OutputPaths, result.ReportPath, {}, spool.Record());
     if (!args.Quiet) {
       if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
-      out << text;
+      spool.WriteText(out);
       CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA,
                                   result.OutputRootB);
       out.flush();
@@ -114,7 +119,7 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
                                     UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
                                     args.OpenReport, result.ReportPath, context.OpenFile,
                                     arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
-    return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(*comparison));
+    return CompareCommand::Exit(args, spool.Mark());
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
     return 2;

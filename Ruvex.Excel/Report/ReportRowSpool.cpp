@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Ruvex.Core/Common/Platform/SpoolFile.h"
+
 namespace Ruvex::Excel::Report {
 
 namespace {
@@ -83,21 +85,10 @@ class SpoolReader {
   std::size_t pos_ = 0;
 };
 
-int OpenUnnamedFile(const std::string& folder) {
-  const std::string where = folder.empty() ? std::string(".") : folder;
-  int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  // File systems without unnamed files: a named one, removed at once.
-  std::string name = where + "/.ruvex-rows-XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) ThrowSpoolError("cannot create the report's row spool");
-  ::unlink(name.c_str());
-  return fd;
-}
-
 }  // namespace
 
-ReportRowSpool::ReportRowSpool(const std::string& folder) : fd_(OpenUnnamedFile(folder)) {}
+ReportRowSpool::ReportRowSpool(const std::string& folder)
+    : fd_(Core::Common::Platform::SpoolFile::OpenUnnamed(folder, "cannot create the report's row spool")) {}
 
 ReportRowSpool::~ReportRowSpool() {
   if (fd_ >= 0) ::close(fd_);

@@ -5,9 +5,9 @@
 namespace Ruvex::UseCase {
 
 void RecipeWriter::TrySave(const SessionRepository& repository, const SessionRecord& record,
-                           const std::optional<std::string>& resultFolder) {
+                           const std::optional<std::string>& resultFolder, SessionEntrySpool* spooled) {
   try {
-    repository.Save(record.Stamped(), resultFolder);
+    repository.Save(record.Stamped(), resultFolder, spooled);
   } catch (const std::system_error&) {
     // The comparison succeeded; its folder just has no record (or the older one).
   }

@@ -15,8 +15,10 @@ class RecipeWriter {
   // Stamps the record and saves the stamped copy. File-system failures
   // (std::system_error) are swallowed; every other failure, the argument error
   // of a malformed ID among them, reaches the caller.
+  // With `spooled`, the record's container and rows come from it.
   static void TrySave(const SessionRepository& repository, const SessionRecord& record,
-                      const std::optional<std::string>& resultFolder = std::nullopt);
+                      const std::optional<std::string>& resultFolder = std::nullopt,
+                      SessionEntrySpool* spooled = nullptr);
 };
 
 }  // namespace Ruvex::UseCase

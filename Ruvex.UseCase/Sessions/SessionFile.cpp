@@ -139,7 +139,7 @@ void SessionFile::RequireWritable(const SessionRecord& record) {
   if (record.Options) OptionsJson::RequireWritable(*record.Options);
 }
 
-void SessionFile::Write(JsonWriter& out, const SessionRecord& r) {
+void SessionFile::Write(JsonWriter& out, const SessionRecord& r, SessionEntrySpool* spooled) {
   RequireWritable(r);
   out.BeginObject();
   out.Key("FormatVersion");
@@ -180,9 +180,11 @@ void SessionFile::Write(JsonWriter& out, const SessionRecord& r) {
   out.Key("Sheets");
   WriteList(out, r.Sheets, [&](const SheetSnapshot& sheet) { SnapshotJson::Write(out, sheet); });
   out.Key("Container");
-  r.Container ? SnapshotJson::Write(out, *r.Container) : out.Null();
+  if (spooled) spooled->WriteContainer(out);
+  else r.Container ? SnapshotJson::Write(out, *r.Container) : out.Null();
   out.Key("Rows");
-  WriteList(out, r.Rows, [&](const ComparisonRow& row) { RowJson::Write(out, row); });
+  if (spooled) spooled->WriteRows(out);
+  else WriteList(out, r.Rows, [&](const ComparisonRow& row) { RowJson::Write(out, row); });
   out.Key("TwoWay");
   if (r.TwoWay) {
     out.BeginObject();
@@ -208,7 +210,8 @@ void SessionFile::Write(JsonWriter& out, const SessionRecord& r) {
     out.Null();
   }
   out.Key("OutputPaths");
-  WriteList(out, r.OutputPaths, [&](const std::string& path) { out.String(path); });
+  if (spooled) spooled->WriteOutputPaths(out);
+  else WriteList(out, r.OutputPaths, [&](const std::string& path) { out.String(path); });
   out.Key("ReportPath");
   out.String(r.ReportPath);
   out.Key("SavedAtUtc");

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "Ruvex.UseCase/JsonWriter.h"
+#include "Ruvex.UseCase/Sessions/SessionEntrySpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRecord.h"
 
 namespace Ruvex::UseCase {
@@ -27,7 +28,10 @@ class SessionFile {
 
   // Throws ArgumentException naming "record" for options that cannot be written.
   static void RequireWritable(const SessionRecord& record);
-  static void Write(JsonWriter& out, const SessionRecord& record);
+  // With `spooled`, the record's container, rows and output paths are those
+  // spooled as the run went on; its own Container, Rows and OutputPaths are
+  // not read.
+  static void Write(JsonWriter& out, const SessionRecord& record, SessionEntrySpool* spooled = nullptr);
   // None for a document holding the literal null.
   static std::optional<SessionRecord> Read(std::istream& in);
 

@@ -82,12 +82,14 @@ std::string SessionRepository::RecordFileNameOf(const std::optional<std::string>
   return "session-" + *suffix + ".json";
 }
 
-void SessionRepository::Save(const SessionRecord& record, const std::optional<std::string>& folder) const {
+void SessionRepository::Save(const SessionRecord& record, const std::optional<std::string>& folder,
+                             SessionEntrySpool* spooled) const {
   std::string id;
   std::optional<std::string> suffix;
   if (!ComparisonId::TryParse(record.Id.value_or(""), id, suffix))
     throw Core::Common::ArgumentException("record", "比較ID の形ではありません: '" + record.Id.value_or("") + "'");
   SessionFile::RequireWritable(record);
+  if (spooled) spooled->ThrowIfFailed();
 
   std::string target = folder.value_or("");
   if (!folder) {
@@ -97,7 +99,7 @@ void SessionRepository::Save(const SessionRecord& record, const std::optional<st
 
   Platform::AtomicFileWriter file((fs::path(target) / RecordFileNameOf(suffix)).string(), kFileMode);
   JsonWriter writer([&](std::string_view chunk) { file.Write(chunk); }, kStreamBufferBytes);
-  SessionFile::Write(writer, record);
+  SessionFile::Write(writer, record, spooled);
   writer.Flush();
   file.Commit();
 }

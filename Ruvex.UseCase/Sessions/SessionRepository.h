@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "Ruvex.UseCase/Sessions/SessionEntrySpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRecord.h"
 
 namespace Ruvex::UseCase {
@@ -39,7 +40,10 @@ class SessionRepository {
   // folder of its ID, made in the root when there is none yet. Throws
   // ArgumentException naming "record" for an ID that is no comparison ID (before
   // touching the file system) and std::system_error for file-system failures.
-  void Save(const SessionRecord& record, const std::optional<std::string>& folder = std::nullopt) const;
+  // With `spooled`, the container and rows are those it holds (SessionFile::Write);
+  // its kept failure is raised before anything is written.
+  void Save(const SessionRecord& record, const std::optional<std::string>& folder = std::nullopt,
+            SessionEntrySpool* spooled = nullptr) const;
 
   // None for no file at the path (a folder does not count), a file that cannot be
   // read, or one that is malformed or holds null. Throws std::system_error when

@@ -30,6 +30,9 @@ class SnapshotBuilder {
   // The workbook pairs and, to the whole depth, the subfolder pairs.
   static ContainerSnapshot BuildTree(const Core::Comparison::TreeComparison& tree);
 
+  // One workbook pair, with its sheet pairs when it was compared.
+  static FileSnapshot File(const Core::Comparison::BookPairComparison& pair);
+
   // The alignment of a pair that was not compared: no lines at all.
   static const AxisAlignment& EmptyAlignment();
 
@@ -37,7 +40,6 @@ class SnapshotBuilder {
   using Label = std::function<std::string(int)>;
 
   static SheetSnapshot Pair(const Core::Comparison::SheetPairComparison& pair);
-  static FileSnapshot File(const Core::Comparison::BookPairComparison& pair);
   static FolderSnapshot Dir(const Core::Comparison::DirPairComparison& pair);
   static SheetSnapshot Of(const std::optional<std::string>& nameA, const std::optional<std::string>& nameB,
                           const Core::Comparison::SheetComparison& comparison, std::string state, bool renamed);

@@ -57,7 +57,9 @@ void WriteScores(JsonWriter& out, const std::vector<LineScoreView>& scores) {
   out.EndArray();
 }
 
-void WriteFile(JsonWriter& out, const FileSnapshot& file) {
+}  // namespace
+
+void Write(JsonWriter& out, const FileSnapshot& file) {
   out.BeginObject();
   out.Key("nameA");
   out.String(file.nameA);
@@ -73,6 +75,8 @@ void WriteFile(JsonWriter& out, const FileSnapshot& file) {
   out.EndArray();
   out.EndObject();
 }
+
+namespace {
 
 void WriteFolder(JsonWriter& out, const FolderSnapshot& folder) {
   out.BeginObject();
@@ -156,7 +160,7 @@ void Write(JsonWriter& out, const ContainerSnapshot& container) {
   out.BeginObject();
   out.Key("files");
   out.BeginArray();
-  for (const FileSnapshot& file : container.files) WriteFile(out, file);
+  for (const FileSnapshot& file : container.files) Write(out, file);
   out.EndArray();
   out.Key("subfolders");
   out.BeginArray();

@@ -13,6 +13,7 @@ namespace Ruvex::UseCase::SnapshotJson {
 
 void Write(JsonWriter& out, const SheetSnapshot& sheet);
 void Write(JsonWriter& out, const ContainerSnapshot& container);
+void Write(JsonWriter& out, const FileSnapshot& file);
 
 // Throw Core::Common::FormatException.
 SheetSnapshot ReadSheet(const Json& value);
