@@ -22,6 +22,8 @@ constexpr std::size_t kXmlScanMaxAttributes = 256;
 constexpr std::size_t kXmlScanMaxName = 1000;
 constexpr std::size_t kXmlScanMaxValue = 1u << 20;
 constexpr std::size_t kXmlScanMaxDepth = 200;
+// Room after the data: the 0 byte that ends it, and whole words for names.
+constexpr std::size_t kXmlScanPadding = 16;
 
 enum : Byte { kXmlScanNameStart = 1, kXmlScanName = 2, kXmlScanText = 4, kXmlScanValue = 8, kXmlScanQName = 16 };
 
@@ -125,6 +127,14 @@ int XmlScanReference(const Byte* p, const Byte* end, std::uint32_t& cp) {
   return static_cast<int>(q + 1 - p);
 }
 
+// Names are short: a plain loop beats a call to memcmp.
+inline bool XmlScanSame(const char* a, const char* b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 void XmlScanAppendUtf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -150,7 +160,7 @@ XmlFastScanner::XmlFastScanner(ByteSource& source, XmlSaxHandler& handler, XmlNa
     : source_(source), handler_(handler), names_(names), stopped_(stopped), options_(options) {
   options_.BlockBytes = std::max<std::size_t>(options_.BlockBytes, 1);
   capacity_ = options_.BlockBytes;
-  buffer_.reset(new unsigned char[capacity_ + 1]);
+  buffer_.reset(new unsigned char[capacity_ + kXmlScanPadding]());
   end_ = buffer_.get();
   *end_ = 0;
   pos_ = token_ = end_;
@@ -158,7 +168,6 @@ XmlFastScanner::XmlFastScanner(ByteSource& source, XmlSaxHandler& handler, XmlNa
   xmlns_ = names_.Intern("xmlns", 5);
   xmlUri_ = names_.Intern(XmlNamespaceUri.data(), XmlNamespaceUri.size());
   empty_ = names_.Intern("", 0);
-  attrs_.reserve(5 * 16);
   ns_.reserve(16);
   open_.reserve(64);
 }
@@ -190,7 +199,7 @@ bool XmlFastScanner::Refill() {
   if (keep >= options_.MaxTokenBytes) return false;
   if (capacity_ - keep < options_.BlockBytes) {
     const std::size_t grown = std::max(capacity_ * 2, keep + options_.BlockBytes);
-    std::unique_ptr<unsigned char[]> bigger(new unsigned char[grown + 1]);
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[grown + kXmlScanPadding]());
     std::memcpy(bigger.get(), token_, keep);
     buffer_ = std::move(bigger);
     capacity_ = grown;
@@ -378,7 +387,7 @@ XmlFastScanner::Step XmlFastScanner::Declaration(const Byte*& p) {
   return Step::Done;
 }
 
-XmlFastScanner::Step XmlFastScanner::ReadName(const Byte*& p, Name& name) {
+inline XmlFastScanner::Step XmlFastScanner::ReadName(const Byte*& p, Name& name) {
   const Byte* b = p;
   if (!XmlScanIs(*p, kXmlScanNameStart)) return p == end_ ? Step::More : Step::Off;
   ++p;
@@ -400,7 +409,7 @@ XmlFastScanner::Step XmlFastScanner::ReadName(const Byte*& p, Name& name) {
   return Step::Done;
 }
 
-XmlFastScanner::Step XmlFastScanner::ReadValue(const Byte*& p, const Byte*& begin, const Byte*& end) {
+inline XmlFastScanner::Step XmlFastScanner::ReadValue(const Byte*& p, const Byte*& begin, const Byte*& end) {
   const Byte quote = *p;
   if (quote != '"' && quote != '\'') return p == end_ ? Step::More : Step::Off;
   begin = ++p;
@@ -479,11 +488,12 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
   Name name;
   Step step = ReadName(p, name);
   if (step != Step::Done) return step;
-  attrs_.clear();
+  std::size_t count = 0;
+  bool prefixed = false;
   tagNsBase_ = ns_.size();
   const std::size_t nsBase = tagNsBase_;
   const auto fail = [&](Step s) {
-    ns_.resize(nsBase);
+    if (ns_.size() != nsBase) ns_.resize(nsBase);
     return s;
   };
   bool empty = false;
@@ -529,22 +539,24 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
     const char* prefix = nullptr;
     const char* local;
     if (attribute.PrefixLength == 0) {
-      local = names_.Intern(b, attribute.Length);
+      local = names_.InternPadded(b, attribute.Length);
     } else {
-      prefix = names_.Intern(b, attribute.PrefixLength);
-      local = names_.Intern(b + attribute.PrefixLength + 1, attribute.Length - attribute.PrefixLength - 1);
+      prefix = names_.InternPadded(b, attribute.PrefixLength);
+      local = names_.InternPadded(b + attribute.PrefixLength + 1, attribute.Length - attribute.PrefixLength - 1);
     }
     if (!prefix && local == xmlns_) {
       if (!Declare(nullptr, vb, ve)) return fail(Step::Off);
     } else if (prefix == xmlns_) {
       if (!Declare(local, vb, ve)) return fail(Step::Off);
     } else {
-      if (attrs_.size() >= 5 * kXmlScanMaxAttributes) return fail(Step::Off);
-      attrs_.push_back(local);
-      attrs_.push_back(prefix);
-      attrs_.push_back(nullptr);
-      attrs_.push_back(vb);
-      attrs_.push_back(ve);
+      if (count == kXmlScanMaxAttributes) return fail(Step::Off);
+      const void** a = attrs_ + 5 * count++;
+      a[0] = local;
+      a[1] = prefix;
+      a[2] = nullptr;
+      a[3] = vb;
+      a[4] = ve;
+      prefixed |= prefix != nullptr;
     }
   }
   if (open_.size() >= kXmlScanMaxDepth) return fail(Step::Off);
@@ -554,11 +566,11 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
   const char* local;
   std::size_t localLength = name.Length;
   if (name.PrefixLength == 0) {
-    local = names_.Intern(b, name.Length);
+    local = names_.InternPadded(b, name.Length);
   } else {
-    prefix = names_.Intern(b, name.PrefixLength);
+    prefix = names_.InternPadded(b, name.PrefixLength);
     localLength = name.Length - name.PrefixLength - 1;
-    local = names_.Intern(b + name.PrefixLength + 1, localLength);
+    local = names_.InternPadded(b + name.PrefixLength + 1, localLength);
   }
   const char* defaultUri = open_.empty() ? nullptr : open_.back().DefaultUri;
   for (std::size_t k = nsBase; k < ns_.size(); k += 2) {
@@ -566,8 +578,7 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
   }
   const char* uri = defaultUri;
   if (prefix && (prefix == xml_ || prefix == xmlns_ || !Resolve(prefix, uri))) return fail(Step::Off);
-  const std::size_t count = attrs_.size() / 5;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; prefixed && i < count; ++i) {
     const char* ap = static_cast<const char*>(attrs_[5 * i + 1]);
     if (!ap) continue;
     const char* au = nullptr;
@@ -604,9 +615,9 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
   }
   const std::size_t declared = (ns_.size() - nsBase) / 2;
   handler_.StartElement(local, prefix, uri, XmlNamespaces(declared ? ns_.data() + nsBase : nullptr, static_cast<int>(declared)),
-                        XmlAttributes(attrs_.data(), static_cast<int>(count)));
+                        XmlAttributes(attrs_, static_cast<int>(count)));
   if (empty) {
-    ns_.resize(nsBase);
+    if (ns_.size() != nsBase) ns_.resize(nsBase);
     if (root) finished_ = true;
     if (stopped_) return Step::Done;
     handler_.EndElement();
@@ -624,11 +635,11 @@ XmlFastScanner::Step XmlFastScanner::EndTag() {
   const std::size_t n = static_cast<std::size_t>(p - b);
   const char* q = reinterpret_cast<const char*>(b);
   if (e.Prefix) {
-    if (n != e.PrefixLength + 1 + e.LocalLength || std::memcmp(q, e.Prefix, e.PrefixLength) != 0 ||
-        q[e.PrefixLength] != ':' || std::memcmp(q + e.PrefixLength + 1, e.Local, e.LocalLength) != 0) {
+    if (n != e.PrefixLength + 1 + e.LocalLength || !XmlScanSame(q, e.Prefix, e.PrefixLength) ||
+        q[e.PrefixLength] != ':' || !XmlScanSame(q + e.PrefixLength + 1, e.Local, e.LocalLength)) {
       return Step::Off;
     }
-  } else if (n != e.LocalLength || std::memcmp(q, e.Local, n) != 0) {
+  } else if (n != e.LocalLength || !XmlScanSame(q, e.Local, n)) {
     return Step::Off;
   }
   for (; *p == ' ' || *p == '\t' || *p == '\n'; ++p) {
@@ -642,7 +653,7 @@ XmlFastScanner::Step XmlFastScanner::EndTag() {
     finished_ = true;
   }
   pos_ = p;
-  ns_.resize(e.NsBase);
+  if (ns_.size() != e.NsBase) ns_.resize(e.NsBase);
   open_.pop_back();
   handler_.EndElement();
   return Step::Done;

@@ -101,7 +101,7 @@ class XmlFastScanner {
   std::vector<Open> open_;
   std::vector<const void*> ns_;     // (prefix, uri) pairs of the open elements
   std::size_t tagNsBase_ = 0;       // first pair of the start tag being read
-  std::vector<const void*> attrs_;  // five pointers per attribute, as libxml2 lays them out
+  const void* attrs_[5 * 256];      // five pointers per attribute, as libxml2 lays them out
   std::vector<const char*> validUris_;
   std::string text_;
   const char *xml_, *xmlns_, *xmlUri_, *empty_;

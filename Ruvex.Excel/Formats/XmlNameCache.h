@@ -3,8 +3,10 @@
 // cache: package parts repeat a handful of names millions of times, and
 // handlers compare names by these pointers.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Ruvex::Excel::Formats {
 
@@ -21,7 +23,31 @@ class XmlNameCache {
     return slot.Name;
   }
 
+  // The same for a name followed by at least 8 readable bytes: names of up
+  // to 8 bytes are then found by one word compare.
+  const char* InternPadded(const char* p, std::size_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (n <= 8 && n > 0) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (n < 8) word &= (std::uint64_t{1} << (8 * n)) - 1;
+        Word& slot = words_[((word * 0x9E3779B97F4A7C15ull) >> 55) ^ n];
+        if (slot.Bits == word && slot.Length == n) return slot.Name;
+        slot.Name = Lookup(p, n);
+        slot.Bits = word;
+        slot.Length = n;
+        return slot.Name;
+      }
+    }
+    return Intern(p, n);
+  }
+
  private:
+  struct Word {
+    std::uint64_t Bits = 0;
+    std::size_t Length = 0;  // 0: empty slot
+    const char* Name = nullptr;
+  };
   struct Slot {
     const char* Name = nullptr;
     std::size_t Length = 0;
@@ -44,6 +70,7 @@ class XmlNameCache {
 
   void* dict_;
   Slot slots_[kSlots];
+  Word words_[512];
 };
 
 }  // namespace Ruvex::Excel::Formats
