@@ -21,7 +21,6 @@ using Byte = unsigned char;
 constexpr std::size_t kXmlScanMaxAttributes = 256;
 constexpr std::size_t kXmlScanMaxName = 1000;
 constexpr std::size_t kXmlScanMaxValue = 1u << 20;
-constexpr std::size_t kXmlScanMaxDepth = 200;
 // Room after the data: the 0 byte that ends it, and whole words for names.
 constexpr std::size_t kXmlScanPadding = 16;
 
@@ -169,7 +168,6 @@ XmlFastScanner::XmlFastScanner(ByteSource& source, XmlSaxHandler& handler, XmlNa
   xmlUri_ = names_.Intern(XmlNamespaceUri.data(), XmlNamespaceUri.size());
   empty_ = names_.Intern("", 0);
   ns_.reserve(16);
-  open_.reserve(64);
 }
 
 XmlFastScanner::~XmlFastScanner() = default;
@@ -237,7 +235,7 @@ void XmlFastScanner::PrepareHandOff() {
   std::string& s = handOff_.Prefix;
   s = "<?xml version=\"1.0\"?>";
   int line = 1;
-  for (std::size_t i = 0; i < open_.size(); ++i) {
+  for (std::size_t i = 0; i < depth_; ++i) {
     const Open& e = open_[i];
     s.append(static_cast<std::size_t>(e.Line - line), '\n');
     if (i > 0) s += '>';
@@ -248,7 +246,7 @@ void XmlFastScanner::PrepareHandOff() {
       s += ':';
     }
     s.append(e.Local, e.LocalLength);
-    const std::size_t nsEnd = i + 1 < open_.size() ? open_[i + 1].NsBase : ns_.size();
+    const std::size_t nsEnd = i + 1 < depth_ ? open_[i + 1].NsBase : ns_.size();
     for (std::size_t k = e.NsBase; k < nsEnd; k += 2) {
       const char* prefix = static_cast<const char*>(ns_[k]);
       const char* uri = static_cast<const char*>(ns_[k + 1]);
@@ -266,7 +264,7 @@ void XmlFastScanner::PrepareHandOff() {
   }
   s.append(static_cast<std::size_t>(tokenLine_ - line), '\n');
   s += '>';
-  handOff_.SyntheticElements = static_cast<int>(open_.size());
+  handOff_.SyntheticElements = static_cast<int>(depth_);
   handOff_.Buffered =
       std::string_view(reinterpret_cast<const char*>(token_), static_cast<std::size_t>(end_ - token_));
 }
@@ -559,7 +557,7 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
       prefixed |= prefix != nullptr;
     }
   }
-  if (open_.size() >= kXmlScanMaxDepth) return fail(Step::Off);
+  if (depth_ >= kMaxDepth) return fail(Step::Off);
 
   const char* b = reinterpret_cast<const char*>(name.Begin);
   const char* prefix = nullptr;
@@ -572,7 +570,7 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
     localLength = name.Length - name.PrefixLength - 1;
     local = names_.InternPadded(b + name.PrefixLength + 1, localLength);
   }
-  const char* defaultUri = open_.empty() ? nullptr : open_.back().DefaultUri;
+  const char* defaultUri = depth_ == 0 ? nullptr : open_[depth_ - 1].DefaultUri;
   for (std::size_t k = nsBase; k < ns_.size(); k += 2) {
     if (!ns_[k]) defaultUri = ns_[k + 1] == empty_ ? nullptr : static_cast<const char*>(ns_[k + 1]);
   }
@@ -611,7 +609,7 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
   }
   pos_ = p;
   if (!empty) {
-    open_.push_back(Open{local, prefix, localLength, name.PrefixLength, defaultUri, nsBase, line});
+    open_[depth_++] = Open{local, prefix, localLength, name.PrefixLength, defaultUri, nsBase, line};
   }
   const std::size_t declared = (ns_.size() - nsBase) / 2;
   handler_.StartElement(local, prefix, uri, XmlNamespaces(declared ? ns_.data() + nsBase : nullptr, static_cast<int>(declared)),
@@ -631,7 +629,7 @@ XmlFastScanner::Step XmlFastScanner::EndTag() {
   while (XmlScanIs(*p, kXmlScanQName)) ++p;
   if (p == end_) return Step::More;
   if (*p >= 0x80) return Step::Off;
-  const Open& e = open_.back();
+  const Open& e = open_[depth_ - 1];
   const std::size_t n = static_cast<std::size_t>(p - b);
   const char* q = reinterpret_cast<const char*>(b);
   if (e.Prefix) {
@@ -647,14 +645,14 @@ XmlFastScanner::Step XmlFastScanner::EndTag() {
   }
   if (*p != '>') return p == end_ ? Step::More : Step::Off;
   ++p;
-  if (open_.size() == 1) {
+  if (depth_ == 1) {
     const Step step = Tail(p);
     if (step != Step::Done) return step;
     finished_ = true;
   }
   pos_ = p;
   if (ns_.size() != e.NsBase) ns_.resize(e.NsBase);
-  open_.pop_back();
+  --depth_;
   handler_.EndElement();
   return Step::Done;
 }

@@ -98,7 +98,9 @@ class XmlFastScanner {
   bool rootStarted_ = false;
   bool finished_ = false;
   int standalone_ = -1;
-  std::vector<Open> open_;
+  static constexpr std::size_t kMaxDepth = 200;  // deeper goes to libxml2
+  Open open_[kMaxDepth];
+  std::size_t depth_ = 0;
   std::vector<const void*> ns_;     // (prefix, uri) pairs of the open elements
   std::size_t tagNsBase_ = 0;       // first pair of the start tag being read
   const void* attrs_[5 * 256];      // five pointers per attribute, as libxml2 lays them out

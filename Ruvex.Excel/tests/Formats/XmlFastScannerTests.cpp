@@ -340,10 +340,15 @@ TEST(XmlFastScannerTests, FixturePartsGiveLibxmlsEvents) {
   int parts = 0;
   for (const auto& file : fs::directory_iterator(RUVEX_FIXTURES_DIR)) {
     const std::string ext = file.path().extension().string();
-    if (ext != ".xlsx" && ext != ".xlsm") continue;
+    if (ext != ".xlsx" && ext != ".xlsm" && ext != ".xml") continue;
     std::ifstream in(file.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
+    if (ext == ".xml") {
+      const std::string expected = RecordXmlEvents(bytes.str(), LibxmlOnly());
+      EXPECT_EQ(RecordXmlEvents(bytes.str(), Scan(7)), expected) << file.path();
+      continue;
+    }
     std::unique_ptr<ZipArchive> zip;
     try {
       zip = ZipArchive::FromBytes(std::make_shared<const std::string>(bytes.str()));
