@@ -159,9 +159,9 @@ XmlFastScanner::XmlFastScanner(ByteSource& source, XmlSaxHandler& handler, XmlNa
     : source_(source), handler_(handler), names_(names), stopped_(stopped), options_(options) {
   options_.BlockBytes = std::max<std::size_t>(options_.BlockBytes, 1);
   capacity_ = options_.BlockBytes;
-  buffer_.reset(new unsigned char[capacity_ + kXmlScanPadding]());
+  buffer_.reset(new unsigned char[capacity_ + kXmlScanPadding]);
   end_ = buffer_.get();
-  *end_ = 0;
+  std::memset(end_, 0, kXmlScanPadding);
   pos_ = token_ = end_;
   xml_ = names_.Intern("xml", 3);
   xmlns_ = names_.Intern("xmlns", 5);
@@ -197,7 +197,7 @@ bool XmlFastScanner::Refill() {
   if (keep >= options_.MaxTokenBytes) return false;
   if (capacity_ - keep < options_.BlockBytes) {
     const std::size_t grown = std::max(capacity_ * 2, keep + options_.BlockBytes);
-    std::unique_ptr<unsigned char[]> bigger(new unsigned char[grown + kXmlScanPadding]());
+    std::unique_ptr<unsigned char[]> bigger(new unsigned char[grown + kXmlScanPadding]);
     std::memcpy(bigger.get(), token_, keep);
     buffer_ = std::move(bigger);
     capacity_ = grown;
@@ -206,7 +206,7 @@ bool XmlFastScanner::Refill() {
   }
   token_ = pos_ = buffer_.get();
   end_ = buffer_.get() + keep;
-  *end_ = 0;
+  std::memset(end_, 0, kXmlScanPadding);
   std::size_t n = 0;
   try {
     n = source_.Read(end_, capacity_ - keep);
@@ -218,7 +218,7 @@ bool XmlFastScanner::Refill() {
   }
   if (n == 0) eof_ = true;
   end_ += n;
-  *end_ = 0;
+  std::memset(end_, 0, kXmlScanPadding);
   return true;
 }
 
