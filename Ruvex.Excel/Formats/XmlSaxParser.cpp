@@ -4,12 +4,17 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/XmlFastScanner.h"
+#include "Ruvex.Excel/Formats/XmlNameCache.h"
 
 namespace Ruvex::Excel::Formats {
 
@@ -38,13 +43,23 @@ void XmlAttributes::AssignValue(int i, std::string& out) const {
 }
 
 struct XmlSaxParser::State {
+  State(ByteSource& s, XmlSaxHandler& h, const XmlScanOptions& o) : source(s), handler(h), options(o) {}
   ByteSource& source;
   XmlSaxHandler& handler;
+  XmlScanOptions options;
   xmlParserCtxtPtr ctxt = nullptr;
   std::exception_ptr failure;  // from the handler or the source
   std::string error;           // first XML error
   bool doctype = false;
   bool stopped = false;
+  // What the scanner hands over: libxml2 reads these before the source, and
+  // the events of the synthetic start are not the document's.
+  std::string_view replayPrefix, replayBuffered;
+  bool replaying = false;
+  bool sourceEnded = false;
+  std::exception_ptr sourceFailure;
+  bool swallowStartDocument = false;
+  int swallowElements = 0;
 };
 
 namespace {
@@ -60,6 +75,10 @@ void OnStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const x
              const xmlChar** namespaces, int nbAttributes, int /*nbDefaulted*/, const xmlChar** attributes) {
   State& s = *static_cast<State*>(ctx);
   if (s.failure) return;
+  if (s.swallowElements > 0) {
+    --s.swallowElements;
+    return;
+  }
   try {
     s.handler.StartElement(reinterpret_cast<const char*>(localname), reinterpret_cast<const char*>(prefix),
                            reinterpret_cast<const char*>(uri),
@@ -93,6 +112,10 @@ void OnCharacters(void* ctx, const xmlChar* ch, int len) {
 void OnStartDocument(void* ctx) {
   State& s = *static_cast<State*>(ctx);
   if (s.failure) return;
+  if (s.swallowStartDocument) {
+    s.swallowStartDocument = false;
+    return;
+  }
   try {
     XmlDeclaration declaration;
     if (s.ctxt->version) declaration.Version = reinterpret_cast<const char*>(s.ctxt->version);
@@ -138,9 +161,30 @@ void OnError(void* ctx, xmlErrorPtr error) {
   s.error += " (line " + std::to_string(error->line) + ")";
 }
 
+std::size_t TakeReplay(std::string_view& from, char*& buffer, std::size_t& len) {
+  const std::size_t n = std::min(from.size(), len);
+  std::memcpy(buffer, from.data(), n);
+  from.remove_prefix(n);
+  buffer += n;
+  len -= n;
+  return n;
+}
+
 int OnRead(void* ctx, char* buffer, int len) {
   State& s = *static_cast<State*>(ctx);
   if (s.failure) return -1;
+  if (s.replaying) {
+    std::size_t room = static_cast<std::size_t>(len);
+    std::size_t n = TakeReplay(s.replayPrefix, buffer, room);
+    n += TakeReplay(s.replayBuffered, buffer, room);
+    if (n > 0) return static_cast<int>(n);
+    s.replaying = false;
+    if (s.sourceFailure) {
+      s.failure = s.sourceFailure;
+      return -1;
+    }
+    if (s.sourceEnded) return 0;
+  }
   try {
     return static_cast<int>(s.source.Read(buffer, static_cast<std::size_t>(len)));
   } catch (...) {
@@ -170,7 +214,8 @@ xmlSAXHandler MakeSax() {
 
 }  // namespace
 
-XmlSaxParser::XmlSaxParser(ByteSource& source, XmlSaxHandler& handler) : state_(new State{source, handler, nullptr, nullptr, {}, false, false}) {
+XmlSaxParser::XmlSaxParser(ByteSource& source, XmlSaxHandler& handler, const XmlScanOptions& options)
+    : state_(new State(source, handler, options)) {
   static std::once_flag init;
   std::call_once(init, [] { xmlInitParser(); });
   static const xmlSAXHandler sax = MakeSax();
@@ -204,6 +249,21 @@ void XmlSaxParser::Stop() {
 
 void XmlSaxParser::Parse() {
   State& s = *state_;
+  std::unique_ptr<XmlNameCache> names;
+  std::unique_ptr<XmlFastScanner> scanner;
+  if (s.options.FastPath) {
+    names = std::make_unique<XmlNameCache>(s.ctxt->dict);
+    scanner = std::make_unique<XmlFastScanner>(s.source, s.handler, *names, s.stopped, s.options);
+    if (scanner->Run()) return;
+    const XmlHandOff& handOff = scanner->HandOff();
+    s.replayPrefix = handOff.Prefix;
+    s.replayBuffered = handOff.Buffered;
+    s.replaying = true;
+    s.sourceEnded = handOff.SourceEnded;
+    s.sourceFailure = handOff.SourceFailure;
+    s.swallowStartDocument = !handOff.Prefix.empty();
+    s.swallowElements = handOff.SyntheticElements;
+  }
   xmlParseDocument(s.ctxt);
   if (s.failure) std::rethrow_exception(s.failure);
   if (s.doctype) throw XmlParseException("a document type declaration is not allowed in a package part");

@@ -5,6 +5,8 @@
 // declaration is refused outright (package parts never carry one), which also
 // rules out every user-defined entity. Any failure raises XmlParseException;
 // a failure of the source itself (damaged compressed data) passes unchanged.
+// Plain parts are read by a fast scanner of our own (XmlFastScanner), which
+// hands over to libxml2 at the first thing it does not handle itself.
 // libxml2 rather than expat or pugixml: on a large worksheet expat 2.5 needs
 // about 1.5 times libxml2's instructions, and pugixml builds whole documents
 // only and lets duplicate attributes, undefined entities, invalid UTF-8 and
@@ -13,6 +15,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "Ruvex.Excel/Formats/XmlScanOptions.h"
 
 namespace Ruvex::Excel::Formats {
 
@@ -93,7 +97,7 @@ inline constexpr std::string_view XmlNamespaceUri = "http://www.w3.org/XML/1998/
 
 class XmlSaxParser {
  public:
-  XmlSaxParser(ByteSource& source, XmlSaxHandler& handler);
+  XmlSaxParser(ByteSource& source, XmlSaxHandler& handler, const XmlScanOptions& options = {});
   ~XmlSaxParser();
   XmlSaxParser(const XmlSaxParser&) = delete;
   XmlSaxParser& operator=(const XmlSaxParser&) = delete;
