@@ -265,9 +265,9 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       firstLine[p] = i;
     }
     // counts[p][b]: the parts of piece p in bucket b, then where piece p writes next in bucket b.
-    std::vector<std::vector<std::uint32_t>> counts(pieces);
+    // Allocated here: memory a worker thread takes stays with its own heap.
+    std::vector<std::vector<std::uint32_t>> counts(pieces, std::vector<std::uint32_t>(buckets, 0));
     auto countPiece = [&](std::size_t p) {
-      counts[p].assign(buckets, 0);
       std::uint32_t* count = counts[p].data();
       for (std::size_t i = firstLine[p]; i < firstLine[p + 1]; ++i) {
         const Line& line = *lines[i];
