@@ -7,19 +7,6 @@
 
 namespace Ruvex::Core::Comparison {
 
-bool LineBuilder::Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
-                        int& cross) noexcept {
-  line = axis == Axis::Row ? cell.Row() : cell.Column();
-  cross = axis == Axis::Row ? cell.Column() : cell.Row();
-  // Cells of a cross line without partner take no part.
-  if (cross < side.Size() && side.At(cross) == CrossAxisMap::OneSided) return false;
-  if (mapCross) {
-    cross = side.At(cross);
-    if (cross < 0) return false;
-  }
-  return true;
-}
-
 int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
   const auto& sheet = *grid.Sheet();
   const int lines = axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount();

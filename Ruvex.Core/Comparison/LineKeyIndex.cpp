@@ -4,7 +4,11 @@
 #include <memory>
 #include <stdexcept>
 
+#include <tbb/parallel_for.h>
+
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RadixSort.h"
+#include "Ruvex.Core/Common/RunContext.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -49,6 +53,15 @@ void SortPacked(LineKeyIndex::SortBuffers& buffers, std::size_t count, int keyBi
       Common::RadixSortByKey(items, spare, count, 32, keyBits, [](const PackedKeyed& item) { return item.keyAt; });
   if (sorted != items) buffers.SwapRoles();
   buffers.Release(1);
+}
+
+// Pieces of lines an index is filled in: one per processor for lists of many
+// parts, while the pieces' bucket counters together take no more than the parts.
+std::size_t IndexPieces(std::size_t lines, std::size_t parts, std::size_t buckets) {
+  constexpr std::size_t ManyParts = std::size_t{1} << 18;
+  const auto processors = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
+  if (processors == 1 || parts < ManyParts) return 1;
+  return std::max<std::size_t>(1, std::min({processors, lines, parts / std::max<std::size_t>(buckets, 1)}));
 }
 
 }  // namespace
@@ -143,7 +156,7 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
 
   std::size_t count = 0;
   if (const auto [ids, buckets] = CountableIds(lines, total); buckets > 0) {
-    FillByCounting(lines, ids, buckets, forEachPart, partKey, crossBits);
+    FillByCounting(lines, total, ids, buckets, forEachPart, partKey, crossBits);
   } else if (keyBits <= 32) {
     SortBuffers own;
     SortBuffers& work = buffers ? *buffers : own;
@@ -198,32 +211,22 @@ std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const L
 }
 
 template <class ForEachPart, class PartKey>
-void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t ids, std::size_t buckets,
-                                  ForEachPart& forEachPart,
-                                  PartKey& partKey, int crossBits) {
+void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t parts, std::size_t ids,
+                                  std::size_t buckets, ForEachPart& forEachPart, PartKey& partKey, int crossBits) {
   // Parts are counted by (part, id); their places, written bucket by bucket in
   // part order, then need ordering by position only where a bucket holds
   // several positions out of order.
-  const std::uint64_t idMask = (std::uint64_t{1} << (std::min(partKeyIdBits_, 62))) - 1;
   auto bucketOf = [&](Part part, std::size_t id) {
     return contentKeyed_ ? id : static_cast<std::size_t>(part) * ids + id;
   };
-  std::vector<std::uint32_t> start(buckets + 1, 0);
-  forEachPart([&](std::uint64_t key, std::uint32_t, std::uint32_t, std::uint32_t) {
-    ++start[1 + (contentKeyed_ ? static_cast<std::size_t>(key)
-                               : bucketOf(static_cast<Part>(key >> (partKeyIdBits_ + crossBits)),
-                                          static_cast<std::size_t>((key >> crossBits) & idMask)))];
-  });
-  for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-  const std::size_t total = tokenOf_.size();
   auto idOf = [](const Line& line, std::uint32_t token, Part part) {
     return part == Part::Comment ? line.CommentIds()[token]
            : part == Part::Link  ? line.LinkIds()[token]
                                  : line.ContentIds()[token];
   };
-  // Every part in part order with its line, token and bucket.
-  auto forEachPartInBucket = [&](auto&& visit) {
-    for (std::size_t i = 0; i + 1 < lineStart_.size(); ++i) {
+  // The parts of lines [from, to) in part order with their line, token and bucket.
+  auto forEachPartInBucket = [&](std::size_t from, std::size_t to, auto&& visit) {
+    for (std::size_t i = from; i < to; ++i) {
       const Line& line = *lines[i];
       for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
         const std::uint32_t token = tokenOf_[at];
@@ -233,16 +236,111 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
       }
     }
   };
-  // The places in part order into their buckets; start[b] moves on from the
-  // beginning of bucket b to its end.
-  std::vector<std::uint32_t> crossOf(contentKeyed_ ? 0 : total);
-  places_.resize(total);
-  forEachPartInBucket([&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part, int,
-                          std::size_t bucket) {
-    const std::uint32_t pos = start[bucket]++;
-    places_[pos] = {static_cast<std::uint32_t>(i), token};
-    if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
-  });
+  std::vector<std::uint32_t> start(buckets + 1, 0);
+  std::vector<std::uint32_t> crossOf;
+  // Large lists are counted and placed in pieces of lines side by side, each
+  // piece writing its places after those of the pieces before it in every
+  // bucket: the same places in the same order as one walk.
+  const std::size_t pieces = IndexPieces(lines.size(), parts, buckets);
+  std::vector<std::size_t> firstLine;
+  if (pieces > 1) {
+    lineStart_.resize(lines.size() + 1);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      lineStart_[i] = static_cast<std::uint32_t>(at);
+      const Line& line = *lines[i];
+      at += line.Size();
+      if (contentKeyed_ || !line.HasExtras()) continue;
+      for (const int id : line.CommentIds()) at += id >= 0;
+      for (const int id : line.LinkIds()) at += id >= 0;
+    }
+    lineStart_[lines.size()] = static_cast<std::uint32_t>(at);
+    const std::size_t total = at;
+    tokenOf_.resize(total);
+    partOf_.resize(total);
+    firstLine.resize(pieces + 1, lines.size());
+    firstLine[0] = 0;
+    for (std::size_t p = 1, i = 0; p < pieces; ++p) {
+      while (i < lines.size() && lineStart_[i] < total * p / pieces) ++i;
+      firstLine[p] = i;
+    }
+    // counts[p][b]: the parts of piece p in bucket b, then where piece p writes next in bucket b.
+    // Allocated here: memory a worker thread takes stays with its own heap.
+    std::vector<std::vector<std::uint32_t>> counts(pieces, std::vector<std::uint32_t>(buckets, 0));
+    auto countPiece = [&](std::size_t p) {
+      std::uint32_t* count = counts[p].data();
+      for (std::size_t i = firstLine[p]; i < firstLine[p + 1]; ++i) {
+        const Line& line = *lines[i];
+        std::uint32_t at = lineStart_[i];
+        const auto content = line.ContentIds();
+        for (std::size_t k = 0; k < line.Size(); ++k) {
+          const auto token = static_cast<std::uint32_t>(k);
+          if (contentKeyed_) {
+            tokenOf_[at] = token, partOf_[at++] = Part::Whole;
+            ++count[static_cast<std::size_t>(content[k])];
+            continue;
+          }
+          tokenOf_[at] = token, partOf_[at++] = Part::Content;
+          ++count[bucketOf(Part::Content, static_cast<std::size_t>(content[k]))];
+          if (!line.HasExtras()) continue;
+          if (const int comment = line.CommentIds()[k]; comment >= 0) {
+            tokenOf_[at] = token, partOf_[at++] = Part::Comment;
+            ++count[bucketOf(Part::Comment, static_cast<std::size_t>(comment))];
+          }
+          if (const int link = line.LinkIds()[k]; link >= 0) {
+            tokenOf_[at] = token, partOf_[at++] = Part::Link;
+            ++count[bucketOf(Part::Link, static_cast<std::size_t>(link))];
+          }
+        }
+      }
+    };
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(countPiece));
+    std::uint32_t next = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      start[b] = next;
+      for (std::size_t p = 0; p < pieces; ++p) {
+        const std::uint32_t n = counts[p][b];
+        counts[p][b] = next;
+        next += n;
+      }
+    }
+    start[buckets] = next;
+    if (!contentKeyed_) crossOf.resize(total);
+    places_.resize(total);
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        std::uint32_t* write = counts[p].data();
+                        forEachPartInBucket(firstLine[p], firstLine[p + 1],
+                                            [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token,
+                                                Part, int, std::size_t bucket) {
+                                              const std::uint32_t pos = write[bucket]++;
+                                              places_[pos] = {static_cast<std::uint32_t>(i), token};
+                                              if (!contentKeyed_)
+                                                crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
+                                            });
+                      }));
+    // As after one walk: start[b] at the end of bucket b.
+    for (std::size_t b = 0; b < buckets; ++b) start[b] = start[b + 1];
+  } else {
+    const std::uint64_t idMask = (std::uint64_t{1} << (std::min(partKeyIdBits_, 62))) - 1;
+    forEachPart([&](std::uint64_t key, std::uint32_t, std::uint32_t, std::uint32_t) {
+      ++start[1 + (contentKeyed_ ? static_cast<std::size_t>(key)
+                                 : bucketOf(static_cast<Part>(key >> (partKeyIdBits_ + crossBits)),
+                                            static_cast<std::size_t>((key >> crossBits) & idMask)))];
+    });
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    const std::size_t total = tokenOf_.size();
+    // The places in part order into their buckets; start[b] moves on from the
+    // beginning of bucket b to its end.
+    if (!contentKeyed_) crossOf.resize(total);
+    places_.resize(total);
+    forEachPartInBucket(0, lines.size(), [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part,
+                                             int, std::size_t bucket) {
+      const std::uint32_t pos = start[bucket]++;
+      places_[pos] = {static_cast<std::uint32_t>(i), token};
+      if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
+    });
+  }
+  const std::size_t total = tokenOf_.size();
   // The keys bucket by bucket; start[b] becomes the first key of bucket b.
   std::vector<std::uint64_t> order, spare;
   std::vector<Place> placeScratch;
@@ -289,16 +387,24 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t id
   crossOf = {};
   // Each part's key: its bucket's one, or the one of its position among the bucket's.
   keyOfPart_.resize(total);
-  forEachPartInBucket([&](std::uint32_t at, std::size_t, const Line& line, std::uint32_t token, Part part, int id,
-                          std::size_t bucket) {
-    if (contentKeyed_) {
-      keyOfPart_[at] = start[bucket];
-      return;
-    }
-    const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
-    keyOfPart_[at] = static_cast<std::uint32_t>(
-        std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
-  });
+  auto keysOf = [&](std::size_t from, std::size_t to) {
+    forEachPartInBucket(from, to, [&](std::uint32_t at, std::size_t, const Line& line, std::uint32_t token, Part part,
+                                      int id, std::size_t bucket) {
+      if (contentKeyed_) {
+        keyOfPart_[at] = start[bucket];
+        return;
+      }
+      const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
+      keyOfPart_[at] = static_cast<std::uint32_t>(
+          std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
+    });
+  };
+  if (pieces > 1)
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        keysOf(firstLine[p], firstLine[p + 1]);
+                      }));
+  else
+    keysOf(0, lines.size());
 }
 
 std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const LineKeyIndex& to) {

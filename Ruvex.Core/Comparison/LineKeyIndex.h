@@ -83,8 +83,8 @@ class LineKeyIndex {
   // (part, id); buckets 0 when the ids are too sparse for that (or negative).
   std::pair<std::size_t, std::size_t> CountableIds(std::span<const LineRef> lines, std::size_t total) const;
   template <class ForEachPart, class PartKey>
-  void FillByCounting(std::span<const LineRef> lines, std::size_t ids, std::size_t buckets, ForEachPart& forEachPart,
-                      PartKey& partKey, int crossBits);
+  void FillByCounting(std::span<const LineRef> lines, std::size_t parts, std::size_t ids, std::size_t buckets,
+                      ForEachPart& forEachPart, PartKey& partKey, int crossBits);
 
   bool contentKeyed_;
   int partKeyIdBits_;

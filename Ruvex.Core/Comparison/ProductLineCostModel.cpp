@@ -87,6 +87,36 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
   return {std::move(floorsFirst), std::move(floorsSecond)};
 }
 
+// The first of the places (in line order, on lines below `lines`) on line
+// `from` or after. Places of a key spread over the lines about evenly, so the
+// search starts where an even spread would put that line and widens from there.
+std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, std::size_t lines) {
+  const std::size_t n = places.size();
+  if (n <= 8) {
+    std::size_t k = 0;
+    while (k < n && places[k].Line < from) ++k;
+    return k;
+  }
+  // n and from are below 2^32: their product fits.
+  const std::size_t guess = std::min<std::size_t>(
+      n - 1, static_cast<std::uint64_t>(n) * from / std::max<std::uint64_t>(lines, 1));
+  // Every place before lo lies before `from`, every place from hi on does not.
+  std::size_t lo, hi;
+  if (places[guess].Line < from) {
+    lo = hi = guess + 1;
+    for (std::size_t step = 1; hi < n && places[hi].Line < from; step <<= 1) lo = hi + 1, hi += step;
+    hi = std::min(hi, n);
+  } else {
+    lo = hi = guess;
+    for (std::size_t step = 1; lo > 0 && places[lo - 1].Line >= from; step <<= 1)
+      hi = lo - 1, lo = lo - 1 >= step ? lo - 1 - step : 0;
+  }
+  return static_cast<std::size_t>(
+      std::lower_bound(places.begin() + static_cast<std::ptrdiff_t>(lo), places.begin() + static_cast<std::ptrdiff_t>(hi),
+                       from, [](const LineKeyIndex::Place& place, std::uint32_t l) { return place.Line < l; }) -
+      places.begin());
+}
+
 // The agreement of A line i with every B line of [from, to], added in the
 // order the token walk of a pairing adds it.
 void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> linesB, const IndexedLists& lists,
@@ -100,9 +130,7 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
   std::fill(agreed, agreed + width, 0.0);
   auto window = [&](std::int32_t there) {
     const auto places = other.PlacesOf(static_cast<std::size_t>(there));
-    const auto first = std::lower_bound(places.begin(), places.end(), static_cast<std::uint32_t>(from),
-                                        [](const LineKeyIndex::Place& place, std::uint32_t l) { return place.Line < l; });
-    return std::span<const LineKeyIndex::Place>(first, places.end());
+    return places.subspan(FirstPlaceFrom(places, static_cast<std::uint32_t>(from), linesB.size()));
   };
 
   if (own.ContentKeyed()) {
@@ -262,14 +290,24 @@ struct ListIndexer {
     const bool sameB = current && b.data() == listB && b.size() == sizeB;
     if (sameA && sameB) return current;
     // Keys of both lists are made alike, of as few bits as their ids and positions take.
-    int largestId = 0, largestCross = 0;
-    for (const auto* list : {&a, &b})
-      for (const LineRef& line : *list)
+    auto largestOf = [](std::span<const LineRef> list) {
+      std::pair<int, int> largest{0, 0};  // id, position
+      for (const LineRef& line : list)
         for (std::size_t k = 0; k < line->Size(); ++k) {
-          largestId = std::max({largestId, line->ContentIds()[k], line->HasExtras() ? line->CommentIds()[k] : 0,
-                                line->HasExtras() ? line->LinkIds()[k] : 0});
-          largestCross = std::max(largestCross, line->CrossIndexes()[k]);
+          largest.first = std::max({largest.first, line->ContentIds()[k], line->HasExtras() ? line->CommentIds()[k] : 0,
+                                    line->HasExtras() ? line->LinkIds()[k] : 0});
+          largest.second = std::max(largest.second, line->CrossIndexes()[k]);
         }
+      return largest;
+    };
+    std::pair<int, int> largestA, largestB;
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_invoke(Common::RunContext::Wrap([&] { largestA = largestOf(a); }),
+                           Common::RunContext::Wrap([&] { largestB = largestOf(b); }));
+    else
+      largestA = largestOf(a), largestB = largestOf(b);
+    const int largestId = std::max(largestA.first, largestB.first);
+    const int largestCross = std::max(largestA.second, largestB.second);
     const int idBits = LineKeyIndex::BitsFor(largestId), crossBits = LineKeyIndex::BitsFor(largestCross);
     if (!sameA || !sameB) current.reset();
     auto lists = std::make_shared<IndexedLists>();
@@ -466,6 +504,39 @@ struct ProductLineCostModel::GridEntry {
       return rarityById[static_cast<std::size_t>(part == 0 ? id.content : part == 1 ? id.comment : id.link)];
     });
   }
+
+  // The token of cell k as WeightOf weighs it, from its ids alone: the line
+  // factors are multiplied once per line, and an empty key is known by its
+  // id, so the cell's texts are not read again for every line build.
+  std::vector<double> rowU, columnU;  // line weight x factor, by index
+  void PrepareTokens() {
+    auto factored = [](const std::vector<double>& weights, const WeightFactorMap& factors) {
+      std::vector<double> u(weights.size());
+      for (std::size_t i = 0; i < u.size(); ++i)
+        u[i] = WeightTables::LineWeight(weights, static_cast<int>(i)) * factors.FactorOf(static_cast<int>(i));
+      return u;
+    };
+    if (rowU.size() != tables.rowWeights.size()) rowU = factored(tables.rowWeights, tables.rowFactors);
+    if (columnU.size() != tables.columnWeights.size())
+      columnU = factored(tables.columnWeights, tables.columnFactors);
+  }
+  LineToken TokenOf(std::size_t k, const Model::Cell& cell, int emptyId, bool byFormula) const {
+    const CellIds& id = (*ids)[k];
+    const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
+    if (row >= rowU.size() || column >= columnU.size()) {
+      const CellWeight w = WeightOf(k, byFormula);
+      return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
+    }
+    const double u = rowU[row] * columnU[column];
+    const bool rarity = tables.useRarity;
+    const double content = id.content == emptyId ? 0.0 : rarity ? rarityById[static_cast<std::size_t>(id.content)] : 1.0;
+    const double comment = rarity && id.comment >= 0 ? rarityById[static_cast<std::size_t>(id.comment)] : 0.0;
+    const double link = rarity && id.link >= 0 ? rarityById[static_cast<std::size_t>(id.link)] : 0.0;
+    // A part of rarity 0 weighs 0 while u is finite.
+    const bool finite = std::isfinite(u);
+    auto weigh = [&](double r) { return r == 0.0 && finite ? 0.0 : Quantize(u * r); };
+    return LineToken{0, id.content, id.comment, id.link, weigh(content), weigh(comment), weigh(link)};
+  }
 };
 
 ProductLineCostModel::ProductLineCostModel(ComparisonOptions options, bool useCrossPairing)
@@ -589,16 +660,24 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   const bool contentKeyed =
       mapCross ? false : (axis == Axis::Column ? options_.ConsiderRowGaps : options_.ConsiderColumnGaps);
   EnsureEntries(gridA, true, &gridB, false);
-  const GridEntry& a = EntryOf(gridA, true);
-  const GridEntry& b = EntryOf(gridB, false);
+  GridEntry& a = EntryOf(gridA, true);
+  GridEntry& b = EntryOf(gridB, false);
 
   LineMatchingProblem problem;
+  a.PrepareTokens();
+  b.PrepareTokens();
+  // Only the cells of an empty key have its id.
+  const int emptyId = ids_.Find("");
   auto build = [&](const SheetGrid& grid, const GridEntry& entry, const CrossAxisMap::Side& side) {
-    return LineBuilder::BuildWith(axis, grid, side, contentKeyed, mapCross, [&](std::size_t k, const Model::Cell&) {
-      const CellWeight w = entry.WeightOf(k, byFormula_);
-      const CellIds& id = (*entry.ids)[k];
-      return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
-    });
+    const CellIdList& ids = *entry.ids;
+    const double* rarity = entry.rarityById.data();
+    return LineBuilder::BuildWith(
+        axis, grid, side, contentKeyed, mapCross,
+        [&](std::size_t k, const Model::Cell& cell) { return entry.TokenOf(k, cell, emptyId, byFormula_); },
+        [&](std::uint32_t k) {
+          // The rarity of a content is read at a place no earlier read predicts.
+          if (rarity) __builtin_prefetch(rarity + ids[k].content);
+        });
   };
   if (Common::ProcessorCount::Get() > 1) {
     tbb::parallel_invoke(Common::RunContext::Wrap([&] { problem.LinesA = build(gridA, a, cross.A()); }),

@@ -56,12 +56,23 @@ struct ItemMatchCost {
     return Gainless(self, i, j, (*self.Diff)(self.A[i], self.B[j]));
   }
 
+  // As Evaluate, for a row whose differences are known. What the row shares
+  // is read once: the predicates called for each pair could not change it.
   static void ApplyRowRules(const void* context, int i, int from, int to, double* values) {
     const auto& self = *static_cast<const ItemMatchCost*>(context);
-    const bool anyForbidden = static_cast<bool>(*self.Forbidden);
+    const std::function<bool(int, int)>& forbidden = *self.Forbidden;
+    const std::function<bool(const T&, const T&)>& allow = *self.AllowGainlessMatch;
+    const bool anyForbidden = static_cast<bool>(forbidden), anyAllowed = static_cast<bool>(allow);
+    const T& item = self.A[i];
+    const T* itemsB = self.B;
+    const double* gapsB = self.GapB;
+    const double gapA = self.GapA[i];
     for (int j = from; j <= to; ++j) {
       double& value = values[j - from];
-      value = anyForbidden && (*self.Forbidden)(i, j) ? Infinity : Gainless(self, i, j, value);
+      if (anyForbidden && forbidden(i, j))
+        value = Infinity;
+      else if (AlignmentRules::NoGainFromMatch(value, gapA, gapsB[j]) && !(anyAllowed && allow(item, itemsB[j])))
+        value = Infinity;
     }
   }
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/task_group.h>
 
 #include "Ruvex.Core/Common/RunContext.h"
@@ -170,8 +171,11 @@ TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvide
 std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors,
                                                                      long long budgetBytes,
                                                                      long long guessedHalfWidth) {
-  cheapestA_ = CheapestGapPrefixSums(costs_.GapA);
-  cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
+  if (processors_ > 1)
+    tbb::parallel_invoke(Common::RunContext::Wrap([&] { cheapestA_ = CheapestGapPrefixSums(costs_.GapA); }),
+                         Common::RunContext::Wrap([&] { cheapestB_ = CheapestGapPrefixSums(costs_.GapB); }));
+  else
+    cheapestA_ = CheapestGapPrefixSums(costs_.GapA), cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
   const long long d = std::max(n_, m_);
   const long long limit = std::min<long long>(budgetBytes, TableLimit);
 
@@ -294,7 +298,10 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
         blockData(blockStart) + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
     ReportRow(i);
     const int jLo = std::max(i + kLo, 0), jHi = std::min(i + kHi, m_);
-    for (int j = std::max(jLo - 1, 0); j <= std::min(jHi + 1, m_); ++j) {
+    // Every cell of [jLo, jHi] is written below; the one on each side of the
+    // band is read as out of reach, by this row and the next.
+    for (const int j : {jLo - 1, jHi + 1}) {
+      if (j < 0 || j > m_) continue;
       cur[static_cast<std::size_t>(j)] = AlignmentScore::Unreachable();
       if (bounded) escapeCur[static_cast<std::size_t>(j)] = Infinity;
     }
@@ -303,7 +310,25 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     const std::int64_t leftPosition = 2 * (n - i);
     std::uint8_t* row = table + static_cast<std::size_t>(i) * stride;
     std::uint8_t packed = 0;
-    for (int j = jLo; j <= jHi; ++j) {
+    auto pack = [&](int j, std::uint8_t code) {
+      const int offset = j - i - kLo;
+      packed |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+      if (offset % 4 == 3 || j == jHi) {
+        row[offset / 4] = packed;
+        packed = 0;
+      }
+    };
+    // The same for a cell before the last.
+    auto packInner = [&](int j, std::uint8_t code) {
+      const auto offset = static_cast<unsigned>(j - i - kLo);
+      packed |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+      if (offset % 4 == 3) {
+        row[offset / 4] = packed;
+        packed = 0;
+      }
+    };
+    // One cell of the row: its score, its escape cost and its step.
+    auto cell = [&](int j) {
       const auto uj = static_cast<std::size_t>(j);
       std::uint8_t code;
       if (j == 0) {
@@ -331,12 +356,34 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
           hDown = std::min(hDown, std::min(cur[uj].Cost, escapeCur[uj]) - rd[ui] - sd[uj]);
         }
       }
-      const int offset = j - i - kLo;
-      packed |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
-      if (offset % 4 == 3 || j == jHi) {
-        row[offset / 4] = packed;
-        packed = 0;
+      pack(j, code);
+    };
+    // The first and the last cell may lie in column 0 or on an edge of the
+    // band; the cells between them are neither and take the plain step.
+    if (jLo <= jHi) cell(jLo);
+    if (jHi > jLo) {
+      const double* gapsB = costs_.GapB.data();
+      AlignmentScore* out = cur.data();
+      const AlignmentScore* above = prev.data();
+      if (bounded) {
+        double* escape = escapeCur.data();
+        const double* escapeAbove = escapePrev.data();
+        for (int j = jLo + 1; j < jHi; ++j) {
+          const auto uj = static_cast<std::size_t>(j);
+          const double matchCost = rowCosts[j - i - kLo];
+          const double gapB = gapsB[uj - 1];
+          packInner(j, RecurrenceStep(above[uj - 1], matchCost, matchPosition, above[uj], gapA, out[uj - 1], gapB,
+                                      leftPosition, out[uj]));
+          escape[uj] = std::min({escapeAbove[uj - 1] + matchCost, escapeAbove[uj] + gapA, escape[uj - 1] + gapB});
+        }
+      } else {
+        for (int j = jLo + 1; j < jHi; ++j) {
+          const auto uj = static_cast<std::size_t>(j);
+          packInner(j, RecurrenceStep(above[uj - 1], rowCosts[j - i - kLo], matchPosition, above[uj], gapA,
+                                      out[uj - 1], gapsB[uj - 1], leftPosition, out[uj]));
+        }
       }
+      cell(jHi);
     }
     std::swap(prev, cur);
     if (bounded) std::swap(escapePrev, escapeCur);

@@ -9,6 +9,7 @@
 #include <random>
 #include <tuple>
 
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/LineKeyIndex.h"
 
 using namespace Ruvex::Core::Comparison;
@@ -93,5 +94,32 @@ TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
           }
         }
       }
+  }
+}
+
+// Long lists are filled in pieces side by side: the index must be the one a
+// single walk makes, key for key and place for place.
+TEST(LineKeyIndex, PiecesSideBySideMakeTheIndexOfOneWalk) {
+  std::mt19937 random(11);
+  const LineList lines = RandomKeyIndexLines(random, 80000, true, 1);
+  for (const bool contentKeyed : {false, true}) {
+    auto build = [&](int processors) {
+      Ruvex::Core::Common::ProcessorCount::Override count(processors);
+      return LineKeyIndex(lines, contentKeyed, 3, 3);
+    };
+    const LineKeyIndex one = build(1), several = build(4);
+    ASSERT_GE(one.Keys().size(), 1u);
+    ASSERT_TRUE(std::ranges::equal(one.Keys(), several.Keys())) << contentKeyed;
+    for (std::size_t key = 0; key < one.KeyCount(); ++key) {
+      const auto x = one.PlacesOf(key), y = several.PlacesOf(key);
+      ASSERT_TRUE(std::ranges::equal(x, y, [](const auto& p, const auto& q) {
+        return p.Line == q.Line && p.Token == q.Token;
+      })) << key;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_TRUE(std::ranges::equal(one.KeysOfLine(i), several.KeysOfLine(i))) << i;
+      ASSERT_TRUE(std::ranges::equal(one.TokensOfLine(i), several.TokensOfLine(i))) << i;
+      ASSERT_TRUE(std::ranges::equal(one.PartsOfLine(i), several.PartsOfLine(i))) << i;
+    }
   }
 }
