@@ -78,17 +78,19 @@ void ReportSheet::ForEachExternalTarget(const std::function<void(const std::stri
   });
 }
 
-void ReportSheet::AppendCell(std::string& out, const ReportCell& cell, std::int32_t row,
-                             ReportStyleRegistry& registry) {
-  const std::int32_t s = registry.Index(cell.Format());
+namespace {
+
+// Writes a cell; `style` appends its format's index and `number` its value.
+template <class Style, class Number>
+void AppendSheetCell(std::string& out, const ReportCell& cell, std::int32_t row, Style& style, Number& number) {
   out += "<c r=\"";
   AppendColumnLetters(out, cell.Column());
   AppendInteger(out, row);
   out += "\" s=\"";
-  AppendInteger(out, s);
+  style(out, cell.Format());
   if (cell.IsNumber()) {
     out += "\"><v>";
-    AppendNumber(out, cell.Value());
+    number(out, cell);
     out += "</v></c>";
   } else if (cell.Content() && cell.Strikes()) {
     out += "\" t=\"inlineStr\"><is>";
@@ -101,6 +103,24 @@ void ReportSheet::AppendCell(std::string& out, const ReportCell& cell, std::int3
   } else {
     out += "\"/>";
   }
+}
+
+struct SheetRegistryStyle {
+  ReportStyleRegistry& registry;
+  void operator()(std::string& out, const CellFormat& format) const { AppendInteger(out, registry.Index(format)); }
+};
+
+struct SheetPlainNumber {
+  void operator()(std::string& out, const ReportCell& cell) const { AppendNumber(out, cell.Value()); }
+};
+
+}  // namespace
+
+void ReportSheet::AppendCell(std::string& out, const ReportCell& cell, std::int32_t row,
+                             ReportStyleRegistry& registry) {
+  SheetRegistryStyle style{registry};
+  SheetPlainNumber number;
+  AppendSheetCell(out, cell, row, style, number);
 }
 
 std::string ReportSheet::BuildSheetXml(ReportStyleRegistry& registry, bool selected) const {
@@ -166,6 +186,17 @@ std::size_t ReportSheet::AppendHyperlinks(std::string& out, const std::function<
 }
 
 std::size_t ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, bool selected, const TextWriter& write) const {
+  SheetRegistryStyle style{registry};
+  SheetPlainNumber number;
+  return WriteSheetXmlWith(style, number, selected, write);
+}
+
+std::size_t ReportSheet::WriteSheetXml(const CellWriters& writers, bool selected, const TextWriter& write) const {
+  return WriteSheetXmlWith(writers.Style, writers.Number, selected, write);
+}
+
+template <class Style, class Number>
+std::size_t ReportSheet::WriteSheetXmlWith(Style& style, Number& number, bool selected, const TextWriter& write) const {
   std::string out;
   out.reserve(kChunk + (kChunk >> 2));
   auto flushIfFull = [&] {
@@ -213,7 +244,7 @@ std::size_t ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, bool selec
       out += "\" max=\"";
       AppendInteger(out, col.Max);
       out += "\" width=\"" + width + "\" style=\"";
-      AppendInteger(out, registry.Index(col.Format));
+      style(out, col.Format);
       out += '"';
       if (col.BestFit) out += " bestFit=\"1\"";
       if (width != kDefaultWidth) out += " customWidth=\"1\"";
@@ -246,7 +277,7 @@ std::size_t ReportSheet::WriteSheetXml(ReportStyleRegistry& registry, bool selec
     order.resize(cells.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (!std::is_sorted(order.begin(), order.end(), byColumn)) std::stable_sort(order.begin(), order.end(), byColumn);
-    for (const std::size_t i : order) AppendCell(out, cells[i], r, registry);
+    for (const std::size_t i : order) AppendSheetCell(out, cells[i], r, style, number);
     out += "</row>";
     flushIfFull();
   });

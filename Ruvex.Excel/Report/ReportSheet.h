@@ -62,6 +62,14 @@ class ReportSheet {
   // written, never gathered in lists. Returns the number of links to files
   // and pages.
   std::size_t WriteSheetXml(ReportStyleRegistry& registry, bool selected, const TextWriter& write) const;
+  // The same, with each cell format's index and each number written by the
+  // given functions instead (a sheet written before the workbook's styles
+  // are known).
+  struct CellWriters {
+    std::function<void(std::string&, const CellFormat&)> Style;
+    std::function<void(std::string&, const ReportCell&)> Number;
+  };
+  std::size_t WriteSheetXml(const CellWriters& writers, bool selected, const TextWriter& write) const;
   // Each link to a file or page in row order and, within a row, in the order
   // the cells were added: the order of their relationship ids.
   void ForEachExternalTarget(const std::function<void(const std::string&)>& visit) const;
@@ -69,6 +77,8 @@ class ReportSheet {
   static void AppendCell(std::string& out, const ReportCell& cell, std::int32_t row, ReportStyleRegistry& registry);
 
  private:
+  template <class Style, class Number>
+  std::size_t WriteSheetXmlWith(Style& style, Number& number, bool selected, const TextWriter& write) const;
   // The hyperlinks element, when there are links, calling `flushIfFull`
   // after each link; gives the number of links to files and pages.
   std::size_t AppendHyperlinks(std::string& out, const std::function<void()>& flushIfFull) const;

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
@@ -35,6 +37,13 @@ ReportSheet& ReportWorkbook::AddSheet(std::string name) { return sheets_.emplace
 void ReportWorkbook::SetSheetsFilledWhenSaved(std::vector<std::string> names, SheetFiller fill) {
   laterNames_ = std::move(names);
   fillLater_ = std::move(fill);
+  writeLater_ = nullptr;
+}
+
+void ReportWorkbook::SetSheetsWrittenWhenSaved(std::vector<std::string> names, SheetWriter write) {
+  laterNames_ = std::move(names);
+  fillLater_ = nullptr;
+  writeLater_ = std::move(write);
 }
 
 const std::string& ReportWorkbook::SheetName(std::size_t i) const {
@@ -217,10 +226,27 @@ void ReportWorkbook::Save(const std::string& path) {
     }
   };
   for (const ReportSheet& sheet : sheets_) write(sheet);
-  for (std::size_t i = 0; i < laterNames_.size(); ++i) {
-    ReportSheet sheet(laterNames_[i]);
-    fillLater_(i, sheet);
-    write(sheet);
+  if (fillLater_) {
+    for (std::size_t i = 0; i < laterNames_.size(); ++i) {
+      ReportSheet sheet(laterNames_[i]);
+      fillLater_(i, sheet);
+      write(sheet);
+    }
+  } else if (writeLater_) {
+    const std::size_t first = sheets_.size() + 1;
+    std::size_t begun = 0;
+    SheetParts parts{[&](std::size_t i, bool rels) {
+                       if (i >= laterNames_.size()) throw std::out_of_range("later sheet");
+                       begun = std::max(begun, i + 1);
+                       const std::string number = std::to_string(first + i);
+                       archive.BeginEntry(rels ? "xl/worksheets/_rels/sheet" + number + ".xml.rels"
+                                               : "xl/worksheets/sheet" + number + ".xml",
+                                          Formats::ZipMethod::Deflate);
+                     },
+                     [&](std::string_view chunk) { archive.Write(chunk); }, [&] { archive.EndEntry(); }};
+    writeLater_(styles_, parts);
+    // The workbook lists every later sheet: one never written would leave it broken.
+    if (begun != laterNames_.size()) throw std::logic_error("a later sheet was not written");
   }
   WriteEntry(archive, "xl/styles.xml", StylesXml());
   archive.Finish();

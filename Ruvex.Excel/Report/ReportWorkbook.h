@@ -37,6 +37,19 @@ class ReportWorkbook {
   // one of them. Replaces any earlier such sheets.
   using SheetFiller = std::function<void(std::size_t, ReportSheet&)>;
   void SetSheetsFilledWhenSaved(std::vector<std::string> names, SheetFiller fill);
+  // Sheets written after all of Sheets() whose parts are already written out
+  // (a sheet of each differing pair of a long run): while the workbook is
+  // saved `write` hands over, in order, each one's worksheet part and, where
+  // it has links to files, its relationships part, writing their cell-format
+  // indexes with the workbook's registry. Replaces any earlier later sheets.
+  struct SheetParts {
+    // The later sheet at `i` (from 0); `rels` for its relationships part.
+    std::function<void(std::size_t i, bool rels)> Begin;
+    ReportSheet::TextWriter Write;
+    std::function<void()> End;
+  };
+  using SheetWriter = std::function<void(ReportStyleRegistry&, const SheetParts&)>;
+  void SetSheetsWrittenWhenSaved(std::vector<std::string> names, SheetWriter write);
 
   // Writes the package to `path`, which must not exist: an existing file is
   // never replaced (std::system_error with EEXIST). The package is built
@@ -72,6 +85,7 @@ class ReportWorkbook {
   std::deque<ReportSheet> sheets_;
   std::vector<std::string> laterNames_;
   SheetFiller fillLater_;
+  SheetWriter writeLater_;
   ReportStyleRegistry styles_;
 };
 

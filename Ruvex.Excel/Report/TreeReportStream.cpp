@@ -1,5 +1,6 @@
 #include "Ruvex.Excel/Report/TreeReportStream.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "Ruvex.Excel/OutputNaming.h"
@@ -20,6 +21,21 @@ TwoWayContent ContentOfSeen(bool any, bool certain) {
   return any ? TwoWayContent::MaybeDiffers : TwoWayContent::Same;
 }
 
+// The header's one number: the time of the run.
+const ReportCell& TimeCellOf(const ReportSheet& sheet) {
+  const ReportCell* time = nullptr;
+  const auto frozen = static_cast<std::size_t>(std::max(0, sheet.FrozenRows.value_or(0)));
+  const std::size_t head = std::min(sheet.Rows.size(), frozen);
+  for (std::size_t r = 0; r < head; ++r)
+    for (const ReportCell& cell : sheet.Rows[r].Cells())
+      if (cell.IsNumber()) {
+        if (time) throw std::logic_error("a book sheet's header holds two numbers");
+        time = &cell;
+      }
+  if (!time) throw std::logic_error("a book sheet's header holds no time");
+  return *time;
+}
+
 }  // namespace
 
 TreeReportStream::TreeReportStream(std::string_view topDirA, std::string_view topDirB, std::string_view workDir,
@@ -32,7 +48,8 @@ TreeReportStream::TreeReportStream(std::string_view topDirA, std::string_view to
       tree_(tree),
       linkA_(outputDirA ? outputDirA : TreeIndexRows::OptText(workDir_)),
       linkB_(outputDirB ? outputDirB : TreeIndexRows::OptText(workDir_)),
-      spool_(std::make_shared<ReportRowSpool>(workDir_)) {
+      spool_(std::make_shared<ReportRowSpool>(workDir_)),
+      indexName_(Localization::Loc::Get("Report.IndexSheetName")) {
   pathsA_.push_back(TreeIndexRows::LastSegment(dirA_));
   pathsB_.push_back(TreeIndexRows::LastSegment(dirB_));
   outsA_.push_back(linkA_);
@@ -72,8 +89,15 @@ std::size_t TreeReportStream::Add(const TreeReportEntry& entry) {
     const auto sheetName = rows_.FileRow(scratch_, entry, a, b, outA, outB);
     spool_->Append(scratch_);
     if (sheetName) {
-      books_.push_back({*sheetName, kHeadRows + static_cast<std::int32_t>(spool_->Count()), entry.PairComparison,
-                        entry.SrcA.value_or(""), entry.SrcB.value_or("")});
+      if (!entry.PairComparison) throw std::invalid_argument("entries: a differing file without its comparison");
+      if (!books_) books_.emplace(workDir_);
+      ReportSheet sheet(*sheetName);
+      // The time is the save's: the spool leaves it open.
+      BookReportBuilder::BuildInto(
+          sheet, *entry.PairComparison, entry.SrcA.value_or(""), entry.SrcB.value_or(""), workDir_, LocalDateTime{},
+          ReportWorkbook::SheetLocation(indexName_, "A" + std::to_string(kHeadRows + spool_->Count())));
+      books_->Add(sheet, &TimeCellOf(sheet));
+      bookNames_.push_back(*sheetName);
     }
     // The file counts for the root row or the folder directly above it.
     bool* any = nullptr;
@@ -114,7 +138,7 @@ void TreeReportStream::Save(const std::string& path, LocalDateTime time) {
   CloseFoldersFrom(0);
   ReportWorkbook wb;
   ReportSheet& index = wb.Sheets()[0];
-  index.Name = Localization::Loc::Get("Report.IndexSheetName");
+  index.Name = indexName_;
   index.Columns = TreeReportBuilder::Columns();
   index.FrozenRows = 7;
   index.FitToPage = true;
@@ -127,15 +151,12 @@ void TreeReportStream::Save(const std::string& path, LocalDateTime time) {
   const auto rows = static_cast<std::int64_t>(index.RowCount());
   index.AutoFilter = "B7:L" + std::to_string(std::max<std::int64_t>(7, rows));
 
-  std::vector<std::string> names;
-  names.reserve(books_.size());
-  for (const BookSheet& book : books_) names.push_back(book.Name);
-  const std::string indexName = index.Name;
-  wb.SetSheetsFilledWhenSaved(std::move(names), [&](std::size_t i, ReportSheet& sheet) {
-    const BookSheet& book = books_[i];
-    BookReportBuilder::BuildInto(sheet, *book.Comparison, book.SrcA, book.SrcB, workDir_, time,
-                                 ReportWorkbook::SheetLocation(indexName, "A" + std::to_string(book.IndexRow)));
-  });
+  if (books_) {
+    wb.SetSheetsWrittenWhenSaved(std::move(bookNames_),
+                                 [&](ReportStyleRegistry& styles, const ReportWorkbook::SheetParts& parts) {
+                                   books_->WriteAll(styles, time, parts);
+                                 });
+  }
   wb.Save(path);
 }
 

@@ -4,8 +4,8 @@
 // over thousands of files keeps no rows in memory, and Save assembles the
 // same workbook TreeReportBuilder::Save gives for the same entries. A folder's
 // row waits (in memory) until every entry below it has come, since its mark
-// sums up the files directly inside it. Of a file only a differing pair's
-// comparison and sources are kept, for its book sheet.
+// sums up the files directly inside it. A differing pair's book sheet is
+// written to another temporary file as it comes; only its name is kept.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Ruvex.Excel/Report/BookSheetSpool.h"
 #include "Ruvex.Excel/Report/LocalDateTime.h"
 #include "Ruvex.Excel/Report/ReportRowSpool.h"
 #include "Ruvex.Excel/Report/TreeIndexRows.h"
@@ -47,12 +48,6 @@ class TreeReportStream {
     bool AnyFile = false;      // a direct file shows something
     bool CertainFile = false;  // a direct file surely differs
   };
-  struct BookSheet {
-    std::string Name;
-    std::int32_t IndexRow;
-    Core::Comparison::BookComparison::Ptr Comparison;
-    std::string SrcA, SrcB;
-  };
   // The index rows before the entries': the header and the root row.
   static constexpr std::int32_t kHeadRows = 8;
 
@@ -70,7 +65,9 @@ class TreeReportStream {
   std::vector<PendingFolder> open_;
   bool rootAny_ = false, rootCertain_ = false;
   std::size_t added_ = 0;
-  std::vector<BookSheet> books_;
+  std::string indexName_;
+  std::vector<std::string> bookNames_;
+  std::optional<BookSheetSpool> books_;  // made with the first book sheet
 };
 
 }  // namespace Ruvex::Excel::Report

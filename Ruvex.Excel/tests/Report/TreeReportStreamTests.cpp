@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Excel/Report/BookSheetSpool.h"
 #include "Ruvex.Excel/Report/ReportRowSpool.h"
 #include "Ruvex.Excel/Report/ReportWorkbook.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
@@ -23,6 +24,8 @@ using Testing::FolderEntry;
 using Testing::OptText;
 
 const LocalDateTime kStreamTime = local_days{2026y / 3 / 4} + 9h + 30min;
+// Puts the marks after the long text across the first 64 KiB piece.
+constexpr std::size_t kBookSheetPad = 64480;
 
 std::string StreamFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -119,6 +122,118 @@ TEST(TreeReportStream, RefusesWhatTheBuilderRefusesAndClosedFolders) {
   EXPECT_THROW(stream.OpenFolder(x), std::logic_error);
   EXPECT_THROW(TreeReportStream("/a", "/b", temp / "gone/20260304-093000-000-k2mx", true, std::nullopt, std::nullopt),
                std::system_error);
+}
+
+// A differing book of `cells` changed cells, numbers and texts, so that its
+// sheet has many formats and number cells besides the time.
+BookComparison::Ptr ManyCellBook(const std::string& sheet, int cells) {
+  auto sc = std::make_shared<SheetComparison>();
+  const auto empty = std::make_shared<const std::vector<Core::Model::SheetObject>>();
+  sc->Sheets = {std::make_shared<Core::Model::Sheet>(sheet, std::vector<Core::Model::Cell>{}, empty),
+                std::make_shared<Core::Model::Sheet>(sheet, std::vector<Core::Model::Cell>{}, empty)};
+  std::vector<CellPair> pairs;
+  for (int i = 0; i < cells; ++i) {
+    const std::string a = i % 3 == 0 ? std::to_string(i * 1.5) : "text " + std::to_string(i);
+    pairs.push_back({Core::Model::Cell(i, i % 5, a), Core::Model::Cell(i, i % 5, a + "_x")});
+  }
+  sc->DiffCells = SharedList<CellPair>(std::move(pairs));
+  auto book = std::make_shared<BookComparison>();
+  book->SheetPairs = SharedList<SheetPairComparison>({{sheet, sheet, sc}});
+  return book;
+}
+
+// Enough book sheets that their file is read back in many pieces, cutting
+// texts and marks at arbitrary places; identical pairs, failed and
+// one-sided files in between.
+TEST(TreeReportStream, ManyBookSheetsGiveTheBuildersFile) {
+  Localization::Loc::SetLanguage("en");
+  Testing::TempFolder temp;
+  const std::string work = temp / "20260304-093000-000-k2mx";
+  std::filesystem::create_directories(work);
+  std::vector<TreeReportEntry> entries;
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".xlsx";
+    switch (i % 4) {
+      case 0: entries.push_back(FileEntry(0, name, name, TreeReportDiff::Same, "1", i + 1)); break;
+      case 1: entries.push_back(FileEntry(0, name, std::nullopt, TreeReportDiff::OnlyA, "1", i + 1)); break;
+      case 2:
+        entries.push_back(FileEntry(0, name, name, TreeReportDiff::Failed, "1", i + 1, nullptr, "Could not read B"));
+        break;
+    }
+    entries.push_back(FileEntry(0, "d" + name, "d" + name, TreeReportDiff::Different, "1", i + 1,
+                                ManyCellBook("Sheet" + std::to_string(i), 5 + i % 37)));
+  }
+  TreeReportBuilder::Save(work + "/built.xlsx", entries, "/data/A", "/data/B", work, kStreamTime, false);
+  TreeReportStream stream("/data/A", "/data/B", work, false, std::nullopt, std::nullopt);
+  for (const auto& entry : entries) stream.Add(entry);
+  stream.Save(work + "/streamed.xlsx", kStreamTime);
+  const std::string built = StreamFileBytes(work + "/built.xlsx");
+  ASSERT_GT(built.size(), 20000u);
+  EXPECT_TRUE(built == StreamFileBytes(work + "/streamed.xlsx"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work), std::filesystem::directory_iterator()), 2);
+}
+
+TEST(TreeReportStream, BookSheetSpoolFailureIsThrown) {
+  Localization::Loc::SetLanguage("en");
+  Testing::TempFolder temp;
+  const std::string work = temp / "20260304-093000-000-k2mx";
+  std::filesystem::create_directories(work);
+  TreeReportStream stream("/a", "/b", work, false, std::nullopt, std::nullopt);
+  stream.Add(FileEntry(0, "a.xlsx", "a.xlsx", TreeReportDiff::Same, "1", 1));
+  // The sheet file is made with the first differing pair: the folder is gone by then.
+  std::filesystem::remove_all(work);
+  EXPECT_THROW(stream.Add(FileEntry(0, "b.xlsx", "b.xlsx", TreeReportDiff::Different, "1", 2, DifferingBook("S"))),
+               std::system_error);
+}
+
+// A long text before the marks moves them across the places where the
+// file is read back in pieces.
+TEST(BookSheetSpool, GivesTheTextTheSheetIsWrittenAs) {
+  Testing::TempFolder temp;
+  const CellFormat bold = CellFormat::Parse("bold");
+  const CellFormat red = CellFormat::Parse("color=FF0000 numFmt=@");
+  const LocalDateTime time = kStreamTime;
+  for (std::size_t pad = kBookSheetPad; pad < kBookSheetPad + 12; ++pad) {
+    auto sheetWith = [&](double timeValue) {
+      ReportSheet sheet("S");
+      // Texts are clipped to a cell's limit: the pad takes several.
+      for (std::size_t left = pad; left > 0; left -= std::min<std::size_t>(left, 16000))
+        sheet.Rows.emplace_back(0).Text(0, std::string(std::min<std::size_t>(left, 16000), 'a'), CellFormat());
+      sheet.Rows.emplace_back(1).Text(1, "x", red).Number(2, timeValue, bold).Number(3, 2.5, red);
+      sheet.Rows.emplace_back(0).Link(1, "file", "/x/y.xlsx", bold).LinkInternal(2, "back", "'I'!A9", red);
+      return sheet;
+    };
+    const ReportSheet expected = sheetWith(ReportRow::ToOaSerial(time));
+    const ReportSheet spooled = sheetWith(0);
+    BookSheetSpool spool(temp.path.string());
+    spool.Add(spooled, &spooled.Rows[spooled.Rows.size() - 2].Cells()[1]);
+    spool.Add(spooled, nullptr);
+    ASSERT_EQ(spool.Count(), 2u);
+
+    ReportStyleRegistry stylesA(1, 2, 1, 1, 176), stylesB(1, 2, 1, 1, 176);
+    stylesA.Index(red);  // formats an earlier sheet registered keep their indexes
+    stylesB.Index(red);
+    std::vector<std::string> want;
+    for (const ReportSheet* sheet : {&expected, &spooled}) {
+      want.push_back(sheet->BuildSheetXml(stylesA, false));
+      std::string rels;
+      ReportWorkbook::WriteLinkRelsXml([&](const auto& visit) { sheet->ForEachExternalTarget(visit); },
+                                       [&](std::string_view chunk) { rels += chunk; });
+      want.push_back(rels);
+    }
+    std::vector<std::string> got;
+    std::vector<std::pair<std::size_t, bool>> begun;
+    ReportWorkbook::SheetParts parts{[&](std::size_t i, bool rels) {
+                                       begun.emplace_back(i, rels);
+                                       got.emplace_back();
+                                     },
+                                     [&](std::string_view chunk) { got.back() += chunk; }, [] {}};
+    spool.WriteAll(stylesB, time, parts);
+    EXPECT_EQ(begun, (std::vector<std::pair<std::size_t, bool>>{{0, false}, {0, true}, {1, false}, {1, true}}));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(stylesA.CellFormats(), stylesB.CellFormats());
+  }
+  EXPECT_TRUE(temp.Names().empty());
 }
 
 TEST(ReportRowSpool, SheetWithSpooledRowsWritesAsInMemory) {
