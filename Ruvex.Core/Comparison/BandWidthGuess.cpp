@@ -5,10 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include <tbb/parallel_invoke.h>
-
-#include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Matching/TableAligner.h"
 
 namespace Ruvex::Core::Comparison {
@@ -77,12 +73,7 @@ std::vector<std::pair<int, int>> LongestChain(const std::vector<std::pair<int, i
 long long BandWidthGuess::For(std::span<const LineRef> a, std::span<const LineRef> b) {
   const long long n = static_cast<long long>(a.size()), m = static_cast<long long>(b.size());
   if (std::min(n, m) < LeastLines) return 0;
-  std::vector<std::pair<std::uint64_t, int>> uniqueA, uniqueB;
-  if (Common::ProcessorCount::Get() > 1)
-    tbb::parallel_invoke(Common::RunContext::Wrap([&] { uniqueA = UniqueLines(a); }),
-                         Common::RunContext::Wrap([&] { uniqueB = UniqueLines(b); }));
-  else
-    uniqueA = UniqueLines(a), uniqueB = UniqueLines(b);
+  const auto uniqueA = UniqueLines(a), uniqueB = UniqueLines(b);
   std::vector<std::pair<int, int>> anchors;
   for (std::size_t x = 0, y = 0; x < uniqueA.size() && y < uniqueB.size();) {
     if (uniqueA[x].first < uniqueB[y].first)

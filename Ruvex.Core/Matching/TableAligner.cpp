@@ -171,11 +171,8 @@ TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvide
 std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors,
                                                                      long long budgetBytes,
                                                                      long long guessedHalfWidth) {
-  if (processors_ > 1)
-    tbb::parallel_invoke(Common::RunContext::Wrap([&] { cheapestA_ = CheapestGapPrefixSums(costs_.GapA); }),
-                         Common::RunContext::Wrap([&] { cheapestB_ = CheapestGapPrefixSums(costs_.GapB); }));
-  else
-    cheapestA_ = CheapestGapPrefixSums(costs_.GapA), cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
+  // On this thread: a worker's heap would keep these after the run.
+  cheapestA_ = CheapestGapPrefixSums(costs_.GapA), cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
   const long long d = std::max(n_, m_);
   const long long limit = std::min<long long>(budgetBytes, TableLimit);
 
