@@ -216,11 +216,16 @@ struct WeightTables {
   // rarityOf(text) is only asked for texts of the cell.
   template <class RarityOf>
   CellWeight Weigh(const Model::Cell& cell, bool byFormula, RarityOf rarityOf) const {
-    const double u = U(cell);
+    return WeighParts(U(cell), !CellMatch::Key(cell, byFormula).empty(), static_cast<bool>(cell.Comment()),
+                      static_cast<bool>(cell.Link()), rarityOf);
+  }
+  // The same from the line product u and which texts the cell has.
+  template <class RarityOf>
+  CellWeight WeighParts(double u, bool content, bool comment, bool link, RarityOf rarityOf) const {
     CellWeight w;
-    w.RarityContent = CellMatch::Key(cell, byFormula).empty() ? 0.0 : useRarity ? rarityOf(0) : 1.0;
-    w.RarityComment = useRarity && cell.Comment() ? rarityOf(1) : 0.0;
-    w.RarityLink = useRarity && cell.Link() ? rarityOf(2) : 0.0;
+    w.RarityContent = !content ? 0.0 : useRarity ? rarityOf(0) : 1.0;
+    w.RarityComment = useRarity && comment ? rarityOf(1) : 0.0;
+    w.RarityLink = useRarity && link ? rarityOf(2) : 0.0;
     w.Content = Quantize(u * w.RarityContent);
     w.Comment = Quantize(u * w.RarityComment);
     w.Link = Quantize(u * w.RarityLink);
@@ -527,15 +532,14 @@ struct ProductLineCostModel::GridEntry {
       const CellWeight w = WeightOf(k, byFormula);
       return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
     }
-    const double u = rowU[row] * columnU[column];
-    const bool rarity = tables.useRarity;
-    const double content = id.content == emptyId ? 0.0 : rarity ? rarityById[static_cast<std::size_t>(id.content)] : 1.0;
-    const double comment = rarity && id.comment >= 0 ? rarityById[static_cast<std::size_t>(id.comment)] : 0.0;
-    const double link = rarity && id.link >= 0 ? rarityById[static_cast<std::size_t>(id.link)] : 0.0;
-    // A part of rarity 0 weighs 0 while u is finite.
-    const bool finite = std::isfinite(u);
-    auto weigh = [&](double r) { return r == 0.0 && finite ? 0.0 : Quantize(u * r); };
-    return LineToken{0, id.content, id.comment, id.link, weigh(content), weigh(comment), weigh(link)};
+    const CellWeight w =
+        tables.WeighParts(rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0,
+                          [&](int part) {
+                            return rarityById[static_cast<std::size_t>(part == 0   ? id.content
+                                                                       : part == 1 ? id.comment
+                                                                                   : id.link)];
+                          });
+    return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
   }
 };
 
