@@ -38,6 +38,13 @@ struct RunStream {
   std::function<void(const Core::Comparison::BookPairComparison& pair)> PairDone;
   // Every copy written, in the order written.
   std::function<void(const std::string& path)> OutputWritten;
+  // Tree runs, around each folder level's pairs, depth first: as the level
+  // begins (null for the top; else its subfolder pair with names, error and
+  // unread sides, no contents), once its own pairs are all handed on, and once
+  // its subfolders are done as well.
+  std::function<void(const Core::Comparison::DirPairComparison* dir)> LevelBegun;
+  std::function<void()> LevelPairsDone;
+  std::function<void()> LevelDone;
 
   explicit operator bool() const noexcept { return static_cast<bool>(PairDone); }
 };

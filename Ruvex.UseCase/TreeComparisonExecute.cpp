@@ -53,6 +53,28 @@ TreeReportEntry TreeFolderEntry(int depth, std::optional<std::string> nameA, std
 
 std::string TreeLastName(const std::string& path) { return FolderComparisonRunner::DirName(path); }
 
+// With a stream, the copies written so far and the pair go to it and are not kept.
+bool HandOnTreePair(RunnerEnv& env, const BookPairComparison& pair) {
+  if (!env.Stream) return false;
+  if (env.Stream.OutputWritten)
+    for (const auto& path : env.Outputs) env.Stream.OutputWritten(path);
+  env.Outputs.clear();
+  env.Stream.PairDone(pair);
+  return true;
+}
+
+void BeginTreeLevel(const RunnerEnv& env, const DirPairComparison* dir) {
+  if (env.Stream.LevelBegun) env.Stream.LevelBegun(dir);
+}
+
+void EndTreeLevelPairs(const RunnerEnv& env) {
+  if (env.Stream.LevelPairsDone) env.Stream.LevelPairsDone();
+}
+
+void EndTreeLevel(const RunnerEnv& env) {
+  if (env.Stream.LevelDone) env.Stream.LevelDone();
+}
+
 }  // namespace
 
 std::optional<std::string> TreeComparisonRunner::UnreadOneSide(RunnerEnv& env, char side, const DirInfo& folder) {
@@ -83,8 +105,10 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
       env.Log(LogEntry{"  A:" + a.Text + "  B:" + b.Text + "  " +
                        TwoWayCliText::BookResult(pair, Core::Comparison::TwoWayMarks::Of(pair))});
     }
+    if (HandOnTreePair(env, pair)) continue;
     books.push_back(std::move(pair));
   }
+  EndTreeLevelPairs(env);
   std::vector<DirPairComparison> dirs;
   for (const auto& sub : folder.Subdirs()) {
     const int id = ++counter;
@@ -97,10 +121,13 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
                                       side == 'A' ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
                                       side == 'A' ? std::optional(out) : std::nullopt,
                                       side == 'A' ? std::nullopt : std::optional(out)));
-    auto subtree = MirrorOneSideNode(*sub, side, out, id, counter, env, depth + 1, ChildLabel(label, name));
     DirPairComparison pair;
     if (side == 'A') pair.NameA = name;
     else pair.NameB = name;
+    BeginTreeLevel(env, &pair);
+    auto subtree = MirrorOneSideNode(*sub, side, out, id, counter, env, depth + 1, ChildLabel(label, name));
+    EndTreeLevel(env);
+    if (env.Stream) continue;
     pair.OneSide = std::make_shared<const TreeComparison>(std::move(subtree));
     dirs.push_back(std::move(pair));
   }
@@ -113,7 +140,8 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
 TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context, RunnerEnv& env,
                                                  const std::string& outA, const std::string& outB,
                                                  const std::string& folderId, int& counter, int depth,
-                                                 const std::string& labelA, const std::string& labelB) {
+                                                 const std::string& labelA, const std::string& labelB,
+                                                 StreamedMarks* streamed, bool& hasDiff) {
   if (context.FuzzyMatchingFellBack)
     env.Diagnostics.push_back(
         Excel::BookReadDiagnostics::Empty().WithFuzzyFallbackFolder(ProgressText::Pair(labelA, labelB)));
@@ -139,9 +167,19 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
                       labelB,
                       dirA.Virtual(),
                       dirB.Virtual()};
+  if (streamed) streamed->LevelDiffers = false;
   auto books = FilePairBatch::CompareFilePairs(batch, env);
+  bool differs = streamed && streamed->LevelDiffers;
+  EndTreeLevelPairs(env);
   Core::Matching::Pairings::Validate(context.SubdirPairing, static_cast<int>(dirA.Subdirs().size()),
                                      static_cast<int>(dirB.Subdirs().size()), "ctx");
+  // What a folder pair adds to the tree's mark besides its contents.
+  const auto tallyEntry = [streamed](const DirPairComparison& pair) {
+    if (!streamed) return;
+    if (pair.Error)
+      streamed->Tree.Add({Core::Comparison::TwoWayContent::MaybeDiffers, Core::Comparison::TwoWayNaming::Same});
+    streamed->Tree.Add(Core::Comparison::TwoWayMarks::OfEntry(pair));
+  };
   std::vector<DirPairComparison> dirs;
   for (const auto& c : FilePairBatch::InCliOrder(context.SubdirPairing, dirA.SubdirNames(), dirB.SubdirNames())) {
     const int id = ++counter;
@@ -159,14 +197,21 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
                                              onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
                                              onA ? std::optional(out) : std::nullopt,
                                              onA ? std::nullopt : std::optional(out)));
-      auto subtree = MirrorOneSideNode(sub, side, out, id, counter, env, depth + 1,
-                                       ChildLabel(onA ? labelA : labelB, name));
       DirPairComparison pair;
       if (onA) pair.NameA = name;
       else pair.NameB = name;
-      pair.OneSide = std::make_shared<const TreeComparison>(std::move(subtree));
+      // Known before the walk; the notice is added after it, as the notices' order has it.
+      if (sub.Unreadable()) pair.Error = UnreadFolderText({side});
+      tallyEntry(pair);
+      differs = true;
+      BeginTreeLevel(env, &pair);
+      auto subtree = MirrorOneSideNode(sub, side, out, id, counter, env, depth + 1,
+                                       ChildLabel(onA ? labelA : labelB, name));
+      EndTreeLevel(env);
       pair.Error = UnreadOneSide(env, side, sub);
       if (pair.Error && env.Report) env.Report->OpenFolder(at).Error = pair.Error;
+      if (streamed) continue;
+      pair.OneSide = std::make_shared<const TreeComparison>(std::move(subtree));
       dirs.push_back(std::move(pair));
       continue;
     }
@@ -179,37 +224,43 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
     std::size_t at = 0;
     if (env.Report) at = env.Report->Add(TreeFolderEntry(depth, nameA, nameB, TreeReportDiff::Same, id, childA, childB));
     TreeComparisonContext& child = context.SubdirChild(c.A, c.B);
-    auto subtree = ExecuteNode(child, env, childA, childB, std::to_string(id), counter, depth + 1,
-                               ChildLabel(labelA, nameA), ChildLabel(labelB, nameB));
     std::vector<char> unread;
     if (child.DirA->Unreadable()) unread.push_back('A');
     if (child.DirB->Unreadable()) unread.push_back('B');
-    for (char side : unread)
-      env.Diagnostics.push_back(Excel::BookReadDiagnostics::Empty().WithUnreadableFolder(
-          std::string(1, side), side == 'A' ? child.DirA->Path() : child.DirB->Path()));
-    const auto error = UnreadFolderText(unread);
     std::vector<char> virtualSides;
     if (dirA.Virtual()) virtualSides.push_back('A');
     if (dirB.Virtual()) virtualSides.push_back('B');
-    if (env.Report) {
-      auto& entry = env.Report->OpenFolder(at);
-      if (subtree.HasDiff() || error) {
-        entry.Diff = subtree.HasDiff() ? TreeReportDiff::Different : TreeReportDiff::Failed;
-        entry.Error = error;
-      }
-      if (!virtualSides.empty()) entry.VirtualSides = virtualSides;
-    }
     DirPairComparison pair;
     pair.NameA = nameA;
     pair.NameB = nameB;
+    pair.Error = UnreadFolderText(unread);
+    if (!virtualSides.empty()) pair.VirtualSides = Core::Comparison::VirtualSideLetters(virtualSides);
+    tallyEntry(pair);
+    BeginTreeLevel(env, &pair);
+    bool childDiffers = false;
+    auto subtree = ExecuteNode(child, env, childA, childB, std::to_string(id), counter, depth + 1,
+                               ChildLabel(labelA, nameA), ChildLabel(labelB, nameB), streamed, childDiffers);
+    EndTreeLevel(env);
+    differs = differs || childDiffers;
+    for (char side : unread)
+      env.Diagnostics.push_back(Excel::BookReadDiagnostics::Empty().WithUnreadableFolder(
+          std::string(1, side), side == 'A' ? child.DirA->Path() : child.DirB->Path()));
+    if (env.Report) {
+      auto& entry = env.Report->OpenFolder(at);
+      if (childDiffers || pair.Error) {
+        entry.Diff = childDiffers ? TreeReportDiff::Different : TreeReportDiff::Failed;
+        entry.Error = pair.Error;
+      }
+      if (!virtualSides.empty()) entry.VirtualSides = virtualSides;
+    }
+    if (streamed) continue;
     pair.Comparison = std::make_shared<const TreeComparison>(std::move(subtree));
-    pair.Error = error;
-    if (!virtualSides.empty()) pair.VirtualSides = Core::Comparison::VirtualSideLetters(std::move(virtualSides));
     dirs.push_back(std::move(pair));
   }
   TreeComparison tree;
   tree.BookPairs = Core::Comparison::SharedList<BookPairComparison>(std::move(books));
   tree.DirPairs = Core::Comparison::SharedList<DirPairComparison>(std::move(dirs));
+  hasDiff = streamed ? differs : tree.HasDiff();
   return tree;
 }
 
@@ -218,7 +269,7 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
                                                    Core::Common::IProgress* progress, const LogSink& log,
                                                    const std::optional<Core::Comparison::ComparisonOptions>& options,
                                                    bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                                   const MatchedPairStep& compareMatched) {
+                                                   const MatchedPairStep& compareMatched, const RunStream& stream) {
   if (!context) throw Core::Common::ArgumentNullException("ctx");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
   if (!colors) throw Core::Common::ArgumentNullException("colors");
@@ -257,17 +308,35 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
                 writeOutputs,
                 showLegend,
                 {},
-                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched)};
+                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched),
+                {},
+                stream};
+  // A streamed run keeps no pair: the tree's mark and the folders' differences come from the pairs as they pass.
+  StreamedMarks streamed;
+  if (stream)
+    env.Stream.PairDone = [&streamed, &stream](const BookPairComparison& pair) {
+      streamed.Tree.Add(Core::Comparison::TwoWayMarks::Of(pair));
+      if (!pair.Comparison || pair.Comparison->HasDiff()) streamed.LevelDiffers = true;
+      stream.PairDone(pair);
+    };
   RunnerScaffold::LogSection(log, "Log.ComparingFiles");
   TreeComparison tree;
   {
     auto virtualPaths = FolderComparisonRunner::BeginVirtualPaths();
-    tree = ExecuteNode(*context, env, rootA, rootB, "1", counter, 0, RootLabel(topA), RootLabel(topB));
+    bool hasDiff = false;
+    BeginTreeLevel(env, nullptr);
+    tree = ExecuteNode(*context, env, rootA, rootB, "1", counter, 0, RootLabel(topA), RootLabel(topB),
+                       stream ? &streamed : nullptr, hasDiff);
+    EndTreeLevel(env);
   }
+  if (stream && stream.OutputWritten)
+    for (const auto& path : outputs) stream.OutputWritten(path);
+  if (stream) outputs.clear();
   if (log) {
     log(LogEntry{""});
-    log(LogEntry{ProgressText::ResultLine("Line.TreeResult",
-                                          TwoWayCliText::Format(Core::Comparison::TwoWayMarks::Of(tree)))});
+    const auto mark = stream ? Core::Comparison::TwoWayMark{streamed.Tree.Content(), Core::Comparison::TwoWayNaming::Same}
+                             : Core::Comparison::TwoWayMarks::Of(tree);
+    log(LogEntry{ProgressText::ResultLine("Line.TreeResult", TwoWayCliText::Format(mark))});
   }
   auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
   if (opts.CompareByFormula) merged = merged.WithoutUncachedFormulas();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Comparison/TwoWayMarkTally.h"
 #include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Excel/Painting/PaintColors.h"
 #include "Ruvex.UseCase/DirInfo.h"
@@ -37,12 +38,14 @@ class TreeComparisonRunner {
   using PasswordMap = std::map<std::string, std::string>;
   // Compares the trees level by level, depth first, into an output tree inside
   // `outputDir`, and writes one report of all folders (with `writeOutputs`).
+  // With `stream`, the pairs, copies and folder levels go to it as they come
+  // and the result holds no comparison and no copies.
   static TreeComparisonResult Execute(TreeComparisonContext* context, const std::string& outputDir,
                                       const Excel::PaintColors* colors, const PasswordMap* passwords,
                                       Core::Common::IProgress* progress, const LogSink& log,
                                       const std::optional<Core::Comparison::ComparisonOptions>& options,
                                       bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                      const MatchedPairStep& compareMatched = {});
+                                      const MatchedPairStep& compareMatched = {}, const RunStream& stream = {});
   // Whether both trees still hold the same folders and files as the context.
   static bool StructureUnchanged(const std::string& folderA, const std::string& folderB,
                                  const TreeComparisonContext* context);
@@ -59,10 +62,19 @@ class TreeComparisonRunner {
   static bool IsReparsePoint(const std::string& path);
 
  private:
+  // What a streamed run learns of the pairs it hands on: the whole tree's
+  // mark, and whether the level's own pairs show a difference.
+  struct StreamedMarks {
+    Core::Comparison::TwoWayMarkTally Tree;
+    bool LevelDiffers = false;
+  };
+
+  // `hasDiff`: whether the level or anything below it differs.
   static Core::Comparison::TreeComparison ExecuteNode(TreeComparisonContext& context, RunnerEnv& env,
                                                       const std::string& outA, const std::string& outB,
                                                       const std::string& folderId, int& counter, int depth,
-                                                      const std::string& labelA, const std::string& labelB);
+                                                      const std::string& labelA, const std::string& labelB,
+                                                      StreamedMarks* streamed, bool& hasDiff);
   static Core::Comparison::TreeComparison MirrorOneSideNode(const DirInfo& folder, char side,
                                                             const std::string& outputFolder, int folderId,
                                                             int& counter, RunnerEnv& env, int depth,

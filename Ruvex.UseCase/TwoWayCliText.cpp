@@ -303,7 +303,7 @@ std::vector<ComparisonRow> TwoWayCliText::TreeRows(const TreeComparison& tree, s
 void TwoWayCliText::WalkTree(const TreeComparison& tree, const Mark& mark, const OptText& relA, const OptText& relB,
                              std::string_view sepA, std::string_view sepB, bool showAll, bool listEveryBook,
                              std::vector<TextNode>& nodes, const DirPairComparison* pair) {
-  if (showAll || mark.Any() || (listEveryBook && !tree.BookPairs.empty()) || (pair && pair->Error)) {
+  if (TreeLevelShown(mark, !tree.BookPairs.empty(), pair, showAll, listEveryBook)) {
     TextNode node(FolderLine(pair, relA, relB, mark), false);
     node.Children = BookPairNodes(*tree.BookPairs, showAll, false, relA ? OptText("") : std::nullopt,
                                   relB ? OptText("") : std::nullopt, listEveryBook);
@@ -324,6 +324,19 @@ void TwoWayCliText::WalkTree(const TreeComparison& tree, const Mark& mark, const
     else if (showAll || dirMark.Any() || d->Error)
       nodes.emplace_back(FolderLine(d, childA, childB, dirMark), false);
   }
+}
+
+bool TwoWayCliText::TreeLevelShown(const Mark& levelMark, bool anyPair, const DirPairComparison* dir, bool showAll,
+                                  bool listEveryBook) {
+  return showAll || levelMark.Any() || (listEveryBook && anyPair) || (dir && dir->Error);
+}
+
+std::vector<TwoWayCliText::TextNode> TwoWayCliText::TreePairNodes(const BookPairComparison& pair, const OptText& relA,
+                                                                  const OptText& relB, bool showAll,
+                                                                  bool listEveryBook) {
+  const std::vector<BookPairComparison> one{pair};
+  return BookPairNodes(one, showAll, false, relA ? OptText("") : std::nullopt, relB ? OptText("") : std::nullopt,
+                       listEveryBook);
 }
 
 LineText TwoWayCliText::FolderLine(const DirPairComparison* pair, const OptText& relA, const OptText& relB,

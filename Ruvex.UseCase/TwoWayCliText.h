@@ -93,6 +93,16 @@ class TwoWayCliText {
   static std::string FolderPairBlock(const Core::Comparison::BookPairComparison& pair, bool showAll);
   static std::string FolderNameStatusLine(const Core::Comparison::BookPairComparison& pair,
                                           const std::string& rootA, const std::string& rootB, bool showAll);
+  // RenderTree a folder level at a time, for a run that keeps no pairs: the
+  // header line, a line end, and unless no level is shown a line end and the
+  // shown levels depth first, a blank line apart. A level shows its folder
+  // line and then its pairs' nodes (TreePairNodes, one after another, kept
+  // apart by blank lines when any has lines below it).
+  static std::string TreeHeader(const Mark& treeMark, const OptText& note);
+  static bool TreeLevelShown(const Mark& levelMark, bool anyPair, const Core::Comparison::DirPairComparison* dir,
+                             bool showAll, bool listEveryBook);
+  static std::vector<TextNode> TreePairNodes(const Core::Comparison::BookPairComparison& pair, const OptText& relA,
+                                             const OptText& relB, bool showAll, bool listEveryBook);
   // The roots only choose the separators; folders are shown relative to "./".
   static std::string RenderTree(const Core::Comparison::TreeComparison& tree, const std::string& rootA,
                                 const std::string& rootB, bool showAll, bool listEveryBook, const OptText& note);

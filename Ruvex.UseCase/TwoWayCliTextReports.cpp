@@ -134,9 +134,13 @@ std::string TwoWayCliText::RenderTree(const Core::Comparison::TreeComparison& tr
   std::vector<TextNode> nodes;
   WalkTree(tree, TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, sepA, sepB, showAll, listEveryBook, nodes,
            nullptr);
-  auto header = ReportHeaderOf("Line.TreeResult", Format(TwoWayMarks::Of(tree)));
+  return DiffTextRenderer::Render(TreeHeader(TwoWayMarks::Of(tree), note), nodes);
+}
+
+std::string TwoWayCliText::TreeHeader(const Mark& treeMark, const OptText& note) {
+  auto header = ReportHeaderOf("Line.TreeResult", Format(treeMark));
   if (note) header += "  " + *note;
-  return DiffTextRenderer::Render(header, nodes);
+  return header;
 }
 
 std::string TwoWayCliText::RenderTreeNameStatus(const Core::Comparison::TreeComparison& tree,

@@ -13,6 +13,7 @@
 #include "Ruvex.UseCase/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/FolderRunSpool.h"
 #include "Ruvex.UseCase/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/TreeRunSpool.h"
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
@@ -96,10 +97,8 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
                   : args.NameStatus ? TextForm::Kind::NameStatus
                                     : TextForm::Kind::Full,
                   args.ShowAllPairs, a, b};
-    std::error_code noTemp;
-    const auto temp = std::filesystem::temp_directory_path(noTemp);
-    UseCase::FolderRunSpool spool(writeOutputs ? outputDir : noTemp ? std::string("/tmp") : temp.string(),
-                                  writeOutputs, std::move(text));
+    UseCase::FolderRunSpool spool(writeOutputs ? outputDir : CompareCommand::SpoolFolder(), writeOutputs,
+                                  std::move(text));
     const auto result = UseCase::FolderComparisonRunner::Execute(
         prepared.get(), &prepared->AutoPairing, outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {},
         std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
@@ -127,6 +126,7 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
 }
 
 int CompareTrees(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
+  auto& out = context.Out();
   auto& err = context.Err();
   const bool writeOutputs = !args.NoOutputFiles;
   try {
@@ -135,23 +135,35 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const auto prepared = UseCase::TreeComparisonRunner::Prepare(a, b, args.Options);
-    const auto result = UseCase::TreeComparisonRunner::Execute(prepared.get(), outputDir, &Excel::PaintColors::Default(),
-                                                         nullptr, nullptr, {}, std::nullopt, context.TidyPaintedBooks,
-                                                         writeOutputs, context.ShowLegend);
+    // As for a flat folder run: each pair's part of the record and of the text
+    // goes to the result folder as it finishes, and the run keeps none.
+    using TextForm = UseCase::TreeRunSpool::TextForm;
+    TextForm text{args.Quiet        ? TextForm::Kind::None
+                  : args.NameStatus ? TextForm::Kind::NameStatus
+                                    : TextForm::Kind::Full,
+                  args.ShowAllPairs, false, false, a, b, std::nullopt};
+    UseCase::TreeRunSpool spool(writeOutputs ? outputDir : CompareCommand::SpoolFolder(), writeOutputs,
+                                std::move(text));
+    const auto result = UseCase::TreeComparisonRunner::Execute(
+        prepared.get(), outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {}, std::nullopt,
+        context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
-    const auto comparison = std::make_shared<const Core::Comparison::TreeComparison>(result.Comparison);
     if (writeOutputs)
       CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Tree, args.Options, a, b, {},
-                         std::make_shared<const UseCase::ContainerSnapshot>(
-                             UseCase::SnapshotBuilder::BuildTree(*comparison)),
-                         result.OutputPaths, result.ReportPath, comparison);
-    CompareCommand::WriteTreeResult(args, context.Out(), id, a, b, result);
+                         nullptr, result.OutputPaths, result.ReportPath, {}, spool.Record());
+    if (!args.Quiet) {
+      if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
+      spool.WriteText(out);
+      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA,
+                                  result.OutputRootB);
+      out.flush();
+    }
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
     UseCase::OutputOpener::AutoOpen(args.OpenBooks,
                                     UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
                                     args.OpenReport, result.ReportPath, context.OpenFile,
                                     arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
-    return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(*comparison));
+    return CompareCommand::Exit(args, spool.Mark());
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
     return 2;
@@ -160,19 +172,10 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
 
 }  // namespace
 
-void CompareCommand::WriteTreeResult(const CliArgs& args, std::ostream& out, const std::string& id,
-                                     const std::string& a, const std::string& b,
-                                     const UseCase::TreeComparisonResult& result) {
-  const auto& comparison = result.Comparison;
-  if (args.Quiet) return;
-  if (args.NameStatus) {
-    out << UseCase::TwoWayCliText::RenderTreeNameStatus(comparison, a, b, args.ShowAllPairs, false);
-  } else {
-    out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
-    out << UseCase::TwoWayCliText::RenderTree(comparison, a, b, args.ShowAllPairs, false, std::nullopt);
-  }
-  CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA, result.OutputRootB);
-  out.flush();
+std::string CompareCommand::SpoolFolder() {
+  std::error_code noTemp;
+  const auto temp = std::filesystem::temp_directory_path(noTemp);
+  return noTemp ? std::string("/tmp") : temp.string();
 }
 
 bool CompareCommand::ReportMissingTargets(std::ostream& err, const std::vector<std::string>& targets) {

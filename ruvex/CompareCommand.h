@@ -25,9 +25,8 @@ class CompareCommand {
   static int Exit(const CliArgs& args, const Core::Comparison::TwoWayMark& mark);
   // Three-way comparisons are not part of this program yet: refused as a usage error.
   static int RunThreeWay(const CliArgs& args, const CliContext& context);
-  // The report of a folder-tree run and its outputs, unless quiet.
-  static void WriteTreeResult(const CliArgs& args, std::ostream& out, const std::string& id, const std::string& a,
-                              const std::string& b, const UseCase::TreeComparisonResult& result);
+  // Where a run that writes no result folder spools what it must not keep.
+  static std::string SpoolFolder();
 };
 
 }  // namespace Ruvex::Cli

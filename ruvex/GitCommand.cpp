@@ -14,11 +14,13 @@
 #include "Ruvex.UseCase/BookComparisonRunner.h"
 #include "Ruvex.UseCase/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/TreeRunSpool.h"
 #include "Ruvex.UseCase/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "ruvex/CliApp.h"
+#include "ruvex/CompareCommand.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/TwoWayCliText.h"
 
@@ -179,23 +181,26 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
     };
     const auto observer = CliApp::ObserveLowMemory(args, err, display);
     const auto prepared = UseCase::TreeComparisonRunner::Prepare(left, right, args.Options);
-    const auto result = UseCase::TreeComparisonRunner::Execute(prepared.get(), outputDir,
-                                                               &Excel::PaintColors::Default(), nullptr, nullptr, {},
-                                                               std::nullopt, context.TidyPaintedBooks, writeOutputs,
-                                                               context.ShowLegend);
+    // Each pair's part of the record and of the text goes to the result folder
+    // as it finishes, and the run keeps none.
+    using TextForm = UseCase::TreeRunSpool::TextForm;
+    TextForm text{args.NameStatus ? TextForm::Kind::NameStatus : TextForm::Kind::Full,
+                  args.NameStatus || args.ShowAllPairs,
+                  true,
+                  true,
+                  left,
+                  right,
+                  writeOutputs ? std::optional<std::string>(outputDir) : std::nullopt};
+    UseCase::TreeRunSpool spool(writeOutputs ? outputDir : CompareCommand::SpoolFolder(), writeOutputs,
+                                std::move(text));
+    const auto result = UseCase::TreeComparisonRunner::Execute(
+        prepared.get(), outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {}, std::nullopt,
+        context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
-    const auto comparison = std::make_shared<const Core::Comparison::TreeComparison>(result.Comparison);
     if (writeOutputs)
       CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Tree, args.Options, left, right,
-                         {},
-                         std::make_shared<const UseCase::ContainerSnapshot>(
-                             UseCase::SnapshotBuilder::BuildTree(*comparison)),
-                         result.OutputPaths, result.ReportPath, comparison);
-    out << (args.NameStatus
-                ? UseCase::TwoWayCliText::RenderTreeNameStatus(*comparison, left, right, true, true)
-                : UseCase::TwoWayCliText::RenderTree(
-                      *comparison, left, right, args.ShowAllPairs, true,
-                      writeOutputs ? std::optional<std::string>(outputDir) : std::nullopt));
+                         {}, nullptr, result.OutputPaths, result.ReportPath, {}, spool.Record());
+    spool.WriteText(out);
     out.flush();
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
     UseCase::OutputOpener::AutoOpen(args.OpenBooks,

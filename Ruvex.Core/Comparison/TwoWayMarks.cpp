@@ -182,6 +182,23 @@ TwoWayMark TwoWayMarks::OfRow(const DirPairComparison& dir) {
   return mark;
 }
 
+TwoWayMark TwoWayMarks::OfRow(const DirPairComparison& dir, TwoWayContent ownFiles) {
+  TwoWayMark mark;
+  if (dir.IsOnlyA())
+    mark = {TwoWayContent::OnlyA, TwoWayNaming::Same};
+  else if (dir.IsOnlyB())
+    mark = {TwoWayContent::OnlyB, TwoWayNaming::Same};
+  else
+    mark = {ownFiles, NamingOf(dir.NameA, dir.NameB)};
+  if (dir.Error && mark.Content == TwoWayContent::Same) mark.Content = TwoWayContent::MaybeDiffers;
+  return mark;
+}
+
+TwoWayMark TwoWayMarks::OfEntry(const DirPairComparison& dir) {
+  if (dir.NameA && dir.NameB) return {TwoWayContent::Same, NamingOf(dir.NameA, dir.NameB)};
+  return {dir.NameA ? TwoWayContent::OnlyA : TwoWayContent::OnlyB, TwoWayNaming::Same};
+}
+
 TwoWayMark TwoWayMarks::Of(const TreeComparison& tree) { return {TwoWayMark::Of(TreeMarks(tree)), TwoWayNaming::Same}; }
 
 }  // namespace Ruvex::Core::Comparison

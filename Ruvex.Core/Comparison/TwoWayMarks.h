@@ -25,6 +25,12 @@ class TwoWayMarks {
   // A folder pair as a row: its own files only.
   static TwoWayMark OfRow(const DirPairComparison& dir);
   static TwoWayMark OfRow(const TreeComparison& root);
+  // For a tree that comes a level at a time and is not kept: a subfolder pair
+  // as a row, given the content of its own files (as TwoWayMark::Of over their
+  // marks); and what the pair itself adds to the whole tree's mark besides its
+  // contents, an unread folder's MaybeDiffers aside.
+  static TwoWayMark OfRow(const DirPairComparison& dir, TwoWayContent ownFiles);
+  static TwoWayMark OfEntry(const DirPairComparison& dir);
   // The whole tree, walked depth first and only until its first certain difference.
   static TwoWayMark Of(const TreeComparison& tree);
 };

@@ -27,6 +27,9 @@ void SessionEntrySpool::Fail() {
   files_ = {};
   rows_ = {};
   outputs_ = {};
+  levelFiles_ = {};
+  levelRows_ = {};
+  levels_.clear();
 }
 
 void SessionEntrySpool::AppendElement(Section& section, const std::string& json) {
@@ -72,6 +75,11 @@ void SessionEntrySpool::Copy(Section& section, JsonWriter& out) {
 }
 
 void SessionEntrySpool::WriteContainer(JsonWriter& out) {
+  if (tree_) {
+    ThrowIfFailed();
+    files_.File->ForEachChunk([&](std::string_view chunk) { out.Raw(chunk); });
+    return;
+  }
   out.BeginObject();
   out.Key("files");
   Copy(files_, out);

@@ -1,5 +1,5 @@
 #pragma once
-// The per-pair parts of a folder run's session record, the file snapshots of
+// The per-pair parts of a folder or tree run's session record, the file snapshots of
 // its container, its result rows and its output paths, written to unnamed
 // files in the result folder as the pairs finish, so that the record needs
 // nothing of a pair once it is done. Saving the record copies them in, and gives the same bytes as a
@@ -10,10 +10,14 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Ruvex.Core/Common/Platform/SpoolFile.h"
 #include "Ruvex.Core/Comparison/FolderComparison.h"
+#include "Ruvex.Core/Comparison/TwoWayMark.h"
+#include "Ruvex.UseCase/ComparisonRow.h"
 #include "Ruvex.UseCase/JsonWriter.h"
 
 namespace Ruvex::UseCase {
@@ -27,6 +31,17 @@ class SessionEntrySpool {
   void AddFolderPair(const Core::Comparison::BookPairComparison& pair);
   // One copy the run wrote, in the order written.
   void AddOutputPath(const std::string& path);
+
+  // A tree run, a folder level at a time, depth first: a level begins (null
+  // `dir` for the top), its own pairs come with their rows, its own pairs end
+  // with its folder's row and mark, its subfolders' levels come, and it ends.
+  // A level's row and subfolder entry come before its pairs in the record but
+  // are known only after them, so the pairs wait in spool files until then.
+  // Below a one-sided folder nothing goes into the container.
+  void BeginTreeLevel(const Core::Comparison::DirPairComparison* dir);
+  void AddTreePair(const Core::Comparison::BookPairComparison& pair, const std::vector<ComparisonRow>& rows);
+  void EndTreeLevelPairs(const ComparisonRow& folderRow, const Core::Comparison::TwoWayMark& levelMark);
+  void EndTreeLevel();
 
   bool Failed() const noexcept { return failure_ != nullptr; }
   // The kept failure, when there is one.
@@ -45,7 +60,18 @@ class SessionEntrySpool {
     bool Empty = true;
   };
 
+  struct TreeLevel {
+    std::optional<std::string> NameA, NameB;
+    bool Top = false;
+    bool Captured = false;      // its contents go into the container
+    bool AnySubfolder = false;  // an entry is in its subfolder list
+  };
+
   void Open();
+  void OpenLevel(Section& section);
+  // The opening of a subfolder entry in the parent level's list.
+  void AppendSubfolderHead(const TreeLevel& level, const char* state);
+  static void CopyInto(Section& from, Section& to);
   void Fail();
   void AppendElement(Section& section, const std::string& json);
   void Copy(Section& section, JsonWriter& out);
@@ -54,6 +80,12 @@ class SessionEntrySpool {
   Section files_;
   Section rows_;
   Section outputs_;
+  // A tree run's container is written whole into `files_`; a level's own
+  // pairs wait in the level sections.
+  bool tree_ = false;
+  std::vector<TreeLevel> levels_;
+  Section levelFiles_;
+  Section levelRows_;
   std::exception_ptr failure_;
 };
 

@@ -54,6 +54,12 @@ void SpoolFile::Flush() {
   pending_.clear();
 }
 
+void SpoolFile::Clear() {
+  pending_.clear();
+  if (written_ != 0 && ::ftruncate(fd_, 0) != 0) ThrowSpoolFileError(what_);
+  written_ = 0;
+}
+
 void SpoolFile::ForEachChunk(const std::function<void(std::string_view)>& visit) {
   Flush();
   std::string buffer(kSpoolFileChunk, '\0');

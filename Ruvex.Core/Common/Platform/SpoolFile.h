@@ -22,6 +22,8 @@ class SpoolFile {
   // Buffered; a full buffer goes to the file. Throws std::system_error.
   void Append(std::string_view text);
   void Flush();
+  // Drops every byte appended, for the file to be filled again.
+  void Clear();
   // Bytes appended so far, written or waiting.
   std::uint64_t Size() const noexcept { return written_ + pending_.size(); }
   // Every byte appended, in order, in pieces. Throws std::system_error.
