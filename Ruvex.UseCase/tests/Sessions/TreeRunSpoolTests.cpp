@@ -7,6 +7,7 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <system_error>
 
 #include "Ruvex.Core/Comparison/TwoWayMarks.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
@@ -230,4 +231,25 @@ TEST(TreeRunSpool, AnIdenticalTreeShowsNoLevel) {
       Sessions::ComparisonRows::For(ComparisonKind::Tree, comparison, std::nullopt, tree.A, tree.B));
   record.OutputPaths = std::make_shared<const std::vector<std::string>>(whole.Result.OutputPaths);
   EXPECT_EQ(TreeSpoolRecordText(TreeSpoolRecord(), spool.Record()), TreeSpoolRecordText(record, nullptr));
+}
+
+// A record that cannot be spooled keeps its failure through the rest of the
+// walk, and is then not written.
+TEST(TreeRunSpool, ARecordThatCannotBeSpooledFailsOnlyAtSaving) {
+  TempFolder dir;
+  SessionEntrySpool spool(dir / "gone");
+  EXPECT_NO_THROW(spool.BeginTreeLevel(nullptr));
+  EXPECT_TRUE(spool.Failed());
+  Ruvex::Core::Comparison::BookPairComparison pair;
+  pair.NameA = "a.xlsx";
+  Ruvex::Core::Comparison::DirPairComparison sub;
+  sub.NameB = "b";
+  EXPECT_NO_THROW(spool.AddTreePair(pair, {}));
+  EXPECT_NO_THROW(spool.EndTreeLevelPairs(ComparisonRow{}, {}));
+  EXPECT_NO_THROW(spool.BeginTreeLevel(&sub));
+  EXPECT_NO_THROW(spool.EndTreeLevelPairs(ComparisonRow{}, {}));
+  EXPECT_NO_THROW(spool.EndTreeLevel());
+  EXPECT_NO_THROW(spool.EndTreeLevel());
+  EXPECT_THROW(TreeSpoolRecordText(TreeSpoolRecord(), &spool), std::system_error);
+  EXPECT_FALSE(fs::exists(dir / "gone"));
 }
