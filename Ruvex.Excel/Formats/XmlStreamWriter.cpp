@@ -225,17 +225,8 @@ void XmlStreamWriter::PutEscaped(std::string_view s, bool attribute, bool raw) {
     PutEscaped(s.substr(0, cut), attribute, raw);
     s.remove_prefix(cut);
   }
-  // Most values and texts hold nothing to escape: one copy.
-  std::size_t plain = 0;
-  while (plain < s.size() && !kSpecial[static_cast<unsigned char>(s[plain])]) ++plain;
-  if (plain == s.size()) {
-    Put(s);
-    return;
-  }
   char* p = Room(s.size() * 6);
-  std::memcpy(p, s.data(), plain);
-  p += plain;
-  for (std::size_t i = plain; i < s.size(); ++i) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (!kSpecial[c]) {
       *p++ = static_cast<char>(c);
