@@ -2,8 +2,13 @@
 
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <climits>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
@@ -28,23 +33,143 @@ std::string EntryPath(const ZipEntryInfo& entry) {
   return path;
 }
 
+// zlib with a large input buffer: libzip inflates through small buffers of
+// its own, which costs about a sixth more on a large worksheet.
+struct ZipEntryReader::Inflater {
+  static constexpr std::size_t kInput = 1 << 18;
+  z_stream Stream{};
+  std::vector<unsigned char> Input;
+  std::vector<unsigned char> Scratch;  // inflated bytes that are only checked
+  bool SourceEnded = false;
+  bool StreamEnded = false;
+  std::uint32_t Crc = 0;
+  std::uint32_t ExpectedCrc = 0;
+  std::uint64_t ExpectedSize = 0;
+
+  Inflater(std::uint32_t crc, std::uint64_t size) : ExpectedCrc(crc), ExpectedSize(size) {
+    if (inflateInit2(&Stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() { inflateEnd(&Stream); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+};
+
 ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit)
     : file_(file), name_(std::move(name)), limit_(limit) {}
 
+ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit, Mode mode,
+                               std::uint32_t crc, std::uint64_t size)
+    : file_(file), name_(std::move(name)), limit_(limit), mode_(mode) {
+  if (mode_ == Mode::LibzipInflates) return;
+  try {
+    inflater_ = std::make_unique<Inflater>(crc, size);
+  } catch (...) {
+    zip_fclose(file_);
+    throw;
+  }
+}
+
 ZipEntryReader::~ZipEntryReader() { zip_fclose(file_); }
 
-std::size_t ZipEntryReader::Read(void* buffer, std::size_t n) {
-  if (n == 0) return 0;
+void ZipEntryReader::Damaged(int zipError) const {
+  throw InvalidDataException("zip entry '" + name_ + "' is damaged: " + ErrorText(zipError));
+}
+
+std::size_t ZipEntryReader::ReadRaw(void* buffer, std::size_t n) {
   zip_int64_t got = zip_fread(file_, buffer, n);
   if (got < 0) {
     throw InvalidDataException("zip entry '" + name_ + "' is damaged: " + zip_file_strerror(file_));
   }
-  total_ += static_cast<std::uint64_t>(got);
+  return static_cast<std::size_t>(got);
+}
+
+void ZipEntryReader::Count(const void* inflated, std::size_t n) {
+  if (inflater_) {
+    inflater_->Crc = static_cast<std::uint32_t>(
+        crc32(inflater_->Crc, static_cast<const Bytef*>(inflated), static_cast<uInt>(n)));
+  }
+  total_ += n;
   if (total_ > limit_) {
     throw InvalidDataException("zip entry '" + name_ + "' inflates beyond " + std::to_string(limit_) +
                                " bytes");
   }
-  return static_cast<std::size_t>(got);
+}
+
+void ZipEntryReader::CheckEnd() {
+  Inflater& z = *inflater_;
+  z.StreamEnded = true;
+  if (z.Crc != z.ExpectedCrc) Damaged(ZIP_ER_CRC);
+  if (total_ != z.ExpectedSize) Damaged(ZIP_ER_INCONS);
+}
+
+std::size_t ZipEntryReader::Read(void* buffer, std::size_t n) {
+  if (n == 0) return 0;
+  switch (mode_) {
+    case Mode::Inflate: return ReadInflated(buffer, n);
+    case Mode::CheckedCompressed: return ReadCompressed(buffer, n);
+    case Mode::LibzipInflates: break;
+  }
+  std::size_t got = ReadRaw(buffer, n);
+  Count(buffer, got);
+  return got;
+}
+
+std::size_t ZipEntryReader::ReadInflated(void* buffer, std::size_t n) {
+  Inflater& z = *inflater_;
+  if (z.StreamEnded) return 0;
+  if (z.Input.empty()) z.Input.resize(Inflater::kInput);
+  z.Stream.next_out = static_cast<Bytef*>(buffer);
+  z.Stream.avail_out = static_cast<uInt>(std::min<std::size_t>(n, UINT_MAX));
+  const uInt room = z.Stream.avail_out;
+  bool ended = false;
+  while (z.Stream.avail_out > 0) {
+    if (z.Stream.avail_in == 0 && !z.SourceEnded) {
+      const std::size_t got = ReadRaw(z.Input.data(), z.Input.size());
+      z.SourceEnded = got == 0;
+      z.Stream.next_in = z.Input.data();
+      z.Stream.avail_in = static_cast<uInt>(got);
+    }
+    const int rc = inflate(&z.Stream, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) {
+      ended = true;
+      break;
+    }
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    // No progress with all input read: the stream stops short.
+    if (rc == Z_BUF_ERROR && z.Stream.avail_in == 0 && z.SourceEnded) Damaged(ZIP_ER_COMPRESSED_DATA);
+    if (rc != Z_OK && rc != Z_BUF_ERROR) Damaged(ZIP_ER_COMPRESSED_DATA);
+  }
+  const std::size_t produced = room - z.Stream.avail_out;
+  Count(buffer, produced);
+  if (ended) CheckEnd();
+  return produced;
+}
+
+std::size_t ZipEntryReader::ReadCompressed(void* buffer, std::size_t n) {
+  Inflater& z = *inflater_;
+  const std::size_t got = ReadRaw(buffer, std::min<std::size_t>(n, UINT_MAX));
+  if (got == 0) {
+    if (!z.StreamEnded) Damaged(ZIP_ER_COMPRESSED_DATA);
+    return 0;
+  }
+  if (z.StreamEnded) return got;  // bytes after the stream's end pass as stored
+  if (z.Scratch.empty()) z.Scratch.resize(Inflater::kInput);
+  z.Stream.next_in = static_cast<Bytef*>(buffer);
+  z.Stream.avail_in = static_cast<uInt>(got);
+  for (;;) {
+    z.Stream.next_out = z.Scratch.data();
+    z.Stream.avail_out = static_cast<uInt>(z.Scratch.size());
+    const int rc = inflate(&z.Stream, Z_NO_FLUSH);
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END) Damaged(ZIP_ER_COMPRESSED_DATA);
+    Count(z.Scratch.data(), z.Scratch.size() - z.Stream.avail_out);
+    if (rc == Z_STREAM_END) {
+      CheckEnd();
+      break;
+    }
+    if (z.Stream.avail_in == 0 && z.Stream.avail_out > 0) break;
+  }
+  return got;
 }
 
 ZipArchive::ZipArchive(zip_t* archive, std::shared_ptr<const std::string> keepAlive)
@@ -103,6 +228,10 @@ void ZipArchive::Index() {
     info.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
+    info.Crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+    info.PlainDeflate = (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD) &&
+                        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
+                        st.encryption_method == ZIP_EM_NONE;
     if (zip_file_get_external_attributes(archive_, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0) {
       info.ExternalAttributes = attributes;
     }
@@ -128,12 +257,25 @@ const ZipEntryInfo* ZipArchive::FindIgnoringCase(std::string_view name) const {
 }
 
 std::unique_ptr<ZipEntryReader> ZipArchive::Open(const ZipEntryInfo& entry, std::uint64_t limit) const {
-  zip_file_t* file = zip_fopen_index(archive_, entry.Index, 0);
+  zip_file_t* file = zip_fopen_index(archive_, entry.Index, entry.PlainDeflate ? ZIP_FL_COMPRESSED : 0);
   if (!file) {
     throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " +
                                zip_strerror(archive_));
   }
-  return std::make_unique<ZipEntryReader>(file, entry.Name, limit);
+  if (!entry.PlainDeflate) return std::make_unique<ZipEntryReader>(file, entry.Name, limit);
+  return std::make_unique<ZipEntryReader>(file, entry.Name, limit, ZipEntryReader::Mode::Inflate, entry.Crc,
+                                          entry.Size);
+}
+
+std::unique_ptr<ZipEntryReader> ZipArchive::OpenCompressed(const ZipEntryInfo& entry, std::uint64_t limit) const {
+  if (!entry.PlainDeflate) throw std::invalid_argument("entry: not a plain deflated entry");
+  zip_file_t* file = zip_fopen_index(archive_, entry.Index, ZIP_FL_COMPRESSED);
+  if (!file) {
+    throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " +
+                               zip_strerror(archive_));
+  }
+  return std::make_unique<ZipEntryReader>(file, entry.Name, limit, ZipEntryReader::Mode::CheckedCompressed,
+                                          entry.Crc, entry.Size);
 }
 
 std::string ZipArchive::ReadAll(const ZipEntryInfo& entry, std::uint64_t limit) const {

@@ -27,12 +27,22 @@ struct ZipEntryInfo {
   // The central directory's external file attributes (MS-DOS bits below,
   // a Unix mode in the upper 16 bits when the archiver wrote one).
   std::uint32_t ExternalAttributes = 0;
+  std::uint32_t Crc = 0;
+  // Deflated without encryption: read through our own inflater (and copyable
+  // as it is stored).
+  bool PlainDeflate = false;
 };
 
-// Sequential reader of one entry's inflated bytes.
+// Sequential reader of one entry's inflated bytes, or of its deflated bytes
+// as stored, which are then inflated on the side only to be checked.
 class ZipEntryReader final : public ByteSource {
  public:
+  enum class Mode { LibzipInflates, Inflate, CheckedCompressed };
   ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit);
+  // `file` opened for its compressed bytes; `crc` and `size` are the entry's
+  // declared checksum and inflated size, which the data must match.
+  ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit, Mode mode, std::uint32_t crc,
+                 std::uint64_t size);
   ~ZipEntryReader() override;
   ZipEntryReader(const ZipEntryReader&) = delete;
   ZipEntryReader& operator=(const ZipEntryReader&) = delete;
@@ -43,10 +53,20 @@ class ZipEntryReader final : public ByteSource {
   const std::string& Name() const noexcept { return name_; }
 
  private:
+  struct Inflater;
+  std::size_t ReadInflated(void* buffer, std::size_t n);
+  std::size_t ReadCompressed(void* buffer, std::size_t n);
+  std::size_t ReadRaw(void* buffer, std::size_t n);
+  void Count(const void* inflated, std::size_t n);
+  void CheckEnd();
+  [[noreturn]] void Damaged(int zipError) const;
+
   zip_file_t* file_;
   std::string name_;
   std::uint64_t limit_;
   std::uint64_t total_ = 0;
+  Mode mode_ = Mode::LibzipInflates;
+  std::unique_ptr<Inflater> inflater_;
 };
 
 class ZipArchive {
@@ -72,6 +92,11 @@ class ZipArchive {
 
   std::unique_ptr<ZipEntryReader> Open(const ZipEntryInfo& entry,
                                        std::uint64_t limit = DefaultEntryLimit) const;
+  // The deflated bytes of a PlainDeflate entry as stored, checked as they
+  // pass (damaged data, a bad checksum or more inflated bytes than `limit`
+  // raise InvalidDataException, as Open's reader does).
+  std::unique_ptr<ZipEntryReader> OpenCompressed(const ZipEntryInfo& entry,
+                                                 std::uint64_t limit = DefaultEntryLimit) const;
   // The whole inflated entry; InvalidDataException beyond `limit` bytes.
   std::string ReadAll(const ZipEntryInfo& entry, std::uint64_t limit) const;
 

@@ -70,7 +70,7 @@ void ZipWriter::Flush() {
   buffer_.clear();
 }
 
-void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4GiB,
+void ZipWriter::BeginLocal(std::string name, ZipMethod method, bool mayExceed4GiB,
                            std::uint32_t externalAttributes) {
   if (finished_) throw std::logic_error("zip writer already finished");
   if (name.empty() || name.size() > 0xFFFF) throw std::invalid_argument("name");
@@ -88,7 +88,12 @@ void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4Gi
   h.Raw(c.Name);
   if (mayExceed4GiB) h.U16(0x0001).U16(16).U64(0).U64(0);
   Emit(h.data(), h.size());
+  entries_.push_back(std::move(c));
+}
 
+void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4GiB,
+                           std::uint32_t externalAttributes) {
+  BeginLocal(std::move(name), method, mayExceed4GiB, externalAttributes);
   if (method == ZipMethod::Deflate) {
     if (!zs_) {
       zs_ = std::make_unique<z_stream>();
@@ -102,8 +107,22 @@ void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4Gi
       deflateReset(zs_.get());
     }
   }
-  entries_.push_back(std::move(c));
   inEntry_ = true;
+}
+
+void ZipWriter::CopyDeflatedEntry(std::string name, std::uint32_t crc, std::uint64_t size,
+                                  std::uint64_t compressedSize, ByteSource& deflated,
+                                  std::uint32_t externalAttributes) {
+  BeginLocal(std::move(name), ZipMethod::Deflate, size >= kMax32 || compressedSize >= kMax32, externalAttributes);
+  Central& c = entries_.back();
+  c.Crc = crc;
+  c.Size = size;
+  std::vector<unsigned char> block(1 << 18);
+  for (std::size_t n; (n = deflated.Read(block.data(), block.size())) > 0;) {
+    Emit(block.data(), n);
+    c.CompressedSize += n;
+  }
+  WriteDescriptor();
 }
 
 void ZipWriter::DeflateInput(const void* data, std::size_t n, int flush) {
@@ -157,6 +176,12 @@ void ZipWriter::EndEntry() {
   if (!inEntry_) throw std::logic_error("no zip entry is open");
   Central& c = entries_.back();
   if (c.Method == static_cast<std::uint16_t>(ZipMethod::Deflate)) DeflateInput(nullptr, 0, Z_FINISH);
+  WriteDescriptor();
+  inEntry_ = false;
+}
+
+void ZipWriter::WriteDescriptor() {
+  const Central& c = entries_.back();
   if (!c.Zip64Local && c.CompressedSize >= kMax32) {
     throw std::length_error("zip entry " + c.Name + " passes 4 GiB but was not begun as a large entry");
   }
@@ -168,7 +193,6 @@ void ZipWriter::EndEntry() {
     d.U32(static_cast<std::uint32_t>(c.CompressedSize)).U32(static_cast<std::uint32_t>(c.Size));
   }
   Emit(d.data(), d.size());
-  inEntry_ = false;
 }
 
 void ZipWriter::AddEntry(std::string name, std::string_view data, ZipMethod method) {

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 
 typedef struct z_stream_s z_stream;
@@ -45,6 +46,10 @@ class ZipWriter {
   void Write(std::string_view data) { Write(data.data(), data.size()); }
   void EndEntry();
   void AddEntry(std::string name, std::string_view data, ZipMethod method = ZipMethod::Deflate);
+  // An entry whose data comes already deflated (as another archive stores
+  // it), written as it is, with the checksum and inflated size it declares.
+  void CopyDeflatedEntry(std::string name, std::uint32_t crc, std::uint64_t size, std::uint64_t compressedSize,
+                         ByteSource& deflated, std::uint32_t externalAttributes = DefaultExternalAttributes);
 
   // Ends the open entry, if any, and writes the central directory. The writer
   // takes no entries afterwards.
@@ -63,6 +68,8 @@ class ZipWriter {
     std::uint32_t ExternalAttributes;
   };
 
+  void BeginLocal(std::string name, ZipMethod method, bool mayExceed4GiB, std::uint32_t externalAttributes);
+  void WriteDescriptor();
   void Emit(const void* data, std::size_t n);
   void Flush();
   void DeflateInput(const void* data, std::size_t n, int flush);

@@ -50,6 +50,8 @@ std::string ReadAll(Formats::ByteSource& in) {
 
 class EntryWriter {
  public:
+  using Rewrite = std::function<void(Formats::ByteSource&, Formats::XmlOutput&)>;
+
   EntryWriter(const Formats::ZipArchive& source, Formats::ZipWriter& copy, PackageRouting& routing,
               const PaintColors& colors, const PaintRevealSpec& reveal)
       : source_(source), copy_(copy), routing_(routing), colors_(colors), reveal_(reveal) {}
@@ -69,18 +71,25 @@ class EntryWriter {
     for (const Formats::ZipEntryInfo& entry : source_.Entries()) {
       const std::string name = Formats::EntryPath(entry);
       if (name == routing_.StylesPart) continue;
-      copy_.BeginEntry(name, Formats::ZipMethod::Deflate, entry.Size >= 0xFFFFFFFFull,
-                       PackageEdits::CarriedAttributes(entry.ExternalAttributes));
+      const Rewrite rewrite = RewriteOf(name, entry);
+      const std::uint32_t attributes = PackageEdits::CarriedAttributes(entry.ExternalAttributes);
+      if (!rewrite && entry.PlainDeflate) {
+        // Left as it is: its deflated bytes go over unchanged, checked on the way.
+        copy_.CopyDeflatedEntry(name, entry.Crc, entry.Size, entry.CompressedSize, *source_.OpenCompressed(entry),
+                                attributes);
+        continue;
+      }
+      copy_.BeginEntry(name, Formats::ZipMethod::Deflate, entry.Size >= 0xFFFFFFFFull, attributes);
       auto in = source_.Open(entry);
       if (entry.Size >= kPipelinedSize) {
         // Inflating, rewriting and deflating a large part run side by side.
         ReadAheadSource ahead(*in);
         WriteBehindOutput behind([this](const char* data, std::size_t n) { copy_.Write(data, n); });
-        Treat(name, entry, ahead, behind);
+        Treat(rewrite, ahead, behind);
         behind.Finish();
       } else {
         EntryOutput out(copy_);
-        Treat(name, entry, *in, out);
+        Treat(rewrite, *in, out);
       }
       copy_.EndEntry();
     }
@@ -92,79 +101,128 @@ class EntryWriter {
  private:
   static constexpr std::uint64_t kPipelinedSize = 1 << 20;
 
-  void Treat(const std::string& name, const Formats::ZipEntryInfo& entry, Formats::ByteSource& in,
-             Formats::XmlOutput& out) {
-    if (!additions_.empty() && Core::Text::EqualsOrdinalIgnoreCase(name, "[Content_Types].xml")) {
-      PackageEdits::AddContentTypes(ReadAll(in), out, additions_, !routing_.Legends.NewRels.empty());
-    } else if (routing_.StylesMissing && name == workbookRels_) {
-      PackageEdits::AddStylesRelationship(ReadAll(in), out, routing_.WorkbookPart, routing_.StylesPart);
-    } else if (auto legend = legendRelationships_.find(name); legend != legendRelationships_.end()) {
-      LegendDrawing::AddLegendRelationship(ReadAll(in), out, *legend->second);
-    } else if (name == routing_.SharedStringsPart || routing_.CommentParts.contains(name)) {
-      // Rich text runs lose their own font colours.
-      XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "color"; }, std::nullopt);
-    } else if (auto comments = routing_.CommentDrawingPlans.find(name); comments != routing_.CommentDrawingPlans.end()) {
-      const SheetPaintPlan& plan = *comments->second;
-      GuardedWith(name, entry, in, out, [&](std::string_view bytes, Formats::XmlOutput& o) {
-        return CommentPainter::PaintVmlOrCopy(bytes, o, plan, colors_);
-      });
-    } else if (routing_.DrawingParts.contains(name)) {
-      Guarded(name, entry, in, out, [&](XmlDocument& doc) { PaintDrawing(name, doc); });
-    } else if (routing_.DiagramDrawingParts.contains(name)) {
-      Guarded(name, entry, in, out, [&](XmlDocument& doc) {
-        DrawingColorCleaner::CleanDiagramDrawing(doc);
-        if (auto paint = routing_.DiagramPaints.find(name); paint != routing_.DiagramPaints.end())
-          DrawingDiffPainter::PaintDiagramDrawing(doc, paint->second.Kind, paint->second.Colors);
-        if (reveal_.Reveal) HiddenContent::RevealDrawing(doc);
-      });
-    } else if (routing_.DiagramColorParts.contains(name)) {
-      Guarded(name, entry, in, out, [&](XmlDocument& doc) {
-        DrawingColorCleaner::CleanDiagramColors(doc);
-        if (auto paint = routing_.DiagramPaints.find(name); paint != routing_.DiagramPaints.end())
-          DrawingDiffPainter::PaintDiagramColors(doc, paint->second.Kind, paint->second.Colors);
-      });
-    } else if (auto shapes = routing_.UserShapesPaints.find(name); shapes != routing_.UserShapesPaints.end()) {
-      const std::optional<ChartPaint>& paint = shapes->second;
-      Guarded(name, entry, in, out, [&](XmlDocument& doc) {
-        DrawingColorCleaner::CleanChartUserShapes(doc);
-        if (paint && paint->Shapes) {
-          const auto plan = paint->ShapePlan();
-          DrawingDiffPainter::PaintShapes(doc, *paint->Shapes, colors_, DrawingNamespaces::Cdr, plan.get());
-        }
-        if (reveal_.Reveal) HiddenContent::RevealDrawing(doc);
-      });
-    } else if (auto chart = routing_.ChartPaints.find(name); chart != routing_.ChartPaints.end()) {
-      const ChartPaint* paint = chart->second ? &*chart->second : nullptr;
-      Guarded(name, entry, in, out, [&](XmlDocument& doc) {
-        if (doc.Root && doc.Root->LocalName == "chartSpace" && doc.Root->NamespaceUri == DrawingNamespaces::Cx) {
-          ChartExColorPainter::Paint(doc, paint, colors_);
-        } else {
-          ChartColorPainter::Paint(doc, paint, colors_);
-        }
-      });
-    } else if (routing_.PivotTableParts.contains(name)) {
-      // Pivot conditional formats and the pivot style go.
-      XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "conditionalFormats"; },
-                                           std::string("pivotTableStyleInfo"));
-    } else if (routing_.TableParts.contains(name)) {
-      Guarded(name, entry, in, out, [](XmlDocument& doc) {
-        if (!doc.Root) return;
-        for (XmlElement* info : XmlDom::Descendants(*doc.Root, "tableStyleInfo")) XmlDom::RemoveAttr(*info, "name");
-      });
-    } else if (routing_.SheetParts.contains(name)) {
-      auto plan = routing_.PlansByPart.find(name);
-      auto view = routing_.ViewStates.find(name);
-      WorksheetPainter::PaintWorksheet(in, out, plan == routing_.PlansByPart.end() ? nullptr : plan->second.get(),
-                                       *routing_.Styles, colors_,
-                                       view == routing_.ViewStates.end() ? SheetViewState{} : view->second, reveal_,
-                                       LegendRelIdOf(name));
-    } else if (name == routing_.WorkbookPart && (routing_.ActiveTab || reveal_.Reveal)) {
-      GuardedWith(name, entry, in, out, [&](std::string_view bytes, Formats::XmlOutput& o) {
-        return SheetViews::WriteWorkbook(bytes, o, routing_.ActiveTab, reveal_.Reveal);
-      });
+  static void Treat(const Rewrite& rewrite, Formats::ByteSource& in, Formats::XmlOutput& out) {
+    if (rewrite) {
+      rewrite(in, out);
     } else {
       CopyBytes(in, out);
     }
+  }
+
+  // What the entry's bytes go through; empty for an entry copied as it is.
+  Rewrite RewriteOf(const std::string& name, const Formats::ZipEntryInfo& entry) {
+    if (!additions_.empty() && Core::Text::EqualsOrdinalIgnoreCase(name, "[Content_Types].xml")) {
+      return [this](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        PackageEdits::AddContentTypes(ReadAll(in), out, additions_, !routing_.Legends.NewRels.empty());
+      };
+    }
+    if (routing_.StylesMissing && name == workbookRels_) {
+      return [this](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        PackageEdits::AddStylesRelationship(ReadAll(in), out, routing_.WorkbookPart, routing_.StylesPart);
+      };
+    }
+    if (auto legend = legendRelationships_.find(name); legend != legendRelationships_.end()) {
+      const NewLegendDrawing& drawing = *legend->second;
+      return [&drawing](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        LegendDrawing::AddLegendRelationship(ReadAll(in), out, drawing);
+      };
+    }
+    if (name == routing_.SharedStringsPart || routing_.CommentParts.contains(name)) {
+      // Rich text runs lose their own font colours.
+      return [](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "color"; }, std::nullopt);
+      };
+    }
+    if (auto comments = routing_.CommentDrawingPlans.find(name); comments != routing_.CommentDrawingPlans.end()) {
+      const SheetPaintPlan& plan = *comments->second;
+      return [this, &name, &entry, &plan](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        GuardedWith(name, entry, in, out, [&](std::string_view bytes, Formats::XmlOutput& o) {
+          return CommentPainter::PaintVmlOrCopy(bytes, o, plan, colors_);
+        });
+      };
+    }
+    if (routing_.DrawingParts.contains(name)) {
+      return [this, &name, &entry](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        Guarded(name, entry, in, out, [&](XmlDocument& doc) { PaintDrawing(name, doc); });
+      };
+    }
+    if (routing_.DiagramDrawingParts.contains(name)) {
+      return [this, &name, &entry](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        Guarded(name, entry, in, out, [&](XmlDocument& doc) {
+          DrawingColorCleaner::CleanDiagramDrawing(doc);
+          if (auto paint = routing_.DiagramPaints.find(name); paint != routing_.DiagramPaints.end())
+            DrawingDiffPainter::PaintDiagramDrawing(doc, paint->second.Kind, paint->second.Colors);
+          if (reveal_.Reveal) HiddenContent::RevealDrawing(doc);
+        });
+      };
+    }
+    if (routing_.DiagramColorParts.contains(name)) {
+      return [this, &name, &entry](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        Guarded(name, entry, in, out, [&](XmlDocument& doc) {
+          DrawingColorCleaner::CleanDiagramColors(doc);
+          if (auto paint = routing_.DiagramPaints.find(name); paint != routing_.DiagramPaints.end())
+            DrawingDiffPainter::PaintDiagramColors(doc, paint->second.Kind, paint->second.Colors);
+        });
+      };
+    }
+    if (auto shapes = routing_.UserShapesPaints.find(name); shapes != routing_.UserShapesPaints.end()) {
+      const std::optional<ChartPaint>& paint = shapes->second;
+      return [this, &name, &entry, &paint](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        Guarded(name, entry, in, out, [&](XmlDocument& doc) {
+          DrawingColorCleaner::CleanChartUserShapes(doc);
+          if (paint && paint->Shapes) {
+            const auto plan = paint->ShapePlan();
+            DrawingDiffPainter::PaintShapes(doc, *paint->Shapes, colors_, DrawingNamespaces::Cdr, plan.get());
+          }
+          if (reveal_.Reveal) HiddenContent::RevealDrawing(doc);
+        });
+      };
+    }
+    if (auto chart = routing_.ChartPaints.find(name); chart != routing_.ChartPaints.end()) {
+      const ChartPaint* paint = chart->second ? &*chart->second : nullptr;
+      return [this, &name, &entry, paint](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        Guarded(name, entry, in, out, [&](XmlDocument& doc) {
+          if (doc.Root && doc.Root->LocalName == "chartSpace" && doc.Root->NamespaceUri == DrawingNamespaces::Cx) {
+            ChartExColorPainter::Paint(doc, paint, colors_);
+          } else {
+            ChartColorPainter::Paint(doc, paint, colors_);
+          }
+        });
+      };
+    }
+    if (routing_.PivotTableParts.contains(name)) {
+      // Pivot conditional formats and the pivot style go.
+      return [](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "conditionalFormats"; },
+                                             std::string("pivotTableStyleInfo"));
+      };
+    }
+    if (routing_.TableParts.contains(name)) {
+      return [this, &name, &entry](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        Guarded(name, entry, in, out, [](XmlDocument& doc) {
+          if (!doc.Root) return;
+          for (XmlElement* info : XmlDom::Descendants(*doc.Root, "tableStyleInfo")) XmlDom::RemoveAttr(*info, "name");
+        });
+      };
+    }
+    if (routing_.SheetParts.contains(name)) {
+      return [this, &name](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        auto plan = routing_.PlansByPart.find(name);
+        auto view = routing_.ViewStates.find(name);
+        WorksheetPainter::PaintWorksheet(in, out, plan == routing_.PlansByPart.end() ? nullptr : plan->second.get(),
+                                         *routing_.Styles, colors_,
+                                         view == routing_.ViewStates.end() ? SheetViewState{} : view->second, reveal_,
+                                         LegendRelIdOf(name));
+      };
+    }
+    if (name == routing_.WorkbookPart && (routing_.ActiveTab || reveal_.Reveal)) {
+      return [this, &name, &entry](Formats::ByteSource& in, Formats::XmlOutput& out) {
+        GuardedWith(name, entry, in, out, [&](std::string_view bytes, Formats::XmlOutput& o) {
+          return SheetViews::WriteWorkbook(bytes, o, routing_.ActiveTab, reveal_.Reveal);
+        });
+      };
+    }
+    return {};
   }
 
   // Cleaned first, then the marked objects, then revealed; the legend goes

@@ -147,5 +147,100 @@ TEST(ZipTests, DamagedOrOversizedEntriesAreInvalidData) {
                InvalidDataException);
 }
 
+std::string ReadThrough(ByteSource& source) {
+  std::string bytes;
+  char buf[1000];  // small reads: output and input run out at every kind of boundary
+  for (std::size_t n; (n = source.Read(buf, sizeof buf)) > 0;) bytes.append(buf, n);
+  return bytes;
+}
+
+// The archive with the central directory's CRC of the entry named `name` changed.
+std::shared_ptr<std::string> WithCrcFlipped(const std::string& zip, const std::string& name) {
+  auto bytes = std::make_shared<std::string>(zip);
+  for (std::size_t at = 0; (at = bytes->find(name, at)) != std::string::npos; at += name.size()) {
+    if (at >= 46 && bytes->compare(at - 46, 4, "PK\1\2") == 0) (*bytes)[at - 46 + 16] ^= 1;
+  }
+  return bytes;
+}
+
+TEST(ZipTests, DeflatedEntriesCopyAsStoredAndAreCheckedOnTheWay) {
+  const std::string text = [] {
+    std::string t;
+    for (int i = 0; i < 20000; ++i) t += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7) + "</v></c>";
+    return t;
+  }();
+  const std::string noise = Noise(40000, 5);
+  StringSink sink;
+  {
+    ZipWriter w(sink, ZipWriter::DosEpoch, 6);
+    w.AddEntry("xl/worksheets/sheet1.xml", text);
+    w.AddEntry("noise.bin", noise);
+    w.AddEntry("stored.bin", noise, ZipMethod::Store);
+    w.AddEntry("empty", "");
+    w.Finish();
+  }
+  auto source = ZipArchive::FromBytes(std::make_shared<std::string>(sink.Take()));
+  EXPECT_FALSE(source->FindExact("stored.bin")->PlainDeflate);
+  for (const char* name : {"xl/worksheets/sheet1.xml", "noise.bin", "empty"}) {
+    const ZipEntryInfo& e = *source->FindExact(name);
+    ASSERT_TRUE(e.PlainDeflate) << name;
+    auto reader = source->Open(e);
+    EXPECT_EQ(ReadThrough(*reader), name == std::string("noise.bin") ? noise : name == std::string("empty") ? "" : text);
+  }
+
+  StringSink copySink;
+  {
+    ZipWriter copy(copySink, ZipWriter::DosEpoch, 1);
+    for (const ZipEntryInfo& e : source->Entries()) {
+      if (!e.PlainDeflate) continue;
+      copy.CopyDeflatedEntry(e.Name, e.Crc, e.Size, e.CompressedSize, *source->OpenCompressed(e), 0100600u << 16);
+    }
+    copy.Finish();
+  }
+  const std::string copied = copySink.Take();
+  auto copy = ZipArchive::FromBytes(std::make_shared<std::string>(copied));
+  ASSERT_EQ(copy->Entries().size(), 3u);
+  EXPECT_EQ(ReadEntry(*copy, "xl/worksheets/sheet1.xml"), text);
+  EXPECT_EQ(ReadEntry(*copy, "noise.bin"), noise);
+  EXPECT_EQ(ReadEntry(*copy, "empty"), "");
+  EXPECT_EQ(copy->FindExact("noise.bin")->CompressedSize, source->FindExact("noise.bin")->CompressedSize);
+  EXPECT_EQ(copy->FindExact("noise.bin")->ExternalAttributes, 0100600u << 16);
+  TempDir dir;
+  std::ofstream(dir.path / "copy.zip", std::ios::binary) << copied;
+  EXPECT_TRUE(UnzipTestPasses(dir.path / "copy.zip"));
+
+  // A stored checksum that does not match fails both ways of reading, and so
+  // does data inflating past the limit.
+  auto badCrc = ZipArchive::FromBytes(WithCrcFlipped(copied, "noise.bin"));
+  const ZipEntryInfo& bad = *badCrc->FindExact("noise.bin");
+  EXPECT_THROW(ReadThrough(*badCrc->Open(bad)), InvalidDataException);
+  EXPECT_THROW(ReadThrough(*badCrc->OpenCompressed(bad)), InvalidDataException);
+  EXPECT_EQ(ReadThrough(*badCrc->Open(*badCrc->FindExact("xl/worksheets/sheet1.xml"))), text);
+  const ZipEntryInfo& sheet = *copy->FindExact("xl/worksheets/sheet1.xml");
+  EXPECT_THROW(ReadThrough(*copy->OpenCompressed(sheet, text.size() - 1)), InvalidDataException);
+  EXPECT_THROW(copy->OpenCompressed(*source->FindExact("stored.bin")), std::invalid_argument);
+}
+
+TEST(ZipTests, TruncatedDeflateStreamIsInvalidData) {
+  StringSink sink;
+  {
+    ZipWriter w(sink);
+    w.AddEntry("noise", Noise(30000, 9));
+    w.Finish();
+  }
+  std::string bytes = sink.Take();
+  auto good = ZipArchive::FromBytes(std::make_shared<std::string>(bytes));
+  const ZipEntryInfo entry = *good->FindExact("noise");
+  // Shorten the stored stream by declaring a smaller compressed size in the central directory.
+  const std::size_t central = bytes.find(std::string("PK\1\2", 4));
+  ASSERT_NE(central, std::string::npos);
+  const std::uint32_t shorter = static_cast<std::uint32_t>(entry.CompressedSize / 2);
+  for (int k = 0; k < 4; ++k) bytes[central + 20 + k] = static_cast<char>(shorter >> (8 * k));
+  auto cut = ZipArchive::FromBytes(std::make_shared<std::string>(bytes));
+  const ZipEntryInfo& e = *cut->FindExact("noise");
+  EXPECT_THROW(ReadThrough(*cut->Open(e)), InvalidDataException);
+  EXPECT_THROW(ReadThrough(*cut->OpenCompressed(e)), InvalidDataException);
+}
+
 }  // namespace
 }  // namespace Ruvex::Excel::Formats
