@@ -119,7 +119,9 @@ SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<s
     }
   }
   auto firstAppended = cells.begin() + static_cast<std::ptrdiff_t>(sheetCells);
-  auto kept = std::remove_if(cells.begin(), firstAppended, [](const Cell& c) { return c.IsEmpty(); });
+  // Content is read inline; most cells have some, and need no further call.
+  auto kept =
+      std::remove_if(cells.begin(), firstAppended, [](const Cell& c) { return c.Content().empty() && c.IsEmpty(); });
   cells.erase(kept, firstAppended);
   const bool objectsUnreadable = objects == nullptr, chartsUnreadable = charts == nullptr;
   auto sheet = std::make_shared<Sheet>(name, std::move(cells), std::move(objects));

@@ -134,6 +134,14 @@ std::string NumericText::Normalize(std::string_view text) {
   // redundant zero and a point position written without exponent: any decimal
   // of 15 digits or fewer reads back to a double whose shortest round-trip
   // digits are exactly its own.
+  // Zeros that end a fraction ("553.60", "12.00") change no value: the text
+  // without them normalises the same, most often as it stands.
+  if (hasPoint && integerDigits > 0 && e[-1] == '0') {
+    const char* t = e;
+    while (t[-1] == '0') --t;
+    if (t[-1] == '.') --t;
+    return Normalize(std::string_view(b, static_cast<std::size_t>(t - b)));
+  }
   bool shortest;
   if (!hasPoint) {
     shortest = integerDigits <= 15 && (*first != '0' || (integerDigits == 1 && first == b));

@@ -5,6 +5,7 @@
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/OoxmlParts.h"
 #include "Ruvex.Excel/PackageException.h"
+#include "Ruvex.Excel/RichTextStream.h"
 
 namespace Ruvex::Excel {
 
@@ -64,6 +65,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
     attrNames_[2] = p.Intern("s");
     attrNames_[3] = p.Intern("vm");
     attrNames_[4] = p.Intern("cm");
+    inline_.emplace(p, kMaxTextBytes, "cell text too long");
   }
 
   void StartElement(const char* name, const char* prefix, const char* uri, const XmlNamespaces& ns,
@@ -71,6 +73,10 @@ class CellHandler final : public Formats::XmlSaxHandler {
     ++depth_;
     if (capture_) {
       capture_->Start(name, prefix, uri, ns, attributes);
+      return;
+    }
+    if (inlineDepth_ >= 0) {
+      inline_->Start(name, attributes);
       return;
     }
     if (cellDepth_ >= 0) {
@@ -89,7 +95,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
       rowIndex_ = OoxmlParts::NextIndex(r, rowIndex_);
       columnIndex_ = -1;
     } else if (name == hyperlink_ && hyperlinks_) {
-      BeginCapture(name, prefix, uri, ns, attributes, Capture::Hyperlink);
+      BeginCapture(name, prefix, uri, ns, attributes);
     } else if (name == c_) {
       BeginCell(attributes);
     } else if (name == dimensionName_ && dimension_ && rowIndex_ < 0) {
@@ -102,6 +108,13 @@ class CellHandler final : public Formats::XmlSaxHandler {
   void EndElement() override {
     if (capture_) {
       if (capture_->End()) FinishCapture();
+    } else if (inlineDepth_ >= 0) {
+      if (depth_ == inlineDepth_) {
+        cell_.Inline = inline_->Finish();
+        inlineDepth_ = -1;
+      } else {
+        inline_->End();
+      }
     } else if (cellDepth_ >= 0) {
       if (depth_ == cellDepth_) {
         FinishCell();
@@ -115,6 +128,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
   void Characters(std::string_view text) override {
     if (capture_) {
       capture_->Characters(text);
+    } else if (inlineDepth_ >= 0) {
+      inline_->Characters(text);
     } else if (textDepth_ >= 0) {
       if (text_->size() + text.size() > kMaxTextBytes) throw Formats::InvalidDataException("cell text too long");
       text_->append(text);
@@ -122,7 +137,6 @@ class CellHandler final : public Formats::XmlSaxHandler {
   }
 
  private:
-  enum class Capture { Hyperlink, Inline };
 
   std::optional<std::string> Space(const XmlAttributes& a) const {
     for (int i = 0; i < a.Count(); ++i) {
@@ -194,7 +208,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
       text_ = &f.Text;
       textKind_ = 1;
     } else if (name == is_ && !cell_.Inline) {
-      BeginCapture(name, nullptr, nullptr, XmlNamespaces(nullptr, 0), attributes, Capture::Inline);
+      inlineDepth_ = depth_;
+      inline_->Begin(attributes);
     }
   }
 
@@ -230,25 +245,20 @@ class CellHandler final : public Formats::XmlSaxHandler {
   }
 
   void BeginCapture(const char* name, const char* prefix, const char* uri, const XmlNamespaces& ns,
-                    const XmlAttributes& attributes, Capture kind) {
+                    const XmlAttributes& attributes) {
     Formats::XmlTreeLimits limits;
     limits.MaxNodes = 100'000;
     limits.MaxTextBytes = kMaxTextBytes;
     capture_ = std::make_unique<Formats::XmlTreeBuilder>(limits);
-    captureKind_ = kind;
     capture_->Start(name, prefix, uri, ns, attributes);
   }
 
   void FinishCapture() {
     auto element = capture_->TakeRoot();
     capture_.reset();
-    if (captureKind_ == Capture::Hyperlink) {
-      // Spreadsheet applications allow some 66,000 hyperlinks per worksheet.
-      if (hyperlinks_->size() >= kMaxHyperlinks) throw Formats::InvalidDataException("too many hyperlinks");
-      hyperlinks_->push_back(std::move(element));
-    } else {
-      cell_.Inline = std::move(element);
-    }
+    // Spreadsheet applications allow some 66,000 hyperlinks per worksheet.
+    if (hyperlinks_->size() >= kMaxHyperlinks) throw Formats::InvalidDataException("too many hyperlinks");
+    hyperlinks_->push_back(std::move(element));
   }
 
   const std::string& part_;
@@ -268,8 +278,10 @@ class CellHandler final : public Formats::XmlSaxHandler {
   std::string scratch_;
   std::optional<std::string> textSpace_;
   CellElement cell_;
-  std::unique_ptr<Formats::XmlTreeBuilder> capture_;
-  Capture captureKind_ = Capture::Hyperlink;
+  std::unique_ptr<Formats::XmlTreeBuilder> capture_;  // a hyperlink element
+  // Inline strings stream through their rich-text rules instead of a tree.
+  std::optional<RichTextStream> inline_;
+  int inlineDepth_ = -1;
 };
 
 }  // namespace

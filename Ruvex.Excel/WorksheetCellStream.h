@@ -13,6 +13,7 @@
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/XmlElement.h"
+#include "Ruvex.Excel/RichText.h"
 
 namespace Ruvex::Excel {
 
@@ -37,7 +38,7 @@ struct CellElement {
   std::string FirstValue;            // raw text of the first `v`
   std::optional<std::string> FirstValueSpace;
   bool LastValueEmpty = true;
-  std::unique_ptr<Formats::XmlElement> Inline;  // first `is`
+  std::optional<RichText> Inline;               // first `is`
   std::vector<FormulaElement> Formulas;         // `f` children in order
   bool HasValue() const noexcept { return ValueCount > 0; }
 

@@ -218,9 +218,7 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
                       book.StrikeFlags[static_cast<std::size_t>(style)];
   const std::optional<std::string>& t = c.T;
   if (c.Inline && (!t || *t == "inlineStr")) {
-    RichText rich = RichTextReader::Parse(*c.Inline);
-    std::optional<std::string> strikes = rich.EffectiveStrikes(struck);
-    return {{std::move(rich.Text), nullptr}, std::move(strikes)};
+    return {{c.Inline->Text, nullptr}, c.Inline->EffectiveStrikes(struck)};
   }
   if (!c.HasValue()) return {};
   const std::string& raw = c.FirstValue;

@@ -6,7 +6,9 @@
 // Counters: wall milliseconds of each phase in the last iteration, and the
 // process CPU milliseconds (all threads) of the larger ones. "finish_ms" is
 // the step between the comparison's result line and painting, "free_ms" the
-// release of the books and the result.
+// release of the books and the result. "*_faults" count the minor page faults
+// of the first iteration, which a one-shot run pays: fresh memory touched
+// (one fault per page, 4 KB or 2 MB).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -48,15 +50,23 @@ double ProcessCpuMilliseconds() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+double ProcessMinorFaults() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_minflt);
+}
+
 struct Moment {
   Clock::time_point Wall;
   double Cpu = 0;
-  static Moment Now() { return {Clock::now(), ProcessCpuMilliseconds()}; }
+  double Faults = 0;
+  static Moment Now() { return {Clock::now(), ProcessCpuMilliseconds(), ProcessMinorFaults()}; }
   bool Set() const { return Wall != Clock::time_point{}; }
 };
 
 double WallBetween(const Moment& from, const Moment& to) { return MillisecondsBetween(from.Wall, to.Wall); }
 double CpuBetween(const Moment& from, const Moment& to) { return to.Cpu - from.Cpu; }
+double FaultsBetween(const Moment& from, const Moment& to) { return to.Faults - from.Faults; }
 
 // The moments at which the run's log passes the phase boundaries.
 struct PhaseMarks {
@@ -90,6 +100,7 @@ void BM_BookRunPhases(benchmark::State& state) {
   tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
   const Ruvex::UseCase::SessionRepository repository(workRoot);
   const Ruvex::Core::Comparison::ComparisonOptions options;
+  bool first = true;
   for (auto _ : state) {
     fs::remove_all(outputDir);
     PhaseMarks marks;
@@ -133,6 +144,14 @@ void BM_BookRunPhases(benchmark::State& state) {
     state.counters["free_ms"] = WallBetween(rendered, freed);
     state.counters["total_ms"] = WallBetween(start, freed);
     state.counters["total_cpu_ms"] = CpuBetween(start, freed);
+    if (first) {
+      state.counters["prepare_faults"] = FaultsBetween(start, prepared);
+      state.counters["compare_faults"] = FaultsBetween(prepared, marks.Compared);
+      state.counters["paint_faults"] = FaultsBetween(marks.Compared, marks.LastCopy);
+      state.counters["report_faults"] = FaultsBetween(marks.LastCopy, marks.Report);
+      state.counters["rest_faults"] = FaultsBetween(marks.Report, freed);
+      first = false;
+    }
   }
   fs::remove_all(workRoot);
 }

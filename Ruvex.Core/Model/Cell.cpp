@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Model/Cell.h"
 
 #include <climits>
+#include <new>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Model/A1.h"
@@ -8,6 +9,9 @@
 namespace Ruvex::Core::Model {
 
 using Common::ArgumentOutOfRangeException;
+
+// Position and a string's room: a sheet's cells are most of a book's memory.
+static_assert(sizeof(Cell) == 8 + sizeof(std::string));
 
 namespace {
 
@@ -21,10 +25,10 @@ void CheckCellPosition(int row, int column) {
 
 Cell::Cell(int row, int column, std::string content, OptText comment, OptText formula, OptText strikes, OptText link,
            OptText linkTooltip)
-    : row_(row), column_(column), content_(std::move(content)) {
+    : row_(row), column_(column) {
   CheckCellPosition(row, column);
-  SetExtras(std::move(comment), std::move(formula), std::move(strikes), std::move(link), std::move(linkTooltip),
-            nullptr);
+  Build(std::move(content), nullptr, std::move(comment), std::move(formula), std::move(strikes), std::move(link),
+        std::move(linkTooltip));
 }
 
 Cell::Cell(int row, int column, SharedText content, OptText comment, OptText formula, OptText strikes, OptText link,
@@ -32,23 +36,74 @@ Cell::Cell(int row, int column, SharedText content, OptText comment, OptText for
     : row_(row), column_(column) {
   CheckCellPosition(row, column);
   if (!content) throw Common::ArgumentNullException("content");
-  SetExtras(std::move(comment), std::move(formula), std::move(strikes), std::move(link), std::move(linkTooltip),
-            std::move(content));
+  Build(std::string(), std::move(content), std::move(comment), std::move(formula), std::move(strikes), std::move(link),
+        std::move(linkTooltip));
 }
 
-void Cell::SetExtras(OptText comment, OptText formula, OptText strikes, OptText link, OptText linkTooltip,
-                     SharedText sharedContent) {
-  shared_ = sharedContent.get();
-  if (comment || formula || strikes || link || linkTooltip) {
-    extras_ = std::make_shared<const Extras>(Extras{std::move(comment), std::move(formula), std::move(strikes),
-                                                    std::move(link), std::move(linkTooltip), std::move(sharedContent)});
-  } else if (sharedContent) {
-    static const Extras none;
-    extras_ = std::shared_ptr<const Extras>(std::move(sharedContent), &none);
+void Cell::Build(std::string ownContent, SharedText sharedContent, OptText comment, OptText formula, OptText strikes,
+                 OptText link, OptText linkTooltip) {
+  if (!comment && !formula && !strikes && !link && !linkTooltip) {
+    if (!sharedContent) {
+      new (&own_) std::string(std::move(ownContent));
+      return;
+    }
+    const std::string* text = sharedContent.get();
+    new (&ref_) Reference{text, std::shared_ptr<const Extras>(std::move(sharedContent), &noExtras_)};
+    column_ |= IndirectBit;
+    return;
   }
+  auto extras = std::make_shared<const Extras>(Extras{std::move(comment), std::move(formula), std::move(strikes),
+                                                      std::move(link), std::move(linkTooltip), std::move(ownContent),
+                                                      std::move(sharedContent)});
+  const std::string* text = extras->sharedContent ? extras->sharedContent.get() : &extras->ownContent;
+  new (&ref_) Reference{text, std::move(extras)};
+  column_ |= IndirectBit;
 }
 
-std::string Cell::Address() const { return A1::ToAddress(row_, column_); }
+Cell::Cell(const Cell& other) : row_(other.row_), column_(other.column_) {
+  if (other.Indirect())
+    new (&ref_) Reference(other.ref_);
+  else
+    new (&own_) std::string(other.own_);
+}
+
+Cell::Cell(Cell&& other) noexcept : row_(other.row_), column_(other.column_) { TakeFrom(std::move(other)); }
+
+Cell& Cell::operator=(const Cell& other) {
+  if (this != &other) *this = Cell(other);
+  return *this;
+}
+
+Cell& Cell::operator=(Cell&& other) noexcept {
+  if (this == &other) return *this;
+  Destroy();
+  row_ = other.row_;
+  column_ = other.column_;
+  TakeFrom(std::move(other));
+  return *this;
+}
+
+// Moves other's content into this cell's storage, whose form column_ already
+// tells, and leaves other a plain empty cell.
+void Cell::TakeFrom(Cell&& other) noexcept {
+  if (!other.Indirect()) {
+    new (&own_) std::string(std::move(other.own_));
+    return;
+  }
+  new (&ref_) Reference(std::move(other.ref_));
+  other.ref_.~Reference();
+  new (&other.own_) std::string();
+  other.column_ &= INT_MAX;
+}
+
+void Cell::Destroy() noexcept {
+  if (Indirect())
+    ref_.~Reference();
+  else
+    own_.~basic_string();
+}
+
+std::string Cell::Address() const { return A1::ToAddress(row_, Column()); }
 
 bool Cell::IsEmpty() const noexcept { return Content().empty() && !Comment() && !Formula() && !Link(); }
 
@@ -60,15 +115,16 @@ std::string Cell::ToString() const {
 }
 
 Cell Cell::WithoutStrikes() const {
-  // extras_ keeps a shared text alive in both of its forms.
-  if (shared_) {
-    return Cell(row_, column_, SharedText(extras_, shared_), Comment(), Formula(), std::nullopt, Link(), LinkTooltip());
+  // A reference's extras keeps a shared text alive in both of its forms.
+  if (Indirect() && ref_.text != &ref_.extras->ownContent) {
+    return Cell(row_, Column(), SharedText(ref_.extras, ref_.text), Comment(), Formula(), std::nullopt, Link(),
+                LinkTooltip());
   }
-  return Cell(row_, column_, content_, Comment(), Formula(), std::nullopt, Link(), LinkTooltip());
+  return Cell(row_, Column(), Content(), Comment(), Formula(), std::nullopt, Link(), LinkTooltip());
 }
 
 bool operator==(const Cell& a, const Cell& b) noexcept {
-  return a.row_ == b.row_ && a.column_ == b.column_ && a.Content() == b.Content() && a.Comment() == b.Comment() &&
+  return a.Row() == b.Row() && a.Column() == b.Column() && a.Content() == b.Content() && a.Comment() == b.Comment() &&
          a.Formula() == b.Formula() && a.Strikes() == b.Strikes() && a.Link() == b.Link() &&
          a.LinkTooltip() == b.LinkTooltip();
 }

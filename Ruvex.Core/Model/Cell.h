@@ -2,6 +2,7 @@
 // One cell that carries something: value text, comment, formula (stored R1C1,
 // relative to the cell), struck character ranges, hyperlink. Immutable.
 
+#include <climits>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,16 +25,22 @@ class Cell final {
   Cell(int row, int column, SharedText content, OptText comment = std::nullopt, OptText formula = std::nullopt,
        OptText strikes = std::nullopt, OptText link = std::nullopt, OptText linkTooltip = std::nullopt);
 
+  Cell(const Cell& other);
+  Cell(Cell&& other) noexcept;
+  Cell& operator=(const Cell& other);
+  Cell& operator=(Cell&& other) noexcept;
+  ~Cell() { Destroy(); }
+
   int Row() const noexcept { return row_; }
-  int Column() const noexcept { return column_; }
+  int Column() const noexcept { return column_ & INT_MAX; }
   // "" for a cell that only carries a comment or a hyperlink.
-  const std::string& Content() const noexcept { return shared_ ? *shared_ : content_; }
-  const OptText& Comment() const noexcept { return extras_ ? extras_->comment : None(); }
-  const OptText& Formula() const noexcept { return extras_ ? extras_->formula : None(); }
+  const std::string& Content() const noexcept { return Indirect() ? *ref_.text : own_; }
+  const OptText& Comment() const noexcept { return Indirect() ? ref_.extras->comment : None(); }
+  const OptText& Formula() const noexcept { return Indirect() ? ref_.extras->formula : None(); }
   // StrikeRanges text form over Content.
-  const OptText& Strikes() const noexcept { return extras_ ? extras_->strikes : None(); }
-  const OptText& Link() const noexcept { return extras_ ? extras_->link : None(); }
-  const OptText& LinkTooltip() const noexcept { return extras_ ? extras_->linkTooltip : None(); }
+  const OptText& Strikes() const noexcept { return Indirect() ? ref_.extras->strikes : None(); }
+  const OptText& Link() const noexcept { return Indirect() ? ref_.extras->link : None(); }
+  const OptText& LinkTooltip() const noexcept { return Indirect() ? ref_.extras->linkTooltip : None(); }
 
   std::string Address() const;
   // No content, comment, formula or link (strikes and tooltip do not count).
@@ -47,28 +54,47 @@ class Cell final {
   friend bool operator==(const Cell& a, const Cell& b) noexcept;
 
  private:
-  // The rarely used members live apart, so that plain value cells stay small.
+  // The rarely used members live apart, so that plain value cells stay small
+  // (a sheet holds millions of cells, and each byte of them is memory the
+  // reader touches first).
   struct Extras {
     OptText comment, formula, strikes, link, linkTooltip;
-    SharedText sharedContent;  // keeps shared_ alive
+    std::string ownContent;    // the content of a cell with extras and no shared text
+    SharedText sharedContent;  // keeps a shared content alive
   };
+  // A cell with a shared text or with extras refers to its content: text
+  // points at the shared text or at extras->ownContent, and extras keeps it
+  // alive (for a shared text without extras, extras points at an empty
+  // Extras that shares the text's ownership).
+  struct Reference {
+    const std::string* text;
+    std::shared_ptr<const Extras> extras;
+  };
+  // The column's top bit marks a cell that holds a Reference.
+  static constexpr int IndirectBit = INT_MIN;
+
   // Inline, so that reading an absent part costs no call on the hot paths.
   static const OptText& None() noexcept { return none_; }
   static const OptText none_;
-  void SetExtras(OptText comment, OptText formula, OptText strikes, OptText link, OptText linkTooltip,
-                 SharedText sharedContent);
+  static const Extras noExtras_;
+  // An indirect cell's extras is never null: noExtras_ answers "absent" for
+  // every part of a cell that only shares its text.
+  bool Indirect() const noexcept { return column_ < 0; }
+  void Build(std::string ownContent, SharedText sharedContent, OptText comment, OptText formula, OptText strikes,
+             OptText link, OptText linkTooltip);
+  void Destroy() noexcept;
+  void TakeFrom(Cell&& other) noexcept;
 
   int row_;
   int column_;
-  std::string content_;
-  // Set for a shared content text, which extras_ then keeps alive: either a
-  // real Extras holding it, or, for a cell without extras, a pointer to an
-  // empty Extras that shares the text's ownership.
-  const std::string* shared_ = nullptr;
-  std::shared_ptr<const Extras> extras_;
+  union {
+    std::string own_;
+    Reference ref_;
+  };
 };
 
 inline const Cell::OptText Cell::none_{};
+inline const Cell::Extras Cell::noExtras_{};
 
 }  // namespace Ruvex::Core::Model
 

@@ -36,13 +36,18 @@ void RestoreCallerTunables(const char* mark) {
 // to the system, which would fault it in afresh (and clear it) when asked for
 // again: a comparison frees and allocates hundreds of megabytes between its
 // phases. Blocks up to the largest threshold glibc allows come from the heap.
-// A threshold the caller set through the tunables stands.
+// All threads share the one heap: memory that a worker thread frees serves
+// the next phase on any thread, where a heap per thread would keep it for that
+// thread alone and grow the others a page at a time (a comparison took eight
+// times the page faults so). A setting the caller made through the tunables
+// stands.
 void KeepFreedMemory(const char* callerTunables) noexcept {
   const std::string_view tunables = callerTunables ? callerTunables : "";
   if (tunables.find("glibc.malloc.mmap_threshold") == std::string_view::npos)
     ::mallopt(M_MMAP_THRESHOLD, HugePageHeap::HeapBlockLimit);
   if (tunables.find("glibc.malloc.trim_threshold") == std::string_view::npos)
     ::mallopt(M_TRIM_THRESHOLD, HugePageHeap::TrimThreshold);
+  if (tunables.find("glibc.malloc.arena_max") == std::string_view::npos) ::mallopt(M_ARENA_MAX, 1);
 }
 
 }  // namespace

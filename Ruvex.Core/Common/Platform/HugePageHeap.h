@@ -14,7 +14,8 @@ class HugePageHeap {
  public:
   // Called first thing in main. Returns only in the process that goes on:
   // after the restart, or at once where the restart is not wanted or fails.
-  // That process keeps freed memory for reuse (see the thresholds below).
+  // That process keeps freed memory for reuse (see the thresholds below) in
+  // one heap that all its threads share.
   static void Start(char** argv) noexcept;
 
   // The tunables to restart with, or nothing: the user already chose

@@ -55,6 +55,46 @@ TEST(Cell, SharedContentBehavesAsOwnText) {
   EXPECT_THROW(Cell(0, 0, Cell::SharedText()), ArgumentException);
 }
 
+// Cells hold their content in one of several forms (own text, shared text,
+// either with extras); copies, moves and assignments between any two forms
+// keep the position and every part, and a moved-from cell stays usable.
+TEST(Cell, CopiesMovesAndAssignmentsAcrossContentForms) {
+  const std::string longText = "a text longer than the small-string buffer";
+  auto text = std::make_shared<const std::string>(longText);
+  const std::vector<Cell> forms{
+      Cell(0, 0, "x"),
+      Cell(5, 16383, longText),
+      Cell(7, 2, longText, "note", "R1C1", "0-2", "Sheet2!A1", "tip"),
+      Cell(1048575, 3, text),
+      Cell(2, 4, text, std::nullopt, "R[1]C"),
+  };
+  text.reset();
+  for (const Cell& from : forms) {
+    for (const Cell& to : forms) {
+      Cell copied = to;
+      copied = from;
+      EXPECT_EQ(copied, from);
+      EXPECT_EQ(copied.Address(), from.Address());
+      Cell source = from;
+      Cell moved = to;
+      moved = std::move(source);
+      EXPECT_EQ(moved, from);
+      EXPECT_EQ(moved.Column(), from.Column());
+      EXPECT_EQ(source.Row(), from.Row());
+      EXPECT_EQ(source.Column(), from.Column());
+      EXPECT_FALSE(source.Comment());
+      source = to;  // a moved-from cell takes a new value
+      EXPECT_EQ(source, to);
+    }
+    Cell self = from;
+    self = *&self;
+    EXPECT_EQ(self, from);
+  }
+  EXPECT_EQ(forms[1].Address(), "XFD6");
+  EXPECT_EQ(forms[3].Content(), longText);
+  EXPECT_EQ(forms[2].WithoutStrikes(), Cell(7, 2, longText, "note", "R1C1", std::nullopt, "Sheet2!A1", "tip"));
+}
+
 TEST(Sheet, ExtentCoversCellsAndUncachedFormulas) {
   auto empty = std::make_shared<Sheet>("S", std::vector<Cell>{}, nullptr);
   EXPECT_EQ(empty->RowCount(), 0);

@@ -4,6 +4,7 @@
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/SharedStringTable.h"
+#include "Ruvex.Excel/WorksheetCellStream.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -59,6 +60,37 @@ TEST(RichTextTests, StreamedSharedStringsMatchTheElementReader) {
     }
   }
   EXPECT_EQ(streamed.back().Text, "nested");
+}
+
+// Inline strings stream through the same rules: each case as a cell's `is`.
+TEST(RichTextTests, StreamedInlineStringsMatchTheElementReader) {
+  std::string sheet = "<worksheet xmlns=\"urn:s\"><sheetData><row r=\"1\">";
+  std::vector<std::string> items;
+  for (const auto& c : kCases) {
+    std::string item = c.si;
+    item.replace(0, 3, "<is");
+    item.replace(item.size() - 5, 5, "</is>");
+    items.push_back(item);
+    sheet += "<c t=\"inlineStr\">" + item + "</c>";
+  }
+  // Only the first `is` of a cell counts, and text outside `t` does not.
+  sheet += "<c t=\"inlineStr\"><is>x<t>one</t></is><is><t>two</t></is></c></row></sheetData></worksheet>";
+  std::vector<RichText> streamed;
+  Formats::MemoryByteSource source(sheet);
+  WorksheetCellStream::Stream(source, "sheet1.xml", [&](int, int, const CellElement& cell) {
+    ASSERT_TRUE(cell.Inline);
+    streamed.push_back(*cell.Inline);
+  }, nullptr);
+  ASSERT_EQ(streamed.size(), items.size() + 1);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    RichText expected = RichTextReader::Parse(*Formats::LoadXmlTree(items[i]));
+    EXPECT_EQ(streamed[i].Text, expected.Text) << items[i];
+    ASSERT_EQ(streamed[i].Runs == nullptr, expected.Runs == nullptr) << items[i];
+    if (expected.Runs) {
+      EXPECT_EQ(*streamed[i].Runs, *expected.Runs) << items[i];
+    }
+  }
+  EXPECT_EQ(streamed.back().Text, "one");
 }
 
 TEST(RichTextTests, CommentText) {
