@@ -15,7 +15,7 @@ int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
   return indexes.empty() ? lines : std::max(lines, indexes.back() + 1);
 }
 
-LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed) {
+LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena) {
   auto byContent = [](const LineToken& x, const LineToken& y) {
     return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
   };
@@ -56,7 +56,7 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed)
   } else if (!std::is_sorted(tokens.begin(), tokens.end(), byPosition)) {
     std::sort(tokens.begin(), tokens.end(), byPosition);
   }
-  return std::make_shared<const Line>(tokens);
+  return arena.Make(tokens);
 }
 
 LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid, const CrossAxisMap::Side& side,

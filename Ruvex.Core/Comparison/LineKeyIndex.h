@@ -83,7 +83,17 @@ class LineKeyIndex {
   static std::vector<std::int32_t> Join(const LineKeyIndex& from, const LineKeyIndex& to);
 
   // The weight of one part of a token (the whole token's weight for Whole).
-  static double PartWeight(const Line& line, std::size_t token, Part part) noexcept;
+  static double PartWeight(const Line& line, std::size_t token, Part part) noexcept {
+    switch (part) {
+      case Part::Content: return line.ContentWeights()[token];
+      case Part::Comment: return line.CommentWeights()[token];
+      case Part::Link: return line.LinkWeights()[token];
+      default:
+        return line.HasExtras()
+                   ? line.ContentWeights()[token] + line.CommentWeights()[token] + line.LinkWeights()[token]
+                   : line.ContentWeights()[token];
+    }
+  }
 
  private:
   // (ids, buckets) when the parts are best placed by counting them per

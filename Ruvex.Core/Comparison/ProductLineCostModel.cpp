@@ -534,7 +534,10 @@ struct ProductLineCostModel::GridEntry {
   // factors are multiplied once per line, and an empty key is known by its
   // id, so the cell's texts are not read again for every line build.
   std::vector<double> rowU, columnU;  // line weight x factor, by index
-  void PrepareTokens() {
+  int emptyId = -1;                    // the id of the empty key, as of the last preparation
+  bool prepared = false;
+  void PrepareTokens(int emptyKeyId) {
+    emptyId = emptyKeyId;
     auto factored = [](const std::vector<double>& weights, const WeightFactorMap& factors) {
       std::vector<double> u(weights.size());
       for (std::size_t i = 0; i < u.size(); ++i)
@@ -544,21 +547,23 @@ struct ProductLineCostModel::GridEntry {
     if (rowU.size() != tables.rowWeights.size()) rowU = factored(tables.rowWeights, tables.rowFactors);
     if (columnU.size() != tables.columnWeights.size())
       columnU = factored(tables.columnWeights, tables.columnFactors);
+    prepared = true;
   }
-  LineToken TokenOf(std::size_t k, const Model::Cell& cell, int emptyId, bool byFormula) const {
+  // As WeightOf, once prepared.
+  CellWeight PreparedWeightOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
     const CellIds& id = (*ids)[k];
     const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
-    if (row >= rowU.size() || column >= columnU.size()) {
-      const CellWeight w = WeightOf(k, byFormula);
-      return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
-    }
-    const CellWeight w =
-        tables.WeighParts(rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0,
-                          [&](int part) {
-                            return rarityById[static_cast<std::size_t>(part == 0   ? id.content
-                                                                       : part == 1 ? id.comment
-                                                                                   : id.link)];
-                          });
+    if (row >= rowU.size() || column >= columnU.size()) return WeightOf(k, byFormula);
+    return tables.WeighParts(rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0,
+                             [&](int part) {
+                               return rarityById[static_cast<std::size_t>(part == 0   ? id.content
+                                                                          : part == 1 ? id.comment
+                                                                                      : id.link)];
+                             });
+  }
+  LineToken TokenOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
+    const CellIds& id = (*ids)[k];
+    const CellWeight w = PreparedWeightOf(k, cell, byFormula);
     return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
   }
 };
@@ -672,7 +677,10 @@ const std::vector<CellWeight>& ProductLineCostModel::CellWeights(const SheetGrid
 }
 
 CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex) {
-  return EntryOf(grid, isA).WeightOf(cellIndex, byFormula_);
+  const GridEntry& entry = EntryOf(grid, isA);
+  // A line build prepared the entry: its line products answer without the factor lookups.
+  return entry.prepared ? entry.PreparedWeightOf(cellIndex, grid.Sheet()->Cells()[cellIndex], byFormula_)
+                        : entry.WeightOf(cellIndex, byFormula_);
 }
 
 LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
@@ -688,16 +696,16 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   GridEntry& b = EntryOf(gridB, false);
 
   LineMatchingProblem problem;
-  a.PrepareTokens();
-  b.PrepareTokens();
   // Only the cells of an empty key have its id.
   const int emptyId = ids_.Find("");
+  a.PrepareTokens(emptyId);
+  b.PrepareTokens(emptyId);
   auto build = [&](const SheetGrid& grid, const GridEntry& entry, const CrossAxisMap::Side& side) {
     const CellIdList& ids = *entry.ids;
     const double* rarity = entry.rarityById.data();
     return LineBuilder::BuildWith(
         axis, grid, side, contentKeyed, mapCross,
-        [&](std::size_t k, const Model::Cell& cell) { return entry.TokenOf(k, cell, emptyId, byFormula_); },
+        [&](std::size_t k, const Model::Cell& cell) { return entry.TokenOf(k, cell, byFormula_); },
         [&](std::uint32_t k) {
           // The rarity of a content is read at a place no earlier read predicts.
           if (rarity) __builtin_prefetch(rarity + ids[k].content);
