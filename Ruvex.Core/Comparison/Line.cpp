@@ -2,15 +2,31 @@
 
 namespace Ruvex::Core::Comparison {
 
+bool Line::HasExtras(const std::vector<LineToken>& tokens) noexcept {
+  for (const LineToken& token : tokens)
+    if (token.CommentId >= 0 || token.LinkId >= 0 || token.WComment != 0 || token.WLink != 0) return true;
+  return false;
+}
+
+std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
+  return BytesFor(tokens.size(), HasExtras(tokens));
+}
+
 Line::Line(const std::vector<LineToken>& tokens) : size_(tokens.size()) {
-  for (const LineToken& token : tokens) {
-    extras_ = extras_ || token.CommentId >= 0 || token.LinkId >= 0 || token.WComment != 0 || token.WLink != 0;
-    weight_ += token.WTotal();
-  }
   if (size_ == 0) return;
-  const std::size_t doubles = extras_ ? 3 : 1, ints = extras_ ? 4 : 2;
-  storage_.reset(new std::byte[size_ * (doubles * sizeof(double) + ints * sizeof(int))]);
-  auto* d = reinterpret_cast<double*>(storage_.get());
+  storage_.reset(new std::byte[StorageBytes(tokens)]);
+  Fill(tokens, storage_.get());
+}
+
+Line::Line(const std::vector<LineToken>& tokens, std::byte* storage) : size_(tokens.size()) {
+  if (size_ != 0) Fill(tokens, storage);
+}
+
+void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept {
+  extras_ = HasExtras(tokens);
+  for (const LineToken& token : tokens) weight_ += token.WTotal();
+  const std::size_t doubles = extras_ ? 3 : 1;
+  auto* d = reinterpret_cast<double*>(storage);
   auto* i = reinterpret_cast<int*>(d + doubles * size_);
   double* wContent = d;
   int* cross = i;

@@ -59,6 +59,12 @@ class Line {
 
   // Keeps the order of the tokens. Weight = sum of their WTotal, in that order.
   explicit Line(const std::vector<LineToken>& tokens);
+  // The same with its arrays in `storage`, StorageBytes(tokens) bytes aligned
+  // for doubles, which must outlive the line (lines built by the thousand share blocks).
+  Line(const std::vector<LineToken>& tokens, std::byte* storage);
+  static std::size_t StorageBytes(const std::vector<LineToken>& tokens) noexcept;
+  // The bytes of this line's arrays (what StorageBytes gave for its tokens).
+  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_); }
 
   std::size_t Size() const noexcept { return size_; }
   LineToken Token(std::size_t k) const noexcept;
@@ -81,7 +87,14 @@ class Line {
   static const LineRef& Empty();
 
  private:
-  // One block holds every array: the doubles first, then the ints.
+  static bool HasExtras(const std::vector<LineToken>& tokens) noexcept;
+  static std::size_t BytesFor(std::size_t size, bool extras) noexcept {
+    return size * (extras ? 3 * sizeof(double) + 4 * sizeof(int) : sizeof(double) + 2 * sizeof(int));
+  }
+  void Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept;
+
+  // One block holds every array: the doubles first, then the ints. Owned
+  // unless the line was given its block.
   std::unique_ptr<std::byte[]> storage_;
   std::size_t size_ = 0;
   bool extras_ = false;

@@ -15,7 +15,7 @@ int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
   return indexes.empty() ? lines : std::max(lines, indexes.back() + 1);
 }
 
-LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed) {
+LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena) {
   auto byContent = [](const LineToken& x, const LineToken& y) {
     return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
   };
@@ -29,24 +29,29 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed)
     };
     if (std::is_sorted(tokens.begin(), tokens.end(), byContent)) {
       // already in order
-    } else if (tokens.size() >= 64 && inOrderAcross() && std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) {
+    } else if (inOrderAcross() && std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) {
                  return t.ContentId < 0;
                })) {
-      // A long line in order across: (content, place) numbers radix-sorted by
-      // content keep equal contents in that order.
+      // A line in order across: (content, place) numbers sorted by content
+      // keep equal contents in that order; numbers sort faster than tokens,
+      // and a long line's by radix.
       thread_local std::vector<std::uint64_t> order, spare;
       thread_local std::vector<LineToken> sorted;
       order.resize(tokens.size());
-      spare.resize(tokens.size());
       std::uint64_t largest = 0;
       for (std::size_t k = 0; k < tokens.size(); ++k) {
         const auto content = static_cast<std::uint64_t>(tokens[k].ContentId);
         largest = std::max(largest, content);
         order[k] = (content << 32) | k;
       }
-      const std::uint64_t* byId = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32,
-                                                        Common::RadixBitsFor(largest),
-                                                        [](std::uint64_t x) { return x; });
+      const std::uint64_t* byId = order.data();
+      if (tokens.size() >= 64) {
+        spare.resize(tokens.size());
+        byId = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largest),
+                                      [](std::uint64_t x) { return x; });
+      } else {
+        std::sort(order.begin(), order.end());
+      }
       sorted.resize(tokens.size());
       for (std::size_t k = 0; k < tokens.size(); ++k) sorted[k] = tokens[byId[k] & 0xFFFFFFFFu];
       tokens.swap(sorted);
@@ -56,7 +61,7 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed)
   } else if (!std::is_sorted(tokens.begin(), tokens.end(), byPosition)) {
     std::sort(tokens.begin(), tokens.end(), byPosition);
   }
-  return std::make_shared<const Line>(tokens);
+  return arena.Make(tokens);
 }
 
 LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid, const CrossAxisMap::Side& side,

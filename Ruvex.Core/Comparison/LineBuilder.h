@@ -12,6 +12,7 @@
 #include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Line.h"
+#include "Ruvex.Core/Comparison/LineArena.h"
 #include "Ruvex.Core/Comparison/SheetGrid.h"
 #include "Ruvex.Core/Model/Cell.h"
 
@@ -53,7 +54,7 @@ class LineBuilder {
                     int& cross) noexcept;
   static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
   // Sorts the tokens of one line (by content then position, or by position) into a line.
-  static LineRef MakeLine(std::vector<LineToken>& tokens, bool contentKeyed);
+  static LineRef MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena);
 };
 
 template <class MakeToken, class FetchAhead>
@@ -63,6 +64,7 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
   const int lines = LineCount(axis, grid);
   LineList result(static_cast<std::size_t>(lines), Line::Empty());
   std::vector<LineToken> tokens;
+  LineArena arena;
   int line = 0, cross = 0;
   constexpr std::size_t Ahead = 16;
   const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
@@ -89,7 +91,7 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
       token.CrossIndex = cross;
       tokens.push_back(token);
     }
-    if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, contentKeyed);
+    if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, contentKeyed, arena);
   }
   return result;
 }

@@ -72,18 +72,6 @@ int LineKeyIndex::BitsFor(long long largest) noexcept {
   return bits;
 }
 
-double LineKeyIndex::PartWeight(const Line& line, std::size_t token, Part part) noexcept {
-  switch (part) {
-    case Part::Content: return line.ContentWeights()[token];
-    case Part::Comment: return line.CommentWeights()[token];
-    case Part::Link: return line.LinkWeights()[token];
-    default:
-      return line.HasExtras()
-                 ? line.ContentWeights()[token] + line.CommentWeights()[token] + line.LinkWeights()[token]
-                 : line.ContentWeights()[token];
-  }
-}
-
 std::byte* LineKeyIndex::SortBuffers::Get(int which, std::size_t bytes) {
   auto& [data, capacity] = buffers_[which];
   if (capacity < bytes) {

@@ -60,6 +60,13 @@ class LineKeyIndex {
   // The first and the last line that hold a key.
   std::uint32_t FirstLine(std::size_t key) const noexcept { return places_[offsets_[key]].Line; }
   std::uint32_t LastLine(std::size_t key) const noexcept { return places_[offsets_[key + 1] - 1].Line; }
+  // Fetches ahead what PlacesOf(key) reads first, then (once that has come)
+  // the first and the last place of the key.
+  void FetchOffsetsAhead(std::size_t key) const noexcept { __builtin_prefetch(offsets_.data() + key); }
+  void FetchPlacesAhead(std::size_t key) const noexcept {
+    __builtin_prefetch(places_.data() + offsets_[key]);
+    __builtin_prefetch(places_.data() + offsets_[key + 1] - 1);
+  }
   // The keys of a line's token parts, in token order (content, comment, link
   // per token when keyed by position): positions in Keys().
   std::span<const std::uint32_t> KeysOfLine(std::size_t line) const noexcept {
@@ -76,7 +83,17 @@ class LineKeyIndex {
   static std::vector<std::int32_t> Join(const LineKeyIndex& from, const LineKeyIndex& to);
 
   // The weight of one part of a token (the whole token's weight for Whole).
-  static double PartWeight(const Line& line, std::size_t token, Part part) noexcept;
+  static double PartWeight(const Line& line, std::size_t token, Part part) noexcept {
+    switch (part) {
+      case Part::Content: return line.ContentWeights()[token];
+      case Part::Comment: return line.CommentWeights()[token];
+      case Part::Link: return line.LinkWeights()[token];
+      default:
+        return line.HasExtras()
+                   ? line.ContentWeights()[token] + line.CommentWeights()[token] + line.LinkWeights()[token]
+                   : line.ContentWeights()[token];
+    }
+  }
 
  private:
   // (ids, buckets) when the parts are best placed by counting them per

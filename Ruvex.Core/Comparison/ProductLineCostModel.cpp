@@ -45,6 +45,22 @@ struct IndexedLists {
   std::vector<std::int32_t> aToB, bToA;
 };
 
+// The keys of a line are joined with the other side's index and their places
+// read: each read lands at a place no earlier read predicts. Fetching a run of
+// keys stage by stage (the joins, then the offsets, then the places) lets
+// their waits for memory overlap instead of following one another.
+constexpr std::size_t JoinedKeysAhead = 64;
+void FetchJoinedAhead(std::span<const std::uint32_t> keys, std::size_t from, const std::vector<std::int32_t>& toOther,
+                      const LineKeyIndex& other) noexcept {
+  const std::size_t count = std::min(keys.size() - from, JoinedKeysAhead);
+  std::int32_t there[JoinedKeysAhead];
+  for (std::size_t q = 0; q < count; ++q) there[q] = toOther[keys[from + q]];
+  for (std::size_t q = 0; q < count; ++q)
+    if (there[q] >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there[q]));
+  for (std::size_t q = 0; q < count; ++q)
+    if (there[q] >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there[q]));
+}
+
 // Floors of one side against the other. Keyed by position, a token's
 // comment or link can agree where its content does not, so each part is
 // judged by its own key. (Keying the whole token by position and content
@@ -73,6 +89,7 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
     const auto parts = own.PartsOfLine(i);
     double reachableFirst = 0, reachableSecond = 0;
     for (std::size_t p = 0; p < keys.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(keys, p, toOther, other);
       const std::int32_t there = toOther[keys[p]];
       if (there < 0) continue;
       const bool inFirst = beyond(there, limitFirst, first.upper), inSecond = beyond(there, limitSecond, second.upper);
@@ -138,6 +155,7 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
     // r-th token of that content in B.
     std::size_t r = 0;  // rank of the token among the equal contents before it
     for (std::size_t p = 0; p < keys.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(keys, p, lists.aToB, other);
       r = p > 0 && keys[p] == keys[p - 1] ? r + 1 : 0;
       const std::int32_t there = lists.aToB[keys[p]];
       if (there < 0) continue;
@@ -170,7 +188,9 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
   std::vector<char> isTouched;
   std::vector<std::uint32_t> touched;
   if (line.HasExtras()) pairSum.assign(width, 0.0), isTouched.assign(width, 0);
+  std::size_t fetchedTo = 0;
   for (std::size_t p = 0; p < keys.size();) {
+    if (p >= fetchedTo) FetchJoinedAhead(keys, p, lists.aToB, other), fetchedTo = p + JoinedKeysAhead;
     std::size_t end = p + 1;
     while (end < keys.size() && tokens[end] == tokens[p]) ++end;  // the parts of one token
     for (std::size_t q = p; q < end; ++q) {
@@ -514,7 +534,10 @@ struct ProductLineCostModel::GridEntry {
   // factors are multiplied once per line, and an empty key is known by its
   // id, so the cell's texts are not read again for every line build.
   std::vector<double> rowU, columnU;  // line weight x factor, by index
-  void PrepareTokens() {
+  int emptyId = -1;                    // the id of the empty key, as of the last preparation
+  bool prepared = false;
+  void PrepareTokens(int emptyKeyId) {
+    emptyId = emptyKeyId;
     auto factored = [](const std::vector<double>& weights, const WeightFactorMap& factors) {
       std::vector<double> u(weights.size());
       for (std::size_t i = 0; i < u.size(); ++i)
@@ -524,21 +547,23 @@ struct ProductLineCostModel::GridEntry {
     if (rowU.size() != tables.rowWeights.size()) rowU = factored(tables.rowWeights, tables.rowFactors);
     if (columnU.size() != tables.columnWeights.size())
       columnU = factored(tables.columnWeights, tables.columnFactors);
+    prepared = true;
   }
-  LineToken TokenOf(std::size_t k, const Model::Cell& cell, int emptyId, bool byFormula) const {
+  // As WeightOf, once prepared.
+  CellWeight PreparedWeightOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
     const CellIds& id = (*ids)[k];
     const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
-    if (row >= rowU.size() || column >= columnU.size()) {
-      const CellWeight w = WeightOf(k, byFormula);
-      return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
-    }
-    const CellWeight w =
-        tables.WeighParts(rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0,
-                          [&](int part) {
-                            return rarityById[static_cast<std::size_t>(part == 0   ? id.content
-                                                                       : part == 1 ? id.comment
-                                                                                   : id.link)];
-                          });
+    if (row >= rowU.size() || column >= columnU.size()) return WeightOf(k, byFormula);
+    return tables.WeighParts(rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0,
+                             [&](int part) {
+                               return rarityById[static_cast<std::size_t>(part == 0   ? id.content
+                                                                          : part == 1 ? id.comment
+                                                                                      : id.link)];
+                             });
+  }
+  LineToken TokenOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
+    const CellIds& id = (*ids)[k];
+    const CellWeight w = PreparedWeightOf(k, cell, byFormula);
     return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
   }
 };
@@ -652,7 +677,10 @@ const std::vector<CellWeight>& ProductLineCostModel::CellWeights(const SheetGrid
 }
 
 CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex) {
-  return EntryOf(grid, isA).WeightOf(cellIndex, byFormula_);
+  const GridEntry& entry = EntryOf(grid, isA);
+  // A line build prepared the entry: its line products answer without the factor lookups.
+  return entry.prepared ? entry.PreparedWeightOf(cellIndex, grid.Sheet()->Cells()[cellIndex], byFormula_)
+                        : entry.WeightOf(cellIndex, byFormula_);
 }
 
 LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
@@ -668,16 +696,16 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   GridEntry& b = EntryOf(gridB, false);
 
   LineMatchingProblem problem;
-  a.PrepareTokens();
-  b.PrepareTokens();
   // Only the cells of an empty key have its id.
   const int emptyId = ids_.Find("");
+  a.PrepareTokens(emptyId);
+  b.PrepareTokens(emptyId);
   auto build = [&](const SheetGrid& grid, const GridEntry& entry, const CrossAxisMap::Side& side) {
     const CellIdList& ids = *entry.ids;
     const double* rarity = entry.rarityById.data();
     return LineBuilder::BuildWith(
         axis, grid, side, contentKeyed, mapCross,
-        [&](std::size_t k, const Model::Cell& cell) { return entry.TokenOf(k, cell, emptyId, byFormula_); },
+        [&](std::size_t k, const Model::Cell& cell) { return entry.TokenOf(k, cell, byFormula_); },
         [&](std::uint32_t k) {
           // The rarity of a content is read at a place no earlier read predicts.
           if (rarity) __builtin_prefetch(rarity + ids[k].content);
@@ -694,18 +722,30 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   problem.GapA = [](const LineRef& line) { return line->Weight(); };
   problem.GapB = [](const LineRef& line) { return line->Weight(); };
   problem.Diff = [contentKeyed](const LineRef& x, const LineRef& y) { return DiffCost(*x, *y, contentKeyed); };
-  problem.AllowGainlessMatch = [contentKeyed, crossExtent](const LineRef& x, const LineRef& y) {
-    return AllowGainlessMatch(*x, *y, contentKeyed, crossExtent);
+  // A pair gains nothing and is still allowed only when each of its lines
+  // fills at most half of the cross extent. Where every line of a side fills
+  // more (dense sheets), no pair is, and the aligner need not ask pair by pair.
+  auto anyHalfEmpty = [crossExtent](const LineList& lines) {
+    return std::any_of(lines.begin(), lines.end(), [crossExtent](const LineRef& line) {
+      return 2 * static_cast<long long>(line->Size()) <= crossExtent;
+    });
   };
+  if (anyHalfEmpty(problem.LinesA) && anyHalfEmpty(problem.LinesB))
+    problem.AllowGainlessMatch = [contentKeyed, crossExtent](const LineRef& x, const LineRef& y) {
+      return AllowGainlessMatch(*x, *y, contentKeyed, crossExtent);
+    };
   auto indexer = std::make_shared<ListIndexer>(contentKeyed);
   problem.OutFloors = FloorProvider(indexer);
   problem.DiffRows = [indexer](std::span<const LineRef> a, std::span<const LineRef> b) {
     const auto lists = indexer->For(a, b);
-    return LineMatchingProblem::RowDiffFunction([lists, a, b](int i, int from, int to, double* out) {
+    // The B weights side by side: every row reads a window of them.
+    auto weightsB = std::make_shared<std::vector<double>>(b.size());
+    for (std::size_t j = 0; j < b.size(); ++j) (*weightsB)[j] = b[j]->Weight();
+    return LineMatchingProblem::RowDiffFunction([lists, a, b, weightsB](int i, int from, int to, double* out) {
       AgreementRow(a, b, *lists, i, from, to, out);
       const double weightA = a[static_cast<std::size_t>(i)]->Weight();
-      for (int j = from; j <= to; ++j)
-        out[j - from] = weightA + b[static_cast<std::size_t>(j)]->Weight() - out[j - from];
+      const double* weightB = weightsB->data();
+      for (int j = from; j <= to; ++j) out[j - from] = weightA + weightB[j] - out[j - from];
     });
   };
   return problem;

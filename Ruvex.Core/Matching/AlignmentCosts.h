@@ -67,6 +67,14 @@ struct ItemMatchCost {
     const T* itemsB = self.B;
     const double* gapsB = self.GapB;
     const double gapA = self.GapA[i];
+    if (!anyForbidden && !anyAllowed) {
+      // Only the gainless rule applies: a select per pair, no call.
+      for (int j = from; j <= to; ++j) {
+        double& value = values[j - from];
+        value = AlignmentRules::NoGainFromMatch(value, gapA, gapsB[j]) ? Infinity : value;
+      }
+      return;
+    }
     for (int j = from; j <= to; ++j) {
       double& value = values[j - from];
       if (anyForbidden && forbidden(i, j))

@@ -23,13 +23,24 @@ enum StepCode : std::uint8_t { MatchStep = 0, OnlyAStep = 1, OnlyBStep = 2 };
 inline std::uint8_t RecurrenceStep(const AlignmentScore& diagFrom, double matchCost, std::int64_t matchPosition,
                                    const AlignmentScore& upFrom, double gapA, const AlignmentScore& leftFrom,
                                    double gapB, std::int64_t leftPosition, AlignmentScore& out) {
-  out = {diagFrom.Cost + matchCost, diagFrom.Matches + 1, diagFrom.Exact + (matchCost == 0.0 ? 1 : 0),
-         diagFrom.Position + matchPosition};
+  // Every input is read before `out` is written once: a write through it
+  // could change what the other references read, for all the compiler knows.
+  double cost = diagFrom.Cost + matchCost;
+  std::int32_t matches = diagFrom.Matches + 1;
+  std::int32_t exact = diagFrom.Exact + (matchCost == 0.0 ? 1 : 0);
+  std::int64_t position = diagFrom.Position + matchPosition;
   std::uint8_t code = MatchStep;
-  const AlignmentScore up{upFrom.Cost + gapA, upFrom.Matches, upFrom.Exact, upFrom.Position};
-  if (AlignmentRules::Better(up, out)) out = up, code = OnlyAStep;
-  const AlignmentScore left{leftFrom.Cost + gapB, leftFrom.Matches, leftFrom.Exact, leftFrom.Position + leftPosition};
-  if (AlignmentRules::Better(left, out)) out = left, code = OnlyBStep;
+  const double upCost = upFrom.Cost + gapA;
+  const std::int32_t upMatches = upFrom.Matches, upExact = upFrom.Exact;
+  const std::int64_t upPosition = upFrom.Position;
+  const double leftCost = leftFrom.Cost + gapB;
+  const std::int32_t leftMatches = leftFrom.Matches, leftExact = leftFrom.Exact;
+  const std::int64_t leftPositionSum = leftFrom.Position + leftPosition;
+  if (AlignmentRules::Better(upCost, upMatches, upExact, upPosition, cost, matches, exact, position))
+    cost = upCost, matches = upMatches, exact = upExact, position = upPosition, code = OnlyAStep;
+  if (AlignmentRules::Better(leftCost, leftMatches, leftExact, leftPositionSum, cost, matches, exact, position))
+    cost = leftCost, matches = leftMatches, exact = leftExact, position = leftPositionSum, code = OnlyBStep;
+  out = {cost, matches, exact, position};
   return code;
 }
 

@@ -315,15 +315,6 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
         packed = 0;
       }
     };
-    // The same for a cell before the last.
-    auto packInner = [&](int j, std::uint8_t code) {
-      const auto offset = static_cast<unsigned>(j - i - kLo);
-      packed |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
-      if (offset % 4 == 3) {
-        row[offset / 4] = packed;
-        packed = 0;
-      }
-    };
     // One cell of the row: its score, its escape cost and its step.
     auto cell = [&](int j) {
       const auto uj = static_cast<std::size_t>(j);
@@ -359,27 +350,43 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     // band; the cells between them are neither and take the plain step.
     if (jLo <= jHi) cell(jLo);
     if (jHi > jLo) {
+      // Everything the inner cells read is held here, by value: the step
+      // codes are written as bytes, which may alias anything in memory, and
+      // would make the loop reload what it reads through references.
       const double* gapsB = costs_.GapB.data();
       AlignmentScore* out = cur.data();
       const AlignmentScore* above = prev.data();
+      const int base = i + kLo;
+      std::uint8_t* const codes = row;
+      std::uint8_t bits = packed;
+      const std::int64_t matchAt = matchPosition, leftAt = leftPosition;
+      const double gap = gapA;
+      const double* const matchCosts = rowCosts;
       if (bounded) {
         double* escape = escapeCur.data();
         const double* escapeAbove = escapePrev.data();
         for (int j = jLo + 1; j < jHi; ++j) {
           const auto uj = static_cast<std::size_t>(j);
-          const double matchCost = rowCosts[j - i - kLo];
+          const auto offset = static_cast<unsigned>(j - base);
+          const double matchCost = matchCosts[offset];
           const double gapB = gapsB[uj - 1];
-          packInner(j, RecurrenceStep(above[uj - 1], matchCost, matchPosition, above[uj], gapA, out[uj - 1], gapB,
-                                      leftPosition, out[uj]));
-          escape[uj] = std::min({escapeAbove[uj - 1] + matchCost, escapeAbove[uj] + gapA, escape[uj - 1] + gapB});
+          const std::uint8_t code =
+              RecurrenceStep(above[uj - 1], matchCost, matchAt, above[uj], gap, out[uj - 1], gapB, leftAt, out[uj]);
+          bits |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+          if (offset % 4 == 3) codes[offset / 4] = bits, bits = 0;
+          escape[uj] = std::min({escapeAbove[uj - 1] + matchCost, escapeAbove[uj] + gap, escape[uj - 1] + gapB});
         }
       } else {
         for (int j = jLo + 1; j < jHi; ++j) {
           const auto uj = static_cast<std::size_t>(j);
-          packInner(j, RecurrenceStep(above[uj - 1], rowCosts[j - i - kLo], matchPosition, above[uj], gapA,
-                                      out[uj - 1], gapsB[uj - 1], leftPosition, out[uj]));
+          const auto offset = static_cast<unsigned>(j - base);
+          const std::uint8_t code = RecurrenceStep(above[uj - 1], matchCosts[offset], matchAt, above[uj], gap,
+                                                   out[uj - 1], gapsB[uj - 1], leftAt, out[uj]);
+          bits |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+          if (offset % 4 == 3) codes[offset / 4] = bits, bits = 0;
         }
       }
+      packed = bits;
       cell(jHi);
     }
     std::swap(prev, cur);

@@ -204,3 +204,33 @@ TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
     }
   }
 }
+
+// The predicate for pairs that gain nothing is left out only where no pair of
+// the problem could pass it: every line of a side fills more than half the
+// cross extent.
+TEST(ProductLineCostModel, GainlessPredicateLeftOutOnlyWhereNoPairPassesIt) {
+  std::mt19937 random(29);
+  for (int round = 0; round < 60; ++round) {
+    const int columns = 2 + round % 7;
+    auto sheet = [&](const char* name, int skipOneIn) {
+      std::vector<Cell> cells;
+      for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < columns; ++c)
+          if (skipOneIn == 0 || random() % skipOneIn != 0) cells.emplace_back(r, c, "v" + std::to_string(random() % 4));
+      return SheetBuilder::FromCells(cells, name);
+    };
+    const SheetGrid a(sheet("A", round % 3 == 0 ? 0 : 2)), b(sheet("B", round % 4 == 0 ? 0 : 3));
+    ComparisonOptions options;
+    ProductLineCostModel model(options, true);
+    const auto problem = model.Build(Axis::Row, a, b, nullptr);
+    bool anyPasses = false;
+    for (const auto& x : problem.LinesA)
+      for (const auto& y : problem.LinesB)
+        anyPasses = anyPasses || ProductLineCostModel::AllowGainlessMatch(*x, *y, true, columns);
+    if (anyPasses) ASSERT_TRUE(static_cast<bool>(problem.AllowGainlessMatch)) << round;
+    if (!problem.AllowGainlessMatch) continue;
+    for (const auto& x : problem.LinesA)
+      for (const auto& y : problem.LinesB)
+        ASSERT_EQ(problem.AllowGainlessMatch(x, y), ProductLineCostModel::AllowGainlessMatch(*x, *y, true, columns));
+  }
+}
