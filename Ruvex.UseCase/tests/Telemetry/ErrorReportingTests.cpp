@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <system_error>
@@ -230,19 +233,26 @@ TEST(ErrorReportingExit, ServerThatNeverAnswersDoesNotHoldTheExit) {
   s.SendErrorInfo = true;
   s.ClientId = kClientId;
   store.Save(s);
-  const auto start = std::chrono::steady_clock::now();
+  // The child notes when it starts to exit (the monotonic clock is the same in both
+  // processes), so that a slow start on a loaded machine does not count.
+  const std::string exitStamp = dir / "exit-stamp";
   EXPECT_EXIT(
       {
         WorkFolders::SetRoot(dir / "work");
         ErrorReporting::Initialize(store, "cli", 1s);
         ErrorReporting::Report(SecretFailure(), "Cli.Run");
+        std::ofstream(exitStamp) << std::chrono::steady_clock::now().time_since_epoch().count();
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto end = std::chrono::steady_clock::now();
+  std::int64_t stamp = 0;
+  std::ifstream(exitStamp) >> stamp;
+  ASSERT_GT(stamp, 0);
+  const auto exiting = end - std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(stamp));
   // The request itself would wait 5 s for an answer; the exit waits 1 s for it, so anything
-  // under 5 s shows the exit did not wait for the request (slack for a loaded machine).
-  EXPECT_LT(elapsed, 5s);
+  // under 5 s shows the exit did not wait for the request.
+  EXPECT_LT(exiting, 5s);
   EXPECT_EQ(server.WaitForRequests(1, 15s).size(), 1u);
 }
 
