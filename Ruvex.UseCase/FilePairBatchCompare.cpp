@@ -32,16 +32,6 @@ void BatchLog(const RunnerEnv& env, std::string text, bool append = false,
   if (env.Log) env.Log(LogEntry{std::move(text), append, std::move(key)});
 }
 
-// With a stream, the pair and the copies written so far go to it and are not kept.
-bool HandOnBatchPair(RunnerEnv& env, const BookPairComparison& pair) {
-  if (!env.Stream) return false;
-  if (env.Stream.OutputWritten)
-    for (const auto& path : env.Outputs) env.Stream.OutputWritten(path);
-  env.Outputs.clear();
-  env.Stream.PairDone(pair);
-  return true;
-}
-
 }  // namespace
 
 std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBatch& batch, RunnerEnv& env) {
@@ -67,7 +57,7 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
           onA ? batch.NamesA.at(c.A) : batch.NamesB.at(c.B), onA ? batch.DirA : batch.DirB, env.ComparisonId,
           env.Outputs, env.WriteOutputs);
       if (env.Report) env.Report->Add(entry);
-      if (HandOnBatchPair(env, pair)) continue;
+      if (env.HandOnPair(pair)) continue;
       results.push_back(std::move(pair));
       continue;
     }
@@ -117,7 +107,7 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
                                                    pathB, book.CopyA, book.CopyB);
     entry.VirtualSides.assign(book.BookPair.VirtualSides.begin(), book.BookPair.VirtualSides.end());
     if (env.Report) env.Report->Add(entry);
-    if (HandOnBatchPair(env, book.BookPair)) continue;
+    if (env.HandOnPair(book.BookPair)) continue;
     results.push_back(std::move(book.BookPair));
   }
   return results;

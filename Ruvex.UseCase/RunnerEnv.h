@@ -68,6 +68,17 @@ struct RunnerEnv {
   MatchedPairStep CompareMatched;
   PairComparisonKeeper Keeper;
   RunStream Stream;
+
+  // With a stream, the copies written so far and the pair go to it and are not
+  // kept; false without one.
+  bool HandOnPair(const Core::Comparison::BookPairComparison& pair) {
+    if (!Stream) return false;
+    if (Stream.OutputWritten)
+      for (const auto& path : Outputs) Stream.OutputWritten(path);
+    Outputs.clear();
+    Stream.PairDone(pair);
+    return true;
+  }
 };
 
 }  // namespace Ruvex::UseCase

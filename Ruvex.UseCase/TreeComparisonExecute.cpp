@@ -53,16 +53,6 @@ TreeReportEntry TreeFolderEntry(int depth, std::optional<std::string> nameA, std
 
 std::string TreeLastName(const std::string& path) { return FolderComparisonRunner::DirName(path); }
 
-// With a stream, the copies written so far and the pair go to it and are not kept.
-bool HandOnTreePair(RunnerEnv& env, const BookPairComparison& pair) {
-  if (!env.Stream) return false;
-  if (env.Stream.OutputWritten)
-    for (const auto& path : env.Outputs) env.Stream.OutputWritten(path);
-  env.Outputs.clear();
-  env.Stream.PairDone(pair);
-  return true;
-}
-
 void BeginTreeLevel(const RunnerEnv& env, const DirPairComparison* dir) {
   if (env.Stream.LevelBegun) env.Stream.LevelBegun(dir);
 }
@@ -105,7 +95,7 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
       env.Log(LogEntry{"  A:" + a.Text + "  B:" + b.Text + "  " +
                        TwoWayCliText::BookResult(pair, Core::Comparison::TwoWayMarks::Of(pair))});
     }
-    if (HandOnTreePair(env, pair)) continue;
+    if (env.HandOnPair(pair)) continue;
     books.push_back(std::move(pair));
   }
   EndTreeLevelPairs(env);

@@ -80,8 +80,33 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
   }
 }
 
-int CompareFolders(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
+// A folder or tree run whose record and text were spooled as it went: the
+// diagnostics, the record, the text, the outputs section and the exit code.
+template <typename Result, typename Spool>
+int FinishSpooledRun(const CliArgs& args, const CliContext& context, const UseCase::SessionRepository& repository,
+                     const std::string& id, const std::string& recordDir, UseCase::ComparisonKind kind,
+                     const std::string& a, const std::string& b, const Result& result, Spool& spool) {
   auto& out = context.Out();
+  CliApp::WriteReadDiagnostics(context.Err(), result.ReadDiagnostics, false);
+  if (!args.NoOutputFiles)
+    CliApp::SaveRecipe(repository, id, "cli", recordDir, kind, args.Options, a, b, {}, nullptr, result.OutputPaths,
+                       result.ReportPath, {}, spool.Record());
+  if (!args.Quiet) {
+    if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
+    spool.WriteText(out);
+    CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA,
+                                result.OutputRootB);
+    out.flush();
+  }
+  const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+  UseCase::OutputOpener::AutoOpen(args.OpenBooks,
+                                  UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
+                                  args.OpenReport, result.ReportPath, context.OpenFile,
+                                  arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+  return CompareCommand::Exit(args, spool.Mark());
+}
+
+int CompareFolders(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
   auto& err = context.Err();
   const bool writeOutputs = !args.NoOutputFiles;
   try {
@@ -102,23 +127,8 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
     const auto result = UseCase::FolderComparisonRunner::Execute(
         prepared.get(), &prepared->AutoPairing, outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {},
         std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
-    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
-    if (writeOutputs)
-      CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Folder, args.Options, a, b, {},
-                         nullptr, result.OutputPaths, result.ReportPath, {}, spool.Record());
-    if (!args.Quiet) {
-      if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
-      spool.WriteText(out);
-      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA,
-                                  result.OutputRootB);
-      out.flush();
-    }
-    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
-    UseCase::OutputOpener::AutoOpen(args.OpenBooks,
-                                    UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
-                                    args.OpenReport, result.ReportPath, context.OpenFile,
-                                    arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
-    return CompareCommand::Exit(args, spool.Mark());
+    return FinishSpooledRun(args, context, repository, id, recordDir, UseCase::ComparisonKind::Folder, a, b, result,
+                            spool);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
     return 2;
@@ -126,7 +136,6 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
 }
 
 int CompareTrees(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
-  auto& out = context.Out();
   auto& err = context.Err();
   const bool writeOutputs = !args.NoOutputFiles;
   try {
@@ -147,23 +156,8 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
     const auto result = UseCase::TreeComparisonRunner::Execute(
         prepared.get(), outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {}, std::nullopt,
         context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
-    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
-    if (writeOutputs)
-      CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Tree, args.Options, a, b, {},
-                         nullptr, result.OutputPaths, result.ReportPath, {}, spool.Record());
-    if (!args.Quiet) {
-      if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
-      spool.WriteText(out);
-      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA,
-                                  result.OutputRootB);
-      out.flush();
-    }
-    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
-    UseCase::OutputOpener::AutoOpen(args.OpenBooks,
-                                    UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
-                                    args.OpenReport, result.ReportPath, context.OpenFile,
-                                    arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
-    return CompareCommand::Exit(args, spool.Mark());
+    return FinishSpooledRun(args, context, repository, id, recordDir, UseCase::ComparisonKind::Tree, a, b, result,
+                            spool);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
     return 2;
