@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-#include "Ruvex.Excel/CellMetadata.h"
-#include "Ruvex.Excel/ChartPartReader.h"
-#include "Ruvex.Excel/CommentsAndHyperlinks.h"
+#include "Ruvex.Excel/Ooxml/CellMetadata.h"
+#include "Ruvex.Excel/Ooxml/ChartPartReader.h"
+#include "Ruvex.Excel/Ooxml/CommentsAndHyperlinks.h"
 #include "Ruvex.Excel/Formats/BiffProbe.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
-#include "Ruvex.Excel/PackageException.h"
-#include "Ruvex.Excel/PackageStyles.h"
-#include "Ruvex.Excel/PackageTables.h"
-#include "Ruvex.Excel/SharedStringTable.h"
-#include "Ruvex.Excel/SheetNotFoundException.h"
-#include "Ruvex.Excel/WorkbookCrypto.h"
-#include "Ruvex.Excel/WorkbookFileException.h"
-#include "Ruvex.Excel/WorkbookPart.h"
-#include "Ruvex.Excel/WorksheetReader.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
+#include "Ruvex.Excel/Ooxml/PackageStyles.h"
+#include "Ruvex.Excel/Ooxml/PackageTables.h"
+#include "Ruvex.Excel/Ooxml/SharedStringTable.h"
+#include "Ruvex.Excel/Errors/SheetNotFoundException.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Ooxml/WorkbookPart.h"
+#include "Ruvex.Excel/Ooxml/WorksheetReader.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {

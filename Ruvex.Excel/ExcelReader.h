@@ -14,10 +14,10 @@
 #include "Ruvex.Core/Model/BookExtras.h"
 #include "Ruvex.Core/Model/Sheet.h"
 #include "Ruvex.Core/Model/SheetKind.h"
-#include "Ruvex.Excel/BookReadDiagnostics.h"
+#include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
 #include "Ruvex.Excel/Formats/XmlElement.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
-#include "Ruvex.Excel/StruckText.h"
+#include "Ruvex.Excel/Ooxml/StruckText.h"
 
 namespace Ruvex::Excel {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/SheetGrid.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 #include "Ruvex.Core/Model/Sheet.h"
 
 namespace BenchSheets {

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "BookRunPair.h"
-#include "Ruvex.UseCase/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 
 namespace {
 

@@ -26,16 +26,16 @@
 #include <vector>
 
 #include "BenchBooks.h"
-#include "Ruvex.Excel/OutputNaming.h"
-#include "Ruvex.Excel/Painting/PaintColors.h"
-#include "Ruvex.UseCase/FolderComparisonRunner.h"
-#include "Ruvex.UseCase/FolderRunSpool.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderRunSpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "Ruvex.UseCase/TreeComparisonRunner.h"
-#include "Ruvex.UseCase/TreeRunSpool.h"
-#include "Ruvex.UseCase/TwoWayCliText.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace {
 

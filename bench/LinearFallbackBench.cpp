@@ -8,8 +8,8 @@
 
 #include "BenchSheets.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Comparison/AxisMatcher.h"
-#include "Ruvex.Core/Comparison/ProductLineCostModel.h"
+#include "Ruvex.Core/Comparison/Alignment/AxisMatcher.h"
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 
 using namespace Ruvex::Core::Comparison;
 

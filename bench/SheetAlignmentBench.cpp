@@ -11,9 +11,9 @@
 
 #include "BenchSheets.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Comparison/MoveDetector.h"
-#include "Ruvex.Core/Comparison/ProductLineCostModel.h"
-#include "Ruvex.Core/Comparison/SheetMatcher.h"
+#include "Ruvex.Core/Comparison/Moves/MoveDetector.h"
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+#include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
 
 using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Matching::Pairing;

@@ -19,11 +19,11 @@
 
 #include "BenchSheets.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Comparison/DiffExtractor.h"
-#include "Ruvex.Core/Comparison/ProductLineCostModel.h"
-#include "Ruvex.Core/Comparison/SheetComparator.h"
-#include "Ruvex.Core/Comparison/SheetMatcher.h"
-#include "Ruvex.Core/Comparison/WeighedLines.h"
+#include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
+#include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
+#include "Ruvex.Core/Comparison/Moves/WeighedLines.h"
 
 using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Model::Cell;

@@ -1,11 +1,31 @@
 # Compiling files in batches parses the heavy shared headers once per batch:
-# the build's dominant cost. Names in anonymous namespaces must therefore be
-# unique within a folder's batch; RUVEX_UNITY=OFF builds file by file.
+# the build's dominant cost. A batch holds up to 12 files of one folder, so a
+# file added elsewhere never changes which files share a batch; names in
+# anonymous namespaces must be unique within a folder. RUVEX_UNITY=OFF builds
+# file by file.
 option(RUVEX_UNITY "Build each target in batches of source files" ON)
 function(ruvex_unity target)
-  if(RUVEX_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  if(NOT RUVEX_UNITY)
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(batch_folders "")
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(folder "${src}" DIRECTORY)
+    file(RELATIVE_PATH folder "${source_dir}" "${folder}")
+    string(MAKE_C_IDENTIFIER "f_${folder}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / 12")
+    math(EXPR count_${key} "${count_${key}} + 1")
+    set_source_files_properties("${src}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+  endforeach()
 endfunction()
 
 # One static library per system folder; sources are every .cpp below the folder

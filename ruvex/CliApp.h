@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/RunContext.h"
-#include "Ruvex.Core/Comparison/LowMemoryFallbackEvent.h"
-#include "Ruvex.Excel/BookReadDiagnostics.h"
+#include "Ruvex.Core/Comparison/Alignment/LowMemoryFallbackEvent.h"
+#include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/ContainerSnapshot.h"

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "Ruvex.UseCase/OutputOpener.h"
+#include "Ruvex.UseCase/Windows/OutputOpener.h"
 
 namespace Ruvex::Cli {
 

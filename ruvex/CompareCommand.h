@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/TwoWayMark.h"
-#include "Ruvex.UseCase/TreeComparisonResult.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonResult.h"
 #include "ruvex/CliArgs.h"
 #include "ruvex/CliContext.h"
 

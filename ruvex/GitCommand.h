@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "Ruvex.Core/Comparison/TwoWayMark.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
 
 #include "ruvex/CliArgs.h"
 #include "ruvex/CliContext.h"

@@ -6,10 +6,10 @@
 
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
-#include "Ruvex.Excel/OutputNaming.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/ExcelFileTypes.h"
-#include "Ruvex.UseCase/OutputOpener.h"
+#include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
+#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 
 namespace Ruvex::Cli {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Ruvex.UseCase/ThreeWayPainted.h"
+#include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
 #include "ruvex/CliArgs.h"
 #include "ruvex/CliContext.h"
 

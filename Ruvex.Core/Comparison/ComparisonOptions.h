@@ -9,12 +9,12 @@
 #include <map>
 #include <string>
 
-#include "Ruvex.Core/Comparison/AntiPin.h"
-#include "Ruvex.Core/Comparison/MemoryMode.h"
-#include "Ruvex.Core/Comparison/PinMap.h"
-#include "Ruvex.Core/Comparison/SheetPins.h"
-#include "Ruvex.Core/Comparison/SheetWeightFactors.h"
-#include "Ruvex.Core/Comparison/WeightFactorMap.h"
+#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
+#include "Ruvex.Core/Comparison/Alignment/MemoryMode.h"
+#include "Ruvex.Core/Comparison/Pins/PinMap.h"
+#include "Ruvex.Core/Comparison/Pins/SheetPins.h"
+#include "Ruvex.Core/Comparison/Pins/SheetWeightFactors.h"
+#include "Ruvex.Core/Comparison/Pins/WeightFactorMap.h"
 #include "Ruvex.Core/Common/SharedCollection.h"
 
 namespace Ruvex::Core::Comparison {

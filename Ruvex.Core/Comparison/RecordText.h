@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "Ruvex.Core/Comparison/AntiPin.h"
-#include "Ruvex.Core/Comparison/PinMap.h"
-#include "Ruvex.Core/Comparison/WeightFactorMap.h"
+#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
+#include "Ruvex.Core/Comparison/Pins/PinMap.h"
+#include "Ruvex.Core/Comparison/Pins/WeightFactorMap.h"
 
 namespace Ruvex::Core::Comparison::RecordText {
 

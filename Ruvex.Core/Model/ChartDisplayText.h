@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/ChartItemDiff.h"
+#include "Ruvex.Core/Comparison/Objects/ChartItemDiff.h"
 #include "Ruvex.Core/Model/SheetChart.h"
 
 namespace Ruvex::Core::Model {

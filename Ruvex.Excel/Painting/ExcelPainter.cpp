@@ -13,11 +13,11 @@
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
-#include "Ruvex.Excel/PackageException.h"
-#include "Ruvex.Excel/Painting/PackageRouting.h"
-#include "Ruvex.Excel/Painting/PackageWriter.h"
-#include "Ruvex.Excel/WorkbookCrypto.h"
-#include "Ruvex.Excel/WorkbookFileException.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
+#include "Ruvex.Excel/Painting/Package/PackageRouting.h"
+#include "Ruvex.Excel/Painting/Package/PackageWriter.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 
 namespace Ruvex::Excel {
 

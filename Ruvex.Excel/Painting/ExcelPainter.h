@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "Ruvex.Excel/PaintOutcome.h"
-#include "Ruvex.Excel/Painting/PaintColors.h"
-#include "Ruvex.Excel/Painting/PaintRevealSpec.h"
-#include "Ruvex.Excel/Painting/PaintViewSpec.h"
-#include "Ruvex.Excel/Painting/SheetPaintPlan.h"
+#include "Ruvex.Excel/Painting/PaintOutcome.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.Excel/Painting/Planning/PaintRevealSpec.h"
+#include "Ruvex.Excel/Painting/Planning/PaintViewSpec.h"
+#include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
 
 namespace Ruvex::Excel {
 

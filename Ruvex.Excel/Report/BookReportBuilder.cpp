@@ -4,7 +4,7 @@
 
 #include "Ruvex.Core/Model/NameDisplayText.h"
 #include "Ruvex.Excel/Formula/CellFormulaText.h"
-#include "Ruvex.Excel/OutputNaming.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Report/ProductNotice.h"
 #include "Ruvex.Excel/Report/TwoWayReportBody.h"
 #include "Ruvex.Localization/Loc.h"

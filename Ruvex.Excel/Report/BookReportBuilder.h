@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Core/Model/Cell.h"
 #include "Ruvex.Core/Model/DefinedName.h"
 #include "Ruvex.Excel/Report/LocalDateTime.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Ruvex.Core/Comparison/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Excel/Report/ProductNotice.h"
 #include "Ruvex.Excel/Report/ReportWorkbook.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/TwoWayMark.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
 #include "Ruvex.Excel/Report/FormatCache.h"
 #include "Ruvex.Excel/Report/LocalDateTime.h"
 #include "Ruvex.Excel/Report/ReportRow.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Ruvex.Core/Comparison/FolderComparison.h"
-#include "Ruvex.Core/Comparison/TwoWayMarks.h"
-#include "Ruvex.Excel/OutputNaming.h"
+#include "Ruvex.Core/Comparison/Books/FolderComparison.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Excel/Report/TreeIndexRows.h"
 #include "Ruvex.Localization/Loc.h"

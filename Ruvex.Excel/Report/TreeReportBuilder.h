@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/TwoWayMark.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
 #include "Ruvex.Excel/Report/LocalDateTime.h"
 #include "Ruvex.Excel/Report/ReportColumn.h"
 #include "Ruvex.Excel/Report/ReportWorkbook.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
 
 namespace Ruvex::Excel::Report {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "Ruvex.Excel/OutputNaming.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Excel/Report/ReportWorkbook.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"

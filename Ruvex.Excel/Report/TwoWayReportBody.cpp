@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Ruvex.Core/Comparison/CellMatch.h"
-#include "Ruvex.Core/Comparison/CodeComparator.h"
-#include "Ruvex.Core/Comparison/LineRuns.h"
-#include "Ruvex.Core/Comparison/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
+#include "Ruvex.Core/Comparison/Books/CodeComparator.h"
+#include "Ruvex.Core/Comparison/Sheets/LineRuns.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Model/ChartDisplayText.h"
 #include "Ruvex.Core/Model/LineRangeText.h"

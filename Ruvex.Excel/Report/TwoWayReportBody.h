@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
-#include "Ruvex.Core/Comparison/CodeComparison.h"
-#include "Ruvex.Core/Comparison/SheetComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/CodeComparison.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.Excel/Report/FormatCache.h"
 #include "Ruvex.Excel/Report/ReportSheet.h"
 

@@ -1,8 +1,8 @@
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
-#include "Ruvex.UseCase/DiffTextRenderer.h"
-#include "Ruvex.UseCase/TwoWayCliText.h"
+#include "Ruvex.UseCase/Results/DiffTextRenderer.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::UseCase::Sessions {
 

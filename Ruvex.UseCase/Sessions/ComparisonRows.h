@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
-#include "Ruvex.Core/Comparison/FolderComparison.h"
-#include "Ruvex.Core/Comparison/SheetComparison.h"
-#include "Ruvex.UseCase/ComparisonRow.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/FolderComparison.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
+#include "Ruvex.UseCase/Results/ComparisonRow.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 
 namespace Ruvex::UseCase::Sessions {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/FormatException.h"
-#include "Ruvex.UseCase/JsonText.h"
+#include "Ruvex.UseCase/Json/JsonText.h"
 
 namespace Ruvex::UseCase::JsonFields {
 

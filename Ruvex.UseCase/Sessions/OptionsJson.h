@@ -4,8 +4,8 @@
 // as objects whose member names are the decimal indexes).
 
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
-#include "Ruvex.UseCase/JsonText.h"
-#include "Ruvex.UseCase/JsonWriter.h"
+#include "Ruvex.UseCase/Json/JsonText.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
 
 namespace Ruvex::UseCase::OptionsJson {
 

@@ -3,11 +3,11 @@
 #include <system_error>
 #include <vector>
 
-#include "Ruvex.UseCase/DiffTextRenderer.h"
+#include "Ruvex.UseCase/Results/DiffTextRenderer.h"
 #include "Ruvex.UseCase/Sessions/RowJson.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Sessions/SnapshotJson.h"
-#include "Ruvex.UseCase/TwoWayCliText.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::UseCase {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/Platform/SpoolFile.h"
-#include "Ruvex.Core/Comparison/FolderComparison.h"
-#include "Ruvex.Core/Comparison/TwoWayMark.h"
-#include "Ruvex.UseCase/ComparisonRow.h"
-#include "Ruvex.UseCase/JsonWriter.h"
+#include "Ruvex.Core/Comparison/Books/FolderComparison.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
+#include "Ruvex.UseCase/Results/ComparisonRow.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
 
 namespace Ruvex::UseCase {
 

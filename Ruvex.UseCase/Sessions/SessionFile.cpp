@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "Ruvex.UseCase/JsonStreamParser.h"
+#include "Ruvex.UseCase/Json/JsonStreamParser.h"
 #include "Ruvex.UseCase/Sessions/JsonFields.h"
 #include "Ruvex.UseCase/Sessions/OptionsJson.h"
 #include "Ruvex.UseCase/Sessions/RowJson.h"

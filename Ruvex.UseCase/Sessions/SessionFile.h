@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "Ruvex.UseCase/JsonWriter.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Sessions/SessionEntrySpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRecord.h"
 

@@ -14,7 +14,7 @@
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/FormatException.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
-#include "Ruvex.UseCase/JsonWriter.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Platform/AtomicFileWriter.h"
 #include "Ruvex.UseCase/Platform/OsInfo.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"

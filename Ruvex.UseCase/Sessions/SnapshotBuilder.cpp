@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Ruvex.Core/Comparison/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Model/LineRangeText.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
-#include "Ruvex.Core/Comparison/FolderComparison.h"
-#include "Ruvex.Core/Comparison/SheetComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/FolderComparison.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.UseCase/Sessions/ContainerSnapshot.h"
 #include "Ruvex.UseCase/Sessions/SheetSnapshot.h"
 

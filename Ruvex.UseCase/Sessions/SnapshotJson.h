@@ -4,8 +4,8 @@
 // absent or null list reads as empty and an absent or null nested record as
 // its empty value, while a list element that is not an object is malformed.
 
-#include "Ruvex.UseCase/JsonText.h"
-#include "Ruvex.UseCase/JsonWriter.h"
+#include "Ruvex.UseCase/Json/JsonText.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Sessions/ContainerSnapshot.h"
 #include "Ruvex.UseCase/Sessions/SheetSnapshot.h"
 

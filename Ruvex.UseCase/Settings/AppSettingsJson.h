@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "Ruvex.UseCase/JsonText.h"
+#include "Ruvex.UseCase/Json/JsonText.h"
 #include "Ruvex.UseCase/Settings/AppSettings.h"
 
 namespace Ruvex::UseCase::Settings {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "Ruvex.UseCase/JsonText.h"
+#include "Ruvex.UseCase/Json/JsonText.h"
 #include "Ruvex.UseCase/Settings/AppSettings.h"
 
 namespace Ruvex::UseCase::Settings {

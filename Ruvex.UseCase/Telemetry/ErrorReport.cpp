@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "Ruvex.Core/Text/Utf8.h"
-#include "Ruvex.UseCase/JsonText.h"
+#include "Ruvex.UseCase/Json/JsonText.h"
 #include "Ruvex.UseCase/Telemetry/SafeStackTrace.h"
 
 namespace Ruvex::UseCase::Telemetry {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "Ruvex.UseCase/JsonText.h"
+#include "Ruvex.UseCase/Json/JsonText.h"
 
 namespace Ruvex::UseCase::Updates {
 

@@ -1,7 +1,7 @@
 #include "Ruvex.UseCase/Updates/UpdateCheck.h"
 
 #include "Ruvex.UseCase/AbsoluteUrl.h"
-#include "Ruvex.UseCase/JsonText.h"
+#include "Ruvex.UseCase/Json/JsonText.h"
 #include "Ruvex.UseCase/Updates/LatestVersionInfo.h"
 
 namespace Ruvex::UseCase::Updates {

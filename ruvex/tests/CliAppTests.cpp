@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "CliTestSupport.h"
+#include "ruvex/tests/CliTestSupport.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"

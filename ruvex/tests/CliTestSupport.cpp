@@ -1,4 +1,4 @@
-#include "CliTestSupport.h"
+#include "ruvex/tests/CliTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>

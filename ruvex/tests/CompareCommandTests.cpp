@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "CliTestSupport.h"
+#include "ruvex/tests/CliTestSupport.h"
 #include "ruvex/CompareCommand.h"
 
 using Ruvex::Cli::Testing::CliSandbox;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "CliTestSupport.h"
+#include "ruvex/tests/CliTestSupport.h"
 
 namespace {
 

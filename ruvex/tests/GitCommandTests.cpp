@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "CliTestSupport.h"
+#include "ruvex/tests/CliTestSupport.h"
 #include "ruvex/GitCommand.h"
 
 using Ruvex::Cli::GitCommand;

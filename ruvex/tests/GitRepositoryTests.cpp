@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "CliTestSupport.h"
+#include "ruvex/tests/CliTestSupport.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "CliTestSupport.h"
+#include "ruvex/tests/CliTestSupport.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "ruvex/OpenCommand.h"
 

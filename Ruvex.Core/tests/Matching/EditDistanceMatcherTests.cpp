@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AlignmentOracle.h"
+#include "Ruvex.Core/tests/Matching/AlignmentOracle.h"
 #include "Ruvex.Core/Common/ArrayPool.h"
 #include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Common/Progress.h"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "AlignmentOracle.h"
+#include "Ruvex.Core/tests/Matching/AlignmentOracle.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 
 using namespace AlignmentOracle;

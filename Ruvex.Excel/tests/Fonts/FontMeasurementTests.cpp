@@ -11,7 +11,7 @@
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Fonts/DigitWidth.h"
 #include "Ruvex.Excel/Fonts/FontMeasurement.h"
-#include "Ruvex.Excel/Painting/PaintLegend.h"
+#include "Ruvex.Excel/Painting/Planning/PaintLegend.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "PaintTestSupport.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Core/Common/ArgumentErrors.h"
-#include "Ruvex.Excel/OutputNaming.h"
-#include "Ruvex.Excel/Painting/PaintJobPlanner.h"
-#include "Ruvex.Excel/Painting/PaintRevealSpec.h"
-#include "Ruvex.Excel/Painting/PaintViewSpec.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
+#include "Ruvex.Excel/Painting/Planning/PaintRevealSpec.h"
+#include "Ruvex.Excel/Painting/Planning/PaintViewSpec.h"
 
 namespace Ruvex::Excel {
 namespace {

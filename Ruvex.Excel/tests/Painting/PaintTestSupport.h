@@ -23,7 +23,7 @@
 
 #include "Ruvex.Excel/tests/TempFolder.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
-#include "Ruvex.Excel/Painting/SheetPaintPlan.h"
+#include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
 
 extern char** environ;
 

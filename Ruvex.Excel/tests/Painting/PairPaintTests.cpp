@@ -12,11 +12,11 @@
 #include <sstream>
 #include <utility>
 
-#include "PaintTestSupport.h"
-#include "Ruvex.Core/Comparison/BookComparator.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
+#include "Ruvex.Core/Comparison/Books/BookComparator.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/ExcelReader.h"
-#include "Ruvex.Excel/Painting/BookPaintPlanBuilder.h"
+#include "Ruvex.Excel/Painting/Planning/BookPaintPlanBuilder.h"
 #include "Ruvex.Excel/Painting/ExcelPainter.h"
 
 namespace Ruvex::Excel {

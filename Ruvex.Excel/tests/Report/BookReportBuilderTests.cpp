@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
-#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Excel/Report/TwoWayReportBody.h"
 #include "Ruvex.Localization/Loc.h"
-#include "ReportSheetReader.h"
+#include "Ruvex.Excel/tests/Report/ReportSheetReader.h"
 
 namespace Ruvex::Excel::Report {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Localization/Loc.h"
-#include "ReportFixtures.h"
-#include "ReportSheetReader.h"
-#include "ReportTestSupport.h"
+#include "Ruvex.Excel/tests/Report/ReportFixtures.h"
+#include "Ruvex.Excel/tests/Report/ReportSheetReader.h"
+#include "Ruvex.Excel/tests/Report/ReportTestSupport.h"
 
 namespace Ruvex::Excel::Report {
 namespace {

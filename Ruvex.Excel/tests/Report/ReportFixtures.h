@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/BookComparator.h"
+#include "Ruvex.Core/Comparison/Books/BookComparator.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"

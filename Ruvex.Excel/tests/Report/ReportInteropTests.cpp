@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Ruvex.Localization/Loc.h"
-#include "ReportFixtures.h"
-#include "ReportTestSupport.h"
+#include "Ruvex.Excel/tests/Report/ReportFixtures.h"
+#include "Ruvex.Excel/tests/Report/ReportTestSupport.h"
 
 namespace Ruvex::Excel::Report {
 namespace {

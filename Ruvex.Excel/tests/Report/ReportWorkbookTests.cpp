@@ -7,7 +7,7 @@
 
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Report/ReportWorkbook.h"
-#include "ReportTestSupport.h"
+#include "Ruvex.Excel/tests/Report/ReportTestSupport.h"
 
 namespace Ruvex::Excel::Report {
 namespace {

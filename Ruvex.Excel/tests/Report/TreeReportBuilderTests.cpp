@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
-#include "ReportSheetReader.h"
-#include "TreeReportEntries.h"
+#include "Ruvex.Excel/tests/Report/ReportSheetReader.h"
+#include "Ruvex.Excel/tests/Report/TreeReportEntries.h"
 
 namespace Ruvex::Excel::Report {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
 
 namespace Ruvex::Excel::Report::Testing {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "Ruvex.Core/Comparison/BookComparison.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Excel/Report/BookSheetSpool.h"
 #include "Ruvex.Excel/Report/ReportRowSpool.h"
 #include "Ruvex.Excel/Report/ReportWorkbook.h"
@@ -11,7 +11,7 @@
 #include "Ruvex.Excel/Report/TreeReportStream.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Excel/tests/TempFolder.h"
-#include "TreeReportEntries.h"
+#include "Ruvex.Excel/tests/Report/TreeReportEntries.h"
 
 namespace Ruvex::Excel::Report {
 namespace {

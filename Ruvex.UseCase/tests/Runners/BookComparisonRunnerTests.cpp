@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "Ruvex.Core/Common/UserSideException.h"
-#include "Ruvex.Excel/SheetNotFoundException.h"
-#include "Ruvex.Excel/WorkbookFileException.h"
-#include "Ruvex.UseCase/BookComparisonRunner.h"
-#include "Ruvex.UseCase/LogText.h"
-#include "Ruvex.UseCase/SheetComparisonRunner.h"
+#include "Ruvex.Excel/Errors/SheetNotFoundException.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/RunLog/LogText.h"
+#include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
-#include "Ruvex.UseCase/tests/Texts/TextSamples.h"
+#include "Ruvex.UseCase/tests/Results/TextSamples.h"
 
 namespace Ruvex::UseCase {
 namespace {

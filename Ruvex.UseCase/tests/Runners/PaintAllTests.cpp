@@ -9,8 +9,8 @@
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
-#include "Ruvex.Excel/Painting/PaintColors.h"
-#include "Ruvex.UseCase/RunnerScaffold.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace Ruvex::UseCase {

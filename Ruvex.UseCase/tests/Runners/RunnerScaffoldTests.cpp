@@ -8,13 +8,13 @@
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
-#include "Ruvex.Excel/Painting/PaintColors.h"
-#include "Ruvex.UseCase/PaintViewPlanner.h"
-#include "Ruvex.UseCase/RunnerScaffold.h"
-#include "Ruvex.UseCase/SelfComparison.h"
-#include "Ruvex.UseCase/SourceStamp.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/RunnerScaffold.h"
+#include "Ruvex.UseCase/Runners/SelfComparison.h"
+#include "Ruvex.UseCase/Runners/SourceStamp.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
-#include "Ruvex.UseCase/tests/Texts/TextSamples.h"
+#include "Ruvex.UseCase/tests/Results/TextSamples.h"
 
 namespace Ruvex::UseCase {
 namespace {

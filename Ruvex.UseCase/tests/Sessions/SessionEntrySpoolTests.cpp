@@ -4,18 +4,18 @@
 #include <sstream>
 #include <system_error>
 
-#include "Ruvex.Core/Comparison/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/FolderComparisonRunner.h"
-#include "Ruvex.UseCase/FolderRunSpool.h"
-#include "Ruvex.UseCase/JsonWriter.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderRunSpool.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
 #include "Ruvex.UseCase/Sessions/SessionEntrySpool.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "Ruvex.UseCase/TwoWayCliText.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -9,16 +9,16 @@
 #include <sstream>
 #include <system_error>
 
-#include "Ruvex.Core/Comparison/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/JsonWriter.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "Ruvex.UseCase/TreeComparisonRunner.h"
-#include "Ruvex.UseCase/TreeRunSpool.h"
-#include "Ruvex.UseCase/TwoWayCliText.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace fs = std::filesystem;

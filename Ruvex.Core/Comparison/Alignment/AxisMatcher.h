@@ -1,0 +1,73 @@
+#pragma once
+// Aligns one axis of two sheets: pairs the rows (or columns) of sheet A with
+// those of sheet B given the other axis's current pairing. It splits the
+// lines at pins, shortens long runs of empty lines, hands each piece to the
+// table matcher (with the linear-memory matcher behind it), and restores the
+// empty runs afterwards. An axis without gaps is paired by index.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <set>
+#include <span>
+
+#include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Core/Comparison/Axis.h"
+#include "Ruvex.Core/Comparison/Alignment/AxisConstraints.h"
+#include "Ruvex.Core/Comparison/Alignment/ILineCostModel.h"
+#include "Ruvex.Core/Comparison/Alignment/LowMemoryFallbackEvent.h"
+#include "Ruvex.Core/Comparison/Alignment/MatchProgress.h"
+#include "Ruvex.Core/Comparison/Alignment/MemoryMode.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
+#include "Ruvex.Core/Matching/Correspondence.h"
+#include "Ruvex.Core/Matching/TableEditDistanceMatcher.h"
+
+namespace Ruvex::Core::Comparison {
+
+class AxisMatcher {
+ public:
+  using FallbackFunction = std::function<void(LowMemoryReason, std::exception_ptr)>;
+  using ForbiddenFunction = std::function<bool(int, int)>;
+
+  struct SolveSettings {
+    FallbackFunction OnFallback;       // told when the full table gives way to the linear-memory matcher
+    std::int64_t BandBudgetBytes = 0;  // band budget in memory-saving mode
+    Comparison::MemoryMode MemoryMode = Comparison::MemoryMode::Fast;
+    int EmptyRunThreshold = 256;
+    bool DisableBanding = false;
+  };
+
+  // The pairing of the axis in ascending order of both sides, covering every
+  // line of both sheets (except for the index pairing of an axis without gaps).
+  static Matching::Pairing Match(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
+                                 const Matching::Pairing* otherPairing, bool considerGaps, ILineCostModel& costModel,
+                                 MemoryMode memoryMode, MatchProgress* progress, const AxisConstraints* constraints,
+                                 bool disableBanding, std::int64_t bandBudgetBytes, int emptyRunThreshold,
+                                 FallbackFunction onFallback);
+
+  // i with i for every index from the least to the greatest of the axis over
+  // the cells of both sheets.
+  static Matching::Pairing Identity(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB);
+
+  static Matching::Pairing Solve(const LineMatchingProblem& problem, const SolveSettings& settings,
+                                 Common::IProgress* progress, const AxisConstraints* constraints);
+  static Matching::Pairing SolveConstrained(const LineMatchingProblem& problem, const SolveSettings& settings,
+                                            Common::IProgress* progress, const AxisConstraints& constraints);
+  static Matching::Pairing SolveSegment(const LineList& linesA, const LineList& linesB,
+                                        const LineMatchingProblem& problem, const SolveSettings& settings,
+                                        Common::IProgress* progress, const ForbiddenFunction& forbidden,
+                                        const std::set<int>* antiPinnedA, const std::set<int>* antiPinnedB);
+
+  // The table matcher of every axis alignment, with the linear-memory matcher behind it.
+  static std::shared_ptr<Matching::TableEditDistanceMatcher<LineRef>> CreateMatcher(
+      const LineMatchingProblem& problem, const SolveSettings& settings, Common::IProgress* progress,
+      const ForbiddenFunction& forbidden);
+
+  static LineList Slice(const LineList& lines, int start, int end);
+  // Shifts a correspondence by a start on each side; absent sides stay absent.
+  static Matching::Correspondence Offset(const Matching::Correspondence& c, int startA, int startB);
+  // The members of `set` inside [start, end), shifted to start at 0; absent when none.
+  static std::optional<std::set<int>> LocalSet(const std::set<int>* set, int start, int end);
+};
+
+}  // namespace Ruvex::Core::Comparison

@@ -1,0 +1,23 @@
+#pragma once
+// A likely half-width for the banded alignment of two line lists: lines that
+// occur exactly once on each side, identical token for token, are taken as
+// anchors; the longest chain of them in order on both sides shows how far the
+// alignment strays from the diagonal. Only a guess: the band proves or
+// rejects it, and the aligner's answer never depends on it.
+
+#include <span>
+
+#include "Ruvex.Core/Comparison/Alignment/Line.h"
+
+namespace Ruvex::Core::Comparison {
+
+class BandWidthGuess {
+ public:
+  // Lists shorter than this are left to the usual widening.
+  static constexpr int LeastLines = 1024;
+
+  // 0 when there is no useful guess.
+  static long long For(std::span<const LineRef> a, std::span<const LineRef> b);
+};
+
+}  // namespace Ruvex::Core::Comparison

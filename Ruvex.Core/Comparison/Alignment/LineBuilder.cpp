@@ -1,0 +1,82 @@
+#include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Ruvex.Core/Common/RadixSort.h"
+
+namespace Ruvex::Core::Comparison {
+
+int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
+  const auto& sheet = *grid.Sheet();
+  const int lines = axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount();
+  // The grid knows the last line holding a cell without a walk over the cells.
+  const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+  return indexes.empty() ? lines : std::max(lines, indexes.back() + 1);
+}
+
+LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena) {
+  auto byContent = [](const LineToken& x, const LineToken& y) {
+    return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
+  };
+  auto byPosition = [](const LineToken& x, const LineToken& y) { return x.CrossIndex < y.CrossIndex; };
+  // Cells usually come in order across the line already.
+  if (contentKeyed) {
+    auto inOrderAcross = [&] {
+      return std::adjacent_find(tokens.begin(), tokens.end(),
+                                [](const LineToken& x, const LineToken& y) { return x.CrossIndex >= y.CrossIndex; }) ==
+             tokens.end();
+    };
+    if (std::is_sorted(tokens.begin(), tokens.end(), byContent)) {
+      // already in order
+    } else if (inOrderAcross() && std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) {
+                 return t.ContentId < 0;
+               })) {
+      // A line in order across: (content, place) numbers sorted by content
+      // keep equal contents in that order; numbers sort faster than tokens,
+      // and a long line's by radix.
+      thread_local std::vector<std::uint64_t> order, spare;
+      thread_local std::vector<LineToken> sorted;
+      order.resize(tokens.size());
+      std::uint64_t largest = 0;
+      for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const auto content = static_cast<std::uint64_t>(tokens[k].ContentId);
+        largest = std::max(largest, content);
+        order[k] = (content << 32) | k;
+      }
+      const std::uint64_t* byId = order.data();
+      if (tokens.size() >= 64) {
+        spare.resize(tokens.size());
+        byId = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largest),
+                                      [](std::uint64_t x) { return x; });
+      } else {
+        std::sort(order.begin(), order.end());
+      }
+      sorted.resize(tokens.size());
+      for (std::size_t k = 0; k < tokens.size(); ++k) sorted[k] = tokens[byId[k] & 0xFFFFFFFFu];
+      tokens.swap(sorted);
+    } else {
+      std::sort(tokens.begin(), tokens.end(), byContent);
+    }
+  } else if (!std::is_sorted(tokens.begin(), tokens.end(), byPosition)) {
+    std::sort(tokens.begin(), tokens.end(), byPosition);
+  }
+  return arena.Make(tokens);
+}
+
+LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid, const CrossAxisMap::Side& side,
+                            bool contentKeyed, const WeightFunction& weight, const InternFunction& intern,
+                            bool mapCross, const KeyFunction& key) {
+  return BuildWith(axis, grid, side, contentKeyed, mapCross, [&](std::size_t, const Model::Cell& cell) {
+    const Weights w = weight(cell);
+    LineToken token;
+    std::optional<std::string> explicitKey = key ? key(cell) : std::nullopt;
+    token.ContentId = intern(explicitKey ? std::string_view(*explicitKey) : std::string_view(cell.Content()));
+    token.CommentId = cell.Comment() ? intern(*cell.Comment()) : -1;
+    token.LinkId = cell.Link() ? intern(*cell.Link()) : -1;
+    token.WContent = w.Content, token.WComment = w.Comment, token.WLink = w.Link;
+    return token;
+  });
+}
+
+}  // namespace Ruvex::Core::Comparison

@@ -1,0 +1,408 @@
+#include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include <tbb/parallel_for.h>
+
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RadixSort.h"
+#include "Ruvex.Core/Common/RunContext.h"
+
+namespace Ruvex::Core::Comparison {
+
+namespace {
+
+struct Keyed {
+  std::uint64_t key;
+  std::uint32_t at;  // position of the token part in (line, token, part) order
+};
+
+// A key of at most 32 bits with the part's position below it, and the part's
+// place: sorted, it gives the index in order without looking anything up.
+struct PackedKeyed {
+  std::uint64_t keyAt;
+  LineKeyIndex::Place place;
+};
+
+// Stable sort by key over the bits the keys use.
+void SortByKey(std::vector<Keyed>& items, int bits) {
+  if (items.size() < 65536) {  // small lists: a comparison sort is cheaper than the digit tables
+    std::stable_sort(items.begin(), items.end(), [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
+    return;
+  }
+  std::vector<Keyed> buffer(items.size());
+  const Keyed* sorted = Common::RadixSortByKey(items.data(), buffer.data(), items.size(), 0, bits,
+                                               [](const Keyed& item) { return item.key; });
+  if (sorted != items.data()) items.swap(buffer);
+}
+
+// The same for packed items, whose key lies above their position: the sorted
+// items end in the first buffer, and the second is given back at once, since
+// the index about to be filled would raise the peak of memory.
+void SortPacked(LineKeyIndex::SortBuffers& buffers, std::size_t count, int keyBits) {
+  auto* items = reinterpret_cast<PackedKeyed*>(buffers.Get(0, 0));
+  if (count < 65536) {
+    std::stable_sort(items, items + count,
+                     [](const PackedKeyed& x, const PackedKeyed& y) { return (x.keyAt >> 32) < (y.keyAt >> 32); });
+    return;
+  }
+  auto* spare = reinterpret_cast<PackedKeyed*>(buffers.Get(1, count * sizeof(PackedKeyed)));
+  const PackedKeyed* sorted =
+      Common::RadixSortByKey(items, spare, count, 32, keyBits, [](const PackedKeyed& item) { return item.keyAt; });
+  if (sorted != items) buffers.SwapRoles();
+  buffers.Release(1);
+}
+
+// Pieces of lines an index is filled in: one per processor for lists of many
+// parts, while the pieces' bucket counters together take no more than the parts.
+std::size_t IndexPieces(std::size_t lines, std::size_t parts, std::size_t buckets) {
+  constexpr std::size_t ManyParts = std::size_t{1} << 18;
+  const auto processors = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
+  if (processors == 1 || parts < ManyParts) return 1;
+  return std::max<std::size_t>(1, std::min({processors, lines, parts / std::max<std::size_t>(buckets, 1)}));
+}
+
+}  // namespace
+
+int LineKeyIndex::BitsFor(long long largest) noexcept {
+  int bits = 1;
+  while (bits < 62 && (largest >> bits) != 0) ++bits;
+  return bits;
+}
+
+std::byte* LineKeyIndex::SortBuffers::Get(int which, std::size_t bytes) {
+  auto& [data, capacity] = buffers_[which];
+  if (capacity < bytes) {
+    // Rounded up to an eighth of the size, so that the next list, a little
+    // longer, still fits.
+    std::size_t step = 1;
+    while (step <= bytes / 16) step <<= 1;
+    data.reset();
+    capacity = (bytes + step - 1) / step * step;
+    data = std::make_unique_for_overwrite<std::byte[]>(capacity);
+  }
+  return data.get();
+}
+
+void LineKeyIndex::SortBuffers::SwapRoles() noexcept { std::swap(buffers_[0], buffers_[1]); }
+
+void LineKeyIndex::SortBuffers::Release(int which) noexcept { buffers_[which] = {}; }
+
+LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
+                           SortBuffers* buffers)
+    : contentKeyed_(contentKeyed), partKeyIdBits_(idBits) {
+  // Key of a token part: (part, id, position), as one ascending number.
+  const int partShift = idBits + crossBits;
+  auto partKey = [&](Part part, int id, int cross) {
+    return (static_cast<std::uint64_t>(part) << partShift) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << crossBits) | static_cast<std::uint32_t>(cross);
+  };
+  std::size_t total = 0;
+  for (const LineRef& line : lines) total += line->HasExtras() ? 3 * line->Size() : line->Size();
+  if (total > UINT32_MAX) throw std::length_error("LineKeyIndex: too many tokens");
+
+  const int keyBits = contentKeyed ? idBits : partShift + 2;
+  tokenOf_.reserve(total);
+  partOf_.reserve(total);
+  lineStart_.reserve(lines.size() + 1);
+  // Every token part in (line, token, part) order, with its key.
+  auto forEachPart = [&](auto add) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const Line& line = *lines[i];
+      lineStart_.push_back(static_cast<std::uint32_t>(at));
+      const auto cross = line.CrossIndexes(), content = line.ContentIds();
+      auto part = [&](Part kind, std::uint64_t key, std::size_t k) {
+        add(key, static_cast<std::uint32_t>(at++), static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k));
+        tokenOf_.push_back(static_cast<std::uint32_t>(k));
+        partOf_.push_back(kind);
+      };
+      for (std::size_t k = 0; k < line.Size(); ++k) {
+        if (contentKeyed) {
+          part(Part::Whole, static_cast<std::uint32_t>(content[k]), k);
+          continue;
+        }
+        part(Part::Content, partKey(Part::Content, content[k], cross[k]), k);
+        if (!line.HasExtras()) continue;
+        if (line.CommentIds()[k] >= 0) part(Part::Comment, partKey(Part::Comment, line.CommentIds()[k], cross[k]), k);
+        if (line.LinkIds()[k] >= 0) part(Part::Link, partKey(Part::Link, line.LinkIds()[k], cross[k]), k);
+      }
+    }
+    lineStart_.push_back(static_cast<std::uint32_t>(at));
+  };
+  // Keys and places are gathered in sorted order into the index.
+  auto take = [&](std::uint64_t key, std::uint32_t at, Place place) {
+    if (keys_.empty() || keys_.back() != key) {
+      keys_.push_back(key);
+      offsets_.push_back(static_cast<std::uint32_t>(places_.size()));
+    }
+    keyOfPart_[at] = static_cast<std::uint32_t>(keys_.size() - 1);
+    places_.push_back(place);
+  };
+
+  std::size_t count = 0;
+  if (const auto [ids, buckets] = CountableIds(lines, total); buckets > 0) {
+    FillByCounting(lines, total, ids, buckets, forEachPart, partKey, crossBits);
+  } else if (keyBits <= 32) {
+    SortBuffers own;
+    SortBuffers& work = buffers ? *buffers : own;
+    auto* items = reinterpret_cast<PackedKeyed*>(work.Get(0, std::max<std::size_t>(total, 1) * sizeof(PackedKeyed)));
+    forEachPart([&](std::uint64_t key, std::uint32_t at, std::uint32_t line, std::uint32_t token) {
+      items[count++] = {(key << 32) | at, {line, token}};
+    });
+    SortPacked(work, count, keyBits);
+    items = reinterpret_cast<PackedKeyed*>(work.Get(0, 0));
+    keyOfPart_.resize(count);
+    places_.reserve(count);
+    for (std::size_t k = 0; k < count; ++k)
+      take(items[k].keyAt >> 32, static_cast<std::uint32_t>(items[k].keyAt & 0xFFFFFFFFu), items[k].place);
+  } else {
+    std::vector<Keyed> items;
+    items.reserve(total);
+    std::vector<Place> placeOf;
+    placeOf.reserve(total);
+    forEachPart([&](std::uint64_t key, std::uint32_t at, std::uint32_t line, std::uint32_t token) {
+      items.push_back({key, at});
+      placeOf.push_back({line, token});
+      ++count;
+    });
+    SortByKey(items, keyBits);
+    keyOfPart_.resize(count);
+    places_.reserve(count);
+    for (const Keyed& item : items) take(item.key, item.at, placeOf[item.at]);
+  }
+  offsets_.push_back(static_cast<std::uint32_t>(places_.size()));
+}
+
+std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const LineRef> lines,
+                                                               std::size_t total) const {
+  long long largest = -1;
+  bool extras = false, negative = false;
+  for (const LineRef& ref : lines) {
+    const Line& line = *ref;
+    for (const int id : line.ContentIds()) negative |= id < 0, largest = std::max<long long>(largest, id);
+    if (contentKeyed_) continue;
+    for (const int cross : line.CrossIndexes()) negative |= cross < 0;
+    if (!line.HasExtras()) continue;
+    extras = true;
+    for (const int id : line.CommentIds()) largest = std::max<long long>(largest, id);
+    for (const int id : line.LinkIds()) largest = std::max<long long>(largest, id);
+  }
+  if (negative || largest < 0) return {};
+  const auto ids = static_cast<std::size_t>(largest) + 1;
+  // One counter per (part, id): worth it while there are not many more than parts.
+  const std::size_t buckets = ids * (!contentKeyed_ && extras ? 3 : 1);
+  if (buckets > std::max<std::size_t>(4 * total, std::size_t{1} << 16)) return {};
+  return {ids, buckets};
+}
+
+template <class ForEachPart, class PartKey>
+void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t parts, std::size_t ids,
+                                  std::size_t buckets, ForEachPart& forEachPart, PartKey& partKey, int crossBits) {
+  // Parts are counted by (part, id); their places, written bucket by bucket in
+  // part order, then need ordering by position only where a bucket holds
+  // several positions out of order.
+  auto bucketOf = [&](Part part, std::size_t id) {
+    return contentKeyed_ ? id : static_cast<std::size_t>(part) * ids + id;
+  };
+  auto idOf = [](const Line& line, std::uint32_t token, Part part) {
+    return part == Part::Comment ? line.CommentIds()[token]
+           : part == Part::Link  ? line.LinkIds()[token]
+                                 : line.ContentIds()[token];
+  };
+  // The parts of lines [from, to) in part order with their line, token and bucket.
+  auto forEachPartInBucket = [&](std::size_t from, std::size_t to, auto&& visit) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Line& line = *lines[i];
+      for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
+        const std::uint32_t token = tokenOf_[at];
+        const Part part = partOf_[at];
+        const int id = idOf(line, token, part);
+        visit(at, i, line, token, part, id, bucketOf(part, static_cast<std::size_t>(id)));
+      }
+    }
+  };
+  std::vector<std::uint32_t> start(buckets + 1, 0);
+  std::vector<std::uint32_t> crossOf;
+  // Large lists are counted and placed in pieces of lines side by side, each
+  // piece writing its places after those of the pieces before it in every
+  // bucket: the same places in the same order as one walk.
+  const std::size_t pieces = IndexPieces(lines.size(), parts, buckets);
+  std::vector<std::size_t> firstLine;
+  if (pieces > 1) {
+    lineStart_.resize(lines.size() + 1);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      lineStart_[i] = static_cast<std::uint32_t>(at);
+      const Line& line = *lines[i];
+      at += line.Size();
+      if (contentKeyed_ || !line.HasExtras()) continue;
+      for (const int id : line.CommentIds()) at += id >= 0;
+      for (const int id : line.LinkIds()) at += id >= 0;
+    }
+    lineStart_[lines.size()] = static_cast<std::uint32_t>(at);
+    const std::size_t total = at;
+    tokenOf_.resize(total);
+    partOf_.resize(total);
+    firstLine.resize(pieces + 1, lines.size());
+    firstLine[0] = 0;
+    for (std::size_t p = 1, i = 0; p < pieces; ++p) {
+      while (i < lines.size() && lineStart_[i] < total * p / pieces) ++i;
+      firstLine[p] = i;
+    }
+    // counts[p][b]: the parts of piece p in bucket b, then where piece p writes next in bucket b.
+    // Allocated here: memory a worker thread takes stays with its own heap.
+    std::vector<std::vector<std::uint32_t>> counts(pieces, std::vector<std::uint32_t>(buckets, 0));
+    auto countPiece = [&](std::size_t p) {
+      std::uint32_t* count = counts[p].data();
+      for (std::size_t i = firstLine[p]; i < firstLine[p + 1]; ++i) {
+        const Line& line = *lines[i];
+        std::uint32_t at = lineStart_[i];
+        const auto content = line.ContentIds();
+        for (std::size_t k = 0; k < line.Size(); ++k) {
+          const auto token = static_cast<std::uint32_t>(k);
+          if (contentKeyed_) {
+            tokenOf_[at] = token, partOf_[at++] = Part::Whole;
+            ++count[static_cast<std::size_t>(content[k])];
+            continue;
+          }
+          tokenOf_[at] = token, partOf_[at++] = Part::Content;
+          ++count[bucketOf(Part::Content, static_cast<std::size_t>(content[k]))];
+          if (!line.HasExtras()) continue;
+          if (const int comment = line.CommentIds()[k]; comment >= 0) {
+            tokenOf_[at] = token, partOf_[at++] = Part::Comment;
+            ++count[bucketOf(Part::Comment, static_cast<std::size_t>(comment))];
+          }
+          if (const int link = line.LinkIds()[k]; link >= 0) {
+            tokenOf_[at] = token, partOf_[at++] = Part::Link;
+            ++count[bucketOf(Part::Link, static_cast<std::size_t>(link))];
+          }
+        }
+      }
+    };
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(countPiece));
+    std::uint32_t next = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+      start[b] = next;
+      for (std::size_t p = 0; p < pieces; ++p) {
+        const std::uint32_t n = counts[p][b];
+        counts[p][b] = next;
+        next += n;
+      }
+    }
+    start[buckets] = next;
+    if (!contentKeyed_) crossOf.resize(total);
+    places_.resize(total);
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        std::uint32_t* write = counts[p].data();
+                        forEachPartInBucket(firstLine[p], firstLine[p + 1],
+                                            [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token,
+                                                Part, int, std::size_t bucket) {
+                                              const std::uint32_t pos = write[bucket]++;
+                                              places_[pos] = {static_cast<std::uint32_t>(i), token};
+                                              if (!contentKeyed_)
+                                                crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
+                                            });
+                      }));
+    // As after one walk: start[b] at the end of bucket b.
+    for (std::size_t b = 0; b < buckets; ++b) start[b] = start[b + 1];
+  } else {
+    const std::uint64_t idMask = (std::uint64_t{1} << (std::min(partKeyIdBits_, 62))) - 1;
+    forEachPart([&](std::uint64_t key, std::uint32_t, std::uint32_t, std::uint32_t) {
+      ++start[1 + (contentKeyed_ ? static_cast<std::size_t>(key)
+                                 : bucketOf(static_cast<Part>(key >> (partKeyIdBits_ + crossBits)),
+                                            static_cast<std::size_t>((key >> crossBits) & idMask)))];
+    });
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    const std::size_t total = tokenOf_.size();
+    // The places in part order into their buckets; start[b] moves on from the
+    // beginning of bucket b to its end.
+    if (!contentKeyed_) crossOf.resize(total);
+    places_.resize(total);
+    forEachPartInBucket(0, lines.size(), [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part,
+                                             int, std::size_t bucket) {
+      const std::uint32_t pos = start[bucket]++;
+      places_[pos] = {static_cast<std::uint32_t>(i), token};
+      if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
+    });
+  }
+  const std::size_t total = tokenOf_.size();
+  // The keys bucket by bucket; start[b] becomes the first key of bucket b.
+  std::vector<std::uint64_t> order, spare;
+  std::vector<Place> placeScratch;
+  std::uint32_t begin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::uint32_t end = start[b];
+    start[b] = static_cast<std::uint32_t>(keys_.size());
+    if (begin == end) continue;
+    if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
+      // Stable: ties keep the part order the bucket was written in.
+      order.clear();
+      std::uint32_t largestCross = 0;
+      for (std::uint32_t pos = begin; pos < end; ++pos) {
+        order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
+        largestCross = std::max(largestCross, crossOf[pos]);
+      }
+      if (order.size() >= 256) {
+        spare.resize(order.size());
+        const std::uint64_t* sorted = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32,
+                                                             Common::RadixBitsFor(largestCross),
+                                                             [](std::uint64_t x) { return x; });
+        if (sorted != order.data()) order.swap(spare);
+      } else {
+        std::sort(order.begin(), order.end());
+      }
+      placeScratch.assign(places_.begin() + begin, places_.begin() + end);
+      for (std::size_t r = 0; r < order.size(); ++r) {
+        places_[begin + r] = placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)];
+        crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
+      }
+    }
+    const auto part = static_cast<Part>(contentKeyed_ ? 0 : b / ids);
+    const auto id = static_cast<int>(contentKeyed_ ? b : b % ids);
+    for (std::uint32_t pos = begin; pos < end; ++pos) {
+      if (pos == begin || (!contentKeyed_ && crossOf[pos] != crossOf[pos - 1])) {
+        keys_.push_back(contentKeyed_ ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))
+                                      : partKey(part, id, static_cast<int>(crossOf[pos])));
+        offsets_.push_back(pos);
+      }
+    }
+    begin = end;
+  }
+  start[buckets] = static_cast<std::uint32_t>(keys_.size());
+  crossOf = {};
+  // Each part's key: its bucket's one, or the one of its position among the bucket's.
+  keyOfPart_.resize(total);
+  auto keysOf = [&](std::size_t from, std::size_t to) {
+    forEachPartInBucket(from, to, [&](std::uint32_t at, std::size_t, const Line& line, std::uint32_t token, Part part,
+                                      int id, std::size_t bucket) {
+      if (contentKeyed_) {
+        keyOfPart_[at] = start[bucket];
+        return;
+      }
+      const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
+      keyOfPart_[at] = static_cast<std::uint32_t>(
+          std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
+    });
+  };
+  if (pieces > 1)
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        keysOf(firstLine[p], firstLine[p + 1]);
+                      }));
+  else
+    keysOf(0, lines.size());
+}
+
+std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const LineKeyIndex& to) {
+  std::vector<std::int32_t> match(from.keys_.size(), -1);
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < from.keys_.size(); ++i) {
+    while (j < to.keys_.size() && to.keys_[j] < from.keys_[i]) ++j;
+    if (j < to.keys_.size() && to.keys_[j] == from.keys_[i]) match[i] = static_cast<std::int32_t>(j);
+  }
+  return match;
+}
+
+}  // namespace Ruvex::Core::Comparison

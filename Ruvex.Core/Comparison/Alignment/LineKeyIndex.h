@@ -1,0 +1,117 @@
+#pragma once
+// Where the token keys of a list of lines occur: for every distinct key, the
+// (line, token) places that hold it, in line order. Lines keyed by content
+// have one key per token (its content id). Lines keyed by position have one
+// key per part of a token (position with content, with comment, with link),
+// since aligned tokens agree part by part.
+//
+// The cost model builds one per line list and joins the indexes of the two
+// lists of a problem: the join answers, for a token, on which lines of the
+// other side it can agree (the out-of-band floors), and which lines of a
+// window agree with a line at all (the pairing costs of a band row).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/Alignment/Line.h"
+
+namespace Ruvex::Core::Comparison {
+
+class LineKeyIndex {
+ public:
+  struct Place {
+    std::uint32_t Line;
+    std::uint32_t Token;
+  };
+  // What the parts of a token are, in the order its keys are listed.
+  enum class Part : std::uint8_t { Content = 0, Comment = 1, Link = 2, Whole = 3 };
+
+  // Working memory of the construction, for indexes built one after the
+  // other: fresh pages cost more than the sort that fills them.
+  class SortBuffers {
+   public:
+    // Buffer 0 or 1 of at least `bytes` bytes, its content kept when it is large enough.
+    std::byte* Get(int which, std::size_t bytes);
+    void SwapRoles() noexcept;
+    void Release(int which) noexcept;
+
+   private:
+    std::pair<std::unique_ptr<std::byte[]>, std::size_t> buffers_[2];
+  };
+
+  // idBits and crossBits: how many bits the largest id and position of the
+  // lines (of both lists that will be joined) take; keys are made of them.
+  LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
+               SortBuffers* buffers = nullptr);
+
+  // Bits that values up to `largest` take.
+  static int BitsFor(long long largest) noexcept;
+
+  bool ContentKeyed() const noexcept { return contentKeyed_; }
+  std::size_t KeyCount() const noexcept { return keys_.size(); }
+  std::span<const std::uint64_t> Keys() const noexcept { return keys_; }
+  std::span<const Place> PlacesOf(std::size_t key) const noexcept {
+    return {places_.data() + offsets_[key], offsets_[key + 1] - offsets_[key]};
+  }
+  // The first and the last line that hold a key.
+  std::uint32_t FirstLine(std::size_t key) const noexcept { return places_[offsets_[key]].Line; }
+  std::uint32_t LastLine(std::size_t key) const noexcept { return places_[offsets_[key + 1] - 1].Line; }
+  // Fetches ahead what PlacesOf(key) reads first, then (once that has come)
+  // the first and the last place of the key.
+  void FetchOffsetsAhead(std::size_t key) const noexcept { __builtin_prefetch(offsets_.data() + key); }
+  void FetchPlacesAhead(std::size_t key) const noexcept {
+    __builtin_prefetch(places_.data() + offsets_[key]);
+    __builtin_prefetch(places_.data() + offsets_[key + 1] - 1);
+  }
+  // The keys of a line's token parts, in token order (content, comment, link
+  // per token when keyed by position): positions in Keys().
+  std::span<const std::uint32_t> KeysOfLine(std::size_t line) const noexcept {
+    return {keyOfPart_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  }
+  std::span<const Part> PartsOfLine(std::size_t line) const noexcept {
+    return {partOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  }
+  std::span<const std::uint32_t> TokensOfLine(std::size_t line) const noexcept {
+    return {tokenOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  }
+
+  // For every key of `from`, the position of the same key in `to`, or -1.
+  static std::vector<std::int32_t> Join(const LineKeyIndex& from, const LineKeyIndex& to);
+
+  // The weight of one part of a token (the whole token's weight for Whole).
+  static double PartWeight(const Line& line, std::size_t token, Part part) noexcept {
+    switch (part) {
+      case Part::Content: return line.ContentWeights()[token];
+      case Part::Comment: return line.CommentWeights()[token];
+      case Part::Link: return line.LinkWeights()[token];
+      default:
+        return line.HasExtras()
+                   ? line.ContentWeights()[token] + line.CommentWeights()[token] + line.LinkWeights()[token]
+                   : line.ContentWeights()[token];
+    }
+  }
+
+ private:
+  // (ids, buckets) when the parts are best placed by counting them per
+  // (part, id); buckets 0 when the ids are too sparse for that (or negative).
+  std::pair<std::size_t, std::size_t> CountableIds(std::span<const LineRef> lines, std::size_t total) const;
+  template <class ForEachPart, class PartKey>
+  void FillByCounting(std::span<const LineRef> lines, std::size_t parts, std::size_t ids, std::size_t buckets,
+                      ForEachPart& forEachPart, PartKey& partKey, int crossBits);
+
+  bool contentKeyed_;
+  int partKeyIdBits_;
+  std::vector<std::uint64_t> keys_;      // distinct keys, ascending
+  std::vector<std::uint32_t> offsets_;   // places of key k: [offsets_[k], offsets_[k + 1])
+  std::vector<Place> places_;
+  std::vector<std::uint32_t> lineStart_; // first token part of each line
+  std::vector<std::uint32_t> keyOfPart_; // per token part, in line order
+  std::vector<std::uint32_t> tokenOf_;
+  std::vector<Part> partOf_;
+};
+
+}  // namespace Ruvex::Core::Comparison

@@ -1,0 +1,1061 @@
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <unordered_set>
+#include <utility>
+
+#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
+#include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
+#include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
+#include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
+#include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
+#include "Ruvex.Core/Common/Platform/HugePageAllocator.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.Core/Text/Utf8.h"
+
+namespace Ruvex::Core::Comparison {
+
+namespace {
+
+constexpr double AsciiNats = 4.543;
+
+// The nearest multiple of 1/65536, ties to even. Adding and removing 1.5 x 2^52
+// rounds like nearbyint in the default rounding mode, without a library call.
+double Quantize(double value) {
+  const double scaled = value * 65536.0;
+  constexpr double Shift = 6755399441055744.0;  // 1.5 x 2^52
+  if (std::fabs(scaled) < 2251799813685248.0)   // 2^51
+    return ((scaled + Shift) - Shift) / 65536.0;
+  return std::nearbyint(scaled) / 65536.0;
+}
+
+// The key indexes of the two line lists of the segment being aligned, kept
+// while the same lists come back (every band attempt asks again), and joined
+// both ways. Immutable once built: row evaluators on several threads share it.
+struct IndexedLists {
+  std::shared_ptr<const LineKeyIndex> a, b;
+  std::vector<std::int32_t> aToB, bToA;
+};
+
+// The keys of a line are joined with the other side's index and their places
+// read: each read lands at a place no earlier read predicts. Fetching a run of
+// keys stage by stage (the joins, then the offsets, then the places) lets
+// their waits for memory overlap instead of following one another.
+constexpr std::size_t JoinedKeysAhead = 64;
+void FetchJoinedAhead(std::span<const std::uint32_t> keys, std::size_t from, const std::vector<std::int32_t>& toOther,
+                      const LineKeyIndex& other) noexcept {
+  const std::size_t count = std::min(keys.size() - from, JoinedKeysAhead);
+  std::int32_t there[JoinedKeysAhead];
+  for (std::size_t q = 0; q < count; ++q) there[q] = toOther[keys[from + q]];
+  for (std::size_t q = 0; q < count; ++q)
+    if (there[q] >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there[q]));
+  for (std::size_t q = 0; q < count; ++q)
+    if (there[q] >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there[q]));
+}
+
+// Floors of one side against the other. Keyed by position, a token's
+// comment or link can agree where its content does not, so each part is
+// judged by its own key. (Keying the whole token by position and content
+// would count comment and link weights that a pairing recovers, and let the
+// band accept a costlier path than the full table.)
+// Both floors of one side at once (above the band and below it), in one walk
+// over the lines' keys; each is summed in the order a walk of its own would.
+struct FloorEdge {
+  long long offset;  // the edge of line i is i + offset
+  bool upper;        // keys reach beyond it when their last line lies above it
+};
+std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineRef> lines, const LineKeyIndex& own,
+                                                           const LineKeyIndex& other,
+                                                           const std::vector<std::int32_t>& toOther, FloorEdge first,
+                                                           FloorEdge second) {
+  std::vector<double> floorsFirst(lines.size()), floorsSecond(lines.size());
+  auto beyond = [&other](std::int32_t there, long long limit, bool upper) {
+    return upper ? other.LastLine(static_cast<std::size_t>(there)) > limit
+                 : other.FirstLine(static_cast<std::size_t>(there)) < limit;
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = *lines[i];
+    const long long limitFirst = static_cast<long long>(i) + first.offset;
+    const long long limitSecond = static_cast<long long>(i) + second.offset;
+    const auto keys = own.KeysOfLine(i), tokens = own.TokensOfLine(i);
+    const auto parts = own.PartsOfLine(i);
+    double reachableFirst = 0, reachableSecond = 0;
+    for (std::size_t p = 0; p < keys.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(keys, p, toOther, other);
+      const std::int32_t there = toOther[keys[p]];
+      if (there < 0) continue;
+      const bool inFirst = beyond(there, limitFirst, first.upper), inSecond = beyond(there, limitSecond, second.upper);
+      if (!inFirst && !inSecond) continue;
+      const double weight = LineKeyIndex::PartWeight(line, tokens[p], parts[p]);
+      if (inFirst) reachableFirst += weight;
+      if (inSecond) reachableSecond += weight;
+    }
+    floorsFirst[i] = line.Weight() - reachableFirst;
+    floorsSecond[i] = line.Weight() - reachableSecond;
+  }
+  return {std::move(floorsFirst), std::move(floorsSecond)};
+}
+
+// The first of the places (in line order, on lines below `lines`) on line
+// `from` or after. Places of a key spread over the lines about evenly, so the
+// search starts where an even spread would put that line and widens from there.
+std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, std::size_t lines) {
+  const std::size_t n = places.size();
+  if (n <= 8) {
+    std::size_t k = 0;
+    while (k < n && places[k].Line < from) ++k;
+    return k;
+  }
+  // n and from are below 2^32: their product fits.
+  const std::size_t guess = std::min<std::size_t>(
+      n - 1, static_cast<std::uint64_t>(n) * from / std::max<std::uint64_t>(lines, 1));
+  // Every place before lo lies before `from`, every place from hi on does not.
+  std::size_t lo, hi;
+  if (places[guess].Line < from) {
+    lo = hi = guess + 1;
+    for (std::size_t step = 1; hi < n && places[hi].Line < from; step <<= 1) lo = hi + 1, hi += step;
+    hi = std::min(hi, n);
+  } else {
+    lo = hi = guess;
+    for (std::size_t step = 1; lo > 0 && places[lo - 1].Line >= from; step <<= 1)
+      hi = lo - 1, lo = lo - 1 >= step ? lo - 1 - step : 0;
+  }
+  return static_cast<std::size_t>(
+      std::lower_bound(places.begin() + static_cast<std::ptrdiff_t>(lo), places.begin() + static_cast<std::ptrdiff_t>(hi),
+                       from, [](const LineKeyIndex::Place& place, std::uint32_t l) { return place.Line < l; }) -
+      places.begin());
+}
+
+// The agreement of A line i with every B line of [from, to], added in the
+// order the token walk of a pairing adds it.
+void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> linesB, const IndexedLists& lists,
+                  int i, int from, int to, double* agreed) {
+  const Line& line = *linesA[static_cast<std::size_t>(i)];
+  const LineKeyIndex& own = *lists.a;
+  const LineKeyIndex& other = *lists.b;
+  const auto keys = own.KeysOfLine(static_cast<std::size_t>(i)), tokens = own.TokensOfLine(static_cast<std::size_t>(i));
+  const auto parts = own.PartsOfLine(static_cast<std::size_t>(i));
+  const std::size_t width = static_cast<std::size_t>(to - from + 1);
+  std::fill(agreed, agreed + width, 0.0);
+  auto window = [&](std::int32_t there) {
+    const auto places = other.PlacesOf(static_cast<std::size_t>(there));
+    return places.subspan(FirstPlaceFrom(places, static_cast<std::uint32_t>(from), linesB.size()));
+  };
+
+  if (own.ContentKeyed()) {
+    // Equal contents pair in order: the r-th token of a content in A with the
+    // r-th token of that content in B.
+    std::size_t r = 0;  // rank of the token among the equal contents before it
+    for (std::size_t p = 0; p < keys.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(keys, p, lists.aToB, other);
+      r = p > 0 && keys[p] == keys[p - 1] ? r + 1 : 0;
+      const std::int32_t there = lists.aToB[keys[p]];
+      if (there < 0) continue;
+      const auto hits = window(there);
+      for (std::size_t h = 0; h < hits.size() && hits[h].Line <= static_cast<std::uint32_t>(to);) {
+        const std::uint32_t j = hits[h].Line;
+        std::size_t end = h;
+        while (end < hits.size() && hits[end].Line == j) ++end;
+        if (end - h > r) {
+          const Line& lineB = *linesB[j];
+          const std::size_t k = tokens[p], l = hits[h + r].Token;
+          double pair = line.ContentWeights()[k] + lineB.ContentWeights()[l];
+          if (line.HasExtras() && lineB.HasExtras()) {
+            const int comment = line.CommentIds()[k];
+            if (comment >= 0 && comment == lineB.CommentIds()[l]) pair += line.CommentWeights()[k] + lineB.CommentWeights()[l];
+            const int link = line.LinkIds()[k];
+            if (link >= 0 && link == lineB.LinkIds()[l]) pair += line.LinkWeights()[k] + lineB.LinkWeights()[l];
+          }
+          agreed[j - static_cast<std::uint32_t>(from)] += pair;
+        }
+        h = end;
+      }
+    }
+    return;
+  }
+
+  // Keyed by position: each part of a token agrees on its own; the parts of
+  // one token are summed before they join the line's total.
+  std::vector<double> pairSum;
+  std::vector<char> isTouched;
+  std::vector<std::uint32_t> touched;
+  if (line.HasExtras()) pairSum.assign(width, 0.0), isTouched.assign(width, 0);
+  std::size_t fetchedTo = 0;
+  for (std::size_t p = 0; p < keys.size();) {
+    if (p >= fetchedTo) FetchJoinedAhead(keys, p, lists.aToB, other), fetchedTo = p + JoinedKeysAhead;
+    std::size_t end = p + 1;
+    while (end < keys.size() && tokens[end] == tokens[p]) ++end;  // the parts of one token
+    for (std::size_t q = p; q < end; ++q) {
+      const std::int32_t there = lists.aToB[keys[q]];
+      if (there < 0) continue;
+      const double own_part = LineKeyIndex::PartWeight(line, tokens[q], parts[q]);
+      for (const auto& hit : window(there)) {
+        if (hit.Line > static_cast<std::uint32_t>(to)) break;
+        const double both = own_part + LineKeyIndex::PartWeight(*linesB[hit.Line], hit.Token, parts[q]);
+        const std::size_t at = hit.Line - static_cast<std::uint32_t>(from);
+        if (!line.HasExtras()) {
+          agreed[at] += both;
+        } else {
+          if (!isTouched[at]) isTouched[at] = 1, touched.push_back(static_cast<std::uint32_t>(at));
+          pairSum[at] += both;
+        }
+      }
+    }
+    for (const std::uint32_t at : touched) agreed[at] += pairSum[at], pairSum[at] = 0.0, isTouched[at] = 0;
+    touched.clear();
+    p = end;
+  }
+}
+
+std::shared_ptr<const std::vector<double>> Share(std::vector<double> values) {
+  return std::make_shared<const std::vector<double>>(std::move(values));
+}
+
+// What makes a cell's weight: the weights of its row and column, the user's
+// factors, and the rarity of its texts.
+struct WeightTables {
+  std::vector<double> rowWeights, columnWeights;
+  WeightFactorMap rowFactors, columnFactors;
+  bool useRarity = false;
+
+  static double LineWeight(const std::vector<double>& weights, int index) {
+    return static_cast<std::size_t>(index) < weights.size() ? weights[static_cast<std::size_t>(index)] : 1.0;
+  }
+  double U(const Model::Cell& cell) const {
+    return (LineWeight(rowWeights, cell.Row()) * rowFactors.FactorOf(cell.Row())) *
+           (LineWeight(columnWeights, cell.Column()) * columnFactors.FactorOf(cell.Column()));
+  }
+  // rarityOf(text) is only asked for texts of the cell.
+  template <class RarityOf>
+  CellWeight Weigh(const Model::Cell& cell, bool byFormula, RarityOf rarityOf) const {
+    return WeighParts(U(cell), !CellMatch::Key(cell, byFormula).empty(), static_cast<bool>(cell.Comment()),
+                      static_cast<bool>(cell.Link()), rarityOf);
+  }
+  // The same from the line product u and which texts the cell has.
+  template <class RarityOf>
+  CellWeight WeighParts(double u, bool content, bool comment, bool link, RarityOf rarityOf) const {
+    CellWeight w;
+    w.RarityContent = !content ? 0.0 : useRarity ? rarityOf(0) : 1.0;
+    w.RarityComment = useRarity && comment ? rarityOf(1) : 0.0;
+    w.RarityLink = useRarity && link ? rarityOf(2) : 0.0;
+    w.Content = Quantize(u * w.RarityContent);
+    w.Comment = Quantize(u * w.RarityComment);
+    w.Link = Quantize(u * w.RarityLink);
+    return w;
+  }
+};
+
+struct CellIds {
+  int content, comment, link;
+};
+using CellIdList = Common::Platform::HugePageVector<CellIds>;
+
+// Sheets of at least this many cells are read in pieces side by side.
+constexpr std::size_t CellsPerPiece = std::size_t{1} << 14;
+
+// The pieces [Bound(p), Bound(p + 1)) of `count` cells split `pieces` ways.
+std::size_t PieceBound(std::size_t count, std::size_t pieces, std::size_t p) noexcept { return count * p / pieces; }
+
+// `sharers`: how many sheets are read at once, sharing the threads. Each
+// piece costs a table of its own and joining it afterwards, so a sheet is
+// split no further than its share of the threads.
+std::size_t PiecesFor(std::size_t cells, std::size_t sharers = 1) {
+  const std::size_t threads =
+      std::min(static_cast<std::size_t>(Common::ProcessorCount::Get()),
+               tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+  return std::max<std::size_t>(1, std::min<std::size_t>(threads / std::max<std::size_t>(1, sharers),
+                                                        cells / CellsPerPiece));
+}
+
+// Whether the two sheets hold the same texts at the same places, cell for
+// cell: then everything read from their texts is the same for both.
+bool SameCellTexts(const Model::Sheet& a, const Model::Sheet& b, bool byFormula) {
+  const auto& x = a.Cells();
+  const auto& y = b.Cells();
+  if (x.size() != y.size()) return false;
+  std::atomic<bool> same = true;
+  auto compare = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && same.load(std::memory_order_relaxed); ++k)
+      if (x[k].Row() != y[k].Row() || x[k].Column() != y[k].Column() ||
+          CellMatch::Key(x[k], byFormula) != CellMatch::Key(y[k], byFormula) || x[k].Comment() != y[k].Comment() ||
+          x[k].Link() != y[k].Link())
+        same = false;
+  };
+  const std::size_t pieces = PiecesFor(x.size());
+  if (pieces == 1) {
+    compare(0, x.size());
+  } else {
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        compare(PieceBound(x.size(), pieces, p), PieceBound(x.size(), pieces, p + 1));
+                      }));
+  }
+  return same;
+}
+
+// Builds, per pair of lists, the indexes that the floors and the band rows read.
+struct ListIndexer {
+  explicit ListIndexer(bool keyed) : contentKeyed(keyed) {}
+  bool contentKeyed;
+  const LineRef* listA = nullptr;
+  std::size_t sizeA = 0;
+  const LineRef* listB = nullptr;
+  std::size_t sizeB = 0;
+  std::shared_ptr<const IndexedLists> current;
+
+  std::shared_ptr<const IndexedLists> For(std::span<const LineRef> a, std::span<const LineRef> b) {
+    const bool sameA = current && a.data() == listA && a.size() == sizeA;
+    const bool sameB = current && b.data() == listB && b.size() == sizeB;
+    if (sameA && sameB) return current;
+    // Keys of both lists are made alike, of as few bits as their ids and positions take.
+    auto largestOf = [](std::span<const LineRef> list) {
+      std::pair<int, int> largest{0, 0};  // id, position
+      for (const LineRef& line : list)
+        for (std::size_t k = 0; k < line->Size(); ++k) {
+          largest.first = std::max({largest.first, line->ContentIds()[k], line->HasExtras() ? line->CommentIds()[k] : 0,
+                                    line->HasExtras() ? line->LinkIds()[k] : 0});
+          largest.second = std::max(largest.second, line->CrossIndexes()[k]);
+        }
+      return largest;
+    };
+    std::pair<int, int> largestA, largestB;
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_invoke(Common::RunContext::Wrap([&] { largestA = largestOf(a); }),
+                           Common::RunContext::Wrap([&] { largestB = largestOf(b); }));
+    else
+      largestA = largestOf(a), largestB = largestOf(b);
+    const int largestId = std::max(largestA.first, largestB.first);
+    const int largestCross = std::max(largestA.second, largestB.second);
+    const int idBits = LineKeyIndex::BitsFor(largestId), crossBits = LineKeyIndex::BitsFor(largestCross);
+    if (!sameA || !sameB) current.reset();
+    auto lists = std::make_shared<IndexedLists>();
+    // One after the other, sharing their working memory: building an index
+    // takes several times the memory it keeps.
+    LineKeyIndex::SortBuffers buffers;
+    lists->a = std::make_shared<const LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers);
+    lists->b = std::make_shared<const LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
+    lists->aToB = LineKeyIndex::Join(*lists->a, *lists->b);
+    lists->bToA = LineKeyIndex::Join(*lists->b, *lists->a);
+    listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();
+    current = std::move(lists);
+    return current;
+  }
+};
+
+LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> indexer) {
+  return [indexer](std::span<const LineRef> a, std::span<const LineRef> b, int kLo, int kHi) {
+    const auto lists = indexer->For(a, b);
+    const long long lo = kLo, hi = kHi;
+    Matching::OutOfBandFloors floors;
+    auto sideA = [&] {
+      auto [up, down] = Floors(a, *lists->a, *lists->b, lists->aToB, {hi, true}, {lo, false});
+      floors.RhoUp = Share(std::move(up));
+      floors.RhoDown = Share(std::move(down));
+    };
+    auto sideB = [&] {
+      auto [up, down] = Floors(b, *lists->b, *lists->a, lists->bToA, {-hi, false}, {-lo, true});
+      floors.SigmaUp = Share(std::move(up));
+      floors.SigmaDown = Share(std::move(down));
+    };
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_invoke(Common::RunContext::Wrap(sideA), Common::RunContext::Wrap(sideB));
+    else
+      sideA(), sideB();
+    return floors;
+  };
+}
+
+}  // namespace
+
+// One sheet's texts interned on their own (ids in first-seen order within the
+// sheet) with everything its cell weights need, computed from those ids: the
+// work that may run for both sheets at once.
+struct ProductLineCostModel::SheetTexts {
+  TextInterner texts;
+  CellIdList ids;                  // local ids, indexed like the sheet's cells
+  std::vector<double> rowWeights, columnWeights;
+  std::vector<double> rarityById;  // by local id; empty without rarity
+
+  // `sharers` as for PiecesFor.
+  SheetTexts(const SheetGrid& grid, bool byFormula, bool useRarity, double cap, std::size_t sharers) {
+    InternCells(grid.Sheet()->Cells(), byFormula, sharers);
+    // The information of every text first, then the three tables side by side.
+    std::vector<double> nats(texts.Size());
+    auto natsOf = [&](std::size_t from, std::size_t to) {
+      for (std::size_t id = from; id < to; ++id)
+        nats[id] = ProductLineCostModel::DescriptionNats(texts.Text(static_cast<int>(id)));
+    };
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nats.size(), 4096),
+                        Common::RunContext::Wrap(
+                            [&](const tbb::blocked_range<std::size_t>& r) { natsOf(r.begin(), r.end()); }));
+    else
+      natsOf(0, nats.size());
+    auto rows = [&] { rowWeights = LineWeightsOf(grid, Axis::Row, nats); };
+    auto columns = [&] { columnWeights = LineWeightsOf(grid, Axis::Column, nats); };
+    auto rarity = [&] {
+      if (useRarity) rarityById = Rarity(cap, nats);
+    };
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_invoke(Common::RunContext::Wrap(rows), Common::RunContext::Wrap(columns),
+                           Common::RunContext::Wrap(rarity));
+    else
+      rows(), columns(), rarity();
+  }
+
+  // Ids in first-seen order. A large sheet is read in pieces side by side,
+  // each into a table of its own; the pieces' texts then join in piece order,
+  // which gives every text the id that one reading in order would.
+  void InternCells(const std::vector<Model::Cell>& cells, bool byFormula, std::size_t sharers) {
+    ids.resize(cells.size());
+    // The lookups of a run of cells are hashed and fetched ahead, so that
+    // their table and text reads overlap instead of waiting one by one.
+    auto internRange = [&](TextInterner& into, std::size_t from, std::size_t to) {
+      // Room for a text per cell, so the text list never moves as it grows;
+      // the pages of room no text takes are never touched.
+      into.ReserveTexts(to - from);
+      constexpr std::size_t Run = 16;
+      std::uint64_t hashes[Run];
+      for (std::size_t first = from; first < to; first += Run) {
+        const std::size_t n = std::min(Run, to - first);
+        for (std::size_t r = 0; r < n; ++r) {
+          hashes[r] = TextInterner::Hash(CellMatch::Key(cells[first + r], byFormula));
+          into.PrefetchSlot(hashes[r]);
+        }
+        for (std::size_t r = 0; r < n; ++r) into.PrefetchText(hashes[r]);
+        for (std::size_t r = 0; r < n; ++r) {
+          const std::size_t k = first + r;
+          const Model::Cell& cell = cells[k];
+          ids[k].content = into.Intern(CellMatch::Key(cell, byFormula), hashes[r]);
+          ids[k].comment = cell.Comment() ? into.Intern(*cell.Comment()) : -1;
+          ids[k].link = cell.Link() ? into.Intern(*cell.Link()) : -1;
+        }
+      }
+    };
+    const std::size_t pieces = PiecesFor(cells.size(), sharers);
+    if (pieces == 1) return internRange(texts, 0, cells.size());
+    auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
+    // The first piece's table becomes the sheet's: its ids are already final.
+    std::vector<TextInterner> local(pieces);
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        internRange(p == 0 ? texts : local[p], bound(p), bound(p + 1));
+                      }));
+    std::size_t all = texts.Size();
+    for (std::size_t p = 1; p < pieces; ++p) all += local[p].Size();
+    texts.Reserve(all);
+    std::vector<std::vector<int>> toSheet(pieces);
+    for (std::size_t p = 1; p < pieces; ++p) {
+      toSheet[p].resize(local[p].Size());
+      for (std::size_t id = 0; id < toSheet[p].size(); ++id)
+        toSheet[p][id] = texts.Intern(local[p].Text(static_cast<int>(id)), local[p].HashOf(static_cast<int>(id)));
+      local[p] = TextInterner();
+    }
+    tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        const std::vector<int>& to = toSheet[p];
+                        for (std::size_t k = bound(p); k < bound(p + 1); ++k) {
+                          CellIds& id = ids[k];
+                          id.content = to[static_cast<std::size_t>(id.content)];
+                          if (id.comment >= 0) id.comment = to[static_cast<std::size_t>(id.comment)];
+                          if (id.link >= 0) id.link = to[static_cast<std::size_t>(id.link)];
+                        }
+                      }));
+  }
+
+  // As ProductLineCostModel::LineWeights, by id instead of by text.
+  std::vector<double> LineWeightsOf(const SheetGrid& grid, Axis axis, const std::vector<double>& nats) const {
+    const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+    const int extent = indexes.empty() ? 0 : indexes.back() + 1;
+    std::vector<double> weights(static_cast<std::size_t>(extent), 1.0);
+    std::vector<int> countedIn(texts.Size(), -1);  // last line a key was counted in
+    const int emptyId = texts.Find("");
+    for (const int line : indexes) {
+      const CellRange cells = axis == Axis::Row ? grid.Row(line) : grid.Column(line);
+      double sum = 0;
+      bool any = false;
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        const int content = ids[cells.Indexes()[k]].content;
+        const auto id = static_cast<std::size_t>(content);
+        if (content == emptyId || countedIn[id] == line) continue;
+        countedIn[id] = line;
+        sum += nats[id] / AsciiNats;
+        any = true;
+      }
+      if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+    }
+    return weights;
+  }
+
+  // As ProductLineCostModel::BuildRarity, by id.
+  std::vector<double> Rarity(double cap, const std::vector<double>& nats) const {
+    std::vector<long long> counts(texts.Size(), 0);
+    long long total = 0;
+    const int emptyId = texts.Find("");
+    for (const CellIds& id : ids) {
+      if (id.content != emptyId) ++counts[static_cast<std::size_t>(id.content)], ++total;
+      if (id.comment >= 0) ++counts[static_cast<std::size_t>(id.comment)], ++total;
+      if (id.link >= 0) ++counts[static_cast<std::size_t>(id.link)], ++total;
+    }
+    std::vector<double> rarity(texts.Size(), 0.0);
+    for (std::size_t id = 0; id < counts.size(); ++id) {
+      if (counts[id] == 0) continue;
+      double r = 1.0 + std::log(static_cast<double>(total) / static_cast<double>(counts[id]));
+      if (cap > 0) r = std::min(r, 1.0 + cap * nats[id]);
+      rarity[id] = r;
+    }
+    return rarity;
+  }
+};
+
+// Per sheet and side: the interned ids of every cell and the small tables its
+// weight is computed from, so that a line build costs no lookup by text.
+struct ProductLineCostModel::GridEntry {
+  std::shared_ptr<const Model::Sheet> sheet;  // identity, and kept alive so the address is never reused
+  bool isA = false;
+  std::shared_ptr<const CellIdList> ids;  // model-wide ids, indexed like the sheet's cells; shared by equal sheets
+  std::vector<double> rarityById;  // by model-wide id, for the texts of this sheet
+  WeightTables tables;
+  std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
+
+  CellWeight WeightOf(std::size_t k, bool byFormula) const {
+    const CellIds& id = (*ids)[k];
+    return tables.Weigh(sheet->Cells()[k], byFormula, [&](int part) {
+      return rarityById[static_cast<std::size_t>(part == 0 ? id.content : part == 1 ? id.comment : id.link)];
+    });
+  }
+
+  // The token of cell k as WeightOf weighs it, from its ids alone: the line
+  // factors are multiplied once per line, and an empty key is known by its
+  // id, so the cell's texts are not read again for every line build.
+  std::vector<double> rowU, columnU;  // line weight x factor, by index
+  int emptyId = -1;                    // the id of the empty key, as of the last preparation
+  bool prepared = false;
+  void PrepareTokens(int emptyKeyId) {
+    emptyId = emptyKeyId;
+    auto factored = [](const std::vector<double>& weights, const WeightFactorMap& factors) {
+      std::vector<double> u(weights.size());
+      for (std::size_t i = 0; i < u.size(); ++i)
+        u[i] = WeightTables::LineWeight(weights, static_cast<int>(i)) * factors.FactorOf(static_cast<int>(i));
+      return u;
+    };
+    if (rowU.size() != tables.rowWeights.size()) rowU = factored(tables.rowWeights, tables.rowFactors);
+    if (columnU.size() != tables.columnWeights.size())
+      columnU = factored(tables.columnWeights, tables.columnFactors);
+    prepared = true;
+  }
+  // As WeightOf, once prepared.
+  CellWeight PreparedWeightOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
+    const CellIds& id = (*ids)[k];
+    const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
+    if (row >= rowU.size() || column >= columnU.size()) return WeightOf(k, byFormula);
+    return tables.WeighParts(rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0,
+                             [&](int part) {
+                               return rarityById[static_cast<std::size_t>(part == 0   ? id.content
+                                                                          : part == 1 ? id.comment
+                                                                                      : id.link)];
+                             });
+  }
+  LineToken TokenOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
+    const CellIds& id = (*ids)[k];
+    const CellWeight w = PreparedWeightOf(k, cell, byFormula);
+    return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
+  }
+};
+
+ProductLineCostModel::ProductLineCostModel(ComparisonOptions options, bool useCrossPairing)
+    : options_(std::move(options)), byFormula_(options_.CompareByFormula), useCrossPairing_(useCrossPairing) {}
+
+ProductLineCostModel::~ProductLineCostModel() = default;
+
+int ProductLineCostModel::InternId(std::string_view text) { return ids_.Intern(text); }
+
+ProductLineCostModel::GridEntry* ProductLineCostModel::FindEntry(const SheetGrid& grid, bool isA) const {
+  for (const auto& entry : grids_)
+    if (entry->sheet == grid.Sheet() && entry->isA == isA) return entry.get();
+  return nullptr;
+}
+
+ProductLineCostModel::GridEntry& ProductLineCostModel::EntryOf(const SheetGrid& grid, bool isA) {
+  if (GridEntry* entry = FindEntry(grid, isA)) return *entry;
+  EnsureEntries(grid, isA, nullptr, false);
+  return *FindEntry(grid, isA);
+}
+
+void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, const SheetGrid* second,
+                                         bool secondIsA) {
+  const bool needFirst = !FindEntry(first, firstIsA);
+  const bool needSecond = second && !FindEntry(*second, secondIsA);
+  std::unique_ptr<SheetTexts> textsFirst, textsSecond;
+  auto make = [&](const SheetGrid& grid, std::size_t sharers = 1) {
+    return std::make_unique<SheetTexts>(grid, byFormula_, options_.UseRarityWeight, options_.RarityLengthCap,
+                                        sharers);
+  };
+  // Sheets with the same texts at the same places are read once.
+  if (needFirst && needSecond && SameCellTexts(*first.Sheet(), *second->Sheet(), byFormula_)) {
+    textsFirst = make(first);
+    AddEntry(first, firstIsA, *textsFirst);
+    AddEntryLike(*second, secondIsA, *FindEntry(first, firstIsA));
+    return;
+  }
+  // The sheets are read apart, side by side where there are processors for it;
+  // their ids join the model's in order, first sheet first, as if read in turn.
+  if (needFirst && needSecond && Common::ProcessorCount::Get() > 1) {
+    tbb::parallel_invoke(Common::RunContext::Wrap([&] { textsFirst = make(first, 2); }),
+                         Common::RunContext::Wrap([&] { textsSecond = make(*second, 2); }));
+  } else {
+    if (needFirst) textsFirst = make(first);
+    if (needSecond) textsSecond = make(*second);
+  }
+  if (needFirst) AddEntry(first, firstIsA, *textsFirst);
+  if (needSecond) AddEntry(*second, secondIsA, *textsSecond);
+}
+
+void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts& local) {
+  auto entry = std::make_unique<GridEntry>();
+  entry->sheet = grid.Sheet();
+  entry->isA = isA;
+  std::vector<int> global(local.texts.Size());
+  if (ids_.Size() == 0) {
+    // The first sheet's distinct texts, interned in order, would keep their ids.
+    for (std::size_t id = 0; id < global.size(); ++id) global[id] = static_cast<int>(id);
+    ids_ = std::move(local.texts);
+  } else {
+    for (std::size_t id = 0; id < global.size(); ++id)
+      global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)), local.texts.HashOf(static_cast<int>(id)));
+    // The sheet's ids become model-wide ones in place.
+    for (CellIds& id : local.ids) {
+      id.content = global[static_cast<std::size_t>(id.content)];
+      if (id.comment >= 0) id.comment = global[static_cast<std::size_t>(id.comment)];
+      if (id.link >= 0) id.link = global[static_cast<std::size_t>(id.link)];
+    }
+  }
+  entry->ids = std::make_shared<const CellIdList>(std::move(local.ids));
+  if (!local.rarityById.empty()) {
+    entry->rarityById.assign(ids_.Size(), 0.0);
+    for (std::size_t id = 0; id < global.size(); ++id)
+      entry->rarityById[static_cast<std::size_t>(global[id])] = local.rarityById[id];
+  }
+  WeightTables& tables = entry->tables;
+  tables.rowWeights = std::move(local.rowWeights);
+  tables.columnWeights = std::move(local.columnWeights);
+  tables.rowFactors = isA ? options_.RowWeightFactorsA : options_.RowWeightFactorsB;
+  tables.columnFactors = isA ? options_.ColumnWeightFactorsA : options_.ColumnWeightFactorsB;
+  tables.useRarity = options_.UseRarityWeight;
+  grids_.push_back(std::move(entry));
+}
+
+void ProductLineCostModel::AddEntryLike(const SheetGrid& grid, bool isA, const GridEntry& same) {
+  // Reading the sheet would intern nothing new and find what `same` holds.
+  auto entry = std::make_unique<GridEntry>();
+  entry->sheet = grid.Sheet();
+  entry->isA = isA;
+  entry->ids = same.ids;
+  entry->rarityById = same.rarityById;
+  WeightTables& tables = entry->tables;
+  tables.rowWeights = same.tables.rowWeights;
+  tables.columnWeights = same.tables.columnWeights;
+  tables.rowFactors = isA ? options_.RowWeightFactorsA : options_.RowWeightFactorsB;
+  tables.columnFactors = isA ? options_.ColumnWeightFactorsA : options_.ColumnWeightFactorsB;
+  tables.useRarity = options_.UseRarityWeight;
+  grids_.push_back(std::move(entry));
+}
+
+const std::vector<CellWeight>& ProductLineCostModel::CellWeights(const SheetGrid& grid, bool isA) {
+  GridEntry& entry = EntryOf(grid, isA);
+  if (!entry.weights) {
+    auto weights = std::make_unique<std::vector<CellWeight>>(entry.ids->size());
+    for (std::size_t k = 0; k < entry.ids->size(); ++k) (*weights)[k] = entry.WeightOf(k, byFormula_);
+    entry.weights = std::move(weights);
+  }
+  return *entry.weights;
+}
+
+CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex) {
+  const GridEntry& entry = EntryOf(grid, isA);
+  // A line build prepared the entry: its line products answer without the factor lookups.
+  return entry.prepared ? entry.PreparedWeightOf(cellIndex, grid.Sheet()->Cells()[cellIndex], byFormula_)
+                        : entry.WeightOf(cellIndex, byFormula_);
+}
+
+LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
+                                                const Matching::Pairing* crossPairing) {
+  const CrossAxisMap cross = CrossAxisMap::Of(crossPairing);
+  const bool mapCross = useCrossPairing_ && crossPairing != nullptr;
+  // Tokens compare by position when their cross positions are mapped through a
+  // pairing or the cross axis has no gaps, by content otherwise.
+  const bool contentKeyed =
+      mapCross ? false : (axis == Axis::Column ? options_.ConsiderRowGaps : options_.ConsiderColumnGaps);
+  EnsureEntries(gridA, true, &gridB, false);
+  GridEntry& a = EntryOf(gridA, true);
+  GridEntry& b = EntryOf(gridB, false);
+
+  LineMatchingProblem problem;
+  // Only the cells of an empty key have its id.
+  const int emptyId = ids_.Find("");
+  a.PrepareTokens(emptyId);
+  b.PrepareTokens(emptyId);
+  auto build = [&](const SheetGrid& grid, const GridEntry& entry, const CrossAxisMap::Side& side) {
+    const CellIdList& ids = *entry.ids;
+    const double* rarity = entry.rarityById.data();
+    return LineBuilder::BuildWith(
+        axis, grid, side, contentKeyed, mapCross,
+        [&](std::size_t k, const Model::Cell& cell) { return entry.TokenOf(k, cell, byFormula_); },
+        [&](std::uint32_t k) {
+          // The rarity of a content is read at a place no earlier read predicts.
+          if (rarity) __builtin_prefetch(rarity + ids[k].content);
+        });
+  };
+  if (Common::ProcessorCount::Get() > 1) {
+    tbb::parallel_invoke(Common::RunContext::Wrap([&] { problem.LinesA = build(gridA, a, cross.A()); }),
+                         Common::RunContext::Wrap([&] { problem.LinesB = build(gridB, b, cross.B()); }));
+  } else {
+    problem.LinesA = build(gridA, a, cross.A());
+    problem.LinesB = build(gridB, b, cross.B());
+  }
+  const int crossExtent = std::max(CrossExtent(gridA, axis), CrossExtent(gridB, axis));
+  problem.GapA = [](const LineRef& line) { return line->Weight(); };
+  problem.GapB = [](const LineRef& line) { return line->Weight(); };
+  problem.Diff = [contentKeyed](const LineRef& x, const LineRef& y) { return DiffCost(*x, *y, contentKeyed); };
+  // A pair gains nothing and is still allowed only when each of its lines
+  // fills at most half of the cross extent. Where every line of a side fills
+  // more (dense sheets), no pair is, and the aligner need not ask pair by pair.
+  auto anyHalfEmpty = [crossExtent](const LineList& lines) {
+    return std::any_of(lines.begin(), lines.end(), [crossExtent](const LineRef& line) {
+      return 2 * static_cast<long long>(line->Size()) <= crossExtent;
+    });
+  };
+  if (anyHalfEmpty(problem.LinesA) && anyHalfEmpty(problem.LinesB))
+    problem.AllowGainlessMatch = [contentKeyed, crossExtent](const LineRef& x, const LineRef& y) {
+      return AllowGainlessMatch(*x, *y, contentKeyed, crossExtent);
+    };
+  auto indexer = std::make_shared<ListIndexer>(contentKeyed);
+  problem.OutFloors = FloorProvider(indexer);
+  problem.DiffRows = [indexer](std::span<const LineRef> a, std::span<const LineRef> b) {
+    const auto lists = indexer->For(a, b);
+    // The B weights side by side: every row reads a window of them.
+    auto weightsB = std::make_shared<std::vector<double>>(b.size());
+    for (std::size_t j = 0; j < b.size(); ++j) (*weightsB)[j] = b[j]->Weight();
+    return LineMatchingProblem::RowDiffFunction([lists, a, b, weightsB](int i, int from, int to, double* out) {
+      AgreementRow(a, b, *lists, i, from, to, out);
+      const double weightA = a[static_cast<std::size_t>(i)]->Weight();
+      const double* weightB = weightsB->data();
+      for (int j = from; j <= to; ++j) out[j - from] = weightA + weightB[j] - out[j - from];
+    });
+  };
+  return problem;
+}
+
+// Whether every weight of the sheet is a number not below 0 and every row and
+// column weighs less than 2^36. Such sums are exact in any order, so the
+// sheet is read in pieces side by side and their partial sums joined.
+bool ProductLineCostModel::WeighsExactly(const SheetGrid& grid, const GridEntry& entry) const {
+  constexpr double ExactLimit = 68719476736.0;  // 2^36
+  const auto& cells = grid.Sheet()->Cells();
+  auto extent = [](const std::vector<int>& indexes) { return indexes.empty() ? 0 : indexes.back() + 1; };
+  const auto rows = static_cast<std::size_t>(extent(grid.RowIndexes()));
+  const auto columns = static_cast<std::size_t>(extent(grid.ColumnIndexes()));
+  const std::size_t pieces = PiecesFor(cells.size());
+  std::vector<std::vector<double>> rowWeight(pieces), columnWeight(pieces);
+  std::atomic<bool> exact = true;
+  auto weigh = [&](std::size_t p) {
+    std::vector<double>& row = rowWeight[p];
+    std::vector<double>& column = columnWeight[p];
+    row.assign(rows, 0.0), column.assign(columns, 0.0);
+    const std::size_t to = PieceBound(cells.size(), pieces, p + 1);
+    for (std::size_t k = PieceBound(cells.size(), pieces, p); k < to; ++k) {
+      const CellWeight w = entry.WeightOf(k, byFormula_);
+      if (!(w.Content >= 0 && w.Comment >= 0 && w.Link >= 0)) return exact.store(false);
+      const double total = w.Content + w.Comment + w.Link;
+      row[static_cast<std::size_t>(cells[k].Row())] += total;
+      column[static_cast<std::size_t>(cells[k].Column())] += total;
+    }
+  };
+  if (pieces == 1)
+    weigh(0);
+  else
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(weigh));
+  if (!exact) return false;
+  auto below = [&](std::vector<std::vector<double>>& sums, std::size_t lines) {
+    for (std::size_t l = 0; l < lines; ++l) {
+      double sum = 0;
+      for (const auto& piece : sums) sum += piece[l];
+      if (!(sum < ExactLimit)) return false;
+    }
+    return true;
+  };
+  return below(rowWeight, rows) && below(columnWeight, columns);
+}
+
+bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const SheetGrid& gridB) {
+  const Model::Sheet& sheetA = *gridA.Sheet();
+  const Model::Sheet& sheetB = *gridB.Sheet();
+  if (sheetA.RowCount() != sheetB.RowCount() || sheetA.ColumnCount() != sheetB.ColumnCount() ||
+      sheetA.Cells().size() != sheetB.Cells().size())
+    return false;
+  EnsureEntries(gridA, true, &gridB, false);
+  const GridEntry& a = EntryOf(gridA, true);
+  const GridEntry& b = EntryOf(gridB, false);
+  // Equal ids at equal places with equal weights make equal tokens. Weights
+  // are multiples of 1/65536; while every row and every column weighs less
+  // than 2^36, every sum a pairing cost takes is exact, so no cost drops below 0.
+  // Sides read as one (same places, same ids) weigh alike when their factors agree.
+  const bool sameSides = a.ids == b.ids && *a.tables.rowFactors == *b.tables.rowFactors &&
+                         *a.tables.columnFactors == *b.tables.columnFactors;
+  if (sameSides) return WeighsExactly(gridA, a);
+  constexpr double ExactLimit = 68719476736.0;  // 2^36
+  auto extent = [](const std::vector<int>& indexes) { return indexes.empty() ? 0 : indexes.back() + 1; };
+  std::vector<double> rowWeight(static_cast<std::size_t>(extent(gridA.RowIndexes())), 0.0);
+  std::vector<double> columnWeight(static_cast<std::size_t>(extent(gridA.ColumnIndexes())), 0.0);
+  const CellIdList& idsA = *a.ids;
+  const CellIdList& idsB = *b.ids;
+  for (std::size_t k = 0; k < idsA.size(); ++k) {
+    const Model::Cell& x = sheetA.Cells()[k];
+    const Model::Cell& y = sheetB.Cells()[k];
+    if (x.Row() != y.Row() || x.Column() != y.Column() || idsA[k].content != idsB[k].content ||
+        idsA[k].comment != idsB[k].comment || idsA[k].link != idsB[k].link)
+      return false;
+    const CellWeight wa = a.WeightOf(k, byFormula_), wb = b.WeightOf(k, byFormula_);
+    if (wa.Content != wb.Content || wa.Comment != wb.Comment || wa.Link != wb.Link) return false;
+    if (!(wa.Content >= 0 && wa.Comment >= 0 && wa.Link >= 0)) return false;
+    double& row = rowWeight[static_cast<std::size_t>(x.Row())];
+    double& column = columnWeight[static_cast<std::size_t>(x.Column())];
+    row += wa.Content + wa.Comment + wa.Link;
+    column += wa.Content + wa.Comment + wa.Link;
+    if (!(row < ExactLimit && column < ExactLimit)) return false;
+  }
+  return true;
+}
+
+// ---- pairing costs ---------------------------------------------------------
+
+std::uint64_t ProductLineCostModel::TokenKey(const LineToken& token, bool contentKeyed) noexcept {
+  if (contentKeyed) return static_cast<std::uint32_t>(token.ContentId);
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(token.CrossIndex)) << 32) |
+         static_cast<std::uint32_t>(token.ContentId);
+}
+
+double ProductLineCostModel::AgreedWeight(const LineToken& a, const LineToken& b) noexcept {
+  double agreed = 0;
+  if (a.ContentId == b.ContentId) agreed += a.WContent + b.WContent;
+  if (a.CommentId >= 0 && a.CommentId == b.CommentId) agreed += a.WComment + b.WComment;
+  if (a.LinkId >= 0 && a.LinkId == b.LinkId) agreed += a.WLink + b.WLink;
+  return agreed;
+}
+
+namespace {
+
+// What tokens k of x and l of y, aligned by key, agree on.
+template <bool Extras>
+double PairAgreement(const Line& x, std::size_t k, const Line& y, std::size_t l) noexcept {
+  double agreed = 0;
+  if (x.ContentIds()[k] == y.ContentIds()[l]) agreed += x.ContentWeights()[k] + y.ContentWeights()[l];
+  if constexpr (Extras) {
+    const int comment = x.CommentIds()[k];
+    if (comment >= 0 && comment == y.CommentIds()[l]) agreed += x.CommentWeights()[k] + y.CommentWeights()[l];
+    const int link = x.LinkIds()[k];
+    if (link >= 0 && link == y.LinkIds()[l]) agreed += x.LinkWeights()[k] + y.LinkWeights()[l];
+  }
+  return agreed;
+}
+
+// Lines keyed by position whose cross indexes are the same unbroken run
+// align token by token.
+bool Lockstep(const Line& x, const Line& y, bool contentKeyed) noexcept {
+  return !contentKeyed && x.Size() == y.Size() && x.ContiguousCrossStart() >= 0 &&
+         x.ContiguousCrossStart() == y.ContiguousCrossStart();
+}
+
+// Walks the two sorted key arrays together; onPair(k, l) for equal keys.
+template <class OnPair>
+void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair) {
+  const auto keysX = contentKeyed ? x.ContentIds() : x.CrossIndexes();
+  const auto keysY = contentKeyed ? y.ContentIds() : y.CrossIndexes();
+  std::size_t i = 0, j = 0;
+  while (i < keysX.size() && j < keysY.size()) {
+    const int kx = keysX[i], ky = keysY[j];
+    if (kx == ky)
+      onPair(i++, j++);
+    else if (kx < ky)
+      ++i;
+    else
+      ++j;
+  }
+}
+
+// Content-keyed lines without comments and links: a merge without branches on
+// the keys, which are in no predictable order. Adding 0 for unequal keys
+// leaves the sum as the walk makes it.
+double ContentAgreement(const Line& x, const Line& y) noexcept {
+  const int* kx = x.ContentIds().data();
+  const int* ky = y.ContentIds().data();
+  const double* wx = x.ContentWeights().data();
+  const double* wy = y.ContentWeights().data();
+  const std::size_t nx = x.Size(), ny = y.Size();
+  double agreed = 0;
+  std::size_t i = 0, j = 0;
+  while (i < nx && j < ny) {
+    const int a = kx[i], b = ky[j];
+    const double both = wx[i] + wy[j];
+    agreed += a == b ? both : 0.0;
+    i += a <= b;
+    j += b <= a;
+  }
+  return agreed;
+}
+
+template <bool Extras>
+double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
+  double agreed = 0;
+  if (Lockstep(x, y, contentKeyed)) {
+    for (std::size_t k = 0; k < x.Size(); ++k) agreed += PairAgreement<Extras>(x, k, y, k);
+  } else if (!Extras && contentKeyed) {
+    agreed = ContentAgreement(x, y);
+  } else {
+    WalkAligned(x, y, contentKeyed, [&](std::size_t k, std::size_t l) { agreed += PairAgreement<Extras>(x, k, y, l); });
+  }
+  return agreed;
+}
+
+}  // namespace
+
+double ProductLineCostModel::DiffCost(const Line& a, const Line& b, bool contentKeyed) noexcept {
+  const double agreed = a.HasExtras() && b.HasExtras() ? Agreement<true>(a, b, contentKeyed)
+                                                       : Agreement<false>(a, b, contentKeyed);
+  return a.Weight() + b.Weight() - agreed;
+}
+
+int ProductLineCostModel::AlignedPairCount(const Line& a, const Line& b, bool contentKeyed) noexcept {
+  if (Lockstep(a, b, contentKeyed)) return static_cast<int>(a.Size());
+  int count = 0;
+  WalkAligned(a, b, contentKeyed, [&](std::size_t, std::size_t) { ++count; });
+  return count;
+}
+
+bool ProductLineCostModel::AllowGainlessMatch(const Line& a, const Line& b, bool contentKeyed,
+                                              int crossExtent) noexcept {
+  const long long sizeA = static_cast<long long>(a.Size()), sizeB = static_cast<long long>(b.Size());
+  // At most min(sizeA, sizeB) pairs align, so the lines occupy at least the larger size.
+  if (crossExtent < 2 * std::max(sizeA, sizeB)) return false;
+  return crossExtent >= 2 * (sizeA + sizeB - AlignedPairCount(a, b, contentKeyed));
+}
+
+
+LineMatchingProblem::FloorFunction ProductLineCostModel::MakeOutFloorProvider(bool contentKeyed) {
+  return FloorProvider(std::make_shared<ListIndexer>(contentKeyed));
+}
+
+// ---- weights ---------------------------------------------------------------
+
+double ProductLineCostModel::ClassNats(char32_t cp) noexcept {
+  if (cp >= U'0' && cp <= U'9') return 2.303;
+  if (cp <= 0x7F) return 4.543;
+  if (cp <= 0x303F) return 4.605;
+  if (cp <= 0x30FF) return 4.382;
+  if (cp <= 0x33FF) return 4.605;
+  if (cp <= 0x4DBF) return 8.006;
+  if (cp <= 0x4DFF) return 4.605;
+  if (cp <= 0x9FFF) return 8.006;
+  if (cp <= 0xFF0F) return 4.605;
+  if (cp <= 0xFF19) return 2.303;
+  if (cp <= 0xFF65) return 4.605;
+  if (cp <= 0xFF9F) return 4.382;
+  return 4.605;
+}
+
+double ProductLineCostModel::DescriptionNats(std::string_view text) {
+  // Distinct code points, summed in order of first appearance.
+  double nats = 0;
+  std::vector<char32_t> seen;
+  std::unordered_set<char32_t> seenMany;
+  Text::ForEachCodePoint(text, [&](char32_t cp) {
+    if (seen.size() < 64) {
+      if (std::find(seen.begin(), seen.end(), cp) != seen.end()) return;
+      seen.push_back(cp);
+      if (seen.size() == 64) seenMany.insert(seen.begin(), seen.end());
+    } else if (!seenMany.insert(cp).second) {
+      return;
+    }
+    nats += ClassNats(cp);
+  });
+  return nats;
+}
+
+std::vector<double> ProductLineCostModel::LineWeights(const SheetGrid& grid, Axis axis, bool byFormula) {
+  const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+  const int extent = indexes.empty() ? 0 : indexes.back() + 1;
+  std::vector<double> weights(static_cast<std::size_t>(extent), 1.0);
+  std::unordered_map<std::string_view, std::pair<double, int>> nats;  // text -> (nats, line last counted)
+  for (const int line : indexes) {
+    double sum = 0;
+    bool any = false;
+    for (const Model::Cell& cell : axis == Axis::Row ? grid.Row(line) : grid.Column(line)) {
+      const std::string& key = CellMatch::Key(cell, byFormula);
+      if (key.empty()) continue;
+      auto [it, added] = nats.try_emplace(key, 0.0, -1);
+      if (added) it->second.first = DescriptionNats(key);
+      if (it->second.second == line) continue;  // counted once per line
+      it->second.second = line;
+      sum += it->second.first / AsciiNats;
+      any = true;
+    }
+    if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+  }
+  return weights;
+}
+
+std::unordered_map<std::string_view, double> ProductLineCostModel::BuildRarity(const SheetGrid& grid, bool byFormula,
+                                                                               double cap) {
+  std::unordered_map<std::string_view, long long> counts;
+  long long total = 0;
+  for (const Model::Cell& cell : grid.Sheet()->Cells()) {
+    const std::string& key = CellMatch::Key(cell, byFormula);
+    if (!key.empty()) ++counts[key], ++total;
+    if (cell.Comment()) ++counts[*cell.Comment()], ++total;
+    if (cell.Link()) ++counts[*cell.Link()], ++total;
+  }
+  std::unordered_map<std::string_view, double> rarity;
+  rarity.reserve(counts.size());
+  for (const auto& [text, count] : counts) {
+    double r = 1.0 + std::log(static_cast<double>(total) / static_cast<double>(count));
+    if (cap > 0) r = std::min(r, 1.0 + cap * DescriptionNats(text));
+    rarity.emplace(text, r);
+  }
+  return rarity;
+}
+
+std::vector<CellWeight> ProductLineCostModel::ComputeCellWeights(const SheetGrid& grid, bool useRarity, bool byFormula,
+                                                                 const WeightFactorMap& rowFactors,
+                                                                 const WeightFactorMap& columnFactors, double cap) {
+  WeightTables tables;
+  tables.rowWeights = LineWeights(grid, Axis::Row, byFormula);
+  tables.columnWeights = LineWeights(grid, Axis::Column, byFormula);
+  tables.rowFactors = rowFactors;
+  tables.columnFactors = columnFactors;
+  tables.useRarity = useRarity;
+  std::unordered_map<std::string_view, double> rarity;
+  if (useRarity) rarity = BuildRarity(grid, byFormula, cap);
+
+  const auto& cells = grid.Sheet()->Cells();
+  std::vector<CellWeight> result(cells.size());
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const Model::Cell& cell = cells[k];
+    result[k] = tables.Weigh(cell, byFormula, [&](int part) {
+      return rarity.at(part == 0 ? std::string_view(CellMatch::Key(cell, byFormula))
+                       : part == 1 ? std::string_view(*cell.Comment())
+                                   : std::string_view(*cell.Link()));
+    });
+  }
+  return result;
+}
+
+int ProductLineCostModel::CrossExtent(const SheetGrid& grid, Axis axis) noexcept {
+  return axis == Axis::Row ? grid.Sheet()->ColumnCount() : grid.Sheet()->RowCount();
+}
+
+}  // namespace Ruvex::Core::Comparison

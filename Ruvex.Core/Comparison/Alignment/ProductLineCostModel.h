@@ -1,0 +1,87 @@
+#pragma once
+// The rarity-weighted cost model of the alignment. A cell weighs more when its
+// row and column carry more distinct information, when the user raised the
+// weight of its row or column, and (with rarity weighting) when its value is
+// rare in its sheet; information is measured in nats. A line's weight is the
+// cost of leaving it unpaired; pairing two lines costs both weights minus what
+// their aligned cells agree on.
+//
+// One model serves one sheet pair: texts are interned once (equal texts get
+// equal ids in both sheets and every problem) and cell weights are computed
+// once per sheet, since they do not depend on the pairing.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/Alignment/CellWeight.h"
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Comparison/Alignment/ILineCostModel.h"
+#include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
+#include "Ruvex.Core/Comparison/Pins/WeightFactorMap.h"
+
+namespace Ruvex::Core::Comparison {
+
+class ProductLineCostModel : public ILineCostModel {
+ public:
+  // useCrossPairing: key the tokens of a problem built with a pairing of the
+  // other axis by the ordinals of its matched pairs.
+  ProductLineCostModel(ComparisonOptions options, bool useCrossPairing);
+  ~ProductLineCostModel() override;
+
+  LineMatchingProblem Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
+                            const Matching::Pairing* crossPairing) override;
+  bool SidesAreEqualAndExact(const SheetGrid& gridA, const SheetGrid& gridB) override;
+
+  // The weights of the grid's cells, indexed like the sheet's cell list (the
+  // A or B weight factors of the options apply).
+  const std::vector<CellWeight>& CellWeights(const SheetGrid& grid, bool isA);
+  // The weight of one cell, without building the whole list.
+  CellWeight CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex);
+  int InternId(std::string_view text);
+
+  static std::vector<CellWeight> ComputeCellWeights(const SheetGrid& grid, bool useRarity, bool byFormula,
+                                                    const WeightFactorMap& rowFactors,
+                                                    const WeightFactorMap& columnFactors, double cap);
+
+  static double DiffCost(const Line& a, const Line& b, bool contentKeyed) noexcept;
+  static double AgreedWeight(const LineToken& a, const LineToken& b) noexcept;
+  // Pairs that gain nothing are allowed when both lines together occupy at
+  // most half of the cross extent.
+  static bool AllowGainlessMatch(const Line& a, const Line& b, bool contentKeyed, int crossExtent) noexcept;
+  static int AlignedPairCount(const Line& a, const Line& b, bool contentKeyed) noexcept;
+  static LineMatchingProblem::FloorFunction MakeOutFloorProvider(bool contentKeyed);
+  static std::uint64_t TokenKey(const LineToken& token, bool contentKeyed) noexcept;
+
+  // Per line index of the axis: max(1, sqrt(sum of DescriptionNats / 4.543))
+  // over the line's distinct non-empty keys; 1 for lines without one.
+  static std::vector<double> LineWeights(const SheetGrid& grid, Axis axis, bool byFormula);
+  // Rarity of every text of the sheet (keys, comments, link targets); the
+  // views point into the grid's sheet.
+  static std::unordered_map<std::string_view, double> BuildRarity(const SheetGrid& grid, bool byFormula, double cap);
+  static double DescriptionNats(std::string_view text);
+  static double ClassNats(char32_t codePoint) noexcept;
+  static int CrossExtent(const SheetGrid& grid, Axis axis) noexcept;
+
+ private:
+  struct GridEntry;
+  struct SheetTexts;
+  GridEntry* FindEntry(const SheetGrid& grid, bool isA) const;
+  GridEntry& EntryOf(const SheetGrid& grid, bool isA);
+  void EnsureEntries(const SheetGrid& first, bool firstIsA, const SheetGrid* second, bool secondIsA);
+  void AddEntry(const SheetGrid& grid, bool isA, SheetTexts& local);
+  // The entry of a sheet with the same texts at the same places as `same`'s.
+  bool WeighsExactly(const SheetGrid& grid, const GridEntry& entry) const;
+  void AddEntryLike(const SheetGrid& grid, bool isA, const GridEntry& same);
+
+  ComparisonOptions options_;
+  bool byFormula_;
+  bool useCrossPairing_;
+  TextInterner ids_;
+  std::vector<std::unique_ptr<GridEntry>> grids_;
+};
+
+}  // namespace Ruvex::Core::Comparison

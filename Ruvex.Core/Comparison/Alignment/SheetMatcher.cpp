@@ -1,0 +1,211 @@
+#include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "Ruvex.Core/Comparison/Alignment/AxisMatcher.h"
+
+namespace Ruvex::Core::Comparison {
+
+using Matching::Pairing;
+
+class SheetMatcher::SolveMemo {
+ public:
+  // What one axis solve depends on that may change within one Match.
+  struct Key {
+    std::optional<Pairing> other;
+    bool considerGaps;
+    MemoryMode memoryMode;
+    bool disableBanding;
+    const AxisConstraints* constraints;
+    bool operator==(const Key&) const = default;
+  };
+
+  const Pairing* Find(Axis axis, const Key& key) const {
+    const auto& entry = entries_[Slot(axis)];
+    return entry && entry->first == key ? &entry->second : nullptr;
+  }
+  void Keep(Axis axis, Key key, const Pairing& result) { entries_[Slot(axis)].emplace(std::move(key), result); }
+
+ private:
+  static std::size_t Slot(Axis axis) noexcept { return axis == Axis::Row ? 0 : 1; }
+  std::optional<std::pair<Key, Pairing>> entries_[2];
+};
+
+Pairing SheetMatcher::Solve(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB, const Pairing* otherPairing,
+                            bool considerGaps, const ComparisonOptions& options, ILineCostModel& costModel,
+                            MatchProgress* progress, const AxisConstraints* constraints, LowMemorySwitch& lowMemory,
+                            SolveMemo* memo) {
+  const auto [memoryMode, disableBanding] = lowMemory.SettingsFor(axis, options);
+  std::optional<SolveMemo::Key> key;
+  if (memo) {
+    key.emplace(SolveMemo::Key{otherPairing ? std::optional<Pairing>(*otherPairing) : std::nullopt, considerGaps,
+                                memoryMode, disableBanding, constraints});
+    if (const Pairing* known = memo->Find(axis, *key)) {
+      if (progress && considerGaps) progress->EndSolve(axis);
+      return *known;
+    }
+  }
+  Pairing result = AxisMatcher::Match(axis, gridA, gridB, otherPairing, considerGaps, costModel, memoryMode, progress,
+                                      constraints, disableBanding, options.SaveMemoryBandBudgetBytes,
+                                      options.EmptyRunThreshold,
+                                      [&lowMemory, axis](LowMemoryReason reason, std::exception_ptr cause) {
+                                        lowMemory.Switched(axis, reason, std::move(cause));
+                                      });
+  // A solve that fell back changed the axis's settings: it is not kept under the old ones.
+  if (memo && lowMemory.SettingsFor(axis, options) == std::pair{memoryMode, disableBanding})
+    memo->Keep(axis, std::move(*key), result);
+  return result;
+}
+
+SheetMatcher::Pairings SheetMatcher::Step(const SheetGrid& gridA, const SheetGrid& gridB,
+                                          const ComparisonOptions& options, ILineCostModel& costModel,
+                                          const Pairing& rows, const Pairing& columns, bool rowsFirst,
+                                          MatchProgress* progress, const AxisConstraints* rowConstraints,
+                                          const AxisConstraints* columnConstraints, LowMemorySwitch& lowMemory,
+                                          SolveMemo* memo) {
+  if (rowsFirst) {
+    Pairing newRows =
+        Solve(Axis::Row, gridA, gridB, &columns, true, options, costModel, progress, rowConstraints, lowMemory, memo);
+    Pairing newColumns = Solve(Axis::Column, gridA, gridB, &newRows, true, options, costModel, progress,
+                               columnConstraints, lowMemory, memo);
+    return {std::move(newRows), std::move(newColumns)};
+  }
+  Pairing newColumns =
+      Solve(Axis::Column, gridA, gridB, &rows, true, options, costModel, progress, columnConstraints, lowMemory, memo);
+  Pairing newRows =
+      Solve(Axis::Row, gridA, gridB, &newColumns, true, options, costModel, progress, rowConstraints, lowMemory, memo);
+  return {std::move(newRows), std::move(newColumns)};
+}
+
+SheetMatcher::Pairings SheetMatcher::DescendFrom(const SheetGrid& gridA, const SheetGrid& gridB,
+                                                 const ComparisonOptions& options, ILineCostModel& costModel,
+                                                 Pairing rows, Pairing columns, bool rowsFirst, int firstStep,
+                                                 MatchProgress* progress, const AxisConstraints* rowConstraints,
+                                                 const AxisConstraints* columnConstraints, LowMemorySwitch& lowMemory,
+                                                 SolveMemo* memo) {
+  const int bound = std::max(1, options.MaxRcIterations);
+  for (int step = firstStep; step < bound; ++step) {
+    auto next = Step(gridA, gridB, options, costModel, rows, columns, rowsFirst, progress, rowConstraints,
+                     columnConstraints, lowMemory, memo);
+    const bool converged = Same(next.second, columns) && Same(next.first, rows);
+    rows = std::move(next.first);
+    columns = std::move(next.second);
+    if (converged) break;
+  }
+  return {std::move(rows), std::move(columns)};
+}
+
+// Two equal sheets whose costs are exact and never negative: in every solve the
+// path that pairs each line with itself costs 0 and has the most matches, so
+// it is the one best score every aligner finds (the band accepts it at its
+// first width), and the alternation stops after its first step. Skipped are
+// constraints, which may forbid that path, and a full table in the fast mode,
+// whose size limit would raise a notice.
+std::optional<SheetMatcher::Pairings> SheetMatcher::MatchEqualSheets(const SheetGrid& gridA, const SheetGrid& gridB,
+                                                                    const ComparisonOptions& options,
+                                                                    ILineCostModel& costModel,
+                                                                    MatchProgress* progress,
+                                                                    const LowMemorySwitch& lowMemory) {
+  if (!options.RowPins.empty() || !options.RowAntiPins.empty() || !options.ColumnPins.empty() ||
+      !options.ColumnAntiPins.empty())
+    return std::nullopt;
+  for (const Axis axis : {Axis::Row, Axis::Column}) {
+    const auto [memoryMode, disableBanding] = lowMemory.SettingsFor(axis, options);
+    if (memoryMode == MemoryMode::Fast && disableBanding) return std::nullopt;
+  }
+  if (!costModel.SidesAreEqualAndExact(gridA, gridB)) return std::nullopt;
+
+  auto pairingOf = [&](Axis axis, bool considerGaps) {
+    if (!considerGaps) return AxisMatcher::Identity(axis, gridA, gridB);
+    const auto& sheet = *gridA.Sheet();
+    const auto& indexes = axis == Axis::Row ? gridA.RowIndexes() : gridA.ColumnIndexes();
+    const int lines = std::max(axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount(),
+                               indexes.empty() ? 0 : indexes.back() + 1);
+    Pairing pairs;
+    pairs.reserve(static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i) pairs.push_back(Matching::Correspondence::Matched(i, i));
+    return pairs;
+  };
+  // The solves that would have run end one after another as they would have.
+  auto solved = [progress](Axis axis) {
+    if (progress) progress->EndSolve(axis);
+  };
+  auto stepped = [&](bool rowsFirst) {
+    solved(rowsFirst ? Axis::Row : Axis::Column);
+    solved(rowsFirst ? Axis::Column : Axis::Row);
+  };
+  if (options.ConsiderColumnGaps) solved(Axis::Column);
+  if (options.ConsiderRowGaps) solved(Axis::Row);
+  if (options.ConsiderRowGaps && options.ConsiderColumnGaps) {
+    if (options.TryBothOrders)
+      stepped(false), stepped(true);
+    else if (std::max(1, options.MaxRcIterations) > 1)
+      stepped(options.RowsFirst);
+  }
+  return Pairings{pairingOf(Axis::Row, options.ConsiderRowGaps), pairingOf(Axis::Column, options.ConsiderColumnGaps)};
+}
+
+SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGrid& gridB,
+                                           const ComparisonOptions& options, ILineCostModel& costModel,
+                                           MatchProgress* progress, LowMemorySwitch* lowMemory) {
+  std::optional<LowMemorySwitch> ownSwitch;
+  if (!lowMemory) lowMemory = &ownSwitch.emplace("", "");
+  if (auto equal = MatchEqualSheets(gridA, gridB, options, costModel, progress, *lowMemory)) return std::move(*equal);
+  const auto rowConstraints = AxisConstraints::FromOptions(options, Axis::Row);
+  const auto columnConstraints = AxisConstraints::FromOptions(options, Axis::Column);
+  const AxisConstraints* rc = rowConstraints ? &*rowConstraints : nullptr;
+  const AxisConstraints* cc = columnConstraints ? &*columnConstraints : nullptr;
+  SolveMemo memo;
+
+  // Columns first, then rows; neither sees the other.
+  Pairing columns = Solve(Axis::Column, gridA, gridB, nullptr, options.ConsiderColumnGaps, options, costModel,
+                          progress, cc, *lowMemory, &memo);
+  Pairing rows =
+      Solve(Axis::Row, gridA, gridB, nullptr, options.ConsiderRowGaps, options, costModel, progress, rc, *lowMemory,
+            &memo);
+  // An axis without gaps is paired by index; nothing alternates.
+  if (!options.ConsiderRowGaps || !options.ConsiderColumnGaps) return {std::move(rows), std::move(columns)};
+  if (!options.TryBothOrders)
+    return DescendFrom(gridA, gridB, options, costModel, std::move(rows), std::move(columns), options.RowsFirst, 1,
+                       progress, rc, cc, *lowMemory, &memo);
+
+  auto columnsFirst = Step(gridA, gridB, options, costModel, rows, columns, false, progress, rc, cc, *lowMemory, &memo);
+  auto rowsFirst = Step(gridA, gridB, options, costModel, rows, columns, true, progress, rc, cc, *lowMemory, &memo);
+  if (Same(columnsFirst.first, rowsFirst.first) && Same(columnsFirst.second, rowsFirst.second)) return columnsFirst;
+  auto a = DescendFrom(gridA, gridB, options, costModel, std::move(columnsFirst.first), std::move(columnsFirst.second),
+                       false, 2, progress, rc, cc, *lowMemory, &memo);
+  auto b = DescendFrom(gridA, gridB, options, costModel, std::move(rowsFirst.first), std::move(rowsFirst.second), true,
+                       2, progress, rc, cc, *lowMemory, &memo);
+  // Ties go to the columns-first result.
+  return TotalCost(gridA, gridB, a, costModel) <= TotalCost(gridA, gridB, b, costModel) ? a : b;
+}
+
+double SheetMatcher::TotalCost(const SheetGrid& gridA, const SheetGrid& gridB, const Pairings& pairings,
+                               ILineCostModel& costModel) {
+  auto lineAt = [](const LineList& lines, int index) -> const LineRef& {
+    return index >= 0 && static_cast<std::size_t>(index) < lines.size() ? lines[static_cast<std::size_t>(index)]
+                                                                          : Line::Empty();
+  };
+  double total = 0;
+  const LineMatchingProblem rows = costModel.Build(Axis::Row, gridA, gridB, &pairings.second);
+  for (const auto& c : pairings.first) {
+    if (c.IsMatched())
+      total += rows.Diff(lineAt(rows.LinesA, c.A), lineAt(rows.LinesB, c.B));
+    else if (c.A >= 0)
+      total += rows.GapA(lineAt(rows.LinesA, c.A));
+    else if (c.B >= 0)
+      total += rows.GapB(lineAt(rows.LinesB, c.B));
+  }
+  const LineMatchingProblem columns = costModel.Build(Axis::Column, gridA, gridB, nullptr);
+  for (const auto& c : pairings.second) {
+    if (c.IsMatched()) continue;
+    if (c.A >= 0)
+      total += columns.GapA(lineAt(columns.LinesA, c.A));
+    else if (c.B >= 0)
+      total += columns.GapB(lineAt(columns.LinesB, c.B));
+  }
+  return total;
+}
+
+}  // namespace Ruvex::Core::Comparison

@@ -1,0 +1,73 @@
+#include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
+
+#include <functional>
+
+namespace Ruvex::Core::Comparison {
+
+std::uint64_t TextInterner::Hash(std::string_view text) noexcept { return std::hash<std::string_view>{}(text); }
+
+std::size_t TextInterner::Slot(std::string_view text, std::uint64_t hash) const noexcept {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = hash & TagMask;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint64_t entry = slots_[slot];
+    if (entry == FreeSlot) return slot;
+    if ((entry & TagMask) == tag && texts_[static_cast<std::uint32_t>(entry)] == text) return slot;
+  }
+}
+
+void TextInterner::Grow() { Rehash(slots_.empty() ? 1024 : slots_.size() * 2); }
+
+void TextInterner::Reserve(std::size_t count) {
+  texts_.reserve(count);
+  hashes_.reserve(count);
+  std::size_t capacity = slots_.empty() ? 1024 : slots_.size();
+  while (capacity < 2 * count) capacity *= 2;
+  if (capacity > slots_.size()) Rehash(capacity);
+}
+
+void TextInterner::ReserveTexts(std::size_t count) {
+  texts_.reserve(count);
+  hashes_.reserve(count);
+}
+
+void TextInterner::Rehash(std::size_t capacity) {
+  std::vector<std::uint64_t> slots(capacity, FreeSlot);
+  const std::size_t mask = capacity - 1;
+  for (std::size_t id = 0; id < hashes_.size(); ++id) {
+    std::size_t to = hashes_[id] & mask;
+    while (slots[to] != FreeSlot) to = (to + 1) & mask;
+    slots[to] = (hashes_[id] & TagMask) | id;
+  }
+  slots_ = std::move(slots);
+}
+
+int TextInterner::Intern(std::string_view text, std::uint64_t hash) {
+  if ((texts_.size() + 1) * 2 > slots_.size()) Grow();  // at most half full
+  const std::size_t slot = Slot(text, hash);
+  if (slots_[slot] != FreeSlot) return static_cast<int>(static_cast<std::uint32_t>(slots_[slot]));
+  const std::size_t id = texts_.size();
+  texts_.emplace_back(text);
+  hashes_.push_back(hash);
+  slots_[slot] = (hash & TagMask) | id;
+  return static_cast<int>(id);
+}
+
+void TextInterner::PrefetchSlot(std::uint64_t hash) const noexcept {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+}
+
+void TextInterner::PrefetchText(std::uint64_t hash) const noexcept {
+  if (slots_.empty()) return;
+  const std::uint64_t entry = slots_[hash & (slots_.size() - 1)];
+  if (entry != FreeSlot && (entry & TagMask) == (hash & TagMask))
+    __builtin_prefetch(&texts_[static_cast<std::uint32_t>(entry)]);
+}
+
+int TextInterner::Find(std::string_view text) const noexcept {
+  if (slots_.empty()) return -1;
+  const std::uint64_t entry = slots_[Slot(text, Hash(text))];
+  return entry == FreeSlot ? -1 : static_cast<int>(static_cast<std::uint32_t>(entry));
+}
+
+}  // namespace Ruvex::Core::Comparison

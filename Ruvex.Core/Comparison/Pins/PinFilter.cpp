@@ -1,0 +1,26 @@
+#include "Ruvex.Core/Comparison/Pins/PinFilter.h"
+
+namespace Ruvex::Core::Comparison {
+
+bool PinFilter::HasRowPins(const ComparisonOptions& options) noexcept {
+  return !options.RowPins.empty() || !options.RowAntiPins.empty();
+}
+
+bool PinFilter::HasColumnPins(const ComparisonOptions& options) noexcept {
+  return !options.ColumnPins.empty() || !options.ColumnAntiPins.empty();
+}
+
+ComparisonOptions PinFilter::DropOnFixedAxes(const ComparisonOptions& options) {
+  ComparisonOptions result = options;
+  if (!options.ConsiderRowGaps && HasRowPins(options)) {
+    result.RowPins = PinMap::Empty();
+    result.RowAntiPins = AntiPinList::Empty();
+  }
+  if (!options.ConsiderColumnGaps && HasColumnPins(options)) {
+    result.ColumnPins = PinMap::Empty();
+    result.ColumnAntiPins = AntiPinList::Empty();
+  }
+  return result;
+}
+
+}  // namespace Ruvex::Core::Comparison

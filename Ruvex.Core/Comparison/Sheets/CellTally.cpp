@@ -1,0 +1,122 @@
+#include "Ruvex.Core/Comparison/Sheets/CellTally.h"
+
+#include <algorithm>
+
+#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
+
+namespace Ruvex::Core::Comparison {
+
+namespace {
+
+void Tally(double weight, double rarity, bool equal, CellTally::Scored& s) {
+  if (weight == 0) return;
+  if (equal) {
+    s.AgreedWeight += weight;
+    s.AgreedRarity += rarity;
+  } else {
+    s.DifferingWeight += weight;
+  }
+}
+
+// A comment or a link: a token when both sides have one, else the present
+// side's weight differs.
+void TallyOptional(const std::optional<std::string>& x, const std::optional<std::string>& y, double wx, double wy,
+                   double rx, double ry, CellTally::Scored& s) {
+  if (x && y)
+    Tally(wx + wy, (rx + ry) * 0.5, *x == *y, s);
+  else if (x)
+    s.DifferingWeight += wx;
+  else if (y)
+    s.DifferingWeight += wy;
+}
+
+// Both sides have a cell at the position.
+void TallyPair(const Model::Cell& x, const Model::Cell& y, const CellWeight& wa, const CellWeight& wb, bool byFormula,
+               CellTally::Scored& s) {
+  // The keys decide both the count and the content token: compare them once.
+  const bool sameKey = CellMatch::Key(x, byFormula) == CellMatch::Key(y, byFormula);
+  if (sameKey && x.Strikes() == y.Strikes() && x.Link() == y.Link() && x.LinkTooltip() == y.LinkTooltip() &&
+      x.Comment() == y.Comment())
+    ++s.Agree;
+  else
+    ++s.Differ;
+  Tally(wa.Content + wb.Content, (wa.RarityContent + wb.RarityContent) * 0.5, sameKey, s);
+  TallyOptional(x.Comment(), y.Comment(), wa.Comment, wb.Comment, wa.RarityComment, wb.RarityComment, s);
+  TallyOptional(x.Link(), y.Link(), wa.Link, wb.Link, wa.RarityLink, wb.RarityLink, s);
+}
+
+// Only one side has a cell at the position.
+void TallyLone(const CellWeight& w, CellTally::Scored& s) {
+  ++s.Differ;
+  s.DifferingWeight += w.Total();
+}
+
+}  // namespace
+
+CellTally::Counts CellTally::Count(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
+                                   const MatchedLines& matched, bool byFormula) {
+  Counts c;
+  matched.ForEachAligned(a, b, key, [&](int, const Model::Cell* x, const Model::Cell* y) {
+    if (x && y && CellMatch::DataEquals(*x, *y, byFormula))
+      ++c.Agree;
+    else
+      ++c.Differ;
+  });
+  return c;
+}
+
+CellTally::Counts CellTally::RowPair(const SheetGrid& gridA, const SheetGrid& gridB, int a, int b,
+                                     const MatchedLines& columns, bool byFormula) {
+  return Count(gridA.Row(a), gridB.Row(b), CrossKey::Column, columns, byFormula);
+}
+
+CellTally::Counts CellTally::ColumnPair(const SheetGrid& gridA, const SheetGrid& gridB, int a, int b,
+                                        const MatchedLines& rows, bool byFormula) {
+  return Count(gridA.Column(a), gridB.Column(b), CrossKey::Row, rows, byFormula);
+}
+
+CellTally::Scored CellTally::CountScored(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
+                                         const MatchedLines& matched, bool byFormula, const Weights& weightsA,
+                                         const Weights& weightsB) {
+  Scored s;
+  matched.ForEachAligned(a, b, key, [&](int, const Model::Cell* x, const Model::Cell* y) {
+    if (x && y)
+      TallyPair(*x, *y, weightsA(*x), weightsB(*y), byFormula, s);
+    else
+      TallyLone(x ? weightsA(*x) : weightsB(*y), s);
+  });
+  return s;
+}
+
+void CellTally::Weigh(MatchedLines::CellSpan line, CrossKey key, const MatchedLines& matched, bool sideA,
+                      const Weights& weights, std::vector<Weighed>& out) {
+  const std::size_t first = out.size();
+  for (const Model::Cell& cell : line) {
+    const int cross = CrossIndexOf(cell, key);
+    const int position = sideA ? matched.PositionOfA(cross) : matched.PositionOfB(cross);
+    if (position >= 0) out.push_back({position, &cell, weights(cell)});
+  }
+  if (!matched.Monotone())
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+              [](const Weighed& x, const Weighed& y) { return x.Position < y.Position; });
+}
+
+CellTally::Scored CellTally::CountWeighed(std::span<const Weighed> a, std::span<const Weighed> b, bool byFormula) {
+  Scored s;
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].Position == b[j].Position) {
+      TallyPair(*a[i].Cell, *b[j].Cell, a[i].Weight, b[j].Weight, byFormula, s);
+      ++i, ++j;
+    } else if (a[i].Position < b[j].Position) {
+      TallyLone(a[i++].Weight, s);
+    } else {
+      TallyLone(b[j++].Weight, s);
+    }
+  }
+  for (; i < a.size(); ++i) TallyLone(a[i].Weight, s);
+  for (; j < b.size(); ++j) TallyLone(b[j].Weight, s);
+  return s;
+}
+
+}  // namespace Ruvex::Core::Comparison

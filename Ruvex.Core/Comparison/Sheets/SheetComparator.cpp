@@ -1,0 +1,333 @@
+#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <tuple>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Comparison/Alignment/AxisConstraints.h"
+#include "Ruvex.Core/Comparison/Sheets/CellPositions.h"
+#include "Ruvex.Core/Comparison/Sheets/CellTally.h"
+#include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
+#include "Ruvex.Core/Comparison/Alignment/LowMemorySwitch.h"
+#include "Ruvex.Core/Comparison/Objects/ObjectMatcher.h"
+#include "Ruvex.Core/Comparison/Pins/PinFilter.h"
+#include "Ruvex.Core/Comparison/Pins/PinValidator.h"
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+#include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
+#include "Ruvex.Core/Comparison/Moves/WeighedLines.h"
+
+namespace Ruvex::Core::Comparison {
+
+using Matching::Correspondence;
+using Matching::Pairing;
+
+namespace {
+
+SheetComparator::Evaluator MakeEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& cross, CrossKey key,
+                   bool byFormula, double penalty, CellTally::Weights weightsA, CellTally::Weights weightsB) {
+  const bool rows = key == CrossKey::Column;
+  const auto line = [rows](const SheetGrid& g, int index) { return rows ? g.Row(index) : g.Column(index); };
+  if (weightsA && weightsB) {
+    return [&gridA, &gridB, &cross, key, byFormula, penalty, weightsA = std::move(weightsA),
+            weightsB = std::move(weightsB), line](int a, int b) {
+      const auto s =
+          CellTally::CountScored(line(gridA, a), line(gridB, b), key, cross, byFormula, weightsA, weightsB);
+      return MoveDetector::Evaluation{s.Agree, s.Differ, SheetComparator::Ratio(s.AgreedWeight, s.DifferingWeight, penalty),
+                                      s.AgreedRarity};
+    };
+  }
+  return [&gridA, &gridB, &cross, key, byFormula, penalty, line](int a, int b) {
+    const auto c = CellTally::Count(line(gridA, a), line(gridB, b), key, cross, byFormula);
+    return MoveDetector::Evaluation{c.Agree, c.Differ, SheetComparator::Ratio(c.Agree, c.Differ, penalty), 0.0};
+  };
+}
+
+int DistinctLines(const std::vector<int>& indexes) { return static_cast<int>(indexes.size()); }
+
+// Cells of one side weighed ahead for move scoring at most; the lines past
+// them are weighed as they are read, so this stays small beside the alignment.
+constexpr std::size_t WeighedCellCap = 1u << 18;
+
+// With weights, the one-sided lines of both sides (the move candidates but for
+// released weak matches) are lined up and weighed once for all their pairs.
+SheetComparator::Evaluator OnWeighedLines(SheetComparator::Evaluator scored, const SheetGrid& gridA,
+                                          const SheetGrid& gridB, const std::vector<int>& linesA,
+                                          const std::vector<int>& linesB, bool rows, const MatchedLines& cross,
+                                          bool byFormula, double penalty, const CellTally::Weights& weightsA,
+                                          const CellTally::Weights& weightsB) {
+  if (!weightsA || !weightsB || linesA.empty() || linesB.empty()) return scored;
+  auto a = std::make_shared<const WeighedLines>(gridA, linesA, rows, cross, true, weightsA, WeighedCellCap);
+  auto b = std::make_shared<const WeighedLines>(gridB, linesB, rows, cross, false, weightsB, WeighedCellCap);
+  return WeighedLines::Scoring(std::move(scored), std::move(a), std::move(b), byFormula, penalty);
+}
+
+}  // namespace
+
+using Evaluator = SheetComparator::Evaluator;
+
+double SheetComparator::Ratio(double agree, double differ, double penalty) {
+  const double denominator = agree + penalty * differ;
+  return denominator <= 0 ? 0.0 : agree / denominator;
+}
+
+std::pair<std::vector<int>, std::vector<int>> SheetComparator::Redundant(const Pairing& pairing) {
+  std::pair<std::vector<int>, std::vector<int>> out;
+  for (const auto& c : pairing) {
+    if (c.A >= 0 && c.B < 0) out.first.push_back(c.A);
+    if (c.A < 0 && c.B >= 0) out.second.push_back(c.B);
+  }
+  return out;
+}
+
+Pairing SheetComparator::AsMatched(const std::vector<LineMatchQuality>& moved) {
+  Pairing p;
+  p.reserve(moved.size());
+  for (const auto& m : moved) p.push_back({m.IndexA, m.IndexB});
+  return p;
+}
+
+SheetComparison::Ptr SheetComparator::Empty(const Common::Pair<SheetPtr>& sheets) {
+  auto c = std::make_shared<SheetComparison>();
+  c->Sheets = sheets;
+  return c;
+}
+
+std::unique_ptr<MatchProgress> SheetComparator::CreateMatchProgress(Common::IProgress* sink, const SheetGrid& gridA,
+                                                                    const SheetGrid& gridB,
+                                                                    const ComparisonOptions& options) {
+  const double rowWeight = static_cast<double>(DistinctLines(gridA.RowIndexes())) * DistinctLines(gridB.RowIndexes());
+  const double columnWeight =
+      static_cast<double>(DistinctLines(gridA.ColumnIndexes())) * DistinctLines(gridB.ColumnIndexes());
+  const bool both = options.ConsiderRowGaps && options.ConsiderColumnGaps;
+  const int passes = both ? (options.TryBothOrders ? 3 : 2) : 1;
+  return std::make_unique<MatchProgress>(sink, rowWeight, columnWeight, passes, passes);
+}
+
+Evaluator SheetComparator::BuildRowEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& columns,
+                                        bool byFormula, const ComparisonOptions& options,
+                                        CellTally::Weights weightsA, CellTally::Weights weightsB) {
+  return MakeEval(gridA, gridB, columns, CrossKey::Column, byFormula, options.MoveDiffPenalty, std::move(weightsA),
+                  std::move(weightsB));
+}
+
+Evaluator SheetComparator::BuildColumnEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& rows,
+                                           bool byFormula, const ComparisonOptions& options,
+                                           CellTally::Weights weightsA, CellTally::Weights weightsB) {
+  return MakeEval(gridA, gridB, rows, CrossKey::Row, byFormula, options.MoveDiffPenalty, std::move(weightsA),
+                  std::move(weightsB));
+}
+
+Evaluator SheetComparator::ExcludeAntiPinned(Evaluator inner, const AntiPinList& antiPins) {
+  if (antiPins.empty()) return inner;
+  auto forbidden = AxisConstraints::BuildForbidden(antiPins);
+  return [inner = std::move(inner), forbidden = std::move(forbidden)](int a, int b) {
+    if (forbidden(a, b)) return MoveDetector::Evaluation{};
+    return inner(a, b);
+  };
+}
+
+SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairing, const std::vector<int>& onlyA,
+                                                            const std::vector<int>& onlyB, const Evaluator& evaluate,
+                                                            const ComparisonOptions& options,
+                                                            double leastAgreedRarity, MatchProgress* progress,
+                                                            const HasCells& hasCellsA, const HasCells& hasCellsB) {
+  // Weak matches below the floor are offered to move detection, weakest first,
+  // as many as keep the candidate table within the budget.
+  MoveDetector::PairSet released;
+  if (options.WeakMatchReleaseFloor > 0) {
+    std::vector<std::tuple<double, int, int>> candidates;
+    for (const auto& c : pairing) {
+      if (c.A < 0 || c.B < 0) continue;
+      const auto e = evaluate(c.A, c.B);
+      const double agreement = e.Agree + e.Diff == 0 ? 1.0 : static_cast<double>(e.Agree) / (e.Agree + e.Diff);
+      if (agreement < options.WeakMatchReleaseFloor) candidates.emplace_back(agreement, c.A, c.B);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::size_t k = candidates.size();
+    if (options.MoveReleaseBudgetPairs > 0) {
+      const long double budget = static_cast<long double>(options.MoveReleaseBudgetPairs);
+      const long double nA = onlyA.size(), nB = onlyB.size();
+      k = 0;
+      while (k < candidates.size() && (nA + k + 1) * (nB + k + 1) <= budget) ++k;
+    }
+    for (std::size_t i = 0; i < k; ++i) released.emplace(std::get<1>(candidates[i]), std::get<2>(candidates[i]));
+  }
+
+  const bool needCells = options.MoveFloor > 0 || leastAgreedRarity > 0;
+  std::vector<int> listA, listB;
+  for (const int a : onlyA)
+    if (!needCells || hasCellsA(a)) listA.push_back(a);
+  for (const int b : onlyB)
+    if (!needCells || hasCellsB(b)) listB.push_back(b);
+  for (const auto& [a, b] : released) {
+    listA.push_back(a);
+    listB.push_back(b);
+  }
+  std::sort(listA.begin(), listA.end());
+  std::sort(listB.begin(), listB.end());
+
+  const double work = static_cast<double>(listA.size()) * static_cast<double>(listB.size());
+  std::vector<LineMatchQuality> moves;
+  if (progress && work > 0) {
+    auto phase = progress->BeginPhase(work);
+    moves = MoveDetector::Detect(listA, listB, evaluate, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
+                                 released.empty() ? nullptr : &released, &phase);
+    progress->EndPhase(work);
+  } else {
+    moves = MoveDetector::Detect(listA, listB, evaluate, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
+                                 released.empty() ? nullptr : &released, nullptr);
+  }
+
+  std::set<int> movedA, movedB;
+  for (const auto& m : moves) {
+    movedA.insert(m.IndexA);
+    movedB.insert(m.IndexB);
+  }
+  AxisMoves out;
+  out.Pairing.reserve(pairing.size() + released.size());
+  for (const auto& c : pairing) {
+    if (c.A < 0) {
+      out.Pairing.push_back(c);
+      if (!movedB.contains(c.B)) out.OnlyB.push_back(c.B);
+    } else if (c.B < 0) {
+      out.Pairing.push_back(c);
+      if (!movedA.contains(c.A)) out.OnlyA.push_back(c.A);
+    } else if (!released.contains({c.A, c.B}) || (!movedA.contains(c.A) && !movedB.contains(c.B))) {
+      out.Pairing.push_back(c);
+    } else {
+      out.Pairing.push_back({c.A, -1});
+      if (!movedA.contains(c.A)) out.OnlyA.push_back(c.A);
+      out.Pairing.push_back({-1, c.B});
+      if (!movedB.contains(c.B)) out.OnlyB.push_back(c.B);
+    }
+  }
+  out.Moved = std::move(moves);
+  return out;
+}
+
+SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
+                                              Common::IProgress* progress) {
+  ProductLineCostModel costModel(options, true);
+  return Run(a, b, options, costModel, progress, &costModel);
+}
+
+SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
+                                              ILineCostModel& costModel, Common::IProgress* progress) {
+  return Run(a, b, options, costModel, progress, nullptr);
+}
+
+SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& callerOptions,
+                                          ILineCostModel& costModel, Common::IProgress* progress,
+                                          ProductLineCostModel* ownModel) {
+  if (!a) throw Common::ArgumentNullException("a");
+  if (!b) throw Common::ArgumentNullException("b");
+  if (a == b) {
+    if (a->Cells().empty()) return Empty({a, b});
+    throw Common::ArgumentException("b", "同一の非空シートインスタンス同士は比較できません。");
+  }
+  const SheetGrid gridA(a), gridB(b);
+  const ComparisonOptions options = PinFilter::DropOnFixedAxes(callerOptions);
+  PinValidator::Validate(options, *a, *b);
+  const bool byFormula = options.CompareByFormula;
+
+  const std::unique_ptr<MatchProgress> match = progress ? CreateMatchProgress(progress, gridA, gridB, options) : nullptr;
+  LowMemorySwitch lowMemory(a->Name(), b->Name());
+  auto [rows, columns] = SheetMatcher::Match(gridA, gridB, options, costModel, match.get(), &lowMemory);
+
+  auto [rowsA, rowsB] = Redundant(rows);
+  auto [columnsA, columnsB] = Redundant(columns);
+  std::vector<LineMatchQuality> movedRows, movedColumns;
+
+  if (options.DetectMoves && (options.ConsiderRowGaps || options.ConsiderColumnGaps)) {
+    std::vector<CellWeight> weightsA, weightsB;
+    CellTally::Weights wA, wB;
+    double leastRarity = 0;
+    if (options.UseRarityWeight) {
+      if (ownModel) {
+        // With rarity on, the alignment weighed the very same cells the same way:
+        // weigh the few cells that move scoring reads from its tables, on the fly.
+        // Touching both grids first leaves the model read-only for the evaluator's threads.
+        if (!a->Cells().empty()) ownModel->CellWeightOf(gridA, true, 0);
+        if (!b->Cells().empty()) ownModel->CellWeightOf(gridB, false, 0);
+        wA = [ownModel, &gridA](const Model::Cell& c) { return ownModel->CellWeightOf(gridA, true, gridA.IndexOf(c)); };
+        wB = [ownModel, &gridB](const Model::Cell& c) { return ownModel->CellWeightOf(gridB, false, gridB.IndexOf(c)); };
+      } else {
+        weightsA = ProductLineCostModel::ComputeCellWeights(gridA, true, byFormula, options.RowWeightFactorsA,
+                                                            options.ColumnWeightFactorsA, options.RarityLengthCap);
+        weightsB = ProductLineCostModel::ComputeCellWeights(gridB, true, byFormula, options.RowWeightFactorsB,
+                                                            options.ColumnWeightFactorsB, options.RarityLengthCap);
+        wA = CellTally::FromList(gridA, weightsA);
+        wB = CellTally::FromList(gridB, weightsB);
+      }
+      leastRarity = options.MoveMinAgreeRarity;
+    }
+    if (options.ConsiderRowGaps) {
+      const MatchedLines matchedColumns = MatchedLines::Of(columns);
+      const Evaluator eval = ExcludeAntiPinned(
+          OnWeighedLines(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, wA, wB), gridA, gridB, rowsA,
+                         rowsB, true, matchedColumns, byFormula, options.MoveDiffPenalty, wA, wB),
+          options.RowAntiPins);
+      auto moves = DetectAxisMoves(
+          rows, rowsA, rowsB, eval, options, leastRarity, match.get(), [&](int r) { return !gridA.Row(r).empty(); },
+          [&](int r) { return !gridB.Row(r).empty(); });
+      rows = std::move(moves.Pairing);
+      movedRows = std::move(moves.Moved);
+      rowsA = std::move(moves.OnlyA);
+      rowsB = std::move(moves.OnlyB);
+    }
+    if (options.ConsiderColumnGaps) {
+      const MatchedLines matchedRows = MatchedLines::Of(rows);
+      const Evaluator eval = ExcludeAntiPinned(
+          OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), gridA, gridB,
+                         columnsA, columnsB, false, matchedRows, byFormula, options.MoveDiffPenalty, wA, wB),
+          options.ColumnAntiPins);
+      auto moves = DetectAxisMoves(
+          columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
+          [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); });
+      columns = std::move(moves.Pairing);
+      movedColumns = std::move(moves.Moved);
+      columnsA = std::move(moves.OnlyA);
+      columnsB = std::move(moves.OnlyB);
+    }
+  }
+
+  // Comparing formulas, a formula's text is known even without a stored value.
+  const CellPositions unknownA = byFormula ? CellPositions() : CellPositions(a->UncachedFormulaCells());
+  const CellPositions unknownB = byFormula ? CellPositions() : CellPositions(b->UncachedFormulaCells());
+
+  std::vector<CellPair> diffCells;
+  auto scores = ScoreCalculator::ComputeWithDiffs(gridA, gridB, rows, columns, byFormula, unknownA, unknownB, diffCells);
+  const Pairing matchedRows = AsMatched(movedRows), matchedColumns = AsMatched(movedColumns);
+  if (!movedRows.empty())
+    DiffExtractor::Extract(gridA, gridB, matchedRows, columns, byFormula, unknownA, unknownB, diffCells);
+  if (!movedColumns.empty())
+    DiffExtractor::Extract(gridA, gridB, rows, matchedColumns, byFormula, unknownA, unknownB, diffCells);
+  if (!movedRows.empty() && !movedColumns.empty())
+    DiffExtractor::Extract(gridA, gridB, matchedRows, matchedColumns, byFormula, unknownA, unknownB, diffCells);
+
+  auto unknownCells =
+      UnknownCellExtractor::Extract(gridA, gridB, rows, columns, movedRows, movedColumns, unknownA, unknownB);
+  std::vector<ObjectPair> sameObjects;
+  auto objectDiffs = ObjectMatcher::Match(a->Objects(), b->Objects(), rows, columns, sameObjects);
+
+  auto result = std::make_shared<SheetComparison>();
+  result->Sheets = {a, b};
+  result->RowPairs = SharedList<Correspondence>(std::move(rows));
+  result->ColumnPairs = SharedList<Correspondence>(std::move(columns));
+  result->RedundantRows = {SharedList<int>(std::move(rowsA)), SharedList<int>(std::move(rowsB))};
+  result->RedundantColumns = {SharedList<int>(std::move(columnsA)), SharedList<int>(std::move(columnsB))};
+  result->DiffCells = SharedList<CellPair>(std::move(diffCells));
+  result->ByFormula = byFormula;
+  result->RowScores = SharedList<LineMatchQuality>(std::move(scores.Rows));
+  result->ColumnScores = SharedList<LineMatchQuality>(std::move(scores.Columns));
+  result->MovedRows = SharedList<LineMatchQuality>(std::move(movedRows));
+  result->MovedColumns = SharedList<LineMatchQuality>(std::move(movedColumns));
+  result->ObjectDiffs = SharedList<ObjectDiff>(std::move(objectDiffs));
+  result->SameObjects = SharedList<ObjectPair>(std::move(sameObjects));
+  result->UnknownCells = SharedList<UnknownCellPair>(std::move(unknownCells));
+  return result;
+}
+
+}  // namespace Ruvex::Core::Comparison

@@ -1,0 +1,81 @@
+#include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+
+namespace Ruvex::Core::Comparison {
+
+namespace {
+using GridPositions = Common::Platform::HugePageVector<std::uint32_t>;
+
+// Counting sort of cell positions by one coordinate, stable in the order
+// given; counts holds the number of cells of line l at l + 1.
+template <class Order, class LineOf>
+void IndexLines(const Order& order, LineOf lineOf, std::vector<std::uint32_t> counts,
+                std::vector<std::uint32_t>& starts, GridPositions& out, std::vector<int>* nonEmpty) {
+  starts = std::move(counts);
+  for (std::size_t l = 1; l < starts.size(); ++l) {
+    if (nonEmpty && starts[l] > 0) nonEmpty->push_back(static_cast<int>(l - 1));
+    starts[l] += starts[l - 1];
+  }
+  out.resize(order.size());
+  std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+  for (const std::uint32_t k : order) out[next[lineOf(k)]++] = k;
+}
+}  // namespace
+
+SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::move(sheet)) {
+  if (!sheet_) throw Common::ArgumentNullException("sheet");
+  const auto& cells = sheet_->Cells();
+  if (cells.size() >= std::numeric_limits<std::uint32_t>::max())
+    throw Common::ArgumentOutOfRangeException("sheet", "Too many cells in one sheet.");
+  // One pass counts the cells of every row and column (at l + 1, ready to be
+  // summed into starts) and tells whether the cells come in row order, each
+  // row in column order, as sheets usually list them.
+  std::vector<std::uint32_t> rowCounts(1, 0), columnCounts(1, 0);
+  bool rowMajor = true;
+  int lastRow = -1, lastColumn = -1;
+  for (const auto& cell : cells) {
+    const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
+    if (row + 1 >= rowCounts.size()) rowCounts.resize(row + 2, 0);
+    if (column + 1 >= columnCounts.size()) columnCounts.resize(column + 2, 0);
+    ++rowCounts[row + 1], ++columnCounts[column + 1];
+    rowMajor = rowMajor && (lastRow < cell.Row() || (lastRow == cell.Row() && lastColumn <= cell.Column()));
+    lastRow = cell.Row(), lastColumn = cell.Column();
+  }
+  auto rowOf = [&cells](std::uint32_t k) { return static_cast<std::size_t>(cells[k].Row()); };
+  auto columnOf = [&cells](std::uint32_t k) { return static_cast<std::size_t>(cells[k].Column()); };
+
+  if (rowMajor) {
+    // Grouping by row keeps the order as it is.
+    byRow_.resize(cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k) byRow_[k] = static_cast<std::uint32_t>(k);
+    rowStarts_ = std::move(rowCounts);
+    for (std::size_t l = 1; l < rowStarts_.size(); ++l) {
+      if (rowStarts_[l] > 0) rowIndexes_.push_back(static_cast<int>(l - 1));
+      rowStarts_[l] += rowStarts_[l - 1];
+    }
+  } else {
+    // Bucketing by column and then, stably, by row yields rows sorted by column.
+    GridPositions order(cells.size()), byColumnFirst;
+    for (std::size_t k = 0; k < cells.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
+    std::vector<std::uint32_t> unused;
+    IndexLines(order, columnOf, columnCounts, unused, byColumnFirst, nullptr);
+    order = {};
+    IndexLines(byColumnFirst, rowOf, std::move(rowCounts), rowStarts_, byRow_, &rowIndexes_);
+  }
+  // Bucketing the rows by column yields columns sorted by row.
+  IndexLines(byRow_, columnOf, std::move(columnCounts), columnStarts_, byColumn_, &columnIndexes_);
+}
+
+const Model::Cell* SheetGrid::Find(int row, int column) const noexcept {
+  const CellRange cells = Row(row);
+  const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                   [](const Model::Cell& cell, int c) { return cell.Column() < c; });
+  return it != cells.end() && it->Column() == column ? &*it : nullptr;
+}
+
+}  // namespace Ruvex::Core::Comparison

@@ -1,0 +1,89 @@
+// The band width guessed from lines that occur once on each side: it covers
+// how far the alignment strays, is left out where it would say nothing, and
+// the band it proposes gives the full table's answer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Comparison/Alignment/BandWidthGuess.h"
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+#include "Ruvex.Core/Matching/TableEditDistanceMatcher.h"
+#include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
+
+using namespace Ruvex::Core::Comparison;
+using Ruvex::Core::Matching::Pairing;
+using Ruvex::Core::Matching::TableEditDistanceMatcher;
+using Ruvex::Core::Model::Cell;
+
+namespace {
+
+// Rows "r<k>c<c>" in A; in B rows [from, from + length) moved down behind row `to`.
+std::pair<SheetGrid, SheetGrid> GuessMovedBlockGrids(int rows, int from, int length, int to) {
+  std::vector<int> order(static_cast<std::size_t>(rows));
+  std::iota(order.begin(), order.end(), 0);
+  std::rotate(order.begin() + from, order.begin() + from + length, order.begin() + to);
+  std::vector<Cell> cellsA, cellsB;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 3; ++c) {
+      cellsA.emplace_back(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
+      cellsB.emplace_back(r, c, "r" + std::to_string(order[static_cast<std::size_t>(r)]) + "c" + std::to_string(c));
+    }
+  return {SheetGrid(SheetBuilder::FromCells(cellsA)), SheetGrid(SheetBuilder::FromCells(cellsB))};
+}
+
+}  // namespace
+
+TEST(BandWidthGuess, CoversAMovedBlockAndTheBandProvesIt) {
+  const auto [a, b] = GuessMovedBlockGrids(1200, 200, 80, 900);
+  ProductLineCostModel model(ComparisonOptions{}, true);
+  const auto problem = model.Build(Axis::Row, a, b, nullptr);
+  const long long guess = BandWidthGuess::For(problem.LinesA, problem.LinesB);
+  EXPECT_GE(guess, 80);
+  EXPECT_LT(guess, 128);  // narrower than the widening would reach (16, 64, 256)
+
+  auto matcher = [&](bool band) {
+    auto m = std::make_unique<TableEditDistanceMatcher<LineRef>>(problem.GapA, problem.GapB, problem.Diff);
+    m->AllowGainlessMatch = problem.AllowGainlessMatch;
+    m->DiffRows = problem.DiffRows;
+    m->UseBand = band;
+    return m;
+  };
+  const Pairing full = matcher(false)->MakePairs(problem.LinesA, problem.LinesB);
+  // At every processor count the band stays cheaper than the full table.
+  for (const int processors : {1, 2, 4}) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    auto guessed = matcher(true);
+    std::vector<int> upperEdges;
+    guessed->OutFloors = [&](std::span<const LineRef> x, std::span<const LineRef> y, int kLo, int kHi) {
+      upperEdges.push_back(kHi);
+      return problem.OutFloors(x, y, kLo, kHi);
+    };
+    guessed->BandWidthGuess = &BandWidthGuess::For;
+    bool fellThrough = false;
+    guessed->LowMemoryMatcher = [&](std::span<const LineRef>, std::span<const LineRef>) {
+      fellThrough = true;
+      return Pairing{};
+    };
+    const Pairing answer = guessed->MakePairs(problem.LinesA, problem.LinesB);
+    EXPECT_FALSE(fellThrough) << processors;
+    EXPECT_EQ(upperEdges, std::vector<int>{static_cast<int>(guess)}) << processors;  // one attempt, at the guess
+    EXPECT_EQ(answer, full) << processors;
+  }
+}
+
+TEST(BandWidthGuess, NoGuessWhereItWouldSayNothing) {
+  ProductLineCostModel model(ComparisonOptions{}, true);
+  // Short lists; the same rows in the same order; rows all alike (no anchor).
+  const auto [shortA, shortB] = GuessMovedBlockGrids(600, 100, 80, 500);
+  const auto [sameA, sameB] = GuessMovedBlockGrids(1100, 0, 0, 0);
+  std::vector<Cell> alike;
+  for (int r = 0; r < 1100; ++r) alike.emplace_back(r, 0, "x");
+  const SheetGrid alikeA(SheetBuilder::FromCells(alike)), alikeB(SheetBuilder::FromCells(alike));
+  for (const auto& [a, b] : {std::pair{&shortA, &shortB}, std::pair{&sameA, &sameB}, std::pair{&alikeA, &alikeB}}) {
+    const auto problem = model.Build(Axis::Row, *a, *b, nullptr);
+    EXPECT_EQ(BandWidthGuess::For(problem.LinesA, problem.LinesB), 0);
+  }
+}

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+#include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
+
+using namespace Ruvex::Core::Comparison;
+using Ruvex::Core::Model::Cell;
+
+namespace {
+constexpr double Ascii = 4.543, Digit = 2.303, Ideograph = 8.006;
+
+LineRef MakeLine(std::vector<LineToken> tokens) { return std::make_shared<const Line>(std::move(tokens)); }
+LineToken T(int cross, int content, double w, int comment = -1, double wComment = 0) {
+  return {cross, content, comment, -1, w, wComment, 0};
+}
+}  // namespace
+
+TEST(ProductLineCostModel, DescriptionNatsCountDistinctCodePoints) {
+  EXPECT_DOUBLE_EQ(ProductLineCostModel::DescriptionNats("aba"), 2 * Ascii);
+  EXPECT_DOUBLE_EQ(ProductLineCostModel::DescriptionNats("日本"), 2 * Ideograph);
+  EXPECT_DOUBLE_EQ(ProductLineCostModel::DescriptionNats("７"), Digit);  // fullwidth digit
+  EXPECT_DOUBLE_EQ(ProductLineCostModel::DescriptionNats("ｱ"), 4.382);   // halfwidth katakana
+  EXPECT_EQ(ProductLineCostModel::DescriptionNats(""), 0.0);
+  struct Case {
+    char32_t cp;
+    double nats;
+  } cases[] = {{U'0', 2.303},    {U'/', 4.543},    {U'\x7F', 4.543}, {U'\x80', 4.605}, {U'\x3041', 4.382},
+               {U'\x3100', 4.605}, {U'\x3400', 8.006}, {U'\x4DC0', 4.605}, {U'\x4E00', 8.006}, {U'\xA000', 4.605},
+               {U'\xFF10', 2.303}, {U'\xFF1A', 4.605}, {U'\xFF66', 4.382}, {U'\xFFA0', 4.605}, {U'\x1F600', 4.605}};
+  for (const auto& c : cases) EXPECT_EQ(ProductLineCostModel::ClassNats(c.cp), c.nats) << std::hex << static_cast<unsigned>(c.cp);
+}
+
+TEST(ProductLineCostModel, LineWeightsGrowWithTheInformationOfDistinctKeys) {
+  // Row 0: "abc" and "123" -> sqrt(3 + 3 x 2.303 / 4.543); row 1: one short text -> 1;
+  // row 2: the same text twice counts once; row 3: 16 distinct letters -> sqrt(16)... capped below by 1.
+  const SheetGrid grid(SheetBuilder::FromRows({{"abc", "123"}, {"a"}, {"abcd", "abcd"}, {"abcdefghijklmnop"}}));
+  const auto w = ProductLineCostModel::LineWeights(grid, Axis::Row, false);
+  EXPECT_NEAR(w[0], std::sqrt(3 + 3 * Digit / Ascii), 1e-12);
+  EXPECT_NEAR(w[0], 2.1262, 1e-4);
+  EXPECT_EQ(w[1], 1.0);
+  EXPECT_DOUBLE_EQ(w[2], 2.0);
+  EXPECT_DOUBLE_EQ(w[3], 4.0);
+}
+
+TEST(ProductLineCostModel, RarityFollowsFrequencyWithALengthCap) {
+  // 20 contributions: "7" once, "x" 10 times, 9 other texts once each.
+  std::vector<Cell> cells{Cell(0, 0, "7")};
+  for (int k = 0; k < 10; ++k) cells.emplace_back(1, k, "x");
+  for (int k = 0; k < 9; ++k) cells.emplace_back(2, k, "t" + std::to_string(k));
+  const SheetGrid grid(SheetBuilder::FromCells(cells));
+  const auto capped = ProductLineCostModel::BuildRarity(grid, false, 1.0);
+  EXPECT_DOUBLE_EQ(capped.at("7"), 1 + Digit);
+  EXPECT_DOUBLE_EQ(capped.at("x"), 1 + std::log(2.0));
+  EXPECT_DOUBLE_EQ(ProductLineCostModel::BuildRarity(grid, false, 0).at("7"), 1 + std::log(20.0));
+
+  const SheetGrid uniform(SheetBuilder::FromRows({{"v", "v"}, {"v", "v"}}));
+  EXPECT_EQ(ProductLineCostModel::BuildRarity(uniform, false, 1.0).at("v"), 1.0);
+}
+
+TEST(ProductLineCostModel, CellWeightsAreQuantizedAndCommentsWeighOnlyWithRarity) {
+  const SheetGrid grid(SheetBuilder::FromCells({Cell(0, 0, "", "only a note"), Cell(0, 1, "", "another"),
+                                                Cell(1, 0, "日本語のテキスト"), Cell(1, 1, "42", "n", std::nullopt,
+                                                                                  std::nullopt, "https://x")}));
+  const auto plain = ProductLineCostModel::ComputeCellWeights(grid, false, false, {}, {}, 1.0);
+  EXPECT_EQ(plain[0].Total() + plain[1].Total(), 0.0);  // a row of comments only weighs nothing
+  EXPECT_EQ(plain[3].Comment, 0.0);
+  EXPECT_EQ(plain[3].Link, 0.0);
+  EXPECT_EQ(plain[3].RarityContent, 1.0);
+
+  const WeightFactorMap doubled(std::map<int, double>{{1, 2.0}});
+  const auto rare = ProductLineCostModel::ComputeCellWeights(grid, true, false, doubled, {}, 1.0);
+  EXPECT_GT(rare[0].Comment, 0.0);
+  EXPECT_GT(rare[3].Link, 0.0);
+  for (const auto& w : rare)
+    for (const double part : {w.Content, w.Comment, w.Link}) EXPECT_EQ(part * 65536, std::round(part * 65536));
+  EXPECT_EQ(rare[2].RarityContent, rare[2].RarityContent);
+  EXPECT_GT(rare[2].Content, plain[2].Content);
+}
+
+TEST(ProductLineCostModel, PairingCostsAndGainlessRule) {
+  const auto line = MakeLine({T(0, 1, 2.0), T(3, 2, 1.5, 7, 0.5)});
+  EXPECT_EQ(ProductLineCostModel::DiffCost(*line, *MakeLine(line->Tokens().ToVector()), false), 0.0);
+  EXPECT_EQ(ProductLineCostModel::DiffCost(*line, *Line::Empty(), false), 4.0);
+  // Same position, other content, same comment: the comment still agrees.
+  const auto other = MakeLine({T(3, 9, 1.0, 7, 0.25)});
+  EXPECT_EQ(ProductLineCostModel::DiffCost(*line, *other, false), 4.0 + 1.25 - 0.75);
+  EXPECT_EQ(ProductLineCostModel::DiffCost(*line, *other, true), 5.25);
+
+  // 2 cells each, no shared column, 10 columns: 10 >= 2 x 4; with 3 each: 10 < 12.
+  const auto a2 = MakeLine({T(0, 1, 1), T(1, 2, 1)}), b2 = MakeLine({T(2, 3, 1), T(3, 4, 1)});
+  EXPECT_TRUE(ProductLineCostModel::AllowGainlessMatch(*a2, *b2, false, 10));
+  const auto a3 = MakeLine({T(0, 1, 1), T(1, 2, 1), T(4, 5, 1)}), b3 = MakeLine({T(2, 3, 1), T(3, 4, 1), T(5, 6, 1)});
+  EXPECT_FALSE(ProductLineCostModel::AllowGainlessMatch(*a3, *b3, false, 10));
+}
+
+TEST(ProductLineCostModel, ProblemsShareInternedIdsAndKeyByTheCrossPairing) {
+  ComparisonOptions options;
+  ProductLineCostModel model(options, true);
+  const SheetGrid a(SheetBuilder::FromRows({{"k", "1", "x"}, {"k", "2", "y"}}, "A"));
+  const SheetGrid b(SheetBuilder::FromRows({{"k", "x"}, {"k", "2"}}, "B"));
+  const auto free = model.Build(Axis::Row, a, b, nullptr);  // content-keyed: columns may have gaps
+  ASSERT_EQ(free.LinesA.size(), 2u);
+  EXPECT_EQ(free.LinesA[0]->Tokens()[0].ContentId, free.LinesB[0]->Tokens()[0].ContentId);
+  EXPECT_GT(free.Diff(free.LinesA[1], free.LinesB[1]), 0.0);
+
+  // Columns paired (0,0), (1,-), (2,1): row lines keep matched columns only, by ordinal.
+  const Ruvex::Core::Matching::Pairing columns{{0, 0}, {1, -1}, {2, 1}};
+  const auto keyed = model.Build(Axis::Row, a, b, &columns);
+  EXPECT_EQ(keyed.Diff(keyed.LinesA[0], keyed.LinesB[0]), 0.0);
+  EXPECT_EQ(keyed.GapA(keyed.LinesA[0]), keyed.LinesA[0]->Weight());
+  EXPECT_EQ(&model.CellWeights(a, true), &model.CellWeights(a, true));  // computed once
+}
+
+TEST(ProductLineCostModel, ModelWeightsAreThoseOfTheStaticComputation) {
+  ComparisonOptions options;
+  options.RowWeightFactorsB = WeightFactorMap(std::map<int, double>{{0, 3.0}});
+  ProductLineCostModel model(options, true);
+  const SheetGrid a(SheetBuilder::FromCells({Cell(0, 0, "k", "n"), Cell(1, 2, "日本", std::nullopt, std::nullopt,
+                                                                       std::nullopt, "https://x"), Cell(2, 1, "")}));
+  for (const bool isA : {true, false}) {
+    const auto expected = ProductLineCostModel::ComputeCellWeights(
+        a, true, false, isA ? options.RowWeightFactorsA : options.RowWeightFactorsB,
+        isA ? options.ColumnWeightFactorsA : options.ColumnWeightFactorsB, 1.0);
+    EXPECT_EQ(model.CellWeights(a, isA), expected);
+    for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(model.CellWeightOf(a, isA, k), expected[k]);
+  }
+}
+
+TEST(ProductLineCostModel, PairingCostAgreesWithAPlainTokenWalk) {
+  // Dense lines (one unbroken run of positions), sparse ones, with and without comments and links.
+  std::mt19937 random(17);
+  auto makeLine = [&](bool contentKeyed) {
+    std::vector<LineToken> tokens;
+    const int start = static_cast<int>(random() % 3), size = static_cast<int>(random() % 8);
+    const bool dense = random() % 2, extras = random() % 2;
+    for (int k = 0, cross = start; k < size; ++k, cross += dense ? 1 : 1 + static_cast<int>(random() % 3)) {
+      LineToken t{cross, static_cast<int>(random() % 4), -1, -1, static_cast<double>(1 + random() % 9) / 8, 0, 0};
+      if (extras && random() % 2) t.CommentId = static_cast<int>(random() % 3), t.WComment = 0.5;
+      if (extras && random() % 3 == 0) t.LinkId = static_cast<int>(random() % 2), t.WLink = 0.25;
+      tokens.push_back(t);
+    }
+    if (contentKeyed)
+      std::sort(tokens.begin(), tokens.end(), [](const LineToken& x, const LineToken& y) {
+        return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
+      });
+    return std::make_shared<const Line>(tokens);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const bool contentKeyed = round % 2;
+    const auto a = makeLine(contentKeyed), b = makeLine(contentKeyed);
+    const auto ta = a->Tokens().ToVector(), tb = b->Tokens().ToVector();
+    double agreed = 0;
+    int aligned = 0;
+    for (std::size_t i = 0, j = 0; i < ta.size() && j < tb.size();) {
+      const int ki = contentKeyed ? ta[i].ContentId : ta[i].CrossIndex;
+      const int kj = contentKeyed ? tb[j].ContentId : tb[j].CrossIndex;
+      if (ki < kj) ++i;
+      else if (kj < ki) ++j;
+      else agreed += ProductLineCostModel::AgreedWeight(ta[i++], tb[j++]), ++aligned;
+    }
+    ASSERT_EQ(ProductLineCostModel::DiffCost(*a, *b, contentKeyed), a->Weight() + b->Weight() - agreed) << round;
+    ASSERT_EQ(ProductLineCostModel::AlignedPairCount(*a, *b, contentKeyed), aligned) << round;
+    for (const int extent : {4, 10, 30})
+      ASSERT_EQ(ProductLineCostModel::AllowGainlessMatch(*a, *b, contentKeyed, extent),
+                extent >= 2 * static_cast<int>(ta.size() + tb.size() - aligned))
+          << round;
+  }
+}
+
+TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
+  std::mt19937 random(23);
+  for (int round = 0; round < 40; ++round) {
+    auto sheet = [&](const char* name) {
+      std::vector<Cell> cells;
+      for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 6; ++c) {
+          if (random() % 4 == 0) continue;
+          std::optional<std::string> comment, link;
+          if (round % 2 && random() % 3 == 0) comment = "n" + std::to_string(random() % 3);
+          if (round % 2 && random() % 5 == 0) link = "#" + std::to_string(random() % 2);
+          cells.emplace_back(r, c, "v" + std::to_string(random() % 5), comment, std::nullopt, std::nullopt, link);
+        }
+      return SheetBuilder::FromCells(cells, name);
+    };
+    const SheetGrid a(sheet("A")), b(sheet("B"));
+    ComparisonOptions options;
+    options.ConsiderColumnGaps = round % 3 != 0;
+    ProductLineCostModel model(options, true);
+    const Ruvex::Core::Matching::Pairing columns{{0, 0}, {1, 2}, {2, -1}, {3, 3}, {-1, 1}, {4, 4}, {5, 5}};
+    for (const auto* cross : {static_cast<const Ruvex::Core::Matching::Pairing*>(nullptr), &columns}) {
+      const auto problem = model.Build(Axis::Row, a, b, cross);
+      const auto rows = problem.DiffRows(problem.LinesA, problem.LinesB);
+      std::vector<double> out(problem.LinesB.size());
+      for (int i = 0; i < static_cast<int>(problem.LinesA.size()); ++i) {
+        const int from = static_cast<int>(random() % 10), to = static_cast<int>(problem.LinesB.size()) - 1;
+        rows(i, from, to, out.data());
+        for (int j = from; j <= to; ++j)
+          ASSERT_EQ(out[j - from], problem.Diff(problem.LinesA[i], problem.LinesB[j])) << round << " " << i << " " << j;
+      }
+    }
+  }
+}
+
+// The predicate for pairs that gain nothing is left out only where no pair of
+// the problem could pass it: every line of a side fills more than half the
+// cross extent.
+TEST(ProductLineCostModel, GainlessPredicateLeftOutOnlyWhereNoPairPassesIt) {
+  std::mt19937 random(29);
+  for (int round = 0; round < 60; ++round) {
+    const int columns = 2 + round % 7;
+    auto sheet = [&](const char* name, int skipOneIn) {
+      std::vector<Cell> cells;
+      for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < columns; ++c)
+          if (skipOneIn == 0 || random() % skipOneIn != 0) cells.emplace_back(r, c, "v" + std::to_string(random() % 4));
+      return SheetBuilder::FromCells(cells, name);
+    };
+    const SheetGrid a(sheet("A", round % 3 == 0 ? 0 : 2)), b(sheet("B", round % 4 == 0 ? 0 : 3));
+    ComparisonOptions options;
+    ProductLineCostModel model(options, true);
+    const auto problem = model.Build(Axis::Row, a, b, nullptr);
+    bool anyPasses = false;
+    for (const auto& x : problem.LinesA)
+      for (const auto& y : problem.LinesB)
+        anyPasses = anyPasses || ProductLineCostModel::AllowGainlessMatch(*x, *y, true, columns);
+    if (anyPasses) ASSERT_TRUE(static_cast<bool>(problem.AllowGainlessMatch)) << round;
+    if (!problem.AllowGainlessMatch) continue;
+    for (const auto& x : problem.LinesA)
+      for (const auto& y : problem.LinesB)
+        ASSERT_EQ(problem.AllowGainlessMatch(x, y), ProductLineCostModel::AllowGainlessMatch(*x, *y, true, columns));
+  }
+}

@@ -1,0 +1,125 @@
+// The key index of a line list against a plain scan of its token parts: ids
+// dense enough to be counted, and sparse ids with keys narrow enough to be
+// packed or too wide for that.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
+
+using namespace Ruvex::Core::Comparison;
+
+namespace {
+
+LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras, int idStep) {
+  LineList lines;
+  for (int i = 0; i < count; ++i) {
+    std::vector<LineToken> tokens;
+    for (int c = 0; c < 6; ++c) {
+      if (random() % 3 == 0) continue;
+      LineToken token;
+      token.CrossIndex = c;
+      token.ContentId = static_cast<int>(random() % 5) * idStep;
+      token.WContent = 1;
+      if (extras && random() % 2) token.CommentId = static_cast<int>(random() % 3), token.WComment = 0.5;
+      if (extras && random() % 3 == 0) token.LinkId = static_cast<int>(random() % 2), token.WLink = 0.25;
+      tokens.push_back(token);
+    }
+    lines.push_back(std::make_shared<const Line>(tokens));
+  }
+  return lines;
+}
+
+// Every (part, id, position) of the lines and the places holding it, in line order.
+using ScanKey = std::tuple<int, int, int>;
+std::map<ScanKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> ScanParts(const LineList& lines,
+                                                                                 bool contentKeyed) {
+  std::map<ScanKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> parts;
+  for (std::uint32_t i = 0; i < lines.size(); ++i) {
+    const Line& line = *lines[i];
+    for (std::uint32_t k = 0; k < line.Size(); ++k) {
+      if (contentKeyed) {
+        parts[{3, line.ContentIds()[k], 0}].push_back({i, k});
+        continue;
+      }
+      parts[{0, line.ContentIds()[k], line.CrossIndexes()[k]}].push_back({i, k});
+      if (line.HasExtras() && line.CommentIds()[k] >= 0)
+        parts[{1, line.CommentIds()[k], line.CrossIndexes()[k]}].push_back({i, k});
+      if (line.HasExtras() && line.LinkIds()[k] >= 0)
+        parts[{2, line.LinkIds()[k], line.CrossIndexes()[k]}].push_back({i, k});
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 8; ++round) {
+    // Sparse ids are sorted (large lists by radix); the wide ids do not fit a packed key.
+    const int count = round % 2 ? 40 : 20000;
+    const bool sparse = round >= 4;
+    const LineList lines = RandomKeyIndexLines(random, count, round % 3 != 0, sparse ? 1 << 22 : 1);
+    for (const bool contentKeyed : {false, true})
+      for (const int idBits : {sparse ? 25 : 3, 40}) {
+        const LineKeyIndex index(lines, contentKeyed, idBits, 3);
+        const auto scan = ScanParts(lines, contentKeyed);
+        ASSERT_EQ(index.KeyCount(), scan.size()) << round;
+        std::size_t key = 0;
+        for (const auto& [_, places] : scan) {  // map order is the keys' order
+          const auto found = index.PlacesOf(key);
+          ASSERT_EQ(found.size(), places.size()) << round;
+          for (std::size_t p = 0; p < places.size(); ++p) {
+            ASSERT_EQ(found[p].Line, places[p].first);
+            ASSERT_EQ(found[p].Token, places[p].second);
+          }
+          ++key;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          const auto keys = index.KeysOfLine(i), tokens = index.TokensOfLine(i);
+          for (std::size_t p = 0; p < keys.size(); ++p) {
+            const auto places = index.PlacesOf(keys[p]);
+            const bool listed = std::binary_search(
+                places.begin(), places.end(), LineKeyIndex::Place{static_cast<std::uint32_t>(i), tokens[p]},
+                [](const LineKeyIndex::Place& x, const LineKeyIndex::Place& y) {
+                  return std::pair(x.Line, x.Token) < std::pair(y.Line, y.Token);
+                });
+            ASSERT_TRUE(listed) << round;
+          }
+        }
+      }
+  }
+}
+
+// Long lists are filled in pieces side by side: the index must be the one a
+// single walk makes, key for key and place for place.
+TEST(LineKeyIndex, PiecesSideBySideMakeTheIndexOfOneWalk) {
+  std::mt19937 random(11);
+  const LineList lines = RandomKeyIndexLines(random, 80000, true, 1);
+  for (const bool contentKeyed : {false, true}) {
+    auto build = [&](int processors) {
+      Ruvex::Core::Common::ProcessorCount::Override count(processors);
+      return LineKeyIndex(lines, contentKeyed, 3, 3);
+    };
+    const LineKeyIndex one = build(1), several = build(4);
+    ASSERT_GE(one.Keys().size(), 1u);
+    ASSERT_TRUE(std::ranges::equal(one.Keys(), several.Keys())) << contentKeyed;
+    for (std::size_t key = 0; key < one.KeyCount(); ++key) {
+      const auto x = one.PlacesOf(key), y = several.PlacesOf(key);
+      ASSERT_TRUE(std::ranges::equal(x, y, [](const auto& p, const auto& q) {
+        return p.Line == q.Line && p.Token == q.Token;
+      })) << key;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      ASSERT_TRUE(std::ranges::equal(one.KeysOfLine(i), several.KeysOfLine(i))) << i;
+      ASSERT_TRUE(std::ranges::equal(one.TokensOfLine(i), several.TokensOfLine(i))) << i;
+      ASSERT_TRUE(std::ranges::equal(one.PartsOfLine(i), several.PartsOfLine(i))) << i;
+    }
+  }
+}

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
+#include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
+#include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
+#include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
+
+using namespace Ruvex::Core::Comparison;
+using Ruvex::Core::Matching::Correspondence;
+using Ruvex::Core::Matching::Pairing;
+using Ruvex::Core::Model::Cell;
+
+namespace {
+LineList Build(const SheetGrid& grid, Axis axis, const CrossAxisMap::Side& side, bool contentKeyed, bool mapCross) {
+  std::map<std::string, int> ids;
+  return LineBuilder::Build(
+      axis, axis == Axis::Row ? Axis::Column : Axis::Row, grid, side, contentKeyed,
+      [](const Cell&) { return LineBuilder::Weights{1, 0, 0}; },
+      [&](std::string_view text) { return ids.try_emplace(std::string(text), static_cast<int>(ids.size())).first->second; },
+      mapCross, nullptr);
+}
+
+std::vector<int> Crosses(const LineRef& line) {
+  std::vector<int> crosses;
+  for (const auto& token : line->Tokens()) crosses.push_back(token.CrossIndex);
+  return crosses;
+}
+}  // namespace
+
+TEST(SheetGrid, IndexesCellsByPositionRowAndColumn) {
+  const SheetGrid grid(SheetBuilder::FromCells({Cell(2, 1, "c"), Cell(0, 3, "a"), Cell(2, 0, "b"), Cell(0, 1, "d")}));
+  EXPECT_EQ(grid.Find(2, 0)->Content(), "b");
+  EXPECT_EQ(grid.Find(1, 1), nullptr);
+  ASSERT_EQ(grid.Row(2).size(), 2u);
+  EXPECT_EQ(grid.Row(2)[0].Content(), "b");  // sorted by column
+  EXPECT_EQ(grid.Column(1)[0].Content(), "d");
+  EXPECT_TRUE(grid.Row(1).empty());
+  EXPECT_TRUE(grid.Row(99).empty());
+  EXPECT_EQ(grid.RowIndexes(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(grid.ColumnIndexes(), (std::vector<int>{0, 1, 3}));
+  EXPECT_THROW(SheetGrid(nullptr), Ruvex::Core::Common::ArgumentNullException);
+}
+
+TEST(LineBuilder, ExtentEmptyLinesAndCrossPairing) {
+  EXPECT_TRUE(Build(SheetGrid(SheetBuilder::FromCells({})), Axis::Row, {}, false, false).empty());
+  const auto lone = Build(SheetGrid(SheetBuilder::FromCells({Cell(5, 0, "x")})), Axis::Row, {}, false, false);
+  ASSERT_EQ(lone.size(), 6u);
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(lone[r], Line::Empty());
+
+  // Columns: 0-0 matched, 1 only in A, 2-1 matched, 3 only in A; column 5 is beyond the pairing.
+  const Pairing columns{{0, 0}, {1, -1}, {2, 1}, {3, -1}, {-1, 2}};
+  const auto map = CrossAxisMap::Of(&columns);
+  EXPECT_EQ(map.A().Values(), (std::vector<int>{0, -1, 1, -1}));
+  EXPECT_EQ(map.B().Values(), (std::vector<int>{0, 1, -1}));
+  const SheetGrid grid(SheetBuilder::FromRows({{"a", "b", "c", "d", "", "f"}}));
+  EXPECT_EQ(Crosses(Build(grid, Axis::Row, map.A(), false, true)[0]), (std::vector<int>{0, 1}));
+  EXPECT_EQ(Crosses(Build(grid, Axis::Row, map.A(), false, false)[0]), (std::vector<int>{0, 2, 5}));
+  EXPECT_TRUE(CrossAxisMap::Of(nullptr).A().Values().empty());
+}
+
+TEST(LineBuilder, ContentKeyedTokensSortByContentThenPosition) {
+  const SheetGrid grid(SheetBuilder::FromRows({{"y", "x", "y", "x"}}));
+  const auto line = Build(grid, Axis::Row, {}, true, false)[0];
+  ASSERT_EQ(line->Tokens().size(), 4u);
+  EXPECT_EQ(line->Tokens()[0].ContentId, line->Tokens()[1].ContentId);
+  EXPECT_EQ(Crosses(line), (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_EQ(line->Weight(), 4.0);
+}
+
+TEST(CellMatch, KeysAndDataEquality) {
+  const Cell emptyFormula(0, 0, "5", std::nullopt, "");
+  EXPECT_EQ(CellMatch::Key(emptyFormula, true), "");
+  EXPECT_EQ(CellMatch::Key(emptyFormula, false), "5");
+  EXPECT_EQ(CellMatch::Key(Cell(0, 0, "5"), true), "5");
+
+  const Cell a(0, 0, "v", "note 1"), b(0, 0, "v", "note 2");
+  EXPECT_TRUE(CellMatch::DataEqualsExceptComment(a, b, false, true));
+  EXPECT_FALSE(CellMatch::DataEquals(a, b, false));
+  const Cell struck(0, 0, "v", std::nullopt, std::nullopt, "0-1"), plain(0, 0, "v");
+  EXPECT_TRUE(CellMatch::DataEqualsExceptComment(struck, plain, false, false));
+  EXPECT_FALSE(CellMatch::DataEqualsExceptComment(struck, plain, false, true));
+  const Cell tip1(0, 0, "v", std::nullopt, std::nullopt, std::nullopt, "u", "t1");
+  const Cell tip2(0, 0, "v", std::nullopt, std::nullopt, std::nullopt, "u", "t2");
+  EXPECT_FALSE(CellMatch::DataEquals(tip1, tip2, false));
+}

@@ -1,0 +1,138 @@
+// Reading large sheets (in pieces side by side, once for two equal sheets,
+// in any cell order) must give the ids and weights one plain reading gives.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+#include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
+#include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
+
+using namespace Ruvex::Core::Comparison;
+using Ruvex::Core::Common::ProcessorCount;
+using Ruvex::Core::Model::Cell;
+
+namespace {
+
+// Enough cells for the reading to split into pieces.
+std::vector<Cell> ManyRandomCells(std::mt19937& random, int rows, int columns) {
+  std::vector<Cell> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      if (random() % 20 == 0) continue;
+      const std::string content = random() % 50 == 0 ? "" : "t" + std::to_string(random() % (r < rows / 2 ? 500 : 5000));
+      Cell::OptText comment, link;
+      if (random() % 100 == 0) comment = "n" + std::to_string(random() % 30);
+      if (random() % 100 == 0) link = "t" + std::to_string(random() % 30);
+      if (content.empty() && !comment && !link) comment = "only";
+      cells.emplace_back(r, c, content, comment, std::nullopt, std::nullopt, link);
+    }
+  return cells;
+}
+
+constexpr int ManyRows = 120, ManyColumns = 300;
+
+// Ids as one reading in order hands them out: sheet A's cells, then B's.
+struct PlainIds {
+  std::unordered_map<std::string, int> ids;
+  std::vector<std::array<int, 3>> at[2];  // by row * ManyColumns + column: content, comment, link
+  void Read(const std::vector<Cell>& cells, int side) {
+    auto intern = [&](const std::string& text) { return ids.try_emplace(text, static_cast<int>(ids.size())).first->second; };
+    at[side].assign(ManyRows * ManyColumns, {-2, -2, -2});
+    for (const Cell& cell : cells) {
+      const int content = intern(cell.Content());
+      const int comment = cell.Comment() ? intern(*cell.Comment()) : -1;
+      const int link = cell.Link() ? intern(*cell.Link()) : -1;
+      at[side][static_cast<std::size_t>(cell.Row() * ManyColumns + cell.Column())] = {content, comment, link};
+    }
+  }
+};
+
+// Equal sheets weigh alike unless their weight factors differ.
+void ExpectPlainReading(const std::vector<Cell>& cellsA, const std::vector<Cell>& cellsB, int processors,
+                        bool sameCells, bool factorForB, const char* what) {
+  ProcessorCount::Override count(processors);
+  const SheetGrid a(SheetBuilder::FromCells(cellsA, "A")), b(SheetBuilder::FromCells(cellsB, "B"));
+  ComparisonOptions options;
+  if (factorForB) options.RowWeightFactorsB = WeightFactorMap(std::map<int, double>{{3, 2.0}});
+  ProductLineCostModel model(options, true);
+  EXPECT_EQ(model.SidesAreEqualAndExact(a, b), sameCells && !factorForB) << what;
+  PlainIds plain;
+  plain.Read(cellsA, 0), plain.Read(cellsB, 1);
+  const auto problem = model.Build(Axis::Row, a, b, nullptr);
+  int side = 0;
+  for (const auto* lines : {&problem.LinesA, &problem.LinesB}) {
+    for (std::size_t row = 0; row < lines->size(); ++row)
+      for (const LineToken& token : (*lines)[row]->Tokens())
+        ASSERT_EQ((std::array<int, 3>{token.ContentId, token.CommentId, token.LinkId}),
+                  plain.at[side][row * ManyColumns + static_cast<std::size_t>(token.CrossIndex)])
+            << what << " at " << row << "," << token.CrossIndex;
+    ++side;
+  }
+  for (const bool isA : {true, false}) {
+    const SheetGrid& grid = isA ? a : b;
+    EXPECT_EQ(model.CellWeights(grid, isA),
+              ProductLineCostModel::ComputeCellWeights(
+                  grid, options.UseRarityWeight, false, isA ? options.RowWeightFactorsA : options.RowWeightFactorsB,
+                  isA ? options.ColumnWeightFactorsA : options.ColumnWeightFactorsB, options.RarityLengthCap))
+        << what;
+  }
+}
+
+}  // namespace
+
+TEST(SheetReading, PiecesEqualSheetsAndCellOrderGiveThePlainReading) {
+  std::mt19937 random(5);
+  const std::vector<Cell> cells = ManyRandomCells(random, ManyRows, ManyColumns);
+  std::vector<Cell> changed = cells;
+  changed[changed.size() - 7] = Cell(changed[changed.size() - 7].Row(), changed[changed.size() - 7].Column(), "new");
+  std::vector<Cell> shuffled = cells;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  ExpectPlainReading(cells, cells, 4, true, false, "equal sheets");
+  ExpectPlainReading(cells, cells, 4, true, true, "equal sheets, B weighed apart");
+  ExpectPlainReading(cells, changed, 4, false, false, "one cell changed");
+  ExpectPlainReading(shuffled, cells, 4, false, false, "cells out of order");
+}
+
+TEST(SheetReading, GridOfCellsOutOfOrderIsThatOfTheSortedCells) {
+  std::mt19937 random(8);
+  const std::vector<Cell> cells = ManyRandomCells(random, 30, 25);
+  std::vector<Cell> shuffled = cells;
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  const SheetGrid sorted(SheetBuilder::FromCells(cells)), mixed(SheetBuilder::FromCells(shuffled));
+  auto places = [](const CellRange& range) {
+    std::vector<std::pair<int, int>> result;
+    for (const Cell& cell : range) result.emplace_back(cell.Row(), cell.Column());
+    return result;
+  };
+  ASSERT_EQ(sorted.RowIndexes(), mixed.RowIndexes());
+  ASSERT_EQ(sorted.ColumnIndexes(), mixed.ColumnIndexes());
+  for (const int r : sorted.RowIndexes()) EXPECT_EQ(places(sorted.Row(r)), places(mixed.Row(r)));
+  for (const int c : sorted.ColumnIndexes()) EXPECT_EQ(places(sorted.Column(c)), places(mixed.Column(c)));
+}
+
+TEST(TextInterner, HandsOutFirstSeenIdsThroughGrowthAndReserve) {
+  std::mt19937 random(3);
+  TextInterner interner;
+  std::unordered_map<std::string, int> plain;
+  for (int k = 0; k < 20000; ++k) {
+    if (k == 5000) interner.Reserve(12000);
+    const std::string text = std::string(random() % 3, 'x') + std::to_string(random() % 9000);
+    const int expected = plain.try_emplace(text, static_cast<int>(plain.size())).first->second;
+    const std::uint64_t hash = TextInterner::Hash(text);
+    interner.PrefetchSlot(hash), interner.PrefetchText(hash);
+    ASSERT_EQ(k % 2 ? interner.Intern(text) : interner.Intern(text, hash), expected) << text;
+    ASSERT_EQ(interner.HashOf(expected), hash);
+  }
+  EXPECT_EQ(interner.Size(), plain.size());
+  for (const auto& [text, id] : plain) EXPECT_EQ(interner.Find(text), id);
+  EXPECT_EQ(interner.Find("absent"), -1);
+  EXPECT_EQ(TextInterner().Find(""), -1);
+}

@@ -1,0 +1,80 @@
+#include "Ruvex.Excel/Ooxml/CellTable.h"
+
+#include <algorithm>
+
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+
+namespace Ruvex::Excel {
+
+void CellTable::Reserve(std::size_t n) {
+  if (n <= cells_.capacity()) return;
+  cells_.reserve(n);
+  hasData_.reserve(n);
+  Formats::MemoryBudget::PreferHugePages(cells_.data(), cells_.capacity() * sizeof(Core::Model::Cell));
+}
+
+void CellTable::BuildIndex() {
+  if (indexed_) return;
+  index_.reserve(cells_.size() * 2 + 16);
+  for (std::size_t i = 0; i < hasData_.size(); ++i) index_.emplace(KeyOf(cells_[i]), i);
+  indexed_ = true;
+}
+
+std::ptrdiff_t CellTable::Find(std::uint64_t key) const {
+  if (indexed_) {
+    auto it = index_.find(key);
+    return it == index_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+  }
+  const std::span<const Core::Model::Cell> entered = EnteredCells();
+  auto it = std::lower_bound(entered.begin(), entered.end(), key,
+                             [](const Core::Model::Cell& c, std::uint64_t k) { return KeyOf(c) < k; });
+  return it != entered.end() && KeyOf(*it) == key ? it - entered.begin() : -1;
+}
+
+namespace {
+
+void AppendReadCell(std::vector<Core::Model::Cell>& cells, int row, int column, ContentText&& content,
+                    CellTable::OptText formula, CellTable::OptText strike) {
+  if (content.Shared) {
+    cells.emplace_back(row, column, std::move(content.Shared), std::nullopt, std::move(formula), std::move(strike));
+  } else {
+    cells.emplace_back(row, column, std::move(content.Own), std::nullopt, std::move(formula), std::move(strike));
+  }
+}
+
+Core::Model::Cell MakeReadCell(int row, int column, ContentText&& content, CellTable::OptText comment,
+                               CellTable::OptText formula, CellTable::OptText strike, CellTable::OptText link,
+                               CellTable::OptText tooltip) {
+  if (content.Shared) {
+    return Core::Model::Cell(row, column, std::move(content.Shared), std::move(comment), std::move(formula),
+                             std::move(strike), std::move(link), std::move(tooltip));
+  }
+  return Core::Model::Cell(row, column, std::move(content.Own), std::move(comment), std::move(formula),
+                           std::move(strike), std::move(link), std::move(tooltip));
+}
+
+}  // namespace
+
+void CellTable::Enter(int row, int column, ContentText content, OptText formula, OptText strike, bool hasData) {
+  const std::uint64_t key = PositionKey(row, column);
+  if (!indexed_ && (hasData_.empty() || key > KeyOf(cells_[hasData_.size() - 1]))) {
+    AppendReadCell(cells_, row, column, std::move(content), std::move(formula), std::move(strike));
+    hasData_.push_back(hasData);
+    return;
+  }
+  const std::ptrdiff_t at = Find(key);
+  if (at >= 0) {
+    Core::Model::Cell& old = cells_[static_cast<std::size_t>(at)];
+    cells_[static_cast<std::size_t>(at)] =
+        MakeReadCell(row, column, std::move(content), old.Comment(), formula ? std::move(formula) : old.Formula(),
+                     strike ? std::move(strike) : old.Strikes(), old.Link(), old.LinkTooltip());
+    if (hasData) hasData_[static_cast<std::size_t>(at)] = true;
+    return;
+  }
+  BuildIndex();
+  index_.emplace(key, cells_.size());
+  AppendReadCell(cells_, row, column, std::move(content), std::move(formula), std::move(strike));
+  hasData_.push_back(hasData);
+}
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,65 @@
+#pragma once
+// The cells of one worksheet as they are read: model cells in the order their
+// positions were first met, with a lookup by position. Entering a position
+// again replaces its content in place and keeps a formula or strike it had
+// unless new ones come. Positions usually arrive in rising order, so lookups
+// are binary searches; a hash index is built only when one arrives out of order.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Ruvex.Core/Model/Cell.h"
+#include "Ruvex.Excel/Ooxml/PositionMap.h"
+
+namespace Ruvex::Excel {
+
+// A cell's content as read: its own text, or a text it shares with other
+// cells (a shared string), which the cell then refers to instead of copying.
+struct ContentText {
+  std::string Own;
+  Core::Model::Cell::SharedText Shared;
+  const std::string& Text() const noexcept { return Shared ? *Shared : Own; }
+};
+
+class CellTable {
+ public:
+  using OptText = std::optional<std::string>;
+
+  void Reserve(std::size_t n);
+  // hasData: the cell element had a value, an inline string or a formula.
+  void Enter(int row, int column, ContentText content, OptText formula, OptText strike, bool hasData);
+  void Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData) {
+    Enter(row, column, ContentText{std::move(content), nullptr}, std::move(formula), std::move(strike), hasData);
+  }
+
+  // Index of the cell at a position, or -1.
+  std::ptrdiff_t Find(std::uint64_t key) const;
+  bool Contains(std::uint64_t key) const { return Find(key) >= 0; }
+  bool HasData(std::uint64_t key) const {
+    std::ptrdiff_t i = Find(key);
+    return i >= 0 && hasData_[static_cast<std::size_t>(i)];
+  }
+  static std::uint64_t KeyOf(const Core::Model::Cell& c) noexcept { return PositionKey(c.Row(), c.Column()); }
+  std::vector<Core::Model::Cell>& Cells() noexcept { return cells_; }
+  const std::vector<Core::Model::Cell>& Cells() const noexcept { return cells_; }
+  std::size_t Size() const noexcept { return cells_.size(); }
+  std::size_t Capacity() const noexcept { return cells_.capacity(); }
+  // The cells entered here, without any a caller appended to Cells() since.
+  std::span<const Core::Model::Cell> EnteredCells() const noexcept { return {cells_.data(), hasData_.size()}; }
+
+ private:
+  void BuildIndex();
+
+  // Positions are those of the cells themselves: a separate key list would
+  // cost as much memory to fill as a tenth of the cells.
+  std::vector<Core::Model::Cell> cells_;
+  std::vector<bool> hasData_;
+  std::unordered_map<std::uint64_t, std::size_t> index_;
+  bool indexed_ = false;
+};
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,119 @@
+#include "Ruvex.Excel/Ooxml/SharedStringTable.h"
+
+#include <algorithm>
+
+#include "Ruvex.Core/Common/IntegerText.h"
+#include "Ruvex.Excel/Formats/ByteSource.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/Formats/XmlSaxParser.h"
+#include "Ruvex.Excel/Ooxml/RichTextStream.h"
+
+namespace Ruvex::Excel {
+
+namespace {
+
+using Formats::XmlAttributes;
+using Formats::XmlNamespaces;
+
+constexpr std::size_t kMaxItemBytes = 64u << 20;
+
+// Streams the `si` items one at a time, so that a table of a million strings
+// costs no element trees.
+class SharedStringsHandler final : public Formats::XmlSaxHandler {
+ public:
+  SharedStringsHandler(Formats::XmlSaxParser& parser, std::uint64_t partSize)
+      : partSize_(partSize),
+        sst_(parser.Intern("sst")),
+        uniqueCount_(parser.Intern("uniqueCount")),
+        si_(parser.Intern("si")),
+        item_(parser, kMaxItemBytes, "shared string too long") {}
+
+  std::vector<RichText> strings;
+
+  void StartElement(const char* name, const char*, const char*, const XmlNamespaces&,
+                    const XmlAttributes& attributes) override {
+    ++depth_;
+    if (depth_ == 1 && name == sst_) Reserve(attributes);
+    if (siDepth_ >= 0) {
+      item_.Start(name, attributes);
+    } else if (name == si_) {
+      siDepth_ = depth_;
+      item_.Begin(attributes);
+    }
+  }
+
+  void EndElement() override {
+    if (depth_ == siDepth_) {
+      RichText rich = item_.Finish();
+      guard_.Add(sizeof(RichText) + rich.Text.capacity() +
+                 (rich.Runs ? 64 + rich.Runs->size() * sizeof(RichTextRun) : 0));
+      strings.push_back(std::move(rich));
+      siDepth_ = -1;
+    } else if (siDepth_ >= 0) {
+      item_.End();
+    }
+    --depth_;
+  }
+
+  void Characters(std::string_view text) override {
+    if (siDepth_ >= 0) item_.Characters(text);
+  }
+
+ private:
+  // Room for the strings the part announces, as far as its size can hold
+  // them (an empty item takes five bytes).
+  void Reserve(const XmlAttributes& attributes) {
+    for (int i = 0; i < attributes.Count(); ++i) {
+      if (attributes.LocalName(i) != uniqueCount_ || attributes.Uri(i)) continue;
+      const auto count = Core::Common::ParseInt32(attributes.RawValue(i));
+      if (!count || *count <= 0) return;
+      const std::uint64_t n = std::min<std::uint64_t>({static_cast<std::uint64_t>(*count), partSize_ / 5, 1u << 22});
+      // Only a head start: a count the memory cannot hold is left to growth.
+      if (n * sizeof(RichText) >= Formats::MemoryBudget::Available() / 4) return;
+      strings.reserve(static_cast<std::size_t>(n));
+      Formats::MemoryBudget::PreferHugePages(strings.data(), strings.capacity() * sizeof(RichText));
+    }
+  }
+
+  std::uint64_t partSize_;
+  const char *sst_, *uniqueCount_, *si_;
+  int depth_ = 0;
+  int siDepth_ = -1;
+  RichTextStream item_;
+  Formats::GrowthGuard guard_;
+};
+
+}  // namespace
+
+std::vector<RichText> SharedStringTable::Parse(Formats::ByteSource& source, std::uint64_t partSize) {
+  // The handler needs the parser for interning; the parser needs the handler.
+  struct Forward final : Formats::XmlSaxHandler {
+    SharedStringsHandler* target = nullptr;
+    void StartElement(const char* n, const char* p, const char* u, const XmlNamespaces& ns,
+                      const XmlAttributes& a) override {
+      target->StartElement(n, p, u, ns, a);
+    }
+    void EndElement() override { target->EndElement(); }
+    void Characters(std::string_view t) override { target->Characters(t); }
+  } forward;
+  Formats::XmlSaxParser parser(source, forward);
+  SharedStringsHandler handler(parser, partSize);
+  forward.target = &handler;
+  parser.Parse();
+  return std::move(handler.strings);
+}
+
+std::vector<RichText> SharedStringTable::Read(const ZipArchive& archive, const std::string& workbookPart) {
+  std::string part = OoxmlParts::FindPartByRelType(archive, workbookPart, "sharedStrings").value_or("xl/sharedStrings.xml");
+  const ZipEntryInfo* entry = OoxmlParts::GetPart(archive, part);
+  if (!entry) return {};
+  std::vector<RichText> strings;
+  OoxmlParts::MarkingFailures(part, [&] {
+    auto reader = archive.Open(*entry);
+    strings = Parse(*reader, entry->Size);
+  });
+  return strings;
+}
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,303 @@
+#include "Ruvex.Excel/Ooxml/WorksheetCellStream.h"
+
+#include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/XmlSaxParser.h"
+#include "Ruvex.Excel/Ooxml/OoxmlParts.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
+#include "Ruvex.Excel/Ooxml/RichTextStream.h"
+
+namespace Ruvex::Excel {
+
+namespace {
+
+using Formats::XmlAttributes;
+using Formats::XmlNamespaces;
+
+constexpr std::size_t kMaxTextBytes = 32u << 20;
+constexpr std::size_t kMaxHyperlinks = 1u << 20;
+
+std::optional<std::string>* Slot(CellElement& c, int which) {
+  switch (which) {
+    case 0: return &c.R;
+    case 1: return &c.T;
+    case 2: return &c.S;
+    case 3: return &c.Vm;
+    default: return &c.Cm;
+  }
+}
+
+// A cell reference as spreadsheet applications write it ("AB12"), read
+// directly; anything else goes through the general A1 reader.
+bool ReadCellReference(std::string_view r, Core::Model::A1::Position& p) {
+  std::size_t i = 0;
+  int column = 0;
+  while (i < r.size() && i < 3 && r[i] >= 'A' && r[i] <= 'Z') column = column * 26 + (r[i++] - 'A' + 1);
+  const std::size_t letters = i;
+  int row = 0;
+  while (i < r.size() && i - letters < 9 && r[i] >= '0' && r[i] <= '9') row = row * 10 + (r[i++] - '0');
+  if (letters > 0 && i > letters && i == r.size() && row > 0) {
+    p = {row - 1, column - 1};
+    return true;
+  }
+  return Core::Model::A1::TryParse(r, p);
+}
+
+class CellHandler final : public Formats::XmlSaxHandler {
+ public:
+  CellHandler(const std::string& part, const WorksheetCellStream::CellVisitor& visit,
+              std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
+              const WorksheetCellStream::DimensionVisitor& dimension)
+      : part_(part), visit_(visit), hyperlinks_(hyperlinks), dimension_(dimension) {}
+
+  void Bind(Formats::XmlSaxParser& p) {
+    row_ = p.Intern("row");
+    c_ = p.Intern("c");
+    v_ = p.Intern("v");
+    f_ = p.Intern("f");
+    is_ = p.Intern("is");
+    hyperlink_ = p.Intern("hyperlink");
+    dimensionName_ = p.Intern("dimension");
+    ref_ = p.Intern("ref");
+    space_ = p.Intern("space");
+    attrNames_[0] = p.Intern("r");
+    attrNames_[1] = p.Intern("t");
+    attrNames_[2] = p.Intern("s");
+    attrNames_[3] = p.Intern("vm");
+    attrNames_[4] = p.Intern("cm");
+    inline_.emplace(p, kMaxTextBytes, "cell text too long");
+  }
+
+  void StartElement(const char* name, const char* prefix, const char* uri, const XmlNamespaces& ns,
+                    const XmlAttributes& attributes) override {
+    ++depth_;
+    if (capture_) {
+      capture_->Start(name, prefix, uri, ns, attributes);
+      return;
+    }
+    if (inlineDepth_ >= 0) {
+      inline_->Start(name, attributes);
+      return;
+    }
+    if (cellDepth_ >= 0) {
+      StartInCell(name, attributes);
+      return;
+    }
+    if (name == row_) {
+      const std::string* r = nullptr;
+      std::string value;
+      for (int i = 0; i < attributes.Count(); ++i) {
+        if (attributes.LocalName(i) == attrNames_[0] && !attributes.Uri(i)) {
+          attributes.AssignValue(i, value);
+          r = &value;
+        }
+      }
+      rowIndex_ = OoxmlParts::NextIndex(r, rowIndex_);
+      columnIndex_ = -1;
+    } else if (name == hyperlink_ && hyperlinks_) {
+      BeginCapture(name, prefix, uri, ns, attributes);
+    } else if (name == c_) {
+      BeginCell(attributes);
+    } else if (name == dimensionName_ && dimension_ && rowIndex_ < 0) {
+      for (int i = 0; i < attributes.Count(); ++i) {
+        if (attributes.LocalName(i) == ref_ && !attributes.Uri(i)) dimension_(attributes.Value(i));
+      }
+    }
+  }
+
+  void EndElement() override {
+    if (capture_) {
+      if (capture_->End()) FinishCapture();
+    } else if (inlineDepth_ >= 0) {
+      if (depth_ == inlineDepth_) {
+        cell_.Inline = inline_->Finish();
+        inlineDepth_ = -1;
+      } else {
+        inline_->End();
+      }
+    } else if (cellDepth_ >= 0) {
+      if (depth_ == cellDepth_) {
+        FinishCell();
+      } else if (textDepth_ == depth_) {
+        EndText();
+      }
+    }
+    --depth_;
+  }
+
+  void Characters(std::string_view text) override {
+    if (capture_) {
+      capture_->Characters(text);
+    } else if (inlineDepth_ >= 0) {
+      inline_->Characters(text);
+    } else if (textDepth_ >= 0) {
+      if (text_->size() + text.size() > kMaxTextBytes) throw Formats::InvalidDataException("cell text too long");
+      text_->append(text);
+    }
+  }
+
+ private:
+
+  std::optional<std::string> Space(const XmlAttributes& a) const {
+    for (int i = 0; i < a.Count(); ++i) {
+      if (a.LocalName(i) == space_ && a.Uri(i) && Formats::XmlNamespaceUri == a.Uri(i)) return a.Value(i);
+    }
+    return std::nullopt;
+  }
+
+  void BeginCell(const XmlAttributes& attributes) {
+    cellDepth_ = depth_;
+    for (int k = 0; k < 5; ++k) Slot(cell_, k)->reset();
+    cell_.Space.reset();
+    cell_.ValueCount = 0;
+    cell_.FirstValue.clear();
+    cell_.FirstValueSpace.reset();
+    cell_.LastValueEmpty = true;
+    cell_.Inline.reset();
+    cell_.Formulas.clear();
+    for (int i = 0; i < attributes.Count(); ++i) {
+      const char* n = attributes.LocalName(i);
+      if (attributes.Uri(i)) {
+        if (n == space_ && Formats::XmlNamespaceUri == attributes.Uri(i)) cell_.Space = attributes.Value(i);
+        continue;
+      }
+      for (int k = 0; k < 5; ++k) {
+        if (n == attrNames_[k]) {
+          auto* slot = Slot(cell_, k);
+          if (attributes.IsRawValueDecoded(i)) {
+            slot->emplace(attributes.RawValue(i));
+          } else {
+            slot->emplace(attributes.Value(i));
+          }
+          break;
+        }
+      }
+    }
+  }
+
+  void StartInCell(const char* name, const XmlAttributes& attributes) {
+    if (textDepth_ >= 0 || depth_ != cellDepth_ + 1) return;  // only direct children matter
+    if (name == v_) {
+      ++cell_.ValueCount;
+      textDepth_ = depth_;
+      if (attributes.Count() == 0) {
+        textSpace_.reset();
+      } else {
+        textSpace_ = Space(attributes);
+      }
+      if (cell_.ValueCount == 1) {
+        text_ = &cell_.FirstValue;
+        if (textSpace_ || cell_.FirstValueSpace) cell_.FirstValueSpace = textSpace_;
+      } else {
+        scratch_.clear();
+        text_ = &scratch_;
+      }
+      textKind_ = 0;
+    } else if (name == f_) {
+      FormulaElement& f = cell_.Formulas.emplace_back();
+      for (int i = 0; i < attributes.Count(); ++i) {
+        if (attributes.Uri(i)) {
+          if (attributes.LocalName(i) == space_ && Formats::XmlNamespaceUri == attributes.Uri(i)) {
+            f.Space = attributes.Value(i);
+          }
+          continue;
+        }
+        f.Attributes.emplace_back(attributes.LocalName(i), attributes.Value(i));
+      }
+      textDepth_ = depth_;
+      text_ = &f.Text;
+      textKind_ = 1;
+    } else if (name == is_ && !cell_.Inline) {
+      inlineDepth_ = depth_;
+      inline_->Begin(attributes);
+    }
+  }
+
+  void EndText() {
+    // Whitespace-only text is insignificant unless xml:space preserves it.
+    // Most texts start with something else, which settles it at once.
+    const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
+    if (!text_->empty() && blank(text_->front()) && text_->find_first_not_of(" \t\r\n") == std::string::npos) {
+      const std::optional<std::string>& own = textKind_ == 0 ? textSpace_ : cell_.Formulas.back().Space;
+      const std::optional<std::string>& near = own ? own : cell_.Space;
+      if (!(near && *near == "preserve")) text_->clear();
+    }
+    if (textKind_ == 0) cell_.LastValueEmpty = text_->empty();
+    textDepth_ = -1;
+    text_ = nullptr;
+  }
+
+  void FinishCell() {
+    cellDepth_ = -1;
+    Core::Model::A1::Position p;
+    if (cell_.R && ReadCellReference(*cell_.R, p)) {
+      if (p.first > 0xFFFFF || p.second > 0x3FFF || p.first < 0 || p.second < 0) {
+        throw CorruptPackageException::UnreadablePart(part_);
+      }
+      rowIndex_ = p.first;
+      columnIndex_ = p.second;
+    } else {
+      if (columnIndex_ < OoxmlParts::MaxColumns) ++columnIndex_;
+    }
+    if (rowIndex_ < 0) return;
+    OoxmlParts::EnsureWithinSheet(rowIndex_, columnIndex_, part_);
+    visit_(rowIndex_, columnIndex_, cell_);
+  }
+
+  void BeginCapture(const char* name, const char* prefix, const char* uri, const XmlNamespaces& ns,
+                    const XmlAttributes& attributes) {
+    Formats::XmlTreeLimits limits;
+    limits.MaxNodes = 100'000;
+    limits.MaxTextBytes = kMaxTextBytes;
+    capture_ = std::make_unique<Formats::XmlTreeBuilder>(limits);
+    capture_->Start(name, prefix, uri, ns, attributes);
+  }
+
+  void FinishCapture() {
+    auto element = capture_->TakeRoot();
+    capture_.reset();
+    // Spreadsheet applications allow some 66,000 hyperlinks per worksheet.
+    if (hyperlinks_->size() >= kMaxHyperlinks) throw Formats::InvalidDataException("too many hyperlinks");
+    hyperlinks_->push_back(std::move(element));
+  }
+
+  const std::string& part_;
+  const WorksheetCellStream::CellVisitor& visit_;
+  std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks_;
+  const WorksheetCellStream::DimensionVisitor& dimension_;
+  const char *dimensionName_ = nullptr, *ref_ = nullptr;
+  const char *row_ = nullptr, *c_ = nullptr, *v_ = nullptr, *f_ = nullptr, *is_ = nullptr, *hyperlink_ = nullptr,
+             *space_ = nullptr;
+  const char* attrNames_[5] = {};
+  int depth_ = 0;
+  int rowIndex_ = -1, columnIndex_ = -1;
+  int cellDepth_ = -1;
+  int textDepth_ = -1;
+  int textKind_ = 0;
+  std::string* text_ = nullptr;
+  std::string scratch_;
+  std::optional<std::string> textSpace_;
+  CellElement cell_;
+  std::unique_ptr<Formats::XmlTreeBuilder> capture_;  // a hyperlink element
+  // Inline strings stream through their rich-text rules instead of a tree.
+  std::optional<RichTextStream> inline_;
+  int inlineDepth_ = -1;
+};
+
+}  // namespace
+
+std::string CellElement::ValueText(bool decode) const {
+  std::string value = OoxmlParts::SpaceHandled(FirstValue, FirstValueSpace ? &*FirstValueSpace : Space ? &*Space : nullptr);
+  return decode ? OoxmlParts::DecodeEscapes(value) : value;
+}
+
+void WorksheetCellStream::Stream(Formats::ByteSource& source, const std::string& part, const CellVisitor& visit,
+                                 std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
+                                 const DimensionVisitor& dimension) {
+  CellHandler handler(part, visit, hyperlinks, dimension);
+  Formats::XmlSaxParser parser(source, handler);
+  handler.Bind(parser);
+  parser.Parse();
+}
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,61 @@
+#pragma once
+// One pass over a worksheet part: every `c` element with its position, read
+// into a reusable record instead of an element tree (a worksheet may hold
+// millions of cells), and every `hyperlink` element collected on the way.
+// Positions follow the `r` attributes, or count on from the previous cell and
+// row; a position beyond the sheet limits fails as an unreadable part.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Ruvex.Excel/Formats/ByteSource.h"
+#include "Ruvex.Excel/Formats/XmlElement.h"
+#include "Ruvex.Excel/Ooxml/RichText.h"
+
+namespace Ruvex::Excel {
+
+// A formula element of a cell: its attributes and text.
+struct FormulaElement {
+  std::vector<std::pair<std::string, std::string>> Attributes;  // without namespace
+  std::string Text;                                             // raw, all descendant text
+  std::optional<std::string> Space;                             // xml:space of the element
+
+  const std::string* Attr(std::string_view name) const noexcept {
+    for (const auto& [n, v] : Attributes) {
+      if (n == name) return &v;
+    }
+    return nullptr;
+  }
+};
+
+struct CellElement {
+  std::optional<std::string> R, T, S, Vm, Cm;
+  std::optional<std::string> Space;  // xml:space of the cell
+  int ValueCount = 0;                // `v` children
+  std::string FirstValue;            // raw text of the first `v`
+  std::optional<std::string> FirstValueSpace;
+  bool LastValueEmpty = true;
+  std::optional<RichText> Inline;               // first `is`
+  std::vector<FormulaElement> Formulas;         // `f` children in order
+  bool HasValue() const noexcept { return ValueCount > 0; }
+
+  // The first `v` under the xml:space rule, escapes decoded when asked.
+  std::string ValueText(bool decode) const;
+  const FormulaElement* FirstFormula() const noexcept { return Formulas.empty() ? nullptr : &Formulas.front(); }
+};
+
+class WorksheetCellStream {
+ public:
+  using CellVisitor = std::function<void(int row, int column, const CellElement& cell)>;
+  using DimensionVisitor = std::function<void(const std::string& ref)>;
+  // `hyperlinks` may be null when they are not wanted; `part` names failures.
+  // `dimension` (optional) sees the `ref` of the sheet's dimension element.
+  static void Stream(Formats::ByteSource& source, const std::string& part, const CellVisitor& visit,
+                     std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
+                     const DimensionVisitor& dimension = {});
+};
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,330 @@
+#include "Ruvex.Excel/Ooxml/WorksheetReader.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "Ruvex.Core/Common/IntegerText.h"
+#include "Ruvex.Core/Model/StrikeRanges.h"
+#include "Ruvex.Core/Text/Utf8.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/Formula/DataTableFormula.h"
+#include "Ruvex.Excel/Formula/FormulaPrefixes.h"
+#include "Ruvex.Excel/Formula/R1C1Normalizer.h"
+#include "Ruvex.Excel/Formula/StructuredReferences.h"
+#include "Ruvex.Excel/Ooxml/NumericText.h"
+
+namespace Ruvex::Excel {
+
+namespace {
+
+[[noreturn]] void Malformed(const std::string& part, const std::string& what) {
+  Formats::InvalidDataException failure(what);
+  failure.NotePart(part);
+  throw failure;
+}
+
+// An index attribute or value: plain digits, as applications write them, are
+// read here directly; anything else (blanks, a sign) by the general reader.
+std::optional<std::int32_t> ReadCellIndex(std::string_view text) noexcept {
+  if (text.empty() || text.size() > 9) return Core::Common::ParseInt32(text);
+  std::int32_t value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return Core::Common::ParseInt32(text);
+    value = value * 10 + (ch - '0');
+  }
+  return value;
+}
+
+// The bytes the cell stream has taken from its part so far.
+class CountedWorksheetBytes final : public Formats::ByteSource {
+ public:
+  explicit CountedWorksheetBytes(Formats::ByteSource& inner) : inner_(inner) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t k = inner_.Read(buffer, n);
+    count_ += k;
+    return k;
+  }
+  std::uint64_t Count() const noexcept { return count_; }
+
+ private:
+  Formats::ByteSource& inner_;
+  std::uint64_t count_ = 0;
+};
+
+// A sheet without a dimension (or with a short one) would grow its cells by
+// doubling, moving every cell each time onto freshly faulted pages. Once
+// some thirty thousand cells are in, their share of the bytes read tells how
+// many the whole part holds: room for those is made once, when it fits in
+// memory. False while too few cells are in to tell.
+bool ReserveByCellDensity(CellTable& table, std::uint64_t bytesRead, std::uint64_t partSize) {
+  constexpr std::size_t kMeasuredCells = 1 << 15;
+  if (table.Size() < kMeasuredCells || bytesRead == 0) return false;
+  const double expected = static_cast<double>(table.Size()) * static_cast<double>(partSize) /
+                          static_cast<double>(bytesRead);
+  const double ceiling = static_cast<double>(std::min<std::uint64_t>(partSize / 12 + 16, 1ull << 26));
+  const auto n = static_cast<std::uint64_t>(std::min(expected * 1.125 + 1024, ceiling));
+  if (n <= table.Capacity()) return true;
+  const std::uint64_t bytes = (n - table.Size()) * (sizeof(Core::Model::Cell) + 8);
+  if (bytes + (256ull << 20) <= Formats::MemoryBudget::Available()) table.Reserve(static_cast<std::size_t>(n));
+  return true;
+}
+
+bool On(const FormulaElement& f, std::string_view name) {
+  const std::string* v = f.Attr(name);
+  return v && (*v == "1" || *v == "true");
+}
+
+struct ArrayEntry {
+  CellRange Range;
+  FormulaElement Formula;
+  int Row, Column;
+};
+
+// What one worksheet's formulas need while its cells stream by.
+class FormulaState {
+ public:
+  FormulaState(const BookContext& book, const std::string& part) : book_(book), part_(part) {}
+
+  std::string DisplayText(const FormulaElement& f, int row, int column) const {
+    std::string text = OoxmlParts::DecodeEscapes(OoxmlParts::SpaceHandled(f.Text, f.Space ? &*f.Space : nullptr));
+    if (text.empty()) return text;
+    text = ExternalBookRefExpander::Expand(text, book_.BookPaths);
+    text = FormulaPrefixes::Strip(text);
+    return StructuredReferences::ToDisplay(text, book_.Tables, part_, row, column);
+  }
+
+  std::optional<std::string> FormulaR1C1(const CellElement& c, int row, int column) {
+    const FormulaElement* f = c.FirstFormula();
+    if (!f) return std::nullopt;
+    const std::string* type = f->Attr("t");
+    const std::string* si = f->Attr("si");
+    const std::string display = DisplayText(*f, row, column);
+    if (type && *type == "shared") {
+      if (!display.empty()) {
+        std::string r1c1 = R1C1Normalizer::Normalize(display, row, column);
+        if (si) shared_[*si] = r1c1;
+        return r1c1;
+      }
+      if (!si) return std::nullopt;
+      auto it = shared_.find(*si);
+      return it == shared_.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    std::optional<std::string> rangeText;
+    if (type && *type == "array" && !WorksheetReader::IsDynamicArray(c, book_.Metadata)) {
+      rangeText = display;
+    } else if (type && *type == "dataTable") {
+      rangeText = WorksheetReader::DataTableText(*f);
+    }
+    if (rangeText && !rangeText->empty()) {
+      auto range = PackageTables::ParseRange(f->Attr("ref"));
+      if (range && !range->IsSingleCell()) ranges_.push_back({*range, *rangeText});
+    }
+    if (type && *type == "dataTable") {
+      if (!rangeText || rangeText->empty()) return std::nullopt;
+      return R1C1Normalizer::Normalize(*rangeText, row, column);
+    }
+    if (display.empty()) return std::nullopt;
+    return R1C1Normalizer::Normalize(display, row, column);
+  }
+
+  std::optional<std::string> RangeFormulaR1C1(int row, int column) {
+    std::optional<std::string> found;
+    for (std::size_t i = ranges_.size(); i-- > 0;) {
+      if (ranges_[i].Range.LastRow < row) {
+        ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      const CellRange& r = ranges_[i].Range;
+      if (!found && r.FirstRow <= row && r.FirstColumn <= column && column <= r.LastColumn) {
+        found = R1C1Normalizer::Normalize(ranges_[i].Text, row, column);
+      }
+    }
+    return found;
+  }
+
+  bool InSpill(int row, int column) {
+    bool hit = false;
+    for (std::size_t i = spills_.size(); i-- > 0;) {
+      const CellRange& r = spills_[i];
+      if (r.LastRow < row) {
+        spills_.erase(spills_.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      if (r.Contains(row, column) && !(row == r.FirstRow && column == r.FirstColumn)) hit = true;
+    }
+    return hit;
+  }
+
+  void AddSpill(const CellRange& range) { spills_.push_back(range); }
+
+ private:
+  const BookContext& book_;
+  const std::string& part_;
+  std::unordered_map<std::string, std::string> shared_;
+  std::vector<RangeFormula> ranges_;
+  std::vector<CellRange> spills_;
+};
+
+// The first `f` of type "array" whose ref is a range of several cells, for a
+// dynamic array (spill) or a legacy one.
+const FormulaElement* ArrayFormula(const CellElement& c, bool dynamic, const CellMetadata& metadata,
+                                   std::optional<CellRange>& range) {
+  for (const FormulaElement& f : c.Formulas) {
+    const std::string* t = f.Attr("t");
+    if (!t || *t != "array") continue;
+    if (WorksheetReader::IsDynamicArray(c, metadata) != dynamic) return nullptr;
+    range = PackageTables::ParseRange(f.Attr("ref"));
+    if (!range || range->IsSingleCell()) return nullptr;
+    return &f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool WorksheetReader::IsDynamicArray(const CellElement& c, const CellMetadata& metadata) {
+  if (metadata.DynamicArrays.empty() || !c.Cm) return false;
+  auto cm = Core::Common::ParseInt32(*c.Cm);
+  return cm && metadata.DynamicArrays.count(*cm) > 0;
+}
+
+std::string WorksheetReader::DataTableText(const FormulaElement& f) {
+  auto input = [&](const char* del, const char* name) -> std::optional<std::string> {
+    if (On(f, del)) return std::string("#REF!");
+    const std::string* v = f.Attr(name);
+    return v ? std::optional<std::string>(*v) : std::nullopt;
+  };
+  return DataTableFormula::Text(input("del1", "r1"), input("del2", "r2"), On(f, "dt2D"), On(f, "dtr"));
+}
+
+bool WorksheetReader::IsUncachedFormula(const CellElement& c) {
+  if (c.Formulas.empty()) return false;
+  if (!c.HasValue()) return true;
+  if (!c.LastValueEmpty) return false;
+  return !(c.T && *c.T == "str");
+}
+
+WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, const BookContext& book,
+                                                     const std::string& part) {
+  int style = -1;
+  if (c.S) {
+    auto parsed = ReadCellIndex(*c.S);
+    if (!parsed) Malformed(part, "the style index \"" + *c.S + "\" is not a number");
+    style = *parsed;
+  }
+  const bool struck = style >= 0 && style < static_cast<int>(book.StrikeFlags.size()) &&
+                      book.StrikeFlags[static_cast<std::size_t>(style)];
+  const std::optional<std::string>& t = c.T;
+  if (c.Inline && (!t || *t == "inlineStr")) {
+    return {{c.Inline->Text, nullptr}, c.Inline->EffectiveStrikes(struck)};
+  }
+  if (!c.HasValue()) return {};
+  const std::string& raw = c.FirstValue;
+  if (t && *t == "s") {
+    const std::vector<RichText>& strings = *book.SharedStrings;
+    auto index = ReadCellIndex(raw);
+    if (!index || *index < 0 || *index >= static_cast<int>(strings.size())) throw MissingSharedStringException();
+    const RichText& shared = strings[static_cast<std::size_t>(*index)];
+    return {{std::string(), Core::Model::Cell::SharedText(book.SharedStrings, &shared.Text)},
+            shared.EffectiveStrikes(struck)};
+  }
+  std::string text;
+  std::optional<std::string> serial;
+  if (t && *t == "d") serial = book.Dates.ToSerial(raw);
+  if (!t || *t == "n" || serial) {
+    text = serial ? std::move(*serial) : NumericText::Normalize(raw);
+  } else if (*t == "str") {
+    text = c.ValueText(true);
+  } else if (*t == "e") {
+    std::optional<std::int32_t> vm = c.Vm ? Core::Common::ParseInt32(*c.Vm) : std::nullopt;
+    auto it = vm ? book.Metadata.RichErrors.find(*vm) : book.Metadata.RichErrors.end();
+    text = it != book.Metadata.RichErrors.end() ? it->second : raw;
+  } else {
+    text = raw;
+  }
+  std::optional<std::string> strike;
+  if (struck) strike = Core::Model::StrikeRanges::Whole(static_cast<int>(Core::Text::Utf16Length(text)));
+  return {{std::move(text), nullptr}, std::move(strike)};
+}
+
+WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::string& part, const BookContext& book,
+                                          bool readFormulas,
+                                          std::vector<std::unique_ptr<Formats::XmlElement>>& hyperlinks) {
+  WorksheetCells cells;
+  const ZipEntryInfo* entry = OoxmlParts::GetPart(archive, part);
+  if (!entry) return cells;
+  FormulaState formulas(book, part);
+  std::vector<ArrayEntry> arrays;
+  Formats::GrowthGuard guard;
+
+  std::optional<CountedWorksheetBytes> counted;
+  bool estimated = false;
+  auto visit = [&](int row, int column, const CellElement& c) {
+    if (readFormulas && formulas.InSpill(row, column)) return;
+    auto [content, strike] = CellContent(c, book, part);
+    guard.Add(sizeof(Core::Model::Cell) + 16 + (content.Own.size() > 15 ? content.Own.size() + 1 : 0));
+    const bool hasData = c.HasValue() || c.Inline || !c.Formulas.empty();
+    if (IsUncachedFormula(c)) cells.Uncached.emplace_back(row, column);
+    if (!c.Formulas.empty()) {
+      std::optional<CellRange> range;
+      if (const FormulaElement* f = ArrayFormula(c, false, book.Metadata, range)) {
+        arrays.push_back({*range, *f, row, column});
+      }
+    }
+    std::optional<std::string> formula;
+    if (readFormulas) {
+      if (!c.Formulas.empty()) {
+        std::optional<CellRange> spill;
+        if (ArrayFormula(c, true, book.Metadata, spill)) formulas.AddSpill(*spill);
+      }
+      formula = formulas.FormulaR1C1(c, row, column);
+      if (!formula) formula = formulas.RangeFormulaR1C1(row, column);
+      if (formula) guard.Add(48 + formula->size());
+    }
+    if (!estimated && cells.Cells.Size() == cells.Cells.Capacity())
+      estimated = ReserveByCellDensity(cells.Cells, counted->Count(), entry->Size);
+    cells.Cells.Enter(row, column, std::move(content), std::move(formula), std::move(strike), hasData);
+  };
+  auto dimension = [&](const std::string& ref) {
+    // Room for the cells the sheet says it spans, within what its size allows.
+    auto range = PackageTables::ParseRange(&ref);
+    if (!range) return;
+    const std::uint64_t spanned = static_cast<std::uint64_t>(range->LastRow - range->FirstRow + 1) *
+                                  static_cast<std::uint64_t>(range->LastColumn - range->FirstColumn + 1);
+    const std::uint64_t n = std::min<std::uint64_t>({spanned, entry->Size / 12 + 16, 1ull << 26});
+    Formats::MemoryBudget::Ensure(n * (sizeof(Core::Model::Cell) + 8));
+    cells.Cells.Reserve(static_cast<std::size_t>(n));
+  };
+  OoxmlParts::MarkingFailures(part, [&] {
+    auto reader = archive.Open(*entry);
+    counted.emplace(*reader);
+    WorksheetCellStream::Stream(*counted, part, visit, &hyperlinks, dimension);
+  });
+
+  // Cells of legacy array formulas that the file did not save.
+  for (const ArrayEntry& a : arrays) {
+    const CellRange& r = a.Range;
+    const std::uint64_t count = static_cast<std::uint64_t>(r.LastRow - r.FirstRow + 1) *
+                                static_cast<std::uint64_t>(r.LastColumn - r.FirstColumn + 1);
+    if (count > MaxArrayCells) Malformed(part, "an array formula covers " + std::to_string(count) + " cells");
+    std::optional<std::string> display;
+    for (int row = r.FirstRow; row <= r.LastRow; ++row) {
+      for (int column = r.FirstColumn; column <= r.LastColumn; ++column) {
+        if (row == a.Row && column == a.Column) continue;
+        if (cells.Cells.HasData(PositionKey(row, column))) continue;
+        cells.Uncached.emplace_back(row, column);
+        guard.Add(8);
+        if (!readFormulas) continue;
+        if (!display) display = formulas.DisplayText(a.Formula, a.Row, a.Column);
+        if (display->empty()) continue;
+        cells.Cells.Enter(row, column, "", R1C1Normalizer::Normalize(*display, row, column), std::nullopt, false);
+        guard.Add(128);
+      }
+    }
+  }
+  return cells;
+}
+
+}  // namespace Ruvex::Excel

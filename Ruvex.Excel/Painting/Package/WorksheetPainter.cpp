@@ -1,0 +1,666 @@
+#include "Ruvex.Excel/Painting/Package/WorksheetPainter.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Formats/XmlSaxParser.h"
+#include "Ruvex.Excel/Ooxml/OoxmlParts.h"
+#include "Ruvex.Excel/Painting/Package/HiddenContent.h"
+#include "Ruvex.Excel/Painting/Package/PaintNamespaces.h"
+#include "Ruvex.Excel/Painting/Package/PaintNumbers.h"
+#include "Ruvex.Excel/Painting/Package/SheetViews.h"
+#include "Ruvex.Excel/Painting/Package/XmlRewriter.h"
+
+namespace Ruvex::Excel {
+
+using Formats::XmlStreamWriter;
+
+namespace {
+
+constexpr std::string_view kConditionalFormatsExt = "{78C0D931-6437-407d-A8EE-F0AAD7539E65}";
+constexpr int kColumnCount = OoxmlParts::MaxColumns;
+
+
+// A1 text as the common case writes it (1-3 capital letters, a row number
+// without leading zero); everything else goes through A1::TryParse.
+bool ParseAddress(std::string_view text, int& row, int& column) {
+  std::size_t i = 0;
+  int c = 0;
+  while (i < text.size() && i < 3 && text[i] >= 'A' && text[i] <= 'Z') c = c * 26 + (text[i++] - 'A' + 1);
+  std::size_t digits = text.size() - i;
+  if (i > 0 && digits > 0 && digits <= 7 && text[i] >= '1' && text[i] <= '9') {
+    int r = 0;
+    bool ok = true;
+    for (std::size_t j = i; j < text.size(); ++j) {
+      if (text[j] < '0' || text[j] > '9') {
+        ok = false;
+        break;
+      }
+      r = r * 10 + (text[j] - '0');
+    }
+    if (ok) {
+      row = r - 1;
+      column = c - 1;
+      return true;
+    }
+  }
+  Core::Model::A1::Position p;
+  if (!Core::Model::A1::TryParse(text, p)) return false;
+  row = p.first;
+  column = p.second;
+  return true;
+}
+
+// Into the first unprefixed attribute of that name in place, else as the first attribute.
+void SetOrInsertFirst(XmlAttrList& list, std::string_view local, const std::string& value) {
+  for (XmlAttr& a : list) {
+    if (a.Prefix.empty() && a.Local == local) {
+      a.Ns.clear();
+      a.Value = value;
+      return;
+    }
+  }
+  list.insert(list.begin(), XmlAttr{{}, std::string(local), {}, value});
+}
+
+struct BandRow {
+  int Row;
+  std::optional<std::string> Fill;
+  bool Moved;
+};
+
+class SheetRewrite final : public XmlRewriteHandler {
+ public:
+  SheetRewrite(const SheetPaintPlan* plan, StylesBuilder& styles, const PaintColors& colors,
+               const SheetViewState& view, const PaintRevealSpec& reveal, const std::optional<std::string>& legendRelId)
+      : plan_(plan), styles_(styles), colors_(colors), view_(view), reveal_(reveal), legendRelId_(legendRelId),
+        drawingRefWritten_(!legendRelId) {
+    if (plan_) PreparePlan();
+  }
+
+  void Begin(const std::function<const char*(std::string_view)>& intern) override {
+    sheetPr_ = intern("sheetPr");
+    sheetViews_ = intern("sheetViews");
+    sheetFormatPr_ = intern("sheetFormatPr");
+    cols_ = intern("cols");
+    sheetData_ = intern("sheetData");
+    row_ = intern("row");
+    c_ = intern("c");
+    conditionalFormatting_ = intern("conditionalFormatting");
+    ext_ = intern("ext");
+    r_ = intern("r");
+    uri_ = intern("uri");
+    zeroHeight_ = intern("zeroHeight");
+    defaultRowHeight_ = intern("defaultRowHeight");
+    defaultColWidth_ = intern("defaultColWidth");
+    static constexpr std::array<std::string_view, 9> kFollowers{
+        "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects",
+        "controls",      "webPublishItems", "tableParts", "extLst"};
+    for (std::size_t i = 0; i < kFollowers.size(); ++i) followers_[i] = intern(kFollowers[i]);
+  }
+
+  ElementHandling OnElement(XmlRewriteElement& e) override {
+    const char* name = e.LocalName();
+    const int depth = e.Depth();
+    // Below the cells only the rules that hold at any depth can apply; most
+    // elements of a sheet are there (values, formulas, inline text).
+    if (depth > 3 && name != conditionalFormatting_ && name != sheetViews_ && name != sheetFormatPr_ &&
+        name != sheetPr_ && name != cols_ && name != sheetData_) {
+      return ElementHandling::Default;
+    }
+    XmlStreamWriter& w = e.Writer();
+
+    if (plan_ && !tabWritten_ && depth == 1 && name != sheetPr_) {
+      WriteSheetPr(w, nullptr);
+      tabWritten_ = true;
+    }
+    if (!drawingRefWritten_ && depth == 1 && IsFollower(name)) {
+      WorksheetPainter::WriteDrawingReference(w, *legendRelId_);
+      drawingRefWritten_ = true;
+    }
+    if (name == conditionalFormatting_) {
+      e.SkipSubtree();
+      return ElementHandling::ConsumedSubtree;
+    }
+    if (name == ext_ && depth == 2) {
+      auto uri = e.RawValue(uri_);
+      if (uri && Core::Text::EqualsOrdinalIgnoreCase(Formats::XmlAttributes::DecodeAttributeValue(*uri),
+                                                      kConditionalFormatsExt)) {
+        e.SkipSubtree();
+        return ElementHandling::ConsumedSubtree;
+      }
+    }
+    if (view_.Reset) {
+      if (name == sheetViews_) {
+        sheetViewsWritten_ = true;
+        e.ReadSubtree([this](std::unique_ptr<XmlElement> views, XmlStreamWriter& out) {
+          SheetViews::ApplySheetViewState(*views, view_);
+          XmlDom::Write(out, *views);
+        });
+        return ElementHandling::ConsumedSubtree;
+      }
+      if (view_.Selected && !sheetViewsWritten_ && depth == 1 &&
+          (name == sheetFormatPr_ || name == cols_ || name == sheetData_)) {
+        XmlDom::Write(w, *SheetViews::NewSelectedSheetViews());
+        sheetViewsWritten_ = true;
+      }
+    }
+    if (name == sheetFormatPr_) {
+      if (auto v = e.RawValue(defaultRowHeight_)) defaultRowHeight = Formats::XmlAttributes::DecodeAttributeValue(*v);
+      if (auto v = e.RawValue(defaultColWidth_)) defaultColWidth = Formats::XmlAttributes::DecodeAttributeValue(*v);
+      if (reveal_.Reveal && e.RawValue(zeroHeight_)) {
+        e.ReadSubtree([](std::unique_ptr<XmlElement> format, XmlStreamWriter& out) {
+          XmlDom::RemoveAttr(*format, "zeroHeight");
+          XmlDom::Write(out, *format);
+        });
+        return ElementHandling::ConsumedSubtree;
+      }
+      return ElementHandling::Default;
+    }
+    if (plan_ && !colsWritten_ && name == sheetData_ && (!plan_->RedundantColumns.empty() || !plan_->MovedColumns.empty())) {
+      if (auto cols = BuildPaintedCols(nullptr)) XmlDom::Write(w, *cols);
+      colsWritten_ = true;
+    }
+    if (name == sheetPr_) {
+      tabWritten_ = true;
+      e.ReadSubtree([this](std::unique_ptr<XmlElement> pr, XmlStreamWriter& out) {
+        if (plan_) {
+          WriteSheetPr(out, pr.get());
+        } else {
+          WriteSheetPrTabCleared(out, *pr);
+        }
+      });
+      return ElementHandling::ConsumedSubtree;
+    }
+    if (name == cols_ && (plan_ || reveal_.Reveal)) {
+      if (plan_) colsWritten_ = true;
+      e.ReadSubtree([this](std::unique_ptr<XmlElement> cols, XmlStreamWriter& out) {
+        if (reveal_.Reveal) HiddenContent::RevealCols(*cols, reveal_, defaultColWidth);
+        if (!plan_) {
+          XmlDom::Write(out, *cols);
+        } else if (auto painted = BuildPaintedCols(cols.get())) {
+          XmlDom::Write(out, *painted);
+        }
+      });
+      return ElementHandling::ConsumedSubtree;
+    }
+    if (name == row_ && depth == 2 && !plan_ && reveal_.Reveal) {
+      e.ReadAttributes(attributes_);
+      HiddenContent::RevealRow(attributes_, reveal_);
+      e.WriteStartTag(attributes_);
+      return ElementHandling::WroteInPlace;
+    }
+    if (!plan_) return ElementHandling::Default;
+    if (name == c_ && depth == 3) return OnCell(e);
+    if (name == row_ && depth == 2) return OnRow(e);
+    return ElementHandling::Default;
+  }
+
+  void BeforeEnd(const char* name, int depth, XmlStreamWriter& w) override {
+    if (!drawingRefWritten_ && depth == 0) {
+      WorksheetPainter::WriteDrawingReference(w, *legendRelId_);
+      drawingRefWritten_ = true;
+    }
+    if (!plan_) return;
+    if (name == row_ && depth == 2) {
+      while (cellHead_ < cellQueue_.size()) WriteMaterializedCell(w, bandRowNumber_, cellQueue_[cellHead_++]);
+    } else if (name == sheetData_ && depth == 1) {
+      FlushBandRowsBefore(w, INT_MAX);
+    }
+  }
+
+  std::optional<std::string> defaultRowHeight;
+  std::optional<std::string> defaultColWidth;
+
+ private:
+  struct Decision {
+    std::optional<std::string> Fill;
+    bool Unknown = false;
+  };
+  struct RowFlags {
+    bool Redundant = false;
+    bool Moved = false;
+    // Ascending columns of the row's differing and unknown cells, or null.
+    const std::vector<int>* DiffColumns = nullptr;
+    const std::vector<int>* UnknownColumns = nullptr;
+  };
+  enum : std::uint8_t { kRedundantColumn = 1, kMovedColumn = 2 };
+  enum : std::uint8_t { kRedundantRow = 1, kMovedRow = 2, kAddressRow = 4 };
+  // Rows beyond this are looked up in the plan's sets instead of a table.
+  static constexpr int kRowTableLimit = 1 << 21;
+
+  void PreparePlan() {
+    columnFlags_.assign(kColumnCount, 0);
+    for (int c : *plan_->RedundantColumns) {
+      if (c >= 0 && c < kColumnCount) columnFlags_[static_cast<std::size_t>(c)] |= kRedundantColumn;
+    }
+    for (int c : *plan_->MovedColumns) {
+      if (c >= 0 && c < kColumnCount) columnFlags_[static_cast<std::size_t>(c)] |= kMovedColumn;
+    }
+    for (const std::string& address : *plan_->DiffCellAddresses) {
+      int row, column;
+      if (ParseAddress(address, row, column)) diffCellsByRow_[row].push_back(column);
+    }
+    for (const std::string& address : *plan_->UnknownCellAddresses) {
+      int row, column;
+      if (ParseAddress(address, row, column)) unknownCellsByRow_[row].push_back(column);
+    }
+    for (auto* byRow : {&diffCellsByRow_, &unknownCellsByRow_}) {
+      for (auto& [row, columns] : *byRow) {
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        MarkRow(row, kAddressRow);
+      }
+    }
+    for (int row : *plan_->RedundantRows) MarkRow(row, kRedundantRow);
+    for (int row : *plan_->MovedRows) MarkRow(row, kMovedRow);
+    if (!plan_->MovedRows.empty() && !plan_->RedundantColumns.empty()) {
+      redundantColumnsOfMovedRows_.assign(plan_->RedundantColumns.begin(), plan_->RedundantColumns.end());
+      std::sort(redundantColumnsOfMovedRows_.begin(), redundantColumnsOfMovedRows_.end());
+    }
+    BuildBandRowQueue();
+  }
+
+  void BuildBandRowQueue() {
+    for (int row : *plan_->RedundantRows) band_.push_back(BandRow{row, plan_->RowFill(row, colors_.Redundant), false});
+    for (int row : *plan_->MovedRows) {
+      if (!plan_->RedundantRows->contains(row)) band_.push_back(BandRow{row, colors_.Moved, true});
+    }
+    for (const auto& [row, columns] : diffCellsByRow_) {
+      if (!plan_->RedundantRows->contains(row) && !plan_->MovedRows->contains(row)) {
+        band_.push_back(BandRow{row, std::nullopt, false});
+      }
+    }
+    std::stable_sort(band_.begin(), band_.end(), [](const BandRow& a, const BandRow& b) { return a.Row < b.Row; });
+  }
+
+  bool IsFollower(const char* name) const {
+    return std::find(followers_.begin(), followers_.end(), name) != followers_.end();
+  }
+
+  void MarkRow(int row, std::uint8_t flag) {
+    if (row < 0 || row >= kRowTableLimit) return;
+    if (static_cast<std::size_t>(row) >= rowTable_.size()) rowTable_.resize(static_cast<std::size_t>(row) + 1, 0);
+    rowTable_[static_cast<std::size_t>(row)] |= flag;
+  }
+
+  const RowFlags& FlagsOf(int row) {
+    if (row == flagsRow_) return flags_;
+    flagsRow_ = row;
+    rowFill_.reset();
+    std::uint8_t f = 0;
+    if (row >= 0 && row < kRowTableLimit) {
+      if (static_cast<std::size_t>(row) < rowTable_.size()) f = rowTable_[static_cast<std::size_t>(row)];
+    } else {
+      if (plan_->RedundantRows->contains(row)) f |= kRedundantRow;
+      if (plan_->MovedRows->contains(row)) f |= kMovedRow;
+      if (diffCellsByRow_.contains(row) || unknownCellsByRow_.contains(row)) f |= kAddressRow;
+    }
+    flags_.Redundant = f & kRedundantRow;
+    flags_.Moved = f & kMovedRow;
+    flags_.DiffColumns = nullptr;
+    flags_.UnknownColumns = nullptr;
+    if (f & kAddressRow) {
+      if (auto it = diffCellsByRow_.find(row); it != diffCellsByRow_.end()) flags_.DiffColumns = &it->second;
+      if (auto it = unknownCellsByRow_.find(row); it != unknownCellsByRow_.end()) flags_.UnknownColumns = &it->second;
+    }
+    return flags_;
+  }
+
+  static bool Holds(const std::vector<int>* columns, int column) {
+    return columns && std::binary_search(columns->begin(), columns->end(), column);
+  }
+
+  std::uint8_t ColumnFlags(int column) const {
+    if (column >= 0 && column < kColumnCount) return columnFlags_[static_cast<std::size_t>(column)];
+    std::uint8_t f = 0;
+    if (plan_->RedundantColumns->contains(column)) f |= kRedundantColumn;
+    if (plan_->MovedColumns->contains(column)) f |= kMovedColumn;
+    return f;
+  }
+
+  const std::string& RedundantRowFill(int row) {
+    if (!rowFill_) rowFill_ = plan_->RowFill(row, colors_.Redundant);
+    return *rowFill_;
+  }
+
+  const std::string& RedundantColumnFill(int column) {
+    auto it = columnFills_.find(column);
+    if (it == columnFills_.end()) it = columnFills_.emplace(column, plan_->ColumnFill(column, colors_.Redundant)).first;
+    return it->second;
+  }
+
+  // The fill of one cell (first rule that applies) and whether it is dotted.
+  Decision Decide(std::string_view address, int row, int column) {
+    Decision d;
+    const RowFlags& flags = FlagsOf(row);
+    std::uint8_t columnFlags = ColumnFlags(column);
+    // Addresses compare as written; the parsed position only rules most cells out cheaply.
+    if (Holds(flags.DiffColumns, column) && plan_->DiffCellAddresses->contains(address)) {
+      d.Fill = plan_->CellFill(address, colors_.DiffCell);
+    } else if (flags.Redundant) {
+      d.Fill = RedundantRowFill(row);
+    } else if (columnFlags & kRedundantColumn) {
+      d.Fill = RedundantColumnFill(column);
+    } else if (flags.Moved || (columnFlags & kMovedColumn)) {
+      d.Fill = colors_.Moved;
+    }
+    d.Unknown = Holds(flags.UnknownColumns, column) && plan_->UnknownCellAddresses->contains(address);
+    return d;
+  }
+
+  void ApplyStyle(XmlAttrList& attributes, const Decision& d) {
+    const std::string* current = FindValue(attributes, "s");
+    int index = PaintNumbers::ParseInt(current).value_or(0);
+    int styled = d.Unknown ? styles_.GetDottedStyle(index, d.Fill ? &*d.Fill : nullptr)
+                           : styles_.GetPaintedStyle(index, *d.Fill);
+    SetAttr(attributes, "s", std::to_string(styled));
+  }
+
+  ElementHandling OnCell(XmlRewriteElement& e) {
+    auto r = e.RawValue(r_);
+    int row = 0, column = 0;
+    const bool haveRef = r && ParseAddress(*r, row, column);
+    if (haveRef) {
+      currentRow_ = row;
+      currentColumn_ = column;
+    } else {
+      currentRow_ = std::max(currentRow_, 0);
+      if (currentColumn_ < INT_MAX) ++currentColumn_;
+    }
+    if (cellHead_ < cellQueue_.size()) {
+      FlushRedundantCellsBefore(e.Writer(), currentColumn_);
+      if (cellHead_ < cellQueue_.size() && cellQueue_[cellHead_] == currentColumn_) ++cellHead_;
+    }
+    std::string made;
+    if (!haveRef) made = Core::Model::A1::ToAddress(currentRow_, currentColumn_);
+    Decision d = Decide(haveRef ? *r : std::string_view(made), currentRow_, currentColumn_);
+    if (haveRef && !d.Fill && !d.Unknown) return ElementHandling::Default;
+    e.ReadAttributes(attributes_);
+    if (!haveRef) SetOrInsertFirst(attributes_, "r", made);
+    if (d.Fill || d.Unknown) ApplyStyle(attributes_, d);
+    e.WriteStartTag(attributes_);
+    return ElementHandling::WroteInPlace;
+  }
+
+  ElementHandling OnRow(XmlRewriteElement& e) {
+    auto r = e.RawValue(r_);
+    std::optional<int> number = r ? PaintNumbers::ParseInt(*r) : std::nullopt;
+    const bool haveRef = number && *number > 0;
+    if (haveRef) {
+      currentRow_ = *number - 1;
+    } else if (currentRow_ < INT_MAX - 1) {
+      ++currentRow_;
+    }
+    currentColumn_ = -1;
+    cellQueue_.clear();
+    cellHead_ = 0;
+    XmlStreamWriter& w = e.Writer();
+    FlushBandRowsBefore(w, currentRow_);
+    bandRowNumber_ = currentRow_;
+    MaterializedColumns(currentRow_, cellQueue_);
+    const RowFlags flags = FlagsOf(currentRow_);
+    if (haveRef && !reveal_.Reveal && !flags.Redundant && !flags.Moved) return ElementHandling::Default;
+    e.ReadAttributes(attributes_);
+    if (!haveRef) SetOrInsertFirst(attributes_, "r", std::to_string(static_cast<long long>(currentRow_) + 1));
+    if (reveal_.Reveal) HiddenContent::RevealRow(attributes_, reveal_);
+    PaintRow(attributes_, currentRow_, flags);
+    e.WriteStartTag(attributes_);
+    return ElementHandling::WroteInPlace;
+  }
+
+  void PaintRow(XmlAttrList& attributes, int row, const RowFlags& flags) {
+    Decision d;
+    if (flags.Redundant) {
+      d.Fill = RedundantRowFill(row);
+    } else if (flags.Moved) {
+      d.Fill = colors_.Moved;
+    } else {
+      return;
+    }
+    ApplyStyle(attributes, d);
+    SetAttr(attributes, "customFormat", "1");
+    const std::string* custom = FindValue(attributes, "customHeight");
+    if (custom && (*custom == "1" || *custom == "true")) return;
+    const std::string* height = FindValue(attributes, "ht");
+    std::optional<std::string> h = height ? std::optional<std::string>(*height) : defaultRowHeight;
+    if (h) {
+      SetAttr(attributes, "ht", *h);
+      SetAttr(attributes, "customHeight", "1");
+    }
+  }
+
+  void MaterializedColumns(int row, std::vector<int>& out) {
+    out.clear();
+    const RowFlags& flags = FlagsOf(row);
+    if (flags.Moved && !flags.Redundant) out = redundantColumnsOfMovedRows_;
+    if (flags.DiffColumns) out.insert(out.end(), flags.DiffColumns->begin(), flags.DiffColumns->end());
+    if (out.empty()) return;
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+  void WriteMaterializedCell(XmlStreamWriter& w, int row, int column) {
+    const std::string address = Core::Model::A1::ToAddress(row, column);
+    Decision d = Decide(address, row, column);
+    w.StartElementIn(PaintNamespaces::SpreadsheetMain, "c");
+    w.Attribute("", "r", address);
+    if (d.Unknown) {
+      w.Attribute("", "s", std::to_string(styles_.GetDottedStyle(0, d.Fill ? &*d.Fill : nullptr)));
+    } else if (d.Fill) {
+      w.Attribute("", "s", std::to_string(styles_.GetPaintedStyle(0, *d.Fill)));
+    }
+    w.EndElement();
+  }
+
+  void FlushRedundantCellsBefore(XmlStreamWriter& w, int column) {
+    while (cellHead_ < cellQueue_.size() && cellQueue_[cellHead_] < column) {
+      WriteMaterializedCell(w, bandRowNumber_, cellQueue_[cellHead_++]);
+    }
+  }
+
+  void FlushBandRowsBefore(XmlStreamWriter& w, int limit) {
+    while (bandHead_ < band_.size()) {
+      const BandRow& head = band_[bandHead_];
+      if (head.Row >= limit) {
+        while (bandHead_ < band_.size() && band_[bandHead_].Row == limit) ++bandHead_;
+        return;
+      }
+      ++bandHead_;
+      w.StartElementIn(PaintNamespaces::SpreadsheetMain, "row");
+      w.Attribute("", "r", std::to_string(static_cast<long long>(head.Row) + 1));
+      if (head.Fill) {
+        w.Attribute("", "s", std::to_string(styles_.GetPaintedStyle(0, *head.Fill)));
+        w.Attribute("", "customFormat", "1");
+        if (defaultRowHeight) {
+          w.Attribute("", "ht", *defaultRowHeight);
+          w.Attribute("", "customHeight", "1");
+        }
+      }
+      MaterializedColumns(head.Row, bandCells_);
+      for (int column : bandCells_) WriteMaterializedCell(w, head.Row, column);
+      w.EndElement();
+    }
+  }
+
+  std::optional<std::string> TabColor() const {
+    if (plan_->TabColor) return plan_->TabColor;
+    if (plan_->IsThreeWay) return std::nullopt;
+    if (plan_->IsRedundantSheet) return colors_.Redundant;
+    return plan_->HasDiff ? colors_.DiffSheetTab : colors_.SameSheetTab;
+  }
+
+  void WriteSheetPr(XmlStreamWriter& w, const XmlElement* existing) {
+    std::unique_ptr<XmlElement> pr = existing ? XmlDom::Copy(*existing) : XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "sheetPr");
+    XmlDom::RemoveChildren(*pr, [](const XmlElement& e) { return e.LocalName == "tabColor"; });
+    if (auto color = TabColor()) {
+      auto tab = XmlDom::NewElement(pr->NamespaceUri.empty() ? PaintNamespaces::SpreadsheetMain : pr->NamespaceUri, "tabColor");
+      XmlDom::SetAttr(*tab, "rgb", *color);
+      XmlDom::Insert(*pr, 0, std::move(tab));
+    }
+    XmlDom::Write(w, *pr);
+  }
+
+  static void WriteSheetPrTabCleared(XmlStreamWriter& w, XmlElement& existing) {
+    XmlDom::RemoveChildren(existing, [](const XmlElement& e) { return e.LocalName == "tabColor"; });
+    XmlDom::Write(w, existing);
+  }
+
+  std::optional<std::string> ColumnFillOf(int column) {
+    std::uint8_t f = ColumnFlags(column);
+    if (f & kRedundantColumn) return RedundantColumnFill(column);
+    if (f & kMovedColumn) return colors_.Moved;
+    return std::nullopt;
+  }
+
+  std::unique_ptr<XmlElement> BuildPaintedCols(XmlElement* existing) {
+    struct Range {
+      XmlElement* Element;
+      int Min;
+      int Max;
+    };
+    std::vector<Range> ranges;
+    int last = -1;
+    if (existing) {
+      for (XmlElement* col : XmlDom::Children(*existing, "col", &PaintNamespaces::SpreadsheetMain)) {
+        auto max = PaintNumbers::ParseInt(col->Attr("max"));
+        if (!max) continue;
+        // A range read from the file never reaches past the sheet's last column.
+        int clamped = std::min(*max, kColumnCount);
+        last = std::max(last, clamped - 1);
+        if (auto min = PaintNumbers::ParseInt(col->Attr("min"))) ranges.push_back(Range{col, *min, clamped});
+      }
+    }
+    for (int c : *plan_->RedundantColumns) last = std::max(last, c);
+    for (int c : *plan_->MovedColumns) last = std::max(last, c);
+    last = std::min(last, kColumnCount - 1);
+    if (last < 0) return nullptr;
+
+    // The first range covering each column; `next` skips columns already taken.
+    std::vector<int> cover(static_cast<std::size_t>(last) + 1, -1);
+    std::vector<int> next(static_cast<std::size_t>(last) + 2);
+    for (std::size_t i = 0; i < next.size(); ++i) next[i] = static_cast<int>(i);
+    auto find = [&](int i) {
+      int root = i;
+      while (next[static_cast<std::size_t>(root)] != root) root = next[static_cast<std::size_t>(root)];
+      while (next[static_cast<std::size_t>(i)] != root) {
+        int up = next[static_cast<std::size_t>(i)];
+        next[static_cast<std::size_t>(i)] = root;
+        i = up;
+      }
+      return root;
+    };
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+      int from = std::max(ranges[k].Min - 1, 0);
+      int to = std::min(ranges[k].Max - 1, last);
+      for (int i = from <= to ? find(from) : to + 1; i <= to; i = find(i)) {
+        cover[static_cast<std::size_t>(i)] = static_cast<int>(k);
+        next[static_cast<std::size_t>(i)] = i + 1;
+      }
+    }
+
+    auto cols = XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "cols");
+    for (int i = 0; i <= last; ++i) {
+      int element = cover[static_cast<std::size_t>(i)];
+      std::optional<std::string> fill = ColumnFillOf(i);
+      if (element < 0 && !fill) continue;
+      int j = i;
+      while (j + 1 <= last && cover[static_cast<std::size_t>(j) + 1] == element && ColumnFillOf(j + 1) == fill) ++j;
+      XmlDom::Append(*cols, MakeCol(element >= 0 ? ranges[static_cast<std::size_t>(element)].Element : nullptr, i, j, fill));
+      i = j;
+    }
+    return cols;
+  }
+
+  std::unique_ptr<XmlElement> MakeCol(const XmlElement* element, int first, int last,
+                                      const std::optional<std::string>& fill) {
+    std::unique_ptr<XmlElement> col = element ? XmlDom::Copy(*element) : XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "col");
+    XmlDom::SetAttr(*col, "min", std::to_string(first + 1));
+    XmlDom::SetAttr(*col, "max", std::to_string(last + 1));
+    if (!element) XmlDom::SetAttr(*col, "width", "9.1");
+    if (fill) {
+      int style = PaintNumbers::ParseInt(col->Attr("style")).value_or(0);
+      XmlDom::SetAttr(*col, "style", std::to_string(styles_.GetPaintedStyle(style, *fill)));
+    }
+    return col;
+  }
+
+  const SheetPaintPlan* plan_;
+  StylesBuilder& styles_;
+  const PaintColors& colors_;
+  const SheetViewState& view_;
+  const PaintRevealSpec& reveal_;
+  const std::optional<std::string>& legendRelId_;
+
+  const char* sheetPr_ = nullptr;
+  const char* sheetViews_ = nullptr;
+  const char* sheetFormatPr_ = nullptr;
+  const char* cols_ = nullptr;
+  const char* sheetData_ = nullptr;
+  const char* row_ = nullptr;
+  const char* c_ = nullptr;
+  const char* conditionalFormatting_ = nullptr;
+  const char* ext_ = nullptr;
+  const char* r_ = nullptr;
+  const char* uri_ = nullptr;
+  const char* zeroHeight_ = nullptr;
+  const char* defaultRowHeight_ = nullptr;
+  const char* defaultColWidth_ = nullptr;
+  std::array<const char*, 9> followers_{};
+
+  std::vector<std::uint8_t> columnFlags_;
+  std::unordered_map<int, std::vector<int>> diffCellsByRow_;
+  std::unordered_map<int, std::vector<int>> unknownCellsByRow_;
+  std::vector<std::uint8_t> rowTable_;
+  std::vector<int> redundantColumnsOfMovedRows_;
+  std::vector<BandRow> band_;
+  std::size_t bandHead_ = 0;
+  std::vector<int> cellQueue_;
+  std::size_t cellHead_ = 0;
+  std::vector<int> bandCells_;
+  std::unordered_map<int, std::string> columnFills_;
+  int flagsRow_ = INT_MIN;
+  RowFlags flags_;
+  std::optional<std::string> rowFill_;
+
+  int currentRow_ = -1;
+  int currentColumn_ = -1;
+  int bandRowNumber_ = 0;
+  bool tabWritten_ = false;
+  bool drawingRefWritten_;
+  bool sheetViewsWritten_ = false;
+  bool colsWritten_ = false;
+  XmlAttrList attributes_;
+};
+
+}  // namespace
+
+void WorksheetPainter::PaintWorksheet(Formats::ByteSource& input, Formats::XmlOutput& output,
+                                      const SheetPaintPlan* plan, StylesBuilder& styles, const PaintColors& colors,
+                                      const SheetViewState& view, const PaintRevealSpec& reveal,
+                                      const std::optional<std::string>& legendRelId) {
+  SheetRewrite rewrite(plan, styles, colors, view, reveal, legendRelId);
+  XmlRewriter::RewriteXml(input, output, rewrite);
+}
+
+void WorksheetPainter::WriteDrawingReference(XmlStreamWriter& writer, const std::string& relId) {
+  const std::string& rels = PaintNamespaces::Relationships;
+  writer.StartElementIn(PaintNamespaces::SpreadsheetMain, "drawing");
+  const std::string* bound = writer.PrefixOf(rels);
+  std::string prefix = bound && !bound->empty() ? *bound : std::string();
+  if (prefix.empty()) {
+    prefix = "r";
+    for (int i = 1; writer.NamespaceOf(prefix) != nullptr; ++i) prefix = "r" + std::to_string(i);
+    writer.NamespaceDeclaration(prefix, rels);
+  }
+  writer.Attribute(prefix, "id", relId);
+  writer.EndElement();
+}
+
+}  // namespace Ruvex::Excel

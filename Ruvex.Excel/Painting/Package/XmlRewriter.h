@@ -1,0 +1,113 @@
+#pragma once
+// The two ways the painter rewrites package parts. A streaming rewrite reads a
+// part event by event and writes it again as it goes, asking a handler about
+// every element start: the handler may write the start tag itself, skip the
+// element, or read it whole and write it back changed; everything else is
+// copied. Memory stays bounded by the largest element a handler reads whole,
+// so worksheets of any size pass. A document transform loads a small part
+// whole, changes it and writes it back; when anything fails, the failure is
+// reported and the part is written as it was read.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Ruvex.Excel/Formats/ByteSource.h"
+#include "Ruvex.Excel/Formats/XmlSaxParser.h"
+#include "Ruvex.Excel/Formats/XmlStreamWriter.h"
+#include "Ruvex.Excel/Painting/Package/ElementHandling.h"
+#include "Ruvex.Excel/Painting/Package/XmlAttr.h"
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
+
+namespace Ruvex::Excel {
+
+// The element start the rewriter stands on, as a handler sees it.
+class XmlRewriteElement {
+ public:
+  using SubtreeDone = std::function<void(std::unique_ptr<XmlElement> element, Formats::XmlStreamWriter& writer)>;
+
+  // Local name interned by the parser: compare with a name from Intern by pointer.
+  const char* LocalName() const noexcept { return localName_; }
+  const char* Prefix() const noexcept { return prefix_; }      // null when none
+  const char* NamespaceUri() const noexcept { return uri_; }  // null when none
+  // The root element has depth 0.
+  int Depth() const noexcept { return depth_; }
+  const Formats::XmlAttributes& RawAttributes() const noexcept { return *attributes_; }
+  // The raw value of the first unprefixed attribute of that name, or none.
+  std::optional<std::string_view> RawValue(const char* internedLocal) const noexcept;
+
+  // The attributes in document order (namespace declarations are not among
+  // them: WriteStartTag always writes them).
+  void ReadAttributes(XmlAttrList& out) const;
+  // The element's start tag with its namespace declarations and these attributes.
+  void WriteStartTag(const XmlAttrList& attributes);
+  // The start tag exactly as read.
+  void CopyStartTag();
+  // Drops the element with its content. Answer ConsumedSubtree.
+  void SkipSubtree();
+  // Reads the element with its content; `done` receives it at its end. Answer ConsumedSubtree.
+  void ReadSubtree(SubtreeDone done);
+
+  Formats::XmlStreamWriter& Writer() noexcept { return *writer_; }
+  // The parser's pointer for a name (see LocalName).
+  const char* Intern(std::string_view name) const;
+
+ private:
+  friend class XmlRewriteRun;
+  const char* localName_ = nullptr;
+  const char* prefix_ = nullptr;
+  const char* uri_ = nullptr;
+  int depth_ = 0;
+  // Lengths of names interned by the parser, by pointer.
+  std::string_view Name(const char* interned) noexcept;
+  struct NameSlot {
+    const char* Pointer = nullptr;
+    std::size_t Length = 0;
+  };
+  NameSlot names_[256];
+
+  const Formats::XmlNamespaces* namespaces_ = nullptr;
+  const Formats::XmlAttributes* attributes_ = nullptr;
+  Formats::XmlStreamWriter* writer_ = nullptr;
+  Formats::XmlSaxParser* parser_ = nullptr;
+  bool skip_ = false;
+  SubtreeDone capture_;
+};
+
+class XmlRewriteHandler {
+ public:
+  virtual ~XmlRewriteHandler() = default;
+  // Called once, before the first element, with the parser's name interning.
+  virtual void Begin(const std::function<const char*(std::string_view)>& /*intern*/) {}
+  virtual ElementHandling OnElement(XmlRewriteElement& element) = 0;
+  // Just before the end tag of an element (interned local name, depth) is written.
+  virtual void BeforeEnd(const char* /*localName*/, int /*depth*/, Formats::XmlStreamWriter& /*writer*/) {}
+};
+
+class XmlRewriter {
+ public:
+  // Malformed input (a document type declaration included) and writer
+  // failures pass to the caller.
+  static void RewriteXml(Formats::ByteSource& input, Formats::XmlOutput& output, XmlRewriteHandler& handler);
+
+  // Drops every element whose local name `remove` accepts (any namespace, any
+  // depth, with its content); on elements named `stripNameOf`, leaves out the
+  // unprefixed attribute `name`.
+  static void CopyXmlRemovingElements(Formats::ByteSource& input, Formats::XmlOutput& output,
+                                      const std::function<bool(std::string_view)>& remove,
+                                      const std::optional<std::string>& stripNameOf);
+
+  // 0: the changed document was written; 1: loading, changing or writing
+  // failed (reported with "Excel.PaintPart"), and the part was written as read.
+  // Running out of memory passes on.
+  static int TransformOrCopy(std::string_view input, Formats::XmlOutput& output,
+                             const std::function<void(XmlDocument&)>& action);
+
+  static void SaveXml(const XmlDocument& document, Formats::XmlOutput& output) { XmlDom::Save(document, output); }
+  static void WriteAttributes(Formats::XmlStreamWriter& writer, const XmlAttrList& attributes);
+};
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,54 @@
+#include "Ruvex.Excel/Xls/LegacyXlsFile.h"
+
+#include <stdexcept>
+
+#include "Ruvex.Excel/Formats/BiffProbe.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Localization/Loc.h"
+
+namespace Ruvex::Excel {
+
+LegacyXlsFile::LegacyXlsFile(std::unique_ptr<Formats::CompoundFile> file, std::string path,
+                             std::optional<std::string> password, bool plain)
+    : file_(std::move(file)), path_(std::move(path)), password_(std::move(password)), plain_(plain) {}
+
+const Formats::CfbEntry* LegacyXlsFile::BiffStream() const {
+  if (!file_) return nullptr;
+  if (const Formats::CfbEntry* e = file_->Find(file_->Root(), "Workbook")) return e;
+  return file_->Find(file_->Root(), "Book");
+}
+
+const Formats::CompoundFile& LegacyXlsFile::Plain() {
+  if (disposed_) throw std::logic_error("the legacy workbook has been disposed");
+  if (plain_ && file_) return *file_;
+  try {
+    if (!file_) file_ = WorkbookCrypto::OpenCfbFile(path_);
+    const Formats::CfbEntry* stream = BiffStream();
+    if (stream) {
+      // FILEPASS follows the first BOF; the head of the stream is enough.
+      std::string head = file_->ReadStream(*stream);
+      switch (Formats::BiffProbe::FilePass(head)) {
+        case Formats::FilePassKind::None:
+          break;
+        case Formats::FilePassKind::Xor:
+          throw UnsupportedWorkbookFormatException(path_, Localization::Loc::Get("Excel.FormatLabel.OldEncryption"));
+        default:
+          // Decrypting legacy workbooks is not available yet.
+          throw EncryptedWorkbookException(path_);
+      }
+    }
+    plain_ = true;
+    return *file_;
+  } catch (...) {
+    file_.reset();
+    throw;
+  }
+}
+
+void LegacyXlsFile::Dispose() noexcept {
+  disposed_ = true;
+  file_.reset();
+}
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,257 @@
+// Painted copies of real workbooks (made by openpyxl, see
+// tests/fixtures/make_paint_fixtures.py): what the copy keeps, what it
+// changes, how whole-copy failures leave the destination folder, and whether
+// other software reads the copy (LibreOffice converts it, openpyxl sees the
+// fills at the planned cells); the last two are skipped where the tools are
+// absent.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Painting/ExcelPainter.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
+#include "Ruvex.Excel/Ooxml/WorkbookPart.h"
+
+namespace Ruvex::Excel {
+namespace {
+
+using namespace PaintTesting;
+
+SheetPlans BookPlans() {
+  auto data = std::make_shared<SheetPaintPlan>();
+  data->HasDiff = true;
+  data->DiffCellAddresses = Texts({"B3", "G12"});
+  data->RedundantRows = Indexes({5});
+  data->RedundantColumns = Indexes({5});
+  data->MovedRows = Indexes({7});
+  data->UnknownCellAddresses = Texts({"E2"});
+  auto extra = std::make_shared<SheetPaintPlan>();
+  return PlansOf({{"Data", data}, {"Extra", extra}});
+}
+
+PaintOutcome PaintBook(const std::string& source, const std::string& target,
+                       const PaintViewSpec& view = PaintViewSpec::Reset({"Hidden", "Data"}),
+                       const PaintRevealSpec& reveal = PaintRevealSpec::Tidy()) {
+  return ExcelPainter::Paint(source, target, BookPlans(), PaintColors::Default(), view, reveal, std::nullopt, true);
+}
+
+std::vector<ExcelReader::SheetPtr> ReadAll(const std::string& path) {
+  BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+  bool date1904 = false;
+  return ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, date1904);
+}
+
+TEST(PackagePainterTests, NothingOfTheSourceIsLost) {
+  TempFolder folder;
+  const std::string source = Fixture("book.xlsm");
+  const std::string copy = folder / "【3kq9】【A】book.xlsm";
+  const PaintOutcome outcome = PaintBook(source, copy);
+  EXPECT_TRUE(outcome.Unpainted->empty());
+  EXPECT_EQ(outcome.ActiveSheet, "Hidden");
+  EXPECT_FALSE(outcome.StylesReduced);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"【3kq9】【A】book.xlsm"});  // no temporary file left
+  struct stat st;
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Part by part: the same entries in the same order, the styles part last;
+  // every part the painter does not rewrite is byte for byte the source's.
+  const PackageParts before = ReadPackage(source);
+  const PackageParts after = ReadPackage(copy);
+  std::vector<std::string> expectedOrder = before.Order;
+  std::erase(expectedOrder, "xl/styles.xml");
+  expectedOrder.push_back("xl/styles.xml");
+  EXPECT_EQ(after.Order, expectedOrder);
+  const std::set<std::string> rewritten{"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml",
+                                        "xl/worksheets/sheet3.xml", "xl/styles.xml",
+                                        "xl/workbook.xml",           "xl/comments/comment1.xml",
+                                        "xl/tables/table1.xml",      "xl/drawings/drawing1.xml",
+                                        "xl/charts/chart1.xml",      "xl/drawings/commentsDrawing1.vml"};
+  for (const auto& [name, bytes] : before.Parts) {
+    if (!rewritten.contains(name)) {
+      EXPECT_EQ(after.Parts.at(name), bytes) << name;
+    }
+    if (name != "xl/styles.xml") {
+      EXPECT_EQ(after.Attributes.at(name), before.Attributes.at(name)) << name;
+    }
+  }
+  EXPECT_TRUE(after.Parts.at("xl/styles.xml").starts_with("\xEF\xBB\xBF<?xml"));
+
+  // Cell by cell through the reader: values, formulas, comments and links.
+  const auto sheetsBefore = ReadAll(source);
+  const auto sheetsAfter = ReadAll(copy);
+  ASSERT_EQ(sheetsAfter.size(), sheetsBefore.size());
+  for (std::size_t i = 0; i < sheetsBefore.size(); ++i) {
+    EXPECT_EQ(sheetsAfter[i]->Name(), sheetsBefore[i]->Name());
+    EXPECT_EQ(sheetsAfter[i]->Cells(), sheetsBefore[i]->Cells()) << sheetsBefore[i]->Name();
+    EXPECT_EQ(sheetsAfter[i]->UncachedFormulaCells(), sheetsBefore[i]->UncachedFormulaCells());
+  }
+  auto names = [](const std::string& path) {
+    return WorkbookPart::ReadRawDefinedNames(*WorkbookCrypto::OpenPackage(path, std::nullopt));
+  };
+  EXPECT_EQ(names(copy), names(source));
+  EXPECT_FALSE(names(copy).empty());
+}
+
+TEST(PackagePainterTests, ChangedPartsLoseOnlyWhatTheyShould) {
+  TempFolder folder;
+  const std::string copy = folder / "copy.xlsm";
+  PaintBook(Fixture("book.xlsm"), copy);
+  const PackageParts after = ReadPackage(copy);
+  const std::string& data = after.Parts.at("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(data.find("conditionalFormatting"), std::string::npos);
+  EXPECT_NE(data.find("<tabColor rgb=\"FFFFFF00\"/>"), std::string::npos);
+  EXPECT_EQ(after.Parts.at("xl/worksheets/sheet2.xml").find("tabColor"), std::string::npos);
+  EXPECT_EQ(after.Parts.at("xl/tables/table1.xml").find("TableStyleMedium9"), std::string::npos);
+  EXPECT_EQ(after.Parts.at("xl/workbook.xml").find("hidden"), std::string::npos);
+  EXPECT_NE(after.Parts.at("xl/workbook.xml").find("activeTab=\"1\""), std::string::npos);
+  const std::string& styles = after.Parts.at("xl/styles.xml");
+  EXPECT_EQ(styles.find("FF00FF00"), std::string::npos);  // the workbook's own fill
+  EXPECT_EQ(styles.find("[Red]"), std::string::npos);
+  EXPECT_NE(styles.find("FFFF8080"), std::string::npos);
+
+  // Without view reset or reveal the workbook part is copied as it is.
+  const std::string plain = folder / "plain.xlsm";
+  PaintBook(Fixture("book.xlsm"), plain, PaintViewSpec::Default(), PaintRevealSpec::None());
+  EXPECT_EQ(ReadPackage(plain).Parts.at("xl/workbook.xml"), ReadPackage(Fixture("book.xlsm")).Parts.at("xl/workbook.xml"));
+}
+
+TEST(PackagePainterTests, WholeCopyFailuresLeaveTheFolderAsItWas) {
+  TempFolder folder;
+  try {
+    PaintBook(Fixture("strict.xlsx"), folder / "strict.xlsx");
+    FAIL();
+  } catch (const WorkbookNotPaintedException& e) {
+    EXPECT_EQ(e.Reason(), NotPaintedReason::StrictOoxml);
+    EXPECT_EQ(e.Path(), Fixture("strict.xlsx"));
+  }
+  EXPECT_TRUE(folder.Names().empty());
+
+  const std::string existing = folder / "existing.xlsm";
+  { std::ofstream(existing) << "keep me"; }
+  EXPECT_THROW(PaintBook(Fixture("book.xlsm"), existing), std::system_error);
+  EXPECT_EQ(ReadText(existing), "keep me");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"existing.xlsm"});
+
+  EXPECT_THROW(PaintBook(Fixture("missing.xlsx"), folder / "x.xlsx"), WorkbookFileNotFoundException);
+  EXPECT_THROW(PaintBook(Fixture("book.xlsm"), (folder.path / "no" / "folder.xlsm").string()), std::system_error);
+  try {
+    PaintBook(Fixture("book.xlsm"), std::string(RUVEX_FIXTURES_DIR) + "/../fixtures/paint_book.xlsm");
+    FAIL();
+  } catch (const Core::Common::ArgumentException& e) {
+    EXPECT_EQ(e.ParamName(), "dstPath");
+    EXPECT_EQ(e.Message(), "コピー元とコピー先は異なるパスである必要があります。");
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"existing.xlsm"});
+}
+
+TEST(PackagePainterTests, ADamagedPartIsCopiedUnchangedAndListedAsUnpainted) {
+  TempFolder folder;
+  std::vector<std::string> tags;
+  Core::Common::CaughtFailures::SetHandler([&](std::exception_ptr, std::string_view tag) { tags.emplace_back(tag); });
+  const PaintOutcome outcome = PaintBook(Fixture("damaged.xlsx"), folder / "damaged.xlsx");
+  Core::Common::CaughtFailures::SetHandler({});
+  EXPECT_EQ(*outcome.Unpainted, (std::vector<UnpaintedElement>{UnpaintedElement{}}));
+  EXPECT_EQ(tags, std::vector<std::string>{"Excel.PaintPart"});
+  EXPECT_EQ(ReadPackage(folder / "damaged.xlsx").Parts.at("xl/tables/table1.xml"),
+            ReadPackage(Fixture("damaged.xlsx")).Parts.at("xl/tables/table1.xml"));
+}
+
+TEST(PackagePainterTests, AMissingStylesPartIsCreatedAndRelated) {
+  TempFolder folder;
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->DiffCellAddresses = Texts({"B1"});
+  ExcelPainter::Paint(Fixture("nostyles.xlsx"), folder / "out.xlsx", PlansOf({{"Only", plan}}), PaintColors::Default(),
+                      PaintViewSpec::Default(), PaintRevealSpec::None(), std::nullopt, false);
+  const PackageParts after = ReadPackage(folder / "out.xlsx");
+  EXPECT_EQ(after.Order.back(), "xl/styles.xml");
+  EXPECT_NE(after.Parts.at("[Content_Types].xml")
+                .find("<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                      "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>"),
+            std::string::npos);
+  EXPECT_NE(after.Parts.at("xl/_rels/workbook.xml.rels")
+                .find("<Relationship Id=\"rIdRuvexStyles\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/styles\" Target=\"styles.xml\"/>"),
+            std::string::npos);
+  EXPECT_NE(after.Parts.at("xl/worksheets/sheet1.xml").find("<c r=\"B1\" t=\"n\" s=\"1\">"), std::string::npos);
+  EXPECT_NE(after.Parts.at("xl/styles.xml").find("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"2\" borderId=\"0\" applyFill=\"1\"/>"),
+            std::string::npos);
+  EXPECT_EQ(ReadAll(folder / "out.xlsx")[0]->Cells(), ReadAll(Fixture("nostyles.xlsx"))[0]->Cells());
+}
+
+std::string Sorted(const std::string& lines) {
+  std::vector<std::string> all;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) all.push_back(line);
+  std::sort(all.begin(), all.end());
+  std::string out;
+  for (const auto& line : all) out += line + "\n";
+  return out;
+}
+
+TEST(PackagePainterTests, OtherSoftwareReadsTheCopyWithTheFillsAtThePlannedCells) {
+  const bool office = HasLibreOffice();
+  const bool openpyxl = HasOpenpyxl();
+  if (!office && !openpyxl) GTEST_SKIP() << "neither LibreOffice nor openpyxl is installed";
+  TempFolder folder;
+  const std::string copy = folder / "copy.xlsm";
+  PaintBook(Fixture("book.xlsm"), copy);
+
+  if (openpyxl) {
+    auto read = RunProgram({"/usr/bin/python3", std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Painting/read_painted.py", copy},
+                    folder.path / "openpyxl.log");
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->ExitCode, 0) << read->Output;
+    EXPECT_EQ(Sorted(read->Output), Sorted("active\tHidden\n"
+                                           "sheet\tData\tvisible\tFFFFFF00\n"
+                                           "view\tData\tB2\t0\tB2\n"
+                                           "cell\tData\tE2\tgray125:FF000000\t0\n"
+                                           "cell\tData\tB3\tsolid:FFFFFF00\t0\n"
+                                           "cell\tData\tA6\tsolid:FFFF8080\t0\n"
+                                           "cell\tData\tB6\tsolid:FFFF8080\t0\n"
+                                           "cell\tData\tC6\tsolid:FFFF8080\t0\n"
+                                           "cell\tData\tD6\tsolid:FFFF8080\t0\n"
+                                           "cell\tData\tE6\tsolid:FFFF8080\t0\n"
+                                           "cell\tData\tA8\tsolid:FF99CCFF\t0\n"
+                                           "cell\tData\tB8\tsolid:FF99CCFF\t0\n"
+                                           "cell\tData\tC8\tsolid:FF99CCFF\t0\n"
+                                           "cell\tData\tD8\tsolid:FF99CCFF\t0\n"
+                                           "cell\tData\tE8\tsolid:FF99CCFF\t0\n"
+                                           "cell\tData\tF8\tsolid:FFFF8080\t0\n"
+                                           "cell\tData\tG12\tsolid:FFFFFF00\t0\n"
+                                           "row\tData\t6\tsolid:FFFF8080\t0\t9.0\n"
+                                           "row\tData\t8\tsolid:FF99CCFF\t0\t15.0\n"
+                                           "col\tData\t1\t1\tNone\t0\t14.0\n"
+                                           "col\tData\t4\t4\tNone\t0\t13.0\n"
+                                           "col\tData\t6\t6\tsolid:FFFF8080\t0\t9.1\n"
+                                           "sheet\tHidden\tvisible\tNone\n"
+                                           "view\tHidden\tNone\t1\tA1\n"
+                                           "sheet\tExtra\tvisible\tFF00FFFF\n"
+                                           "view\tExtra\tNone\t0\tA1\n"));
+  }
+  if (office) {
+    const std::string profile = "file://" + (folder.path / "profile").string();
+    auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
+                          "--outdir", folder.path.string(), copy},
+                         folder.path / "soffice.log");
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->ExitCode, 0) << converted->Output;
+    EXPECT_EQ(converted->Output.find("Error"), std::string::npos) << converted->Output;
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "copy.pdf")) << converted->Output;
+    EXPECT_GT(std::filesystem::file_size(folder.path / "copy.pdf"), 1000u);
+  }
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel

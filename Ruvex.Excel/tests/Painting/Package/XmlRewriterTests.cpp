@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/Formats/ByteSource.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Painting/Package/ReadAheadSource.h"
+#include "Ruvex.Excel/Painting/Package/WriteBehindOutput.h"
+#include "Ruvex.Excel/Painting/Package/XmlRewriter.h"
+
+namespace Ruvex::Excel {
+namespace {
+
+using Formats::MemoryByteSource;
+using Formats::StringXmlOutput;
+
+class CopyAll final : public XmlRewriteHandler {
+ public:
+  ElementHandling OnElement(XmlRewriteElement&) override { return ElementHandling::Default; }
+};
+
+std::string Rewrite(std::string_view xml, XmlRewriteHandler& handler) {
+  MemoryByteSource in(xml);
+  StringXmlOutput out;
+  XmlRewriter::RewriteXml(in, out, handler);
+  return out.Bytes();
+}
+
+std::string Copy(std::string_view xml) {
+  CopyAll handler;
+  return Rewrite(xml, handler);
+}
+
+std::string Utf16Le(std::string_view ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST(XmlRewriterTests, CopiesNodesAsReadWithTheDeclarationInUtf8) {
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      // Prefixes, namespace declarations, escapes and comments and PIs stay;
+      // an element without content comes out in the short form.
+      {"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<x:a xmlns:x=\"urn:x\" k=\"1 &amp; &lt;2&gt; &quot;\">"
+       "<!-- note --><?pi data?><x:b></x:b>t&amp;<![CDATA[<c>]]>\n</x:a>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><x:a xmlns:x=\"urn:x\" k=\"1 &#38; &lt;2&gt; &quot;\">"
+       "<!-- note --><?pi data?><x:b/>t&amp;&lt;c&gt;\n</x:a>"},
+      {"<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC3\xA9</a>"},
+      {Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a b=\"c\">d</a>"),
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"c\">d</a>"},
+      {"<a b=\"x&#10;y&#9;z\">&#13;</a>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a b=\"x&#10;y&#9;z\">&#13;</a>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Copy(c.in), c.out) << c.in;
+}
+
+TEST(XmlRewriterTests, MalformedInputAndDoctypesFail) {
+  for (const char* bad : {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a><b></a>", "<a", ""}) {
+    EXPECT_THROW(Copy(bad), Formats::XmlParseException) << bad;
+  }
+}
+
+// Drops elements named "drop", reads "keep" whole and writes it with an
+// attribute added, writes "own" start tags itself, and marks element ends.
+class Editing final : public XmlRewriteHandler {
+ public:
+  void Begin(const std::function<const char*(std::string_view)>& intern) override {
+    drop_ = intern("drop");
+    keep_ = intern("keep");
+    own_ = intern("own");
+  }
+  ElementHandling OnElement(XmlRewriteElement& e) override {
+    if (e.LocalName() == drop_) {
+      e.SkipSubtree();
+      return ElementHandling::ConsumedSubtree;
+    }
+    if (e.LocalName() == keep_) {
+      e.ReadSubtree([](std::unique_ptr<XmlElement> el, Formats::XmlStreamWriter& w) {
+        XmlDom::SetAttr(*el, "seen", "1");
+        XmlDom::Write(w, *el);
+      });
+      return ElementHandling::ConsumedSubtree;
+    }
+    if (e.LocalName() == own_) {
+      XmlAttrList attrs;
+      e.ReadAttributes(attrs);
+      SetAttr(attrs, "d", std::to_string(e.Depth()));
+      RemoveAttr(attrs, "gone");
+      e.WriteStartTag(attrs);
+      return ElementHandling::WroteInPlace;
+    }
+    return ElementHandling::Default;
+  }
+  void BeforeEnd(const char* name, int depth, Formats::XmlStreamWriter& w) override {
+    if (name == own_) w.Comment("end " + std::to_string(depth));
+  }
+
+ private:
+  const char* drop_ = nullptr;
+  const char* keep_ = nullptr;
+  const char* own_ = nullptr;
+};
+
+TEST(XmlRewriterTests, HandlersSkipReadWholeAndWriteStartTags) {
+  Editing handler;
+  EXPECT_EQ(Rewrite("<r xmlns=\"urn:m\" xmlns:p=\"urn:p\"><drop><own/></drop><keep a=\"1\"><p:i>x</p:i></keep>"
+                    "<own gone=\"1\" p:gone=\"2\" d=\"9\"><own/></own></r>",
+                    handler),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r xmlns=\"urn:m\" xmlns:p=\"urn:p\">"
+            "<keep a=\"1\" seen=\"1\"><p:i>x</p:i></keep>"
+            "<own p:gone=\"2\" d=\"1\"><own d=\"2\"><!--end 2--></own><!--end 1--></own></r>");
+}
+
+TEST(XmlRewriterTests, RemovingElementsDropsThemInEveryNamespaceAndStripsNames) {
+  MemoryByteSource in("<sst xmlns=\"urn:m\" xmlns:x=\"urn:x\"><si><r><rPr><b/><color rgb=\"FFFF0000\"/><x:color/></rPr>"
+                      "<t>a</t></r></si><info name=\"n\" x:name=\"q\" other=\"o\"/></sst>");
+  StringXmlOutput out;
+  XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "color"; }, std::string("info"));
+  EXPECT_EQ(out.Bytes(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"urn:m\" xmlns:x=\"urn:x\"><si><r><rPr><b/></rPr>"
+            "<t>a</t></r></si><info x:name=\"q\" other=\"o\"/></sst>");
+}
+
+TEST(XmlRewriterTests, TransformOrCopyWritesThePartAsReadWhenAnythingFails) {
+  std::vector<std::string> tags;
+  Core::Common::CaughtFailures::SetHandler([&](std::exception_ptr, std::string_view tag) { tags.emplace_back(tag); });
+  const std::string malformed = "<a><b></a>";
+  StringXmlOutput out1;
+  EXPECT_EQ(XmlRewriter::TransformOrCopy(malformed, out1, [](XmlDocument&) {}), 1);
+  EXPECT_EQ(out1.Bytes(), malformed);
+
+  const std::string good = "<?xml version=\"1.0\" standalone=\"no\"?><a x=\"1\"/>";
+  StringXmlOutput out2;
+  EXPECT_EQ(XmlRewriter::TransformOrCopy(good, out2, [](XmlDocument&) { throw std::runtime_error("broken"); }), 1);
+  EXPECT_EQ(out2.Bytes(), good);
+
+  StringXmlOutput out3;
+  EXPECT_EQ(XmlRewriter::TransformOrCopy(good, out3, [](XmlDocument& d) { XmlDom::SetAttr(*d.Root, "y", "2"); }), 0);
+  EXPECT_EQ(out3.Bytes(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?><a x=\"1\" y=\"2\"/>");
+  Core::Common::CaughtFailures::SetHandler({});
+  EXPECT_EQ(tags, (std::vector<std::string>{"Excel.PaintPart", "Excel.PaintPart"}));
+}
+
+TEST(XmlRewriterTests, AttributeEditsTouchOnlyUnprefixedAttributes) {
+  XmlAttrList list{{"x", "id", "urn:x", "p"}, {"", "id", "", "u"}, {"", "id", "", "v"}};
+  EXPECT_EQ(*FindValue(list, "id"), "u");
+  SetAttr(list, "id", "w");
+  EXPECT_EQ(list[1].Value, "w");
+  RemoveAttr(list, "id");
+  ASSERT_EQ(list.size(), 1u);
+  SetAttr(list, "id", "n");
+  EXPECT_EQ(list.size(), 2u);  // the prefixed one stays beside the new one
+  EXPECT_EQ(list[1], (XmlAttr{"", "id", "", "n"}));
+}
+
+TEST(XmlRewriterTests, NewElementsTakeThePrefixInScopeOrDeclareOne) {
+  XmlDocument doc = XmlDom::Load("<x:a xmlns:x=\"urn:x\"><x:b/></x:a>");
+  XmlDom::Append(*doc.Root, XmlDom::NewElement("urn:x", "c"));
+  XmlDom::Append(*doc.Root, XmlDom::NewElement("urn:y", "d"));
+  auto e = XmlDom::NewElement("urn:x", "e");
+  Formats::XmlAttribute rel;
+  rel.LocalName = "id";
+  rel.NamespaceUri = "urn:r";
+  rel.Prefix = "r";
+  rel.Value = "rId1";
+  e->Attributes.push_back(rel);
+  XmlDom::Append(*doc.Root, std::move(e));
+  EXPECT_EQ(XmlDom::SaveToString(doc), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x:a xmlns:x=\"urn:x\"><x:b/><x:c/>"
+                                       "<d xmlns=\"urn:y\"/><x:e xmlns:r=\"urn:r\" r:id=\"rId1\"/></x:a>");
+}
+
+class FailingSource final : public Formats::ByteSource {
+ public:
+  std::size_t Read(void* buffer, std::size_t n) override {
+    if (sent_ >= 3 * (1 << 18)) throw Formats::InvalidDataException("damaged");
+    std::size_t k = std::min<std::size_t>(n, 1000);
+    std::memset(buffer, 'x', k);
+    sent_ += k;
+    return k;
+  }
+
+ private:
+  std::size_t sent_ = 0;
+};
+
+TEST(XmlRewriterTests, PipelinedReadingAndWritingPassFailuresOnAfterTheirBytes) {
+  FailingSource failing;
+  ReadAheadSource ahead(failing);
+  std::vector<char> buffer(4096);
+  std::size_t total = 0;
+  EXPECT_THROW(
+      for (std::size_t n; (n = ahead.Read(buffer.data(), buffer.size())) > 0;) total += n, Formats::InvalidDataException);
+  EXPECT_EQ(total, 3u * (1 << 18));
+
+  std::string sunk;
+  WriteBehindOutput behind([&](const char* d, std::size_t n) {
+    if (sunk.size() > 1000000) throw std::runtime_error("disk full");
+    sunk.append(d, n);
+  });
+  const std::string block(100000, 'y');
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 100; ++i) behind.Write(block.data(), block.size());
+        behind.Finish();
+      },
+      std::runtime_error);
+
+  std::string all;
+  {
+    WriteBehindOutput ok([&](const char* d, std::size_t n) { all.append(d, n); });
+    for (int i = 0; i < 30; ++i) ok.Write(block.data(), block.size());
+    // Only the used front of a taken buffer is written, and buffers come back for reuse.
+    for (int i = 0; i < 12; ++i) {
+      std::string taken(1 << 18, 'q');
+      taken.replace(0, 5, "zzzzz");
+      ok.Take(taken, 5);
+    }
+    ok.Write("!", 1);
+    ok.Finish();
+  }
+  EXPECT_EQ(all.size(), 30u * block.size() + 12 * 5 + 1);
+  EXPECT_EQ(all.substr(30u * block.size() - 1), "y" + std::string(60, 'z') + "!");
+}
+
+// A part of several blocks, read ahead and written behind, comes out as the
+// same rewrite done in memory: blocks reused without being cleared carry no
+// stale bytes.
+TEST(XmlRewriterTests, PipelinedRewriteOfALongPartEqualsTheRewriteInMemory) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 60000; ++i)
+    xml += "<c a=\"" + std::to_string(i) + "\">" + std::string(static_cast<std::size_t>(i % 37), 'v') + "</c>";
+  xml += "</r>";
+  const std::string expected = Copy(xml);
+  ASSERT_GT(expected.size(), 6u * (1 << 18));
+
+  std::string written;
+  {
+    MemoryByteSource memory(xml);
+    ReadAheadSource ahead(memory);
+    WriteBehindOutput behind([&](const char* d, std::size_t n) { written.append(d, n); });
+    CopyAll all;
+    XmlRewriter::RewriteXml(ahead, behind, all);
+    behind.Finish();
+  }
+  EXPECT_EQ(written, expected);
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel

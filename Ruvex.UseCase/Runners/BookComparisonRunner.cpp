@@ -1,0 +1,325 @@
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+
+#include <tbb/parallel_invoke.h>
+
+#include <exception>
+#include <filesystem>
+#include <sstream>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.Core/Comparison/Books/BookComparator.h"
+#include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
+#include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Matching/FuzzyNameMatcher.h"
+#include "Ruvex.Core/Matching/NameEqualityMatcher.h"
+#include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Painting/Planning/BookPaintPlanBuilder.h"
+#include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
+#include "Ruvex.Excel/Report/BookReportBuilder.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
+#include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/RunLog/ProgressText.h"
+#include "Ruvex.UseCase/RunLog/ReadNotices.h"
+#include "Ruvex.UseCase/Runners/RunnerScaffold.h"
+#include "Ruvex.UseCase/Runners/SelfComparison.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
+
+namespace Ruvex::UseCase {
+
+using Core::Comparison::BookComparator;
+using Core::Comparison::BookComparison;
+using Core::Comparison::BookComparisonStage;
+using Core::Comparison::ComparisonOptions;
+using Core::Comparison::SheetPairComparison;
+using Core::Comparison::TwoWayMarks;
+using Core::Matching::Pairing;
+
+namespace {
+
+std::vector<std::string> NamesOfSheets(const BookComparisonContext::Sheets& sheets) {
+  std::vector<std::string> names;
+  names.reserve(sheets.size());
+  for (const auto& sheet : sheets) names.push_back(sheet->Name());
+  return names;
+}
+
+std::vector<Core::Model::SheetKind> KindsOfSheets(const BookComparisonContext::Sheets& sheets) {
+  std::vector<Core::Model::SheetKind> kinds;
+  kinds.reserve(sheets.size());
+  for (const auto& sheet : sheets) kinds.push_back(sheet->Kind());
+  return kinds;
+}
+
+bool SamePathText(const std::string& x, const std::string& y) {
+  return Core::Common::PathIdentity::IgnoreCase() ? Core::Text::EqualsOrdinalIgnoreCase(x, y) : x == y;
+}
+
+// A new result folder is the user's alone: painted copies of protected books
+// lie in it decrypted.
+void CreateResultFolder(const std::string& outputDir) {
+  namespace fs = std::filesystem;
+  if (fs::exists(outputDir)) return;
+  fs::create_directories(outputDir);
+  fs::permissions(outputDir, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+// The two books are read side by side; a failure of A still comes first,
+// whatever happened to B.
+std::pair<BookComparisonRunner::BookRead, BookComparisonRunner::BookRead> ReadBothBooks(
+    const std::string& srcA, const std::string& srcB, const ComparisonOptions& options,
+    const BookComparisonRunner::OptText& passwordA, const BookComparisonRunner::OptText& passwordB) {
+  std::optional<BookComparisonRunner::BookRead> readA, readB;
+  std::exception_ptr failureA, failureB;
+  const auto reading = [&options](const std::string& path, const BookComparisonRunner::OptText& password,
+                                  std::optional<BookComparisonRunner::BookRead>& read, std::exception_ptr& failure) {
+    return Core::Common::RunContext::Wrap([&, path, password] {
+      try {
+        read = BookComparisonRunner::Read(path, options, password, true);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  };
+  tbb::parallel_invoke(reading(srcA, passwordA, readA, failureA), reading(srcB, passwordB, readB, failureB));
+  if (failureA) std::rethrow_exception(failureA);
+  if (failureB) std::rethrow_exception(failureB);
+  return {std::move(*readA), std::move(*readB)};
+}
+
+}  // namespace
+
+std::vector<std::string> BookComparisonContext::SheetNamesA() const { return NamesOfSheets(SheetsA); }
+std::vector<std::string> BookComparisonContext::SheetNamesB() const { return NamesOfSheets(SheetsB); }
+std::vector<Core::Model::SheetKind> BookComparisonContext::SheetKindsA() const { return KindsOfSheets(SheetsA); }
+std::vector<Core::Model::SheetKind> BookComparisonContext::SheetKindsB() const { return KindsOfSheets(SheetsB); }
+
+bool BookComparisonContext::FuzzyMatchingFellBack() const { return !ReadDiagnostics.FuzzyFallbackBooks()->empty(); }
+
+bool BookComparisonContext::SourcesUnchanged() const { return StampA.IsCurrent(SrcA) && StampB.IsCurrent(SrcB); }
+
+bool BookComparisonContext::StructureEquals(const BookComparisonContext& other) const {
+  return SheetNamesA() == other.SheetNamesA() && SheetNamesB() == other.SheetNamesB();
+}
+
+std::string BookComparisonContext::ToString() const {
+  std::ostringstream text;
+  const auto list = [&](const std::vector<std::string>& names) {
+    text << '[';
+    for (std::size_t i = 0; i < names.size(); ++i) text << (i ? ", " : "") << names[i];
+    text << ']';
+  };
+  text << "BookComparisonContext { ReadDiagnostics = " << ReadDiagnostics.ToString() << ", SheetNamesA = ";
+  list(SheetNamesA());
+  text << ", SheetNamesB = ";
+  list(SheetNamesB());
+  text << ", AutoPairing = " << AutoPairing.size() << " pairs, FuzzyMatchingFellBack = "
+       << (FuzzyMatchingFellBack() ? "True" : "False") << " }";
+  return text.str();
+}
+
+BookComparisonRunner::BookRead BookComparisonRunner::BookRead::WithoutCellStrikes() const {
+  BookRead copy = *this;
+  for (auto& sheet : copy.Sheets) sheet = sheet->WithoutCellStrikes();
+  return copy;
+}
+
+BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, const std::string& srcB,
+                                                    const ComparisonOptions& options, const OptText& passwordA,
+                                                    const OptText& passwordB, const std::optional<Pairing>& pairing) {
+  if (srcA.empty()) throw Core::Common::ArgumentNullException("srcA");
+  if (srcB.empty()) throw Core::Common::ArgumentNullException("srcB");
+  SelfComparison::RejectBook(srcA, srcB);
+  // Stamped before reading, so that a change made while reading shows later.
+  const auto stampA = SourceStamp::Capture(srcA);
+  const auto stampB = SourceStamp::Capture(srcB);
+  const auto [readA, readB] = ReadBothBooks(srcA, srcB, options, passwordA, passwordB);
+  return Prepare(srcA, srcB, options, readA, readB, passwordA, passwordB, stampA, stampB, pairing);
+}
+
+BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, const std::string& srcB,
+                                                    const ComparisonOptions& options, const BookRead& readA,
+                                                    const BookRead& readB, const OptText& passwordA,
+                                                    const OptText& passwordB, const SourceStamp& stampA,
+                                                    const SourceStamp& stampB, const std::optional<Pairing>& pairing) {
+  const auto [a, b] = WithoutStrikesIfStylesUnknown(readA, readB);
+  auto matcher = SheetNameMatcher(options);
+  const Pairing paired = pairing ? *pairing : BookComparator::AutoPairSheets(a.Sheets, b.Sheets, options, matcher.get());
+  const bool fellBack = RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()});
+
+  auto diagnostics = a.Diagnostics.Labeled("A", srcA).Merge(b.Diagnostics.Labeled("B", srcB));
+  if (fellBack) diagnostics = diagnostics.WithFuzzyFallbackBook(std::nullopt);
+  // Formulas are then compared as text: missing cached values do not matter.
+  if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
+
+  BookComparisonContext ctx;
+  ctx.SrcA = srcA;
+  ctx.SrcB = srcB;
+  ctx.SheetsA = a.Sheets;
+  ctx.SheetsB = b.Sheets;
+  ctx.Options = options;
+  ctx.AutoPairing = paired;
+  ctx.PasswordA = passwordA;
+  ctx.PasswordB = passwordB;
+  ctx.ReadDiagnostics = std::move(diagnostics);
+  ctx.DateSystemsDiffer = a.Uses1904 != b.Uses1904;
+  ctx.StampA = stampA;
+  ctx.StampB = stampB;
+  ctx.ExtrasA = a.Extras;
+  ctx.ExtrasB = b.Extras;
+  ctx.Uses1904A = a.Uses1904;
+  return ctx;
+}
+
+BookComparisonRunner::BookRead BookComparisonRunner::Read(const std::string& path, const ComparisonOptions& options,
+                                                          const OptText& password, bool withExtras,
+                                                          const std::optional<std::set<std::string>>& onlySheets) {
+  BookRead read;
+  Excel::ExcelReader::SheetFilter filter;
+  if (onlySheets) filter = [names = *onlySheets](const std::string& name) { return names.contains(name); };
+  read.Sheets =
+      Excel::ExcelReader::ReadSheets(path, options.CompareByFormula, password, read.Diagnostics, read.Uses1904, filter);
+  if (withExtras && options.CompareExtras) {
+    auto extraDiagnostics = Excel::BookReadDiagnostics::Empty();
+    read.Extras = Excel::ExcelReader::ReadExtras(path, password, extraDiagnostics);
+    read.Diagnostics = read.Diagnostics.Merge(extraDiagnostics);
+  }
+  return read;
+}
+
+std::unique_ptr<Core::Matching::IMatcher<std::string>> BookComparisonRunner::SheetNameMatcher(
+    const ComparisonOptions& options) {
+  if (options.EnableFuzzyNameMatching) return std::make_unique<Core::Matching::FuzzyNameMatcher>();
+  return std::make_unique<Core::Matching::NameEqualityMatcher>();
+}
+
+std::pair<BookComparisonRunner::BookRead, BookComparisonRunner::BookRead>
+BookComparisonRunner::WithoutStrikesIfStylesUnknown(const BookRead& readA, const BookRead& readB) {
+  if (!readA.Diagnostics.HasUnreadableStyles() && !readB.Diagnostics.HasUnreadableStyles()) return {readA, readB};
+  return {readA.WithoutCellStrikes(), readB.WithoutCellStrikes()};
+}
+
+BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& ctx, const Pairing& pairing,
+                                                   const std::string& outputDir, const Excel::PaintColors& colors,
+                                                   const ExecuteSettings& settings) {
+  if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
+  const ComparisonOptions& options = settings.Options ? *settings.Options : ctx.Options;
+  const LogSink& log = settings.Log;
+  auto* progress = settings.Progress;
+  const auto write = [&](std::string text) {
+    if (log) log(LogEntry{std::move(text)});
+  };
+
+  write(Localization::Loc::Get("Log.BookStart"));
+  write("A: " + ctx.SrcA);
+  write("B: " + ctx.SrcB);
+  RunnerScaffold::LogReadDiagnostics(log, ctx.ReadDiagnostics, false);
+  RunnerScaffold::LogSection(log, "Log.ComparingSheets");
+
+  std::optional<Core::Comparison::ScaledProgress> slice;
+  if (progress) slice.emplace(progress, 0.0, 0.9);
+  LowMemoryNotices lowMemory(log);
+  const auto books = Core::Comparison::LowMemoryFallback::WithBooks({{"A", ctx.SrcA}, {"B", ctx.SrcB}});
+  // B-only sheets come after every sheet that exists in A.
+  std::vector<std::string> heldBack;
+  const auto flushHeldBack = [&] {
+    for (auto& line : heldBack) write(std::move(line));
+    heldBack.clear();
+  };
+
+  BookComparator::Callbacks callbacks;
+  if (log) {
+    callbacks.OnPairStart = [&](const std::string& nameA, const std::string& nameB) {
+      log(LogEntry{"  " + ProgressText::SheetSides(nameA, nameB), false, SheetUnitKey(nameA, nameB)});
+    };
+    callbacks.OnPairDone = [&](const SheetPairComparison& pair) {
+      if (pair.Comparison) {
+        // A pair with charts gets its mark once the charts are compared.
+        if (pair.Comparison->HasAnyChart()) return;
+        log(LowMemoryNotices::PairResult(SheetUnitKey(pair.NameA, pair.NameB),
+                                         TwoWayCliText::Format(TwoWayMarks::Of(pair, false))));
+      } else if (pair.IsOnlyA()) {
+        write("  " + ProgressText::SheetGap(pair));
+      } else {
+        heldBack.push_back("  " + ProgressText::SheetGap(pair));
+      }
+    };
+    callbacks.OnStageStart = [&](BookComparisonStage stage) {
+      flushHeldBack();
+      if (stage != BookComparisonStage::Charts) RunnerScaffold::LogSection(log, RunnerScaffold::StageKey(stage));
+    };
+    callbacks.OnStageDone = [&](BookComparisonStage stage, const BookComparison::Ptr& book) {
+      RunnerScaffold::LogStage(log, stage, *book);
+    };
+  }
+  const bool extras = options.CompareExtras;
+  const auto compared = BookComparator::Compare(ctx.SheetsA, ctx.SheetsB, pairing, options,
+                                                slice ? &*slice : nullptr, callbacks, extras ? &ctx.ExtrasA : nullptr,
+                                                extras ? &ctx.ExtrasB : nullptr);
+  auto withStyles = std::make_shared<BookComparison>(*compared);
+  withStyles->UnreadStyles = RunnerScaffold::UnreadStylesOf(ctx.ReadDiagnostics, std::nullopt, ctx.SrcA, ctx.SrcB);
+  const BookComparison::Ptr comparison = std::move(withStyles);
+
+  flushHeldBack();
+  write("");
+  write(ProgressText::ResultLine("Line.BookResult", TwoWayCliText::Format(TwoWayMarks::Of(*comparison))));
+  if (progress) progress->Report(0.9);
+
+  std::vector<std::tuple<std::string, std::string, bool>> dateSides;
+  if (ctx.DateSystemsDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
+    dateSides = {{"A", ctx.SrcA, ctx.Uses1904A}, {"B", ctx.SrcB, !ctx.Uses1904A}};
+  auto diagnostics =
+      ctx.ReadDiagnostics.WithDateSystemMismatch(dateSides)
+          .WithUncomparedCharts(RunnerScaffold::UncomparedChartPairs(*comparison, "A", ctx.SrcA, "B", ctx.SrcB));
+  RunnerScaffold::LogUncomparedCharts(log, diagnostics);
+  if (auto notice = ReadNotices::DateSystemMismatch(diagnostics)) write(std::move(*notice));
+
+  BookComparisonResult result;
+  result.Comparison = comparison;
+  if (!settings.WriteOutputs) {
+    if (progress) progress->Report(1.0);
+    RunnerScaffold::LogSection(log, "Log.Done");
+    result.ReadDiagnostics = std::move(diagnostics);
+    result.LowMemorySheets = lowMemory.Sheets();
+    return result;
+  }
+
+  RunnerScaffold::LogSection(log, "Log.Painting");
+  const auto [plansA, plansB] = Excel::BookPaintPlanBuilder::Build(comparison);
+  CreateResultFolder(outputDir);
+  const auto jobs = Excel::PaintJobPlanner::Plan(ctx.SrcA, plansA, ctx.SrcB, plansB, outputDir, settings.PaintOutput);
+  const auto passwords = [&ctx](const std::string& path) {
+    return SamePathText(path, ctx.SrcB) ? ctx.PasswordB : ctx.PasswordA;
+  };
+  const auto chooser = PaintViewPlanner::ForBook(settings.ResetPaintedViews, comparison);
+  const auto outcome =
+      RunnerScaffold::PaintAll(jobs, colors, passwords, log, chooser ? *chooser : RunnerScaffold::ViewChooser(),
+                               RunnerScaffold::RevealOf(settings.ResetPaintedViews), settings.ShowLegend);
+  const PaintAllOutcome::Sides sides = {{"A", ctx.SrcA}, {"B", ctx.SrcB}};
+  outcome.Log(log, false, sides);
+  diagnostics = outcome.AddTo(diagnostics, sides);
+  if (progress) progress->Report(settings.WriteReport ? 0.97 : 1.0);
+
+  if (settings.WriteReport) {
+    result.ReportPath = RunnerScaffold::WriteReport(
+        outputDir,
+        [&](const std::string& path) {
+          Excel::Report::BookReportBuilder::Build(*comparison, ctx.SrcA, ctx.SrcB, outputDir, CurrentLocalTime())
+              .Save(path);
+        },
+        progress, log);
+  } else {
+    RunnerScaffold::LogSection(log, "Log.Done");
+  }
+  result.OutputPaths = outcome.OutputPaths;
+  result.ReadDiagnostics = std::move(diagnostics);
+  result.LowMemorySheets = lowMemory.Sheets();
+  return result;
+}
+
+}  // namespace Ruvex::UseCase

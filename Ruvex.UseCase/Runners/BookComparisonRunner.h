@@ -1,0 +1,135 @@
+#pragma once
+// Compares two workbooks in two calls. Prepare reads both books and pairs
+// their sheets; between the calls the desktop program may edit the pairing
+// and options. Execute compares, paints the marked copies, writes the report
+// and logs every step. Synchronous: callers run it on a worker thread.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Matching/Correspondence.h"
+#include "Ruvex.Core/Matching/IMatcher.h"
+#include "Ruvex.Core/Model/BookExtras.h"
+#include "Ruvex.Core/Model/Sheet.h"
+#include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.Excel/Painting/Planning/PaintOutputSpec.h"
+#include "Ruvex.UseCase/RunLog/LogEntry.h"
+#include "Ruvex.UseCase/Runners/SourceStamp.h"
+
+namespace Ruvex::UseCase {
+
+using SheetNamePair = std::pair<std::string, std::string>;
+
+// Two workbooks read and their sheets paired, ready to be compared.
+struct BookComparisonContext {
+  using Sheets = std::vector<std::shared_ptr<const Core::Model::Sheet>>;
+  using OptText = std::optional<std::string>;
+
+  std::string SrcA;
+  std::string SrcB;
+  Sheets SheetsA;
+  Sheets SheetsB;
+  Core::Comparison::ComparisonOptions Options;
+  Core::Matching::Pairing AutoPairing;
+  OptText PasswordA;
+  OptText PasswordB;
+  Excel::BookReadDiagnostics ReadDiagnostics = Excel::BookReadDiagnostics::Empty();
+  bool DateSystemsDiffer = false;
+  SourceStamp StampA;
+  SourceStamp StampB;
+  Core::Model::BookExtras ExtrasA;
+  Core::Model::BookExtras ExtrasB;
+  bool Uses1904A = false;
+
+  std::vector<std::string> SheetNamesA() const;
+  std::vector<std::string> SheetNamesB() const;
+  std::vector<Core::Model::SheetKind> SheetKindsA() const;
+  std::vector<Core::Model::SheetKind> SheetKindsB() const;
+  bool FuzzyMatchingFellBack() const;
+  // Both stamps still equal fresh captures of the sources.
+  bool SourcesUnchanged() const;
+  // The same sheet names on both sides, in order (kinds not compared).
+  bool StructureEquals(const BookComparisonContext& other) const;
+  // The public members only.
+  std::string ToString() const;
+
+  friend bool operator==(const BookComparisonContext&, const BookComparisonContext&) = default;
+};
+
+struct BookComparisonResult {
+  Core::Comparison::BookComparison::Ptr Comparison;  // with cells
+  std::vector<std::string> OutputPaths;
+  std::optional<std::string> ReportPath;
+  Excel::BookReadDiagnostics ReadDiagnostics = Excel::BookReadDiagnostics::Empty();
+  std::vector<SheetNamePair> LowMemorySheets;
+
+  friend bool operator==(const BookComparisonResult&, const BookComparisonResult&) = default;
+};
+
+class BookComparisonRunner {
+ public:
+  using OptText = std::optional<std::string>;
+
+  struct BookRead {
+    BookComparisonContext::Sheets Sheets;
+    Excel::BookReadDiagnostics Diagnostics = Excel::BookReadDiagnostics::Empty();
+    bool Uses1904 = false;
+    Core::Model::BookExtras Extras;
+
+    BookRead WithoutCellStrikes() const;
+    friend bool operator==(const BookRead&, const BookRead&) = default;
+  };
+
+  // Refuses a book compared with itself before reading; reading failures of
+  // A come first and pass unchanged. A given pairing is kept as it is.
+  static BookComparisonContext Prepare(const std::string& srcA, const std::string& srcB,
+                                       const Core::Comparison::ComparisonOptions& options,
+                                       const OptText& passwordA = std::nullopt, const OptText& passwordB = std::nullopt,
+                                       const std::optional<Core::Matching::Pairing>& pairing = std::nullopt);
+  // For callers that read the books themselves.
+  static BookComparisonContext Prepare(const std::string& srcA, const std::string& srcB,
+                                       const Core::Comparison::ComparisonOptions& options, const BookRead& readA,
+                                       const BookRead& readB, const OptText& passwordA, const OptText& passwordB,
+                                       const SourceStamp& stampA, const SourceStamp& stampB,
+                                       const std::optional<Core::Matching::Pairing>& pairing = std::nullopt);
+  static BookRead Read(const std::string& path, const Core::Comparison::ComparisonOptions& options,
+                       const OptText& password, bool withExtras,
+                       const std::optional<std::set<std::string>>& onlySheets = std::nullopt);
+  static std::unique_ptr<Core::Matching::IMatcher<std::string>> SheetNameMatcher(
+      const Core::Comparison::ComparisonOptions& options);
+  // Strikes are dropped on every side when any side's styles were unreadable.
+  static std::pair<BookRead, BookRead> WithoutStrikesIfStylesUnknown(const BookRead& readA, const BookRead& readB);
+
+  struct ExecuteSettings {
+    bool WriteReport = true;
+    std::optional<Core::Comparison::ComparisonOptions> Options;  // the context's when absent
+    Core::Common::IProgress* Progress = nullptr;
+    LogSink Log;
+    std::optional<Excel::PaintOutputSpec> PaintOutput;
+    bool ResetPaintedViews = false;
+    bool WriteOutputs = true;
+    bool ShowLegend = false;
+  };
+  // Reads, pairs the sheets automatically and executes, in one call.
+  static BookComparisonResult Run(const std::string& srcA, const std::string& srcB,
+                                  const Core::Comparison::ComparisonOptions& options, const std::string& outputDir,
+                                  const Excel::PaintColors& colors, bool writeReport, const OptText& passwordA,
+                                  const OptText& passwordB, Core::Common::IProgress* progress, const LogSink& log,
+                                  const std::optional<Excel::PaintOutputSpec>& paintOutput, bool resetPaintedViews,
+                                  bool writeOutputs, bool showLegend);
+  // Compares under the final pairing, paints both copies into `outputDir`
+  // (a result folder) and writes the report there.
+  static BookComparisonResult Execute(const BookComparisonContext& ctx, const Core::Matching::Pairing& pairing,
+                                      const std::string& outputDir, const Excel::PaintColors& colors,
+                                      const ExecuteSettings& settings);
+};
+
+}  // namespace Ruvex::UseCase

@@ -1,0 +1,78 @@
+// Reading, comparing and painting one matched file pair of a folder level.
+
+#include <new>
+
+#include "Ruvex.Core/Common/FailureText.h"
+#include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/FileSheetEdit.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
+#include "Ruvex.UseCase/Runners/SourceStamp.h"
+#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+#include "Ruvex.UseCase/Telemetry/FailureClassifier.h"
+
+namespace Ruvex::UseCase {
+
+namespace {
+
+MatchedBook FailedPair(const std::string& nameA, const std::string& nameB, const std::string& pathA,
+                       const std::string& pathB) {
+  Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder.Book");
+  MatchedBook book;
+  book.BookPair.NameA = nameA;
+  book.BookPair.NameB = nameB;
+  book.BookPair.Error =
+      FolderComparisonRunner::WithoutPaths(Core::Common::FailureText(std::current_exception()), {pathA, pathB});
+  return book;
+}
+
+}  // namespace
+
+MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, const std::string& pathB,
+                                                   const std::string& nameA, const std::string& nameB,
+                                                   FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
+                                                   Core::Common::IProgress* progress, const RunnerEnv& env) {
+  const std::string& srcA = edit ? edit->SrcA() : pathA;
+  const std::string& srcB = edit ? edit->SrcB() : pathB;
+  try {
+    if (edit) edit->RetryFuzzyMatchingIfAbandoned(env.Options);
+    std::vector<ReadFailure> failures;
+    OptText unread;
+    const std::optional<Core::Matching::Pairing> pairing =
+        edit ? std::optional(edit->SheetPairing()) : std::nullopt;
+    const auto prepared =
+        ReadPair(srcA, srcB, env.Options, env.Passwords, pairing, unread, failures, "Folder.Book", true);
+    if (!prepared)
+      return Unread(nameA, nameB, unread.value_or(""), srcA, srcB, failures, env.WorkDir, spec, env.WriteOutputs);
+    const auto& context = *prepared;
+    std::unique_ptr<Core::Comparison::ScaledProgress> scaled;
+    if (progress) {
+      progress->Report(0.05);
+      scaled = std::make_unique<Core::Comparison::ScaledProgress>(progress, 0.05, 1.0);
+    }
+    BookComparisonRunner::ExecuteSettings settings;
+    settings.WriteReport = false;
+    if (edit) settings.Options = edit->OptionsWithAdjustments(env.Options);
+    settings.Progress = scaled.get();
+    settings.PaintOutput = spec;
+    settings.ResetPaintedViews = env.ResetPaintedViews;
+    settings.WriteOutputs = env.WriteOutputs;
+    settings.ShowLegend = env.ShowLegend;
+    auto result = BookComparisonRunner::Execute(context, edit ? edit->SheetPairing() : context.AutoPairing,
+                                                env.WorkDir, env.Colors, settings);
+    MatchedBook book;
+    book.BookPair.NameA = nameA;
+    book.BookPair.NameB = nameB;
+    book.BookPair.Comparison = std::move(result.Comparison);
+    book.OutputPaths = std::move(result.OutputPaths);
+    book.Diagnostics = result.ReadDiagnostics;
+    if (edit && edit->FuzzyMatchingFellBack()) book.Diagnostics = book.Diagnostics.WithFuzzyFallbackBook(std::nullopt);
+    return book;
+  } catch (...) {
+    return FailedPair(nameA, nameB, srcA, srcB);
+  }
+}
+
+}  // namespace Ruvex::UseCase

@@ -1,0 +1,67 @@
+// Reading both workbooks of one file pair, with a per-side text for the sides
+// that could not be read.
+
+#include <new>
+
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/SourceStamp.h"
+#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+#include "Ruvex.UseCase/Telemetry/FailureClassifier.h"
+
+namespace Ruvex::UseCase {
+
+std::optional<BookComparisonRunner::BookRead> FolderComparisonRunner::TryRead(
+    const std::string& path, const Core::Comparison::ComparisonOptions& options, const OptText& password, char side,
+    std::vector<ReadFailure>& failures) {
+  if (IsVirtual(path)) {
+    failures.push_back({side, path, std::make_exception_ptr(Excel::FolderUnreadableException(path, nullptr))});
+    return std::nullopt;
+  }
+  try {
+    return BookComparisonRunner::Read(path, options, password, true, std::nullopt);
+  } catch (const std::bad_alloc&) {
+    Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder.Read.OutOfMemory");
+    failures.push_back(
+        {side, path, std::make_exception_ptr(Excel::WorkbookOutOfMemoryException(path, std::current_exception()))});
+  } catch (const Excel::WorkbookOutOfMemoryException&) {
+    Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder.Read.OutOfMemory");
+    failures.push_back({side, path, std::current_exception()});
+  } catch (...) {
+    failures.push_back({side, path, AsWorkbookFileException(path, std::current_exception())});
+  }
+  return std::nullopt;
+}
+
+std::optional<BookComparisonContext> FolderComparisonRunner::ReadPair(
+    const std::string& pathA, const std::string& pathB, const Core::Comparison::ComparisonOptions& options,
+    const PasswordMap* passwords, const std::optional<Core::Matching::Pairing>& pairing, OptText& unreadText,
+    std::vector<ReadFailure>& failures, std::string_view tag, bool reportAll) {
+  unreadText.reset();
+  failures.clear();
+  const auto passwordA = Password(passwords, pathA);
+  const auto passwordB = Password(passwords, pathB);
+  const auto stampA = SourceStamp::Capture(pathA);
+  const auto stampB = SourceStamp::Capture(pathB);
+  std::vector<ReadFailure> found;
+  auto readA = TryRead(pathA, options, passwordA, 'A', found);
+  auto readB = TryRead(pathB, options, passwordB, 'B', found);
+  if (readA && readB)
+    return BookComparisonRunner::Prepare(pathA, pathB, options, *readA, *readB, passwordA, passwordB, stampA, stampB,
+                                         pairing);
+  readA.reset();
+  readB.reset();
+  if (reportAll) {
+    ReportFailures(found, tag);
+  } else {
+    std::vector<ReadFailure> unexpected;
+    for (const auto& failure : found)
+      if (!Telemetry::FailureClassifier::IsUserSide(failure.Error)) unexpected.push_back(failure);
+    ReportFailures(unexpected, tag);
+  }
+  unreadText = UnreadText(found);
+  failures = std::move(found);
+  return std::nullopt;
+}
+
+}  // namespace Ruvex::UseCase

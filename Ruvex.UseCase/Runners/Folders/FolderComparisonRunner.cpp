@@ -1,0 +1,361 @@
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <system_error>
+
+#include "Ruvex.Core/Common/FailureText.h"
+#include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Core/Text/Utf8.h"
+#include "Ruvex.Excel/Formats/ZipSink.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
+#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+#include "Ruvex.UseCase/Telemetry/FailureClassifier.h"
+
+namespace fs = std::filesystem;
+using Ruvex::Core::Comparison::BookPairComparison;
+using Ruvex::Core::Comparison::TwoWayContent;
+using Ruvex::Core::Comparison::TwoWayMarks;
+using Ruvex::Core::Comparison::TwoWayNaming;
+using Ruvex::Excel::Report::TreeReportDiff;
+using Ruvex::Excel::Report::TreeReportEntry;
+using Ruvex::Excel::Report::TreeReportEntryKind;
+using Ruvex::Localization::Loc;
+
+namespace Ruvex::UseCase {
+
+namespace {
+
+std::string LastSegmentOfPath(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool IsFolderAccessError(const std::error_code& code) {
+  return code == std::errc::permission_denied || code == std::errc::operation_not_permitted;
+}
+
+// A mutable set held by an immutable run value: the tree run fills it as it goes.
+struct VirtualPathSet {
+  std::shared_ptr<std::set<std::string, Core::Common::PathIdentity::PathComparer>> Paths;
+};
+inline const Core::Common::RunSlot<VirtualPathSet> kVirtualPathSlot;
+
+// Case-insensitive replacement of `needle` by `replacement`, one code point at a time.
+std::string ReplaceIgnoringCase(const std::string& text, const std::string& needle, const std::string& replacement) {
+  if (needle.empty()) return text;
+  struct Point {
+    std::size_t Begin;
+    std::size_t End;
+    std::string Upper;
+  };
+  auto points = [](const std::string& s) {
+    std::vector<Point> out;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+      const std::size_t begin = pos;
+      Core::Text::DecodeNext(s, pos);
+      out.push_back({begin, pos, Core::Text::ToUpperInvariant(std::string_view(s).substr(begin, pos - begin))});
+    }
+    return out;
+  };
+  const auto hay = points(text);
+  const auto pin = points(needle);
+  std::string out;
+  std::size_t i = 0;
+  while (i < hay.size()) {
+    bool match = i + pin.size() <= hay.size();
+    for (std::size_t k = 0; match && k < pin.size(); ++k) match = hay[i + k].Upper == pin[k].Upper;
+    if (match) {
+      out += replacement;
+      i += pin.size();
+    } else {
+      out.append(text, hay[i].Begin, hay[i].End - hay[i].Begin);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- listing
+
+bool FolderComparisonRunner::IsTargetExcelFile(std::string_view fileName) {
+  if (fileName.size() > 1 && fileName.starts_with("~$")) return false;
+  return ExcelFileTypes::HasExcelExtension(fileName);
+}
+
+std::vector<std::string> FolderComparisonRunner::ListExcelFiles(const std::string& folder) {
+  struct Found {
+    std::string Name;
+    std::string Path;
+  };
+  std::vector<Found> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::error_code code;
+    if (!entry.is_regular_file(code)) continue;  // folders, dangling links, devices
+    std::string name = entry.path().filename().string();
+    if (!IsTargetExcelFile(name)) continue;
+    found.push_back({std::move(name), entry.path().string()});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+    return Core::Text::CompareOrdinalIgnoreCase(x.Name, y.Name) < 0;
+  });
+  std::vector<std::string> paths;
+  paths.reserve(found.size());
+  for (auto& f : found) paths.push_back(std::move(f.Path));
+  return paths;
+}
+
+std::vector<std::string> FolderComparisonRunner::ReadTopFolder(const std::string& folder,
+                                                               const std::function<std::vector<std::string>()>& step) {
+  try {
+    return step();
+  } catch (const std::system_error&) {  // filesystem_error included
+    throw Excel::FolderUnreadableException(folder, std::current_exception());
+  }
+}
+
+std::string FolderComparisonRunner::DirName(std::string_view path) {
+  std::string full = fs::absolute(fs::path(std::string(path))).lexically_normal().string();
+  std::string trimmed = full;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  std::string last = LastSegmentOfPath(trimmed);
+  if (!last.empty() && last != "/") return last;
+  std::string cleaned;
+  for (char c : full)
+    if (c != '\0' && c != '/') cleaned += c;
+  return cleaned.empty() ? "_" : cleaned;
+}
+
+double FolderComparisonRunner::FileBytes(const std::string& path) {
+  std::error_code code;
+  const auto size = fs::file_size(path, code);
+  return code ? 0.0 : static_cast<double>(size);
+}
+
+// ---------------------------------------------------------------- one file pair
+
+FolderComparisonRunner::OptText FolderComparisonRunner::Password(const PasswordMap* passwords,
+                                                                 const std::string& path) {
+  if (!passwords) return std::nullopt;
+  const auto it = passwords->find(path);
+  if (it == passwords->end()) return std::nullopt;
+  return it->second;
+}
+
+std::exception_ptr FolderComparisonRunner::AsWorkbookFileException(const std::string& path,
+                                                                   const std::exception_ptr& error) {
+  if (!error) return nullptr;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::system_error& e) {
+    if (e.code() == std::errc::no_such_file_or_directory || e.code() == std::errc::not_a_directory)
+      return std::make_exception_ptr(Excel::WorkbookFileNotFoundException(path, error));
+    if (IsFolderAccessError(e.code()))
+      return std::make_exception_ptr(Excel::WorkbookAccessDeniedException(path, error));
+  } catch (...) {
+  }
+  return error;
+}
+
+void FolderComparisonRunner::ReportFailures(const std::vector<ReadFailure>& failures, std::string_view tag) {
+  for (const auto& failure : failures) {
+    if (Telemetry::FailureClassifier::IsUserSide(failure.Error))
+      Telemetry::ErrorReporting::WriteLocal(failure.Error, tag);
+    else
+      Telemetry::ErrorReporting::Report(failure.Error, tag);
+  }
+}
+
+std::string FolderComparisonRunner::Reason(const ReadFailure& failure) {
+  try {
+    if (failure.Error) std::rethrow_exception(failure.Error);
+  } catch (const Excel::WorkbookFileException& e) {
+    return e.Reason();
+  } catch (const std::exception& e) {
+    return WithoutPaths(e.what(), {failure.Path});
+  } catch (...) {
+  }
+  return WithoutPaths(Core::Common::FailureText(failure.Error), {failure.Path});
+}
+
+std::string FolderComparisonRunner::UnreadText(const std::vector<ReadFailure>& failures) {
+  std::string text;
+  for (const auto& failure : failures) {
+    if (!text.empty()) text += "  ";
+    text += Loc::Format("Text.Unread", std::string(1, failure.Side), Reason(failure));
+  }
+  return text;
+}
+
+std::string FolderComparisonRunner::WithoutPaths(std::string message, const std::vector<OptText>& paths) {
+  for (const auto& path : paths) {
+    if (!path || path->empty()) continue;
+    const std::string name = fs::path(*path).filename().string();
+    const std::string full = fs::absolute(fs::path(*path)).lexically_normal().string();
+    message = ReplaceIgnoringCase(message, full, name);
+    message = ReplaceIgnoringCase(message, *path, name);
+  }
+  return message;
+}
+
+std::vector<std::string> FolderComparisonRunner::RejectedPasswords(const std::vector<ReadFailure>& failures) {
+  std::vector<std::string> paths;
+  for (const auto& failure : failures) {
+    try {
+      if (failure.Error) std::rethrow_exception(failure.Error);
+    } catch (const Excel::WrongWorkbookPasswordException&) {
+      paths.push_back(failure.Path);
+    } catch (...) {
+    }
+  }
+  return paths;
+}
+
+FolderComparisonRunner::OptText FolderComparisonRunner::CopyAsIs(const std::string& source,
+                                                                 const std::string& target) {
+  if (IsVirtual(source)) return std::nullopt;
+  try {
+    const std::string folder = fs::path(target).parent_path().string();
+    if (!Platform::CreateFolders(folder.empty() ? "." : folder, 0700))
+      throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot create the folder");
+    // Refuse early so an existing copy is not even partly read again.
+    if (fs::exists(fs::symlink_status(target))) throw std::system_error(EEXIST, std::generic_category());
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw std::system_error(errno, std::generic_category(), "cannot open the source");
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{in};
+    // Written under a temporary name beside the target and moved onto it only
+    // when complete, never over an existing file; a failure leaves nothing.
+    Excel::Formats::TemporaryFileSink sink(folder.empty() ? "." : folder);
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+      const ssize_t n = ::read(in, buffer.data(), buffer.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::generic_category(), "cannot read the source");
+      }
+      if (n == 0) break;
+      sink.Write(buffer.data(), static_cast<std::size_t>(n));
+    }
+    sink.Commit(target);
+    return target;
+  } catch (const std::system_error&) {  // filesystem_error included
+    return std::nullopt;
+  }
+}
+
+MatchedBook FolderComparisonRunner::Unread(const OptText& nameA, const OptText& nameB, const std::string& unreadText,
+                                           const std::string& pathA, const std::string& pathB,
+                                           const std::vector<ReadFailure>& failures,
+                                           const std::string& resultFolder, const Excel::PaintOutputSpec& spec,
+                                           bool copy) {
+  MatchedBook book;
+  book.BookPair = BookPairComparison{nameA, nameB, nullptr, unreadText, {}};
+  book.RejectedPasswords = RejectedPasswords(failures);
+  if (copy) {
+    const std::string id = Excel::OutputNaming::IdOf(resultFolder);
+    const auto copyA =
+        CopyAsIs(pathA, (fs::path(spec.DirA) / Excel::OutputNaming::WithId(spec.PrefixA + LastSegmentOfPath(pathA), id))
+                            .string());
+    const auto copyB =
+        CopyAsIs(pathB, (fs::path(spec.DirB) / Excel::OutputNaming::WithId(spec.PrefixB + LastSegmentOfPath(pathB), id))
+                            .string());
+    if (copyA) book.OutputPaths.push_back(*copyA);
+    if (copyB) book.OutputPaths.push_back(*copyB);
+    const auto failed = [&](char side) {
+      return std::any_of(failures.begin(), failures.end(), [&](const ReadFailure& f) { return f.Side == side; });
+    };
+    if (!failed('A')) book.CopyA = copyA;
+    if (!failed('B')) book.CopyB = copyB;
+  }
+  return book;
+}
+
+TreeReportEntry FolderComparisonRunner::FileEntry(int depth, const std::string& dirId, int fileNo,
+                                                  const BookPairComparison& pair,
+                                                  const std::vector<std::string>& outputs, const std::string& srcA,
+                                                  const std::string& srcB, const OptText& copyA,
+                                                  const OptText& copyB) {
+  if (pair.Error)
+    return TreeReportEntry(depth, TreeReportEntryKind::File, pair.NameA, pair.NameB, TreeReportDiff::Failed, dirId,
+                           fileNo, copyA, copyB, pair.Error, nullptr, std::nullopt, std::nullopt);
+  OptText outA = outputs.size() > 0 ? OptText(outputs[0]) : std::nullopt;
+  OptText outB = outputs.size() > 1 ? OptText(outputs[1]) : std::nullopt;
+  const bool same = pair.Comparison && TwoWayMarks::Of(*pair.Comparison) == Core::Comparison::TwoWayMark{};
+  if (same || !pair.Comparison)
+    return TreeReportEntry(depth, TreeReportEntryKind::File, pair.NameA, pair.NameB, TreeReportDiff::Same, dirId,
+                           fileNo, outA, outB, std::nullopt, nullptr, std::nullopt, std::nullopt);
+  return TreeReportEntry(depth, TreeReportEntryKind::File, pair.NameA, pair.NameB, TreeReportDiff::Different, dirId,
+                         fileNo, outA, outB, std::nullopt, pair.Comparison, srcA, srcB);
+}
+
+TreeReportEntry FolderComparisonRunner::OnlySideFileEntry(int depth, const std::string& dirId, int fileNo, char side,
+                                                          const std::string& source, const std::string& name,
+                                                          const std::string& outputFolder,
+                                                          const std::string& comparisonId,
+                                                          std::vector<std::string>& outputs, bool copy) {
+  OptText written;
+  OptText error;
+  if (copy) {
+    const std::string prefix = "【" + std::string(1, side) + dirId + "-" + std::to_string(fileNo) + "】";
+    const std::string target =
+        (fs::path(outputFolder) / Excel::OutputNaming::WithId(prefix + name, comparisonId)).string();
+    std::error_code code;
+    if (!Platform::CreateFolders(outputFolder, 0700)) {
+      code = std::error_code(errno ? errno : EIO, std::generic_category());
+    } else if (IsVirtual(source)) {
+      code = std::make_error_code(std::errc::no_such_file_or_directory);
+    } else if (fs::exists(fs::symlink_status(target))) {
+      code = std::make_error_code(std::errc::file_exists);
+    } else if (auto copied = CopyAsIs(source, target)) {
+      written = copied;
+    } else {
+      code = std::make_error_code(std::errc::io_error);
+      if (fs::exists(fs::symlink_status(target))) code = std::make_error_code(std::errc::file_exists);
+      else if (::access(source.c_str(), R_OK) != 0) code = std::error_code(errno, std::generic_category());
+    }
+    if (written) outputs.push_back(*written);
+    else error = WithoutPaths(source + ": " + code.message(), {source});
+  }
+  const bool onA = side == 'A';
+  return TreeReportEntry(depth, TreeReportEntryKind::File, onA ? OptText(name) : std::nullopt,
+                         onA ? std::nullopt : OptText(name), onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB,
+                         dirId, fileNo, onA ? written : std::nullopt, onA ? std::nullopt : written, error, nullptr,
+                         std::nullopt, std::nullopt);
+}
+
+// ---------------------------------------------------------------- virtual paths
+
+Core::Common::RunBinding FolderComparisonRunner::BeginVirtualPaths() {
+  VirtualPathSet set{std::make_shared<std::set<std::string, Core::Common::PathIdentity::PathComparer>>(
+      Core::Common::PathIdentity::Comparer())};
+  return kVirtualPathSlot.Set(std::move(set));
+}
+
+void FolderComparisonRunner::AddVirtualPath(const std::string& path) {
+  if (const auto set = kVirtualPathSlot.Get()) set->Paths->insert(path);
+}
+
+bool FolderComparisonRunner::IsVirtual(const std::string& path) {
+  const auto set = kVirtualPathSlot.Get();
+  return set && set->Paths->contains(path);
+}
+
+}  // namespace Ruvex::UseCase

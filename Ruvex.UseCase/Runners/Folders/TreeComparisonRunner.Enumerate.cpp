@@ -1,0 +1,67 @@
+// The folder walk of a tree run.
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace Ruvex::UseCase {
+
+bool TreeComparisonRunner::IsReparsePoint(const std::string& path) {
+  std::error_code code;
+  const auto status = fs::symlink_status(path, code);
+  if (code) return true;
+  return fs::is_symlink(status);
+}
+
+namespace {
+
+// Subfolders that are real folders, not links, by name ignoring case (stable).
+std::vector<std::string> TreeSubfolderPaths(const std::string& path) {
+  struct Found {
+    std::string Name;
+    std::string Path;
+  };
+  std::vector<Found> found;
+  for (const auto& entry : fs::directory_iterator(path)) {
+    std::error_code code;
+    const auto status = entry.symlink_status(code);
+    if (code || !fs::is_directory(status)) continue;
+    std::string full = entry.path().string();
+    if (TreeComparisonRunner::IsReparsePoint(full)) continue;
+    found.push_back({entry.path().filename().string(), std::move(full)});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+    return Core::Text::CompareOrdinalIgnoreCase(x.Name, y.Name) < 0;
+  });
+  std::vector<std::string> paths;
+  paths.reserve(found.size());
+  for (auto& f : found) paths.push_back(std::move(f.Path));
+  return paths;
+}
+
+}  // namespace
+
+DirInfo::Ptr TreeComparisonRunner::Enumerate(const std::string& path, int depth) {
+  std::vector<std::string> files;
+  std::vector<std::string> subfolders;
+  try {
+    files = FolderComparisonRunner::ListExcelFiles(path);
+    subfolders = TreeSubfolderPaths(path);
+  } catch (const std::system_error&) {  // filesystem_error included
+    if (depth == 0) throw Excel::FolderUnreadableException(path, std::current_exception());
+    return DirInfo::MakeUnreadable(path);
+  }
+  std::vector<DirInfo::Ptr> subdirs;
+  subdirs.reserve(subfolders.size());
+  for (const auto& sub : subfolders) subdirs.push_back(Enumerate(sub, depth + 1));
+  return std::make_shared<DirInfo>(path, std::move(files), std::move(subdirs));
+}
+
+}  // namespace Ruvex::UseCase

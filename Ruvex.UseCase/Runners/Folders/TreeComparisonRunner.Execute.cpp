@@ -1,0 +1,349 @@
+// Executing a folder-tree comparison: level by level, depth first.
+
+#include <cerrno>
+#include <system_error>
+
+#include <filesystem>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Matching/Pairings.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
+#include "Ruvex.Excel/Report/TreeReportBuilder.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
+#include "Ruvex.UseCase/RunLog/ProgressText.h"
+#include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
+#include "Ruvex.UseCase/Runners/RunnerScaffold.h"
+#include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
+
+namespace fs = std::filesystem;
+using Ruvex::Core::Comparison::BookPairComparison;
+using Ruvex::Core::Comparison::DirPairComparison;
+using Ruvex::Core::Comparison::TreeComparison;
+using Ruvex::Excel::Report::TreeReportDiff;
+using Ruvex::Excel::Report::TreeReportEntry;
+using Ruvex::Excel::Report::TreeReportEntryKind;
+using Ruvex::Localization::Loc;
+
+namespace Ruvex::UseCase {
+
+namespace {
+
+std::string TreeOutputFolder(const std::string& parent, char side, int id, const std::string& name) {
+  return (fs::path(parent) / ("【" + std::string(1, side) + std::to_string(id) + "】" + name)).string();
+}
+
+void CreateTreeOutputFolder(const RunnerEnv& env, const std::string& folder) {
+  if (env.WriteOutputs && !Platform::CreateFolders(folder, 0700))
+    throw std::system_error(errno, std::generic_category(), "cannot create an output folder");
+}
+
+TreeReportEntry TreeFolderEntry(int depth, std::optional<std::string> nameA, std::optional<std::string> nameB,
+                                TreeReportDiff diff, int id, std::optional<std::string> outA,
+                                std::optional<std::string> outB) {
+  return TreeReportEntry(depth, TreeReportEntryKind::Folder, std::move(nameA), std::move(nameB), diff,
+                         std::to_string(id), 0, std::move(outA), std::move(outB), std::nullopt, nullptr, std::nullopt,
+                         std::nullopt);
+}
+
+std::string TreeLastName(const std::string& path) { return FolderComparisonRunner::DirName(path); }
+
+void BeginTreeLevel(const RunnerEnv& env, const DirPairComparison* dir) {
+  if (env.Stream.LevelBegun) env.Stream.LevelBegun(dir);
+}
+
+void EndTreeLevelPairs(const RunnerEnv& env) {
+  if (env.Stream.LevelPairsDone) env.Stream.LevelPairsDone();
+}
+
+void EndTreeLevel(const RunnerEnv& env) {
+  if (env.Stream.LevelDone) env.Stream.LevelDone();
+}
+
+}  // namespace
+
+std::optional<std::string> TreeComparisonRunner::UnreadOneSide(RunnerEnv& env, char side, const DirInfo& folder) {
+  if (!folder.Unreadable()) return std::nullopt;
+  env.Diagnostics.push_back(Excel::BookReadDiagnostics::Empty().WithUnreadableFolder(std::string(1, side), folder.Path()));
+  return UnreadFolderText({side});
+}
+
+TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, char side, const std::string& outputFolder,
+                                                       int folderId, int& counter, RunnerEnv& env, int depth,
+                                                       const std::string& label) {
+  const std::string rel = FilePairBatch::RelDir(label);
+  const std::string sep = FilePairBatch::RelSeparator(label);
+  std::vector<BookPairComparison> books;
+  for (std::size_t i = 0; i < folder.Files().size(); ++i) {
+    const std::string& name = folder.FileNames()[i];
+    const auto entry = FolderComparisonRunner::OnlySideFileEntry(depth, std::to_string(folderId),
+                                                                 static_cast<int>(i) + 1, side, folder.Files()[i], name,
+                                                                 outputFolder, env.ComparisonId, env.Outputs,
+                                                                 env.WriteOutputs);
+    if (env.Report) env.Report->Add(entry);
+    BookPairComparison pair;
+    if (side == 'A') pair.NameA = name;
+    else pair.NameB = name;
+    if (env.Log) {
+      const auto a = TwoWayCliText::BookSide(rel, pair.NameA, sep, false);
+      const auto b = TwoWayCliText::BookSide(rel, pair.NameB, sep, false);
+      env.Log(LogEntry{"  A:" + a.Text + "  B:" + b.Text + "  " +
+                       TwoWayCliText::BookResult(pair, Core::Comparison::TwoWayMarks::Of(pair))});
+    }
+    if (env.HandOnPair(pair)) continue;
+    books.push_back(std::move(pair));
+  }
+  EndTreeLevelPairs(env);
+  std::vector<DirPairComparison> dirs;
+  for (const auto& sub : folder.Subdirs()) {
+    const int id = ++counter;
+    const std::string name = TreeLastName(sub->Path());
+    const std::string out = TreeOutputFolder(outputFolder, side, id, name);
+    CreateTreeOutputFolder(env, out);
+    if (env.Report)
+      env.Report->Add(TreeFolderEntry(depth, side == 'A' ? std::optional(name) : std::nullopt,
+                                      side == 'A' ? std::nullopt : std::optional(name),
+                                      side == 'A' ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
+                                      side == 'A' ? std::optional(out) : std::nullopt,
+                                      side == 'A' ? std::nullopt : std::optional(out)));
+    DirPairComparison pair;
+    if (side == 'A') pair.NameA = name;
+    else pair.NameB = name;
+    BeginTreeLevel(env, &pair);
+    auto subtree = MirrorOneSideNode(*sub, side, out, id, counter, env, depth + 1, ChildLabel(label, name));
+    EndTreeLevel(env);
+    if (env.Stream) continue;
+    pair.OneSide = std::make_shared<const TreeComparison>(std::move(subtree));
+    dirs.push_back(std::move(pair));
+  }
+  TreeComparison tree;
+  tree.BookPairs = Core::Comparison::SharedList<BookPairComparison>(std::move(books));
+  tree.DirPairs = Core::Comparison::SharedList<DirPairComparison>(std::move(dirs));
+  return tree;
+}
+
+TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context, RunnerEnv& env,
+                                                 const std::string& outA, const std::string& outB,
+                                                 const std::string& folderId, int& counter, int depth,
+                                                 const std::string& labelA, const std::string& labelB,
+                                                 StreamedMarks* streamed, bool& hasDiff) {
+  if (context.FuzzyMatchingFellBack)
+    env.Diagnostics.push_back(
+        Excel::BookReadDiagnostics::Empty().WithFuzzyFallbackFolder(ProgressText::Pair(labelA, labelB)));
+  const DirInfo& dirA = *context.DirA;
+  const DirInfo& dirB = *context.DirB;
+  Core::Matching::Pairings::Validate(context.FilePairing, static_cast<int>(dirA.Files().size()),
+                                     static_cast<int>(dirB.Files().size()), "ctx");
+  if (dirA.Virtual())
+    for (const auto& f : dirA.Files()) FolderComparisonRunner::AddVirtualPath(f);
+  if (dirB.Virtual())
+    for (const auto& f : dirB.Files()) FolderComparisonRunner::AddVirtualPath(f);
+  FilePairBatch batch{context.FilePairing,
+                      dirA.Files(),
+                      dirB.Files(),
+                      dirA.FileNames(),
+                      dirB.FileNames(),
+                      [&context](int a, int b) { return context.TryGetFileEdit(a, b); },
+                      outA,
+                      outB,
+                      folderId,
+                      depth,
+                      labelA,
+                      labelB,
+                      dirA.Virtual(),
+                      dirB.Virtual()};
+  if (streamed) streamed->LevelDiffers = false;
+  auto books = FilePairBatch::CompareFilePairs(batch, env);
+  bool differs = streamed && streamed->LevelDiffers;
+  EndTreeLevelPairs(env);
+  Core::Matching::Pairings::Validate(context.SubdirPairing, static_cast<int>(dirA.Subdirs().size()),
+                                     static_cast<int>(dirB.Subdirs().size()), "ctx");
+  // What a folder pair adds to the tree's mark besides its contents.
+  const auto tallyEntry = [streamed](const DirPairComparison& pair) {
+    if (!streamed) return;
+    if (pair.Error)
+      streamed->Tree.Add({Core::Comparison::TwoWayContent::MaybeDiffers, Core::Comparison::TwoWayNaming::Same});
+    streamed->Tree.Add(Core::Comparison::TwoWayMarks::OfEntry(pair));
+  };
+  std::vector<DirPairComparison> dirs;
+  for (const auto& c : FilePairBatch::InCliOrder(context.SubdirPairing, dirA.SubdirNames(), dirB.SubdirNames())) {
+    const int id = ++counter;
+    if (!c.IsMatched()) {
+      const bool onA = c.A >= 0;
+      const char side = onA ? 'A' : 'B';
+      const DirInfo& sub = onA ? *dirA.Subdirs()[c.A] : *dirB.Subdirs()[c.B];
+      const std::string& name = onA ? dirA.SubdirNames()[c.A] : dirB.SubdirNames()[c.B];
+      const std::string out = TreeOutputFolder(onA ? outA : outB, side, id, name);
+      CreateTreeOutputFolder(env, out);
+      std::size_t at = 0;
+      if (env.Report)
+        at = env.Report->Add(TreeFolderEntry(depth, onA ? std::optional(name) : std::nullopt,
+                                             onA ? std::nullopt : std::optional(name),
+                                             onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
+                                             onA ? std::optional(out) : std::nullopt,
+                                             onA ? std::nullopt : std::optional(out)));
+      DirPairComparison pair;
+      if (onA) pair.NameA = name;
+      else pair.NameB = name;
+      // Known before the walk; the notice is added after it, as the notices' order has it.
+      if (sub.Unreadable()) pair.Error = UnreadFolderText({side});
+      tallyEntry(pair);
+      differs = true;
+      BeginTreeLevel(env, &pair);
+      auto subtree = MirrorOneSideNode(sub, side, out, id, counter, env, depth + 1,
+                                       ChildLabel(onA ? labelA : labelB, name));
+      EndTreeLevel(env);
+      pair.Error = UnreadOneSide(env, side, sub);
+      if (pair.Error && env.Report) env.Report->OpenFolder(at).Error = pair.Error;
+      if (streamed) continue;
+      pair.OneSide = std::make_shared<const TreeComparison>(std::move(subtree));
+      dirs.push_back(std::move(pair));
+      continue;
+    }
+    const std::string& nameA = dirA.SubdirNames()[c.A];
+    const std::string& nameB = dirB.SubdirNames()[c.B];
+    const std::string childA = TreeOutputFolder(outA, 'A', id, nameA);
+    const std::string childB = TreeOutputFolder(outB, 'B', id, nameB);
+    CreateTreeOutputFolder(env, childA);
+    CreateTreeOutputFolder(env, childB);
+    std::size_t at = 0;
+    if (env.Report) at = env.Report->Add(TreeFolderEntry(depth, nameA, nameB, TreeReportDiff::Same, id, childA, childB));
+    TreeComparisonContext& child = context.SubdirChild(c.A, c.B);
+    std::vector<char> unread;
+    if (child.DirA->Unreadable()) unread.push_back('A');
+    if (child.DirB->Unreadable()) unread.push_back('B');
+    std::vector<char> virtualSides;
+    if (dirA.Virtual()) virtualSides.push_back('A');
+    if (dirB.Virtual()) virtualSides.push_back('B');
+    DirPairComparison pair;
+    pair.NameA = nameA;
+    pair.NameB = nameB;
+    pair.Error = UnreadFolderText(unread);
+    if (!virtualSides.empty()) pair.VirtualSides = Core::Comparison::VirtualSideLetters(virtualSides);
+    tallyEntry(pair);
+    BeginTreeLevel(env, &pair);
+    bool childDiffers = false;
+    auto subtree = ExecuteNode(child, env, childA, childB, std::to_string(id), counter, depth + 1,
+                               ChildLabel(labelA, nameA), ChildLabel(labelB, nameB), streamed, childDiffers);
+    EndTreeLevel(env);
+    differs = differs || childDiffers;
+    for (char side : unread)
+      env.Diagnostics.push_back(Excel::BookReadDiagnostics::Empty().WithUnreadableFolder(
+          std::string(1, side), side == 'A' ? child.DirA->Path() : child.DirB->Path()));
+    if (env.Report) {
+      auto& entry = env.Report->OpenFolder(at);
+      if (childDiffers || pair.Error) {
+        entry.Diff = childDiffers ? TreeReportDiff::Different : TreeReportDiff::Failed;
+        entry.Error = pair.Error;
+      }
+      if (!virtualSides.empty()) entry.VirtualSides = virtualSides;
+    }
+    if (streamed) continue;
+    pair.Comparison = std::make_shared<const TreeComparison>(std::move(subtree));
+    dirs.push_back(std::move(pair));
+  }
+  TreeComparison tree;
+  tree.BookPairs = Core::Comparison::SharedList<BookPairComparison>(std::move(books));
+  tree.DirPairs = Core::Comparison::SharedList<DirPairComparison>(std::move(dirs));
+  hasDiff = streamed ? differs : tree.HasDiff();
+  return tree;
+}
+
+TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* context, const std::string& outputDir,
+                                                   const Excel::PaintColors* colors, const PasswordMap* passwords,
+                                                   Core::Common::IProgress* progress, const LogSink& log,
+                                                   const std::optional<Core::Comparison::ComparisonOptions>& options,
+                                                   bool resetPaintedViews, bool writeOutputs, bool showLegend,
+                                                   const MatchedPairStep& compareMatched, const RunStream& stream) {
+  if (!context) throw Core::Common::ArgumentNullException("ctx");
+  if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
+  if (!colors) throw Core::Common::ArgumentNullException("colors");
+  const auto& opts = options ? *options : context->Options();
+  const std::string& topA = context->DirA->Path();
+  const std::string& topB = context->DirB->Path();
+  if (log) {
+    log(LogEntry{Loc::Get("Log.TreeStart")});
+    log(LogEntry{"A: " + topA});
+    log(LogEntry{"B: " + topB});
+  }
+  WeightedProgressCursor cursor(progress, progress ? SumMatchedBytes(*context) : 0, 0, 0.97);
+  const std::string rootA = (fs::path(outputDir) / ("【A1】" + FolderComparisonRunner::DirName(topA))).string();
+  const std::string rootB = (fs::path(outputDir) / ("【B1】" + FolderComparisonRunner::DirName(topB))).string();
+  if (writeOutputs)
+    for (const auto* folder : {&outputDir, &rootA, &rootB})
+      if (!Platform::CreateFolders(*folder, 0700))
+        throw std::system_error(errno, std::generic_category(), "cannot create the result folder");
+  std::vector<std::string> outputs;
+  // The index rows go to a temporary file of the report as the walk goes on.
+  std::optional<Excel::Report::TreeReportStream> index;
+  if (writeOutputs) index.emplace(topA, topB, outputDir, true, rootA, rootB);
+  std::vector<Excel::BookReadDiagnostics> diagnostics;
+  int counter = 1;
+  RunnerEnv env{opts,
+                outputDir,
+                Excel::OutputNaming::IdOf(outputDir),
+                *colors,
+                passwords,
+                cursor,
+                log,
+                outputs,
+                index ? &*index : nullptr,
+                diagnostics,
+                resetPaintedViews,
+                writeOutputs,
+                showLegend,
+                {},
+                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched),
+                {},
+                stream};
+  // A streamed run keeps no pair: the tree's mark and the folders' differences come from the pairs as they pass.
+  StreamedMarks streamed;
+  if (stream)
+    env.Stream.PairDone = [&streamed, &stream](const BookPairComparison& pair) {
+      streamed.Tree.Add(Core::Comparison::TwoWayMarks::Of(pair));
+      if (!pair.Comparison || pair.Comparison->HasDiff()) streamed.LevelDiffers = true;
+      stream.PairDone(pair);
+    };
+  RunnerScaffold::LogSection(log, "Log.ComparingFiles");
+  TreeComparison tree;
+  {
+    auto virtualPaths = FolderComparisonRunner::BeginVirtualPaths();
+    bool hasDiff = false;
+    BeginTreeLevel(env, nullptr);
+    tree = ExecuteNode(*context, env, rootA, rootB, "1", counter, 0, RootLabel(topA), RootLabel(topB),
+                       stream ? &streamed : nullptr, hasDiff);
+    EndTreeLevel(env);
+  }
+  if (stream && stream.OutputWritten)
+    for (const auto& path : outputs) stream.OutputWritten(path);
+  if (stream) outputs.clear();
+  if (log) {
+    log(LogEntry{""});
+    const auto mark = stream ? Core::Comparison::TwoWayMark{streamed.Tree.Content(), Core::Comparison::TwoWayNaming::Same}
+                             : Core::Comparison::TwoWayMarks::Of(tree);
+    log(LogEntry{ProgressText::ResultLine("Line.TreeResult", TwoWayCliText::Format(mark))});
+  }
+  auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
+  if (opts.CompareByFormula) merged = merged.WithoutUncachedFormulas();
+  RunnerScaffold::LogPaintedRootsAndNotices(
+      log, merged, false, writeOutputs ? std::optional(std::vector<std::string>{rootA, rootB}) : std::nullopt);
+  if (!writeOutputs) {
+    if (progress) progress->Report(1.0);
+    RunnerScaffold::LogSection(log, "Log.Done");
+    return TreeComparisonResult{tree, {}, std::nullopt, std::nullopt, std::nullopt, merged, env.RejectedPasswords};
+  }
+  const std::string report = RunnerScaffold::WriteReport(
+      outputDir,
+      [&](const std::string& path) {
+        index->Save(path, CurrentLocalTime());
+      },
+      progress, log);
+  return TreeComparisonResult{tree, outputs, report, rootA, rootB, merged, env.RejectedPasswords};
+}
+
+}  // namespace Ruvex::UseCase

@@ -1,0 +1,93 @@
+#pragma once
+// The steps every runner shares: log sections, the result lines of the
+// stages of a workbook comparison, read and paint notices, the facts that
+// read diagnostics give a comparison (unread styles, uncompared charts,
+// dates shifted by a date-system difference), the report of an abandoned
+// fuzzy name matching, and the painting and report steps that end a run.
+// Every log step writes nothing when the run keeps no log.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
+#include "Ruvex.Core/Matching/IMatcher.h"
+#include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.Excel/Painting/Planning/PaintJob.h"
+#include "Ruvex.Excel/Painting/Planning/PaintRevealSpec.h"
+#include "Ruvex.Excel/Painting/Planning/PaintViewSpec.h"
+#include "Ruvex.UseCase/RunLog/LogEntry.h"
+#include "Ruvex.UseCase/Runners/PaintAllOutcome.h"
+
+namespace Ruvex::UseCase {
+
+class RunnerScaffold {
+ public:
+  using Diagnostics = Excel::BookReadDiagnostics;
+  using ItemGroups = std::vector<std::vector<Excel::DiagnosticItem>>;
+  using OptText = std::optional<std::string>;
+  using StringMatcher = Core::Matching::IMatcher<std::string>;
+  // (job index, sheet the previous copy opened on) -> how this copy opens.
+  using ViewChooser = std::function<std::optional<Excel::PaintViewSpec>(int, const OptText&)>;
+  using PasswordLookup = std::function<OptText(const std::string& sourcePath)>;
+  using SaveReport = std::function<void(const std::string& reportPath)>;
+
+  // An empty line, then the key's text.
+  static void LogSection(const LogSink& log, std::string_view textKey);
+  // The heading of the Names, Macros and Queries stages.
+  static std::string_view StageKey(Core::Comparison::BookComparisonStage stage);
+  // "  " + each line; "  " + the empty key's text when there is none.
+  static void LogLines(const LogSink& log, const std::vector<std::string>& lines, std::string_view emptyKey);
+  // The result lines of a finished stage of a two-way workbook comparison.
+  static void LogStage(const LogSink& log, Core::Comparison::BookComparisonStage stage,
+                       const Core::Comparison::BookComparison& book);
+  static void LogReadDiagnostics(const LogSink& log, const Diagnostics& diagnostics, bool threeWay);
+  // The closing notices of a folder or tree run; the painted roots, when
+  // given, under their own section with the painting notices after them.
+  static void LogPaintedRootsAndNotices(const LogSink& log, const Diagnostics& diagnostics, bool threeWay,
+                                        const std::optional<std::vector<std::string>>& paintedRoots);
+  static void LogUncomparedCharts(const LogSink& log, const Diagnostics& diagnostics);
+
+  // One group per sheet pair whose charts were not compared, in pair order.
+  static ItemGroups UncomparedChartPairs(const Core::Comparison::BookComparison& book, const std::string& sideA,
+                                         const std::string& pathA, const std::string& sideB,
+                                         const std::string& pathB);
+  // A changed cell pair whose numbers lie 1462 days apart: the same date
+  // under the 1900 and the 1904 date systems.
+  static bool HasDateSystemShiftedDiff(const Core::Comparison::BookComparison& book);
+  static bool HasDateSystemShiftedDiff(const Core::Comparison::SheetComparison& sheet);
+
+  // The sides whose styles could not be read; nothing when none.
+  static std::optional<Core::Comparison::UnreadStyles> UnreadStylesOf(const Diagnostics& diagnostics,
+                                                                      const OptText& pathO, const OptText& pathA,
+                                                                      const OptText& pathB);
+  static std::optional<Core::Comparison::UnreadStyles> UnreadStylesOf(bool unreadO, bool unreadA, bool unreadB,
+                                                                      const OptText& pathO, const OptText& pathA,
+                                                                      const OptText& pathB);
+  // The styles of the two-way sub-comparison O against `side` ('A' or 'B').
+  static std::optional<Core::Comparison::UnreadStyles> PairStyles(
+      const std::optional<Core::Comparison::UnreadStyles>& styles, char side);
+
+  static int FuzzyFallbacks(const StringMatcher* matcher);
+  // True, after reporting the cause, when the matchers fell back more often
+  // than `countBefore`.
+  static bool ReportFuzzyFallback(int countBefore, const std::vector<const StringMatcher*>& matchers);
+
+  // Paints the jobs in order; a copy that fails is left out and recorded,
+  // never ending the run unless the failure is the user's own of another kind.
+  static PaintAllOutcome PaintAll(const std::vector<Excel::PaintJob>& jobs, const Excel::PaintColors& colors,
+                                  const PasswordLookup& passwords, const LogSink& log, const ViewChooser& chooser,
+                                  const std::optional<Excel::PaintRevealSpec>& reveal, bool showLegend);
+  // Names the report after the result folder, has `save` write it, and
+  // closes the log with the comparison ID. Returns the report's path.
+  static std::string WriteReport(const std::string& outputDir, const SaveReport& save,
+                                 Core::Common::IProgress* progress, const LogSink& log);
+  // The reveal of painted copies: tidied copies show what was hidden.
+  static const Excel::PaintRevealSpec& RevealOf(bool resetPaintedViews);
+};
+
+}  // namespace Ruvex::UseCase

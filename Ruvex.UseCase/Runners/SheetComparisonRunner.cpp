@@ -1,0 +1,194 @@
+#include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
+
+#include <filesystem>
+
+#include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
+#include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
+#include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
+#include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
+#include "Ruvex.Excel/Painting/Planning/PaintPlanBuilder.h"
+#include "Ruvex.Excel/Report/BookReportBuilder.h"
+#include "Ruvex.Excel/Errors/SheetNotFoundException.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
+#include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/RunLog/ProgressText.h"
+#include "Ruvex.UseCase/RunLog/ReadNotices.h"
+#include "Ruvex.UseCase/Runners/RunnerScaffold.h"
+#include "Ruvex.UseCase/Runners/SelfComparison.h"
+
+namespace Ruvex::UseCase {
+
+using Core::Comparison::BookComparison;
+using Core::Comparison::SheetComparison;
+using Core::Comparison::SheetPairComparison;
+
+namespace {
+
+void RequireSheetRunArgument(const std::string& value, const char* name) {
+  if (value.empty()) throw Core::Common::ArgumentNullException(name);
+}
+
+// The one sheet pair as a workbook comparison, for the view choice and the report.
+BookComparison::Ptr SinglePairBook(const std::string& sheetA, const std::string& sheetB,
+                                   const SheetComparison::Ptr& sheet) {
+  auto book = std::make_shared<BookComparison>();
+  book->SheetPairs = Core::Comparison::SharedList<SheetPairComparison>({SheetPairComparison{sheetA, sheetB, sheet}});
+  return book;
+}
+
+void CreateSheetRunFolder(const std::string& outputDir) {
+  namespace fs = std::filesystem;
+  if (fs::exists(outputDir)) return;
+  fs::create_directories(outputDir);
+  fs::permissions(outputDir, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+}  // namespace
+
+SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const std::string& sheetA,
+                                                 const std::string& srcB, const std::string& sheetB,
+                                                 const Core::Comparison::ComparisonOptions& options,
+                                                 const std::string& outputDir, const Excel::PaintColors& colors,
+                                                 const RunSettings& settings) {
+  RequireSheetRunArgument(srcA, "srcA");
+  RequireSheetRunArgument(sheetA, "sheetA");
+  RequireSheetRunArgument(srcB, "srcB");
+  RequireSheetRunArgument(sheetB, "sheetB");
+  RequireSheetRunArgument(outputDir, "outputDir");
+  SelfComparison::RejectSheet(srcA, sheetA, srcB, sheetB);
+  const bool sameFile = Core::Common::PathIdentity::SameFullPath(srcA, srcB);
+  const LogSink& log = settings.Log;
+  auto* progress = settings.Progress;
+  const auto write = [&](std::string text) {
+    if (log) log(LogEntry{std::move(text)});
+  };
+
+  write(Localization::Loc::Get("Log.SheetStart"));
+  write("A: " + srcA + "  [" + sheetA + "]");
+  write("B: " + srcB + "  [" + sheetB + "]");
+  if (progress) progress->Report(0);
+
+  SheetPtr a, b;
+  auto diagnostics = Excel::BookReadDiagnostics::Empty();
+  bool datesDiffer = false;
+  bool uses1904A = false;
+  if (sameFile) {
+    auto read = Excel::BookReadDiagnostics::Empty();
+    const auto sheets = Excel::ExcelReader::ReadSheets(
+        srcA, options.CompareByFormula, settings.PasswordA, read, uses1904A,
+        [&](const std::string& name) { return name == sheetA || name == sheetB; });
+    a = FindIn(sheets, sheetA, srcA, settings.PasswordA);
+    b = FindIn(sheets, sheetB, srcB, settings.PasswordA);
+    diagnostics = read.Labeled("A", srcA);
+  } else {
+    auto readA = Excel::BookReadDiagnostics::Empty();
+    auto readB = Excel::BookReadDiagnostics::Empty();
+    bool uses1904B = false;
+    a = FindSheet(srcA, sheetA, options.CompareByFormula, settings.PasswordA, readA, uses1904A);
+    b = FindSheet(srcB, sheetB, options.CompareByFormula, settings.PasswordB, readB, uses1904B);
+    diagnostics = readA.Labeled("A", srcA).Merge(readB.Labeled("B", srcB));
+    datesDiffer = uses1904A != uses1904B;
+  }
+  if (diagnostics.HasUnreadableStyles()) {
+    a = a->WithoutCellStrikes();
+    b = b->WithoutCellStrikes();
+  }
+  if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
+  RunnerScaffold::LogReadDiagnostics(log, diagnostics, false);
+  if (progress) progress->Report(0.05);
+
+  RunnerScaffold::LogSection(log, "Log.ComparingSheets");
+  const auto unitKey = SheetUnitKey(sheetA, sheetB);
+  if (log) log(LogEntry{"  " + ProgressText::SheetSides(sheetA, sheetB), false, unitKey});
+
+  LowMemoryNotices lowMemory(log);
+  const auto books = Core::Comparison::LowMemoryFallback::WithBooks({{"A", srcA}, {"B", srcB}});
+  std::optional<Core::Comparison::ScaledProgress> slice;
+  if (progress) slice.emplace(progress, 0.05, 0.9);
+  const auto compared = Core::Comparison::ChartComparator::WithCharts(
+      Core::Comparison::SheetComparator::Compare(a, b, options, slice ? &*slice : nullptr));
+
+  const auto styles =
+      sameFile ? RunnerScaffold::UnreadStylesOf(false, diagnostics.HasUnreadableStyles(),
+                                                diagnostics.HasUnreadableStyles(), std::nullopt, srcA, srcB)
+               : RunnerScaffold::UnreadStylesOf(diagnostics, std::nullopt, srcA, srcB);
+  auto withStyles = std::make_shared<SheetComparison>(*compared);
+  withStyles->UnreadStyles = styles;
+  const SheetComparison::Ptr comparison = std::move(withStyles);
+  if (progress) progress->Report(0.9);
+  if (log) log(LowMemoryNotices::PairResult(unitKey, ProgressText::Sheet(*comparison)));
+
+  if (datesDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
+    diagnostics = diagnostics.WithDateSystemMismatch({{"A", srcA, uses1904A}, {"B", srcB, !uses1904A}});
+  if (comparison->ChartsUncompared)
+    diagnostics = diagnostics.WithUncomparedCharts(
+        {{Excel::DiagnosticItem{"A", srcA, sheetA, std::nullopt, std::nullopt},
+          Excel::DiagnosticItem{"B", srcB, sheetB, std::nullopt, std::nullopt}}});
+  RunnerScaffold::LogUncomparedCharts(log, diagnostics);
+  if (auto notice = ReadNotices::DateSystemMismatch(diagnostics)) write(std::move(*notice));
+
+  RunnerScaffold::LogSection(log, "Log.Painting");
+  const auto [planA, planB] = Excel::PaintPlanBuilder::Build(comparison);
+  CreateSheetRunFolder(outputDir);
+  const auto jobs = Excel::PaintJobPlanner::Plan(srcA, sheetA, planA, srcB, sheetB, planB, outputDir);
+  const auto passwords = [&](const std::string& path) {
+    if (sameFile) return settings.PasswordA;
+    const bool isB = Core::Common::PathIdentity::IgnoreCase() ? Core::Text::EqualsOrdinalIgnoreCase(path, srcB)
+                                                              : path == srcB;
+    return isB ? settings.PasswordB : settings.PasswordA;
+  };
+  const auto chooser = PaintViewPlanner::ForBook(settings.ResetPaintedViews, SinglePairBook(sheetA, sheetB, comparison));
+  const auto outcome =
+      RunnerScaffold::PaintAll(jobs, colors, passwords, log, chooser ? *chooser : RunnerScaffold::ViewChooser(),
+                               RunnerScaffold::RevealOf(settings.ResetPaintedViews), settings.ShowLegend);
+  const PaintAllOutcome::Sides sides = {{"A", srcA}, {"B", srcB}};
+  outcome.Log(log, false, sides);
+  diagnostics = outcome.AddTo(diagnostics, sides);
+  if (progress) progress->Report(0.97);
+
+  // The report carries the unread styles at workbook level only.
+  auto reportSheet = std::make_shared<SheetComparison>(*comparison);
+  reportSheet->UnreadStyles.reset();
+  auto reportBook = std::make_shared<BookComparison>(*SinglePairBook(sheetA, sheetB, std::move(reportSheet)));
+  reportBook->UnreadStyles = styles;
+  SheetComparisonResult result;
+  result.ReportPath = RunnerScaffold::WriteReport(
+      outputDir,
+      [&](const std::string& path) {
+        Excel::Report::BookReportBuilder::Build(*reportBook, srcA, srcB, outputDir, CurrentLocalTime()).Save(path);
+      },
+      progress, log);
+  result.Comparison = comparison;
+  result.OutputPaths = outcome.OutputPaths;
+  result.ReadDiagnostics = std::move(diagnostics);
+  result.LowMemorySheets = lowMemory.Sheets();
+  return result;
+}
+
+SheetComparisonRunner::SheetPtr SheetComparisonRunner::FindSheet(const std::string& path, const std::string& sheetName,
+                                                                 bool byFormula, const OptText& password,
+                                                                 Excel::BookReadDiagnostics& diagnostics,
+                                                                 bool& uses1904) {
+  const auto sheets = Excel::ExcelReader::ReadSheets(path, byFormula, password, diagnostics, uses1904,
+                                                     [&](const std::string& name) { return name == sheetName; });
+  return FindIn(sheets, sheetName, path, password);
+}
+
+SheetComparisonRunner::SheetPtr SheetComparisonRunner::FindIn(const std::vector<SheetPtr>& sheets,
+                                                              const std::string& sheetName, const std::string& path,
+                                                              const OptText& password) {
+  for (const auto& sheet : sheets)
+    if (sheet->Name() == sheetName) return sheet;
+  Excel::SheetNotFoundException missing(path, sheetName);
+  missing.SetCandidates(Excel::ExcelReader::ReadSheetNames(path, password));
+  throw missing;
+}
+
+}  // namespace Ruvex::UseCase

@@ -1,0 +1,82 @@
+#include "Ruvex.UseCase/Windows/OutputOpener.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "Ruvex.UseCase/Platform/ChildProcess.h"
+#include "Ruvex.UseCase/Platform/DefaultOpener.h"
+#include "Ruvex.UseCase/Platform/ProcessRunner.h"
+
+namespace Ruvex::UseCase {
+
+namespace {
+
+void CheckOpener(const OutputOpener::OpenFile& openFile) {
+  if (!openFile) throw std::invalid_argument("openFile");
+}
+
+}  // namespace
+
+void OutputOpener::AutoOpen(bool showPainted, const std::vector<std::string>& paintedTargets, bool showReport,
+                            const std::optional<std::string>& reportPath, const OpenFile& openFile,
+                            const Arrange& arrange) {
+  CheckOpener(openFile);
+  const std::optional<std::string> report = showReport ? reportPath : std::nullopt;
+  if (arrange && showPainted && (paintedTargets.size() == 1 || paintedTargets.size() == 2)) {
+    arrange(paintedTargets[0], paintedTargets.size() == 2 ? std::optional(paintedTargets[1]) : std::nullopt,
+            report);
+    return;
+  }
+  if (showPainted)
+    for (const auto& target : paintedTargets) openFile(target);
+  if (report) openFile(*report);
+}
+
+void OutputOpener::AutoOpenThreeWay(bool showPainted, const std::optional<std::string>& o,
+                                    const std::optional<std::string>& a, const std::optional<std::string>& b,
+                                    bool showReport, const std::optional<std::string>& reportPath,
+                                    const OpenFile& openFile, const ArrangeThreeWay& arrange) {
+  CheckOpener(openFile);
+  const std::optional<std::string> report = showReport ? reportPath : std::nullopt;
+  if (arrange && showPainted && (a || o || b)) {
+    arrange(a, o, b, report);
+    return;
+  }
+  if (showPainted)
+    for (const auto* painted : {&o, &a, &b})
+      if (*painted) openFile(**painted);
+  if (report) openFile(*report);
+}
+
+std::vector<std::string> OutputOpener::ExistingRoots(const std::optional<std::string>& rootA,
+                                                     const std::optional<std::string>& rootB) {
+  std::vector<std::string> roots;
+  if (rootA) roots.push_back(*rootA);
+  if (rootB) roots.push_back(*rootB);
+  return roots;
+}
+
+ProcessStartInfo OutputOpener::StartInfoFor(const std::string& path) {
+  if (path.empty()) throw std::invalid_argument("path");
+  ProcessStartInfo info;
+  info.File = DefaultOpenerProgram();
+  info.Arguments = {std::filesystem::absolute(path).string()};
+  info.Input = info.Output = info.Error = StreamMode::Discard;
+  return info;
+}
+
+void OutputOpener::OpenWithDefaultApp(const std::string& path) {
+  const auto info = StartInfoFor(path);
+  std::string error;
+  int number = 0;
+  if (!ProcessRunner::TryStartDetached(info.File, info.Arguments, error, &number))
+    throw ProcessStartError(number, error);
+}
+
+bool OutputOpener::IsOpenFailure(const std::exception& failure) {
+  // Start failures, I/O streams and the file system all report as system errors.
+  return dynamic_cast<const std::system_error*>(&failure) != nullptr;
+}
+
+}  // namespace Ruvex::UseCase

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/tests/TestSupport.h"
+
+namespace fs = std::filesystem;
+using Ruvex::Excel::Report::TreeReportDiff;
+using Ruvex::UseCase::FolderComparisonRunner;
+using Ruvex::UseCase::ReadFailure;
+using Ruvex::UseCase::Testing::ReadText;
+using Ruvex::UseCase::Testing::TempFolder;
+using Ruvex::UseCase::Testing::WriteText;
+
+namespace {
+
+const char* const kPairResultFolder = "20260102-030405-006-bcd9";
+
+std::vector<std::string> PairStepFolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(FilePairSteps, CopyNeverOverwritesAndLeavesNothingOnFailure) {
+  TempFolder dir;
+  WriteText(dir / "src.xlsx", "source bytes");
+  const std::string target = dir / "out/deep/copy.xlsx";
+  EXPECT_EQ(FolderComparisonRunner::CopyAsIs(dir / "src.xlsx", target), target);
+  EXPECT_EQ(ReadText(target), "source bytes");
+  EXPECT_EQ(fs::status(dir / "out").permissions() & fs::perms::all, fs::perms::owner_all);
+
+  WriteText(dir / "src.xlsx", "newer bytes");
+  EXPECT_EQ(FolderComparisonRunner::CopyAsIs(dir / "src.xlsx", target), std::nullopt);
+  EXPECT_EQ(ReadText(target), "source bytes");
+
+  EXPECT_EQ(FolderComparisonRunner::CopyAsIs(dir / "missing.xlsx", dir / "out/deep/other.xlsx"), std::nullopt);
+  EXPECT_EQ(PairStepFolderEntries(dir / "out/deep"), (std::vector<std::string>{"copy.xlsx"}));
+  // A source that is a folder fails while reading: no temporary file stays.
+  fs::create_directory(dir / "folder.xlsx");
+  EXPECT_EQ(FolderComparisonRunner::CopyAsIs(dir / "folder.xlsx", dir / "out/deep/f.xlsx"), std::nullopt);
+  EXPECT_EQ(PairStepFolderEntries(dir / "out/deep"), (std::vector<std::string>{"copy.xlsx"}));
+}
+
+TEST(FilePairSteps, OneSidedFileIsCopiedUnderItsNumberedName) {
+  TempFolder dir;
+  WriteText(dir / "only.xlsx", "x");
+  std::vector<std::string> outputs;
+  const auto entry = FolderComparisonRunner::OnlySideFileEntry(0, "", 3, 'B', dir / "only.xlsx", "only.xlsx",
+                                                               dir / "outB", "bcd9", outputs, true);
+  const std::string expected = dir / "outB/【bcd9】【B-3】only.xlsx";
+  EXPECT_EQ(outputs, (std::vector<std::string>{expected}));
+  EXPECT_EQ(entry.Diff, TreeReportDiff::OnlyB);
+  EXPECT_EQ(entry.NameA, std::nullopt);
+  EXPECT_EQ(entry.NameB, "only.xlsx");
+  EXPECT_EQ(entry.OutputB, expected);
+  EXPECT_EQ(entry.Error, std::nullopt);
+
+  // The same target again: no overwrite, the error names the file only.
+  std::vector<std::string> again;
+  const auto clash = FolderComparisonRunner::OnlySideFileEntry(0, "", 3, 'B', dir / "only.xlsx", "only.xlsx",
+                                                               dir / "outB", "bcd9", again, true);
+  EXPECT_TRUE(again.empty());
+  EXPECT_EQ(clash.Diff, TreeReportDiff::OnlyB);
+  EXPECT_EQ(clash.OutputB, std::nullopt);
+  ASSERT_TRUE(clash.Error);
+  EXPECT_EQ(clash.Error->find(dir.Path()), std::string::npos) << *clash.Error;
+  EXPECT_NE(clash.Error->find("only.xlsx"), std::string::npos);
+
+  // Outputs off: nothing is created.
+  std::vector<std::string> none;
+  const auto off = FolderComparisonRunner::OnlySideFileEntry(2, "7", 1, 'A', dir / "only.xlsx", "only.xlsx",
+                                                             dir / "never", "bcd9", none, false);
+  EXPECT_FALSE(fs::exists(dir / "never"));
+  EXPECT_EQ(off.Diff, TreeReportDiff::OnlyA);
+  EXPECT_EQ(off.NameA, "only.xlsx");
+  EXPECT_EQ(off.DirId, "7");
+  EXPECT_EQ(off.Depth, 2);
+}
+
+TEST(FilePairSteps, ErrorTextsLoseFolderPathsInAnyCase) {
+  EXPECT_EQ(FolderComparisonRunner::WithoutPaths("bad /Data/In/Book.xlsx and /data/in/book.XLSX!",
+                                                 {std::string("/data/in/Book.xlsx"), std::nullopt, std::string()}),
+            "bad Book.xlsx and Book.xlsx!");
+  EXPECT_EQ(FolderComparisonRunner::WithoutPaths("/ä/Ö.xlsx: gone", {std::string("/Ä/ö.xlsx")}), "ö.xlsx: gone");
+}
+
+TEST(FilePairSteps, UnreadTextJoinsSidesInOrder) {
+  Ruvex::Localization::Loc::SetLanguage("en");
+  const std::vector<ReadFailure> failures{
+      {'A', "/x/a.xlsx", std::make_exception_ptr(Ruvex::Excel::WrongWorkbookPasswordException("/x/a.xlsx"))},
+      {'B', "/x/b.xlsx", std::make_exception_ptr(std::runtime_error("broken at /x/b.xlsx"))}};
+  EXPECT_EQ(FolderComparisonRunner::UnreadText(failures),
+            "Could not read A: Incorrect password  Could not read B: broken at b.xlsx");
+  EXPECT_EQ(FolderComparisonRunner::RejectedPasswords(failures), (std::vector<std::string>{"/x/a.xlsx"}));
+}
+
+TEST(FilePairSteps, NotFoundAndDeniedBecomeWorkbookErrors) {
+  const auto notFound = FolderComparisonRunner::AsWorkbookFileException(
+      "/p", std::make_exception_ptr(fs::filesystem_error("x", std::make_error_code(std::errc::no_such_file_or_directory))));
+  EXPECT_THROW(std::rethrow_exception(notFound), Ruvex::Excel::WorkbookFileNotFoundException);
+  const auto denied = FolderComparisonRunner::AsWorkbookFileException(
+      "/p", std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::permission_denied))));
+  EXPECT_THROW(std::rethrow_exception(denied), Ruvex::Excel::WorkbookAccessDeniedException);
+  const auto other = std::make_exception_ptr(std::runtime_error("other"));
+  EXPECT_EQ(FolderComparisonRunner::AsWorkbookFileException("/p", other), other);
+  EXPECT_EQ(FolderComparisonRunner::AsWorkbookFileException("/p", nullptr), nullptr);
+}
+
+TEST(FilePairSteps, UnreadPairCopiesBothAndLinksOnlyTheReadableSide) {
+  TempFolder dir;
+  WriteText(dir / "a.xlsx", "A");
+  WriteText(dir / "b.xlsx", "B");
+  const std::string result = dir / kPairResultFolder;
+  const Ruvex::Excel::PaintOutputSpec spec{result + "/【A】in", "【A-2】", result + "/【B】in", "【B-2】"};
+  const std::vector<ReadFailure> failures{
+      {'A', dir / "a.xlsx", std::make_exception_ptr(Ruvex::Excel::WrongWorkbookPasswordException(dir / "a.xlsx"))}};
+  const auto book = FolderComparisonRunner::Unread("a.xlsx", "b.xlsx", "unread", dir / "a.xlsx", dir / "b.xlsx",
+                                                   failures, result, spec, true);
+  const std::string copyA = result + "/【A】in/【bcd9】【A-2】a.xlsx";
+  const std::string copyB = result + "/【B】in/【bcd9】【B-2】b.xlsx";
+  EXPECT_EQ(book.OutputPaths, (std::vector<std::string>{copyA, copyB}));
+  EXPECT_EQ(book.CopyA, std::nullopt);
+  EXPECT_EQ(book.CopyB, copyB);
+  EXPECT_EQ(book.BookPair.Error, "unread");
+  EXPECT_EQ(book.RejectedPasswords, (std::vector<std::string>{dir / "a.xlsx"}));
+  EXPECT_TRUE(fs::exists(copyA));
+
+  const auto off = FolderComparisonRunner::Unread("a.xlsx", "b.xlsx", "unread", dir / "a.xlsx", dir / "b.xlsx",
+                                                  failures, dir / "elsewhere", spec, false);
+  EXPECT_TRUE(off.OutputPaths.empty());
+  EXPECT_EQ(off.CopyB, std::nullopt);
+}
+
+TEST(FilePairSteps, VirtualPathsAreNeverCopiedAndBelongToOneRun) {
+  TempFolder dir;
+  WriteText(dir / "v.xlsx", "x");
+  EXPECT_FALSE(FolderComparisonRunner::IsVirtual(dir / "v.xlsx"));
+  FolderComparisonRunner::AddVirtualPath(dir / "v.xlsx");  // no run: ignored
+  EXPECT_FALSE(FolderComparisonRunner::IsVirtual(dir / "v.xlsx"));
+  {
+    auto run = FolderComparisonRunner::BeginVirtualPaths();
+    FolderComparisonRunner::AddVirtualPath(dir / "v.xlsx");
+    EXPECT_TRUE(FolderComparisonRunner::IsVirtual(dir / "v.xlsx"));
+    EXPECT_EQ(FolderComparisonRunner::CopyAsIs(dir / "v.xlsx", dir / "c.xlsx"), std::nullopt);
+    EXPECT_FALSE(fs::exists(dir / "c.xlsx"));
+    {
+      auto inner = FolderComparisonRunner::BeginVirtualPaths();
+      EXPECT_FALSE(FolderComparisonRunner::IsVirtual(dir / "v.xlsx"));
+    }
+    EXPECT_TRUE(FolderComparisonRunner::IsVirtual(dir / "v.xlsx"));
+  }
+  EXPECT_FALSE(FolderComparisonRunner::IsVirtual(dir / "v.xlsx"));
+}
