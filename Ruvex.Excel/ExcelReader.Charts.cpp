@@ -1,9 +1,9 @@
 // The chart members of ExcelReader: the charts of a package sheet and the
 // sheet that a chart sheet becomes.
+#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Excel/Ooxml/ChartPartReader.h"
 #include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
-#include "Ruvex.Excel/ExcelReader.h"
 
 namespace Ruvex::Excel {
 

@@ -5,16 +5,16 @@
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/Utf8.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
-#include "Ruvex.Excel/Xls/LegacyXlsFile.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
-#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Ooxml/PowerQuerySource.h"
 #include "Ruvex.Excel/Ooxml/VbaSource.h"
-#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
-#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Ooxml/WorkbookPart.h"
+#include "Ruvex.Excel/Xls/LegacyXlsFile.h"
 
 namespace Ruvex::Excel {
 
@@ -71,9 +71,8 @@ std::vector<PowerQuery> ReadPackagePowerQueries(const std::string& path, const P
     std::string name = Formats::EntryPath(e);
     if (ExcelReader::IsCustomXmlItem(name)) candidates.emplace_back(std::move(name), &e);
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-    return Core::Text::CompareUtf16Ordinal(a.first, b.first) < 0;
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const auto& a, const auto& b) { return Core::Text::CompareUtf16Ordinal(a.first, b.first) < 0; });
   for (const auto& [name, entry] : candidates) {
     try {
       const auto reader = archive->Open(*entry, OoxmlParts::LoadLimit);
@@ -116,7 +115,8 @@ BookExtras ExcelReader::ReadExtras(const std::string& path, const Password& pass
   std::vector<std::string> scopeNotes;
   auto names = Guarded<DefinedName>("Excel.ReadNames", [&] {
     if (legacy) RefuseLegacy(path, password);
-    return determined ? ReadPackageDefinedNames(path, password, scopeNotes) : ReadDefinedNames(path, password, scopeNotes);
+    return determined ? ReadPackageDefinedNames(path, password, scopeNotes)
+                      : ReadDefinedNames(path, password, scopeNotes);
   });
   auto modules = Guarded<VbaModule>("Excel.ReadMacros", [&] {
     if (legacy) RefuseLegacy(path, password);

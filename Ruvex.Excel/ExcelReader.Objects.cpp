@@ -1,12 +1,12 @@
 // The drawing-object members of ExcelReader: shapes, connectors, pictures and
 // SmartArt of a sheet's drawing part, as walked by DrawingObjectWalker.
+#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Common/FormatException.h"
 #include "Ruvex.Core/Common/IntegerText.h"
 #include "Ruvex.Excel/Ooxml/DiagramDataText.h"
 #include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Ooxml/DrawingObjectWalker.h"
-#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 
 namespace Ruvex::Excel {
@@ -20,8 +20,7 @@ namespace {
 
 const XmlElement* Child(const XmlElement& e, std::string_view ns, std::string_view local) {
   for (const auto& node : e.Nodes) {
-    if (node.Element && node.Element->LocalName == local && node.Element->NamespaceUri == ns)
-      return node.Element.get();
+    if (node.Element && node.Element->LocalName == local && node.Element->NamespaceUri == ns) return node.Element.get();
   }
   return nullptr;
 }

@@ -20,8 +20,7 @@ class FormatArg {
   FormatArg(const std::string& text) : text_(text) {}
   FormatArg(const char* text) : text_(text ? text : "") {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  FormatArg(T value) : text_(std::to_string(value)) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value) : text_(std::to_string(value)) {}
   FormatArg(double value);
   FormatArg(float value) : FormatArg(static_cast<double>(value)) {}
   const std::string& Text() const { return text_; }

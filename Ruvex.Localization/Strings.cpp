@@ -8,8 +8,8 @@ namespace Ruvex::Localization {
 std::span<const StringEntry> Strings::All() {
   static const std::vector<StringEntry> all = [] {
     std::vector<StringEntry> v;
-    for (auto group : {CommonEntries(), MainEntries(), DialogsEntries(), MessagesEntries(), LogEntries(),
-                       DiffEntries(), CliEntries(), TextEntries(), ReportEntries(), AiLinkEntries()})
+    for (auto group : {CommonEntries(), MainEntries(), DialogsEntries(), MessagesEntries(), LogEntries(), DiffEntries(),
+                       CliEntries(), TextEntries(), ReportEntries(), AiLinkEntries()})
       v.insert(v.end(), group.begin(), group.end());
     return v;
   }();

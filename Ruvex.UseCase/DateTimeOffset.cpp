@@ -106,7 +106,8 @@ std::optional<DateTimeOffset> DateTimeOffset::ParseIso8601(std::string_view text
   std::int64_t ticks = 0;
   if (!in.Digits(4, year) || !in.Take('-') || !in.Digits(2, month) || !in.Take('-') || !in.Digits(2, day))
     return std::nullopt;
-  const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
+  const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                            std::chrono::day(unsigned(day))};
   if (year < 1 || !date.ok()) return std::nullopt;
   if (in.Take('T')) {
     if (!in.Digits(2, hour) || !in.Take(':') || !in.Digits(2, minute)) return std::nullopt;
@@ -126,8 +127,8 @@ std::optional<DateTimeOffset> DateTimeOffset::ParseIso8601(std::string_view text
     }
     if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
   }
-  const UtcTime wall = UtcTime(sys_days(date).time_since_epoch()) + hours(hour) + minutes(minute) + seconds(second) +
-                       Ticks(ticks);
+  const UtcTime wall =
+      UtcTime(sys_days(date).time_since_epoch()) + hours(hour) + minutes(minute) + seconds(second) + Ticks(ticks);
   std::optional<minutes> offset;
   if (in.Take('Z')) {
     offset = minutes(0);

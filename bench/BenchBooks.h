@@ -18,9 +18,12 @@ using Ruvex::Excel::Formats::ZipWriter;
 inline std::string XmlEscaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '<') out += "&lt;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
+    if (c == '<')
+      out += "&lt;";
+    else if (c == '&')
+      out += "&amp;";
+    else
+      out += c;
   }
   return out;
 }
@@ -37,17 +40,20 @@ inline void WriteBook(const fs::path& path, const std::vector<std::vector<std::s
                "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
   zip.AddEntry("_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                                   "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-  zip.AddEntry("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                                      "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  zip.AddEntry("xl/workbook.xml",
+               "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                   "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
   zip.AddEntry("xl/_rels/workbook.xml.rels",
                "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                    "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId3\" Type=\"" + rel +
                    "/styles\" Target=\"styles.xml\"/></Relationships>");
-  zip.AddEntry("xl/styles.xml",
-               "<styleSheet xmlns=\"" + main + "\"><fonts count=\"1\"><font><sz val=\"11\"/></font></fonts><fills "
-               "count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
-               "</fill></fills><borders count=\"1\"><border/></borders><cellXfs count=\"1\"><xf fontId=\"0\"/>"
-               "</cellXfs></styleSheet>");
+  zip.AddEntry(
+      "xl/styles.xml",
+      "<styleSheet xmlns=\"" + main +
+          "\"><fonts count=\"1\"><font><sz val=\"11\"/></font></fonts><fills "
+          "count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+          "</fill></fills><borders count=\"1\"><border/></borders><cellXfs count=\"1\"><xf fontId=\"0\"/>"
+          "</cellXfs></styleSheet>");
   zip.BeginEntry("xl/worksheets/sheet1.xml");
   zip.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + main +
             "\"><sheetData>");
@@ -58,8 +64,10 @@ inline void WriteBook(const fs::path& path, const std::vector<std::vector<std::s
       const std::string& value = rows[r][c];
       const std::string address = Ruvex::Core::Model::A1::ToAddress(r, c);
       const bool number = !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
-      if (number) line += "<c r=\"" + address + "\"><v>" + value + "</v></c>";
-      else line += "<c r=\"" + address + "\" t=\"inlineStr\"><is><t>" + XmlEscaped(value) + "</t></is></c>";
+      if (number)
+        line += "<c r=\"" + address + "\"><v>" + value + "</v></c>";
+      else
+        line += "<c r=\"" + address + "\" t=\"inlineStr\"><is><t>" + XmlEscaped(value) + "</t></is></c>";
     }
     line += "</row>";
     zip.Write(line);

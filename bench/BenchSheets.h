@@ -24,17 +24,24 @@ inline double PeakMegabytes() {
 
 // A table as a business sheet would hold it: an id, numbers, dates, categories.
 inline Row MakeRow(std::mt19937_64& random, long long id, int columns) {
-  static const char* words[] = {"North", "South", "East", "West", "Open", "Closed", "Pending", "Tokyo", "Osaka",
-                                "Paris", "Retail", "Online", "Partner", "Gold", "Silver", "Bronze"};
+  static const char* words[] = {"North", "South", "East",   "West",   "Open",    "Closed", "Pending", "Tokyo",
+                                "Osaka", "Paris", "Retail", "Online", "Partner", "Gold",   "Silver",  "Bronze"};
   Row row;
   row.reserve(static_cast<std::size_t>(columns));
   row.push_back("ID" + std::to_string(id));
   for (int c = 1; c < columns; ++c) {
     switch (c % 4) {
-      case 0: row.push_back(words[random() % 16]); break;
-      case 1: row.push_back(std::to_string(random() % 100000)); break;
-      case 2: row.push_back(std::to_string(random() % 1000) + "." + std::to_string(random() % 100)); break;
-      default: row.push_back("2024-" + std::to_string(1 + random() % 12) + "-" + std::to_string(1 + random() % 28));
+      case 0:
+        row.push_back(words[random() % 16]);
+        break;
+      case 1:
+        row.push_back(std::to_string(random() % 100000));
+        break;
+      case 2:
+        row.push_back(std::to_string(random() % 1000) + "." + std::to_string(random() % 100));
+        break;
+      default:
+        row.push_back("2024-" + std::to_string(1 + random() % 12) + "-" + std::to_string(1 + random() % 28));
     }
   }
   return row;
@@ -63,14 +70,16 @@ inline std::vector<Row> Edit(std::mt19937_64& random, std::vector<Row> rows, int
   const std::size_t n = rows.size();
   for (auto& row : rows)
     for (int c = 1; c < columns; ++c)
-      if (static_cast<double>(random() % 1000000) < edits.changedCells * 1e6) row[c] = "changed" + std::to_string(random() % 1000);
+      if (static_cast<double>(random() % 1000000) < edits.changedCells * 1e6)
+        row[c] = "changed" + std::to_string(random() % 1000);
   for (std::size_t k = 0; k < static_cast<std::size_t>(edits.deletedRows * n); ++k)
     rows.erase(rows.begin() + static_cast<long>(random() % rows.size()));
   for (std::size_t k = 0; k < static_cast<std::size_t>(edits.insertedRows * n); ++k)
     rows.insert(rows.begin() + static_cast<long>(random() % rows.size()), MakeRow(random, nextId++, columns));
   if (edits.movedBlock > 0) {
     const std::size_t from = rows.size() / 5;
-    std::vector<Row> block(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(from + edits.movedBlock));
+    std::vector<Row> block(rows.begin() + static_cast<long>(from),
+                           rows.begin() + static_cast<long>(from + edits.movedBlock));
     rows.erase(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(from + edits.movedBlock));
     const std::size_t to = rows.size() * 4 / 5;
     rows.insert(rows.begin() + static_cast<long>(to), block.begin(), block.end());

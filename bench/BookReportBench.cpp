@@ -27,7 +27,8 @@ BookComparison MakeComparison(int differences) {
   for (int i = 0; i < differences; ++i) {
     const int row = i / 4;
     const int column = i % 4;
-    Cell a(row, column, "value " + std::to_string(i * 7), i % 10 == 0 ? std::optional<std::string>("note") : std::nullopt);
+    Cell a(row, column, "value " + std::to_string(i * 7),
+           i % 10 == 0 ? std::optional<std::string>("note") : std::nullopt);
     Cell b(row, column, "changed value " + std::to_string(i * 11), std::nullopt, std::nullopt,
            i % 20 == 0 ? std::optional<std::string>("0-7") : std::nullopt);
     cells.push_back({std::move(a), std::move(b)});

@@ -26,10 +26,10 @@
 #include "BookRunPair.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "ruvex/CliApp.h"
 
 namespace {

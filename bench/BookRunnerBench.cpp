@@ -5,9 +5,9 @@
 // Counters: the peak resident memory of one run in a fresh process (forked).
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <tbb/global_control.h>

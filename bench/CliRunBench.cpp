@@ -53,8 +53,7 @@ int RunCli(const fs::path& home, const fs::path& timeFile, const std::string& a,
   const char* chosen = ::getenv("RUVEX_BENCH_PROGRAM");
   const std::string program = chosen ? chosen : RUVEX_CLI_PATH;
   const std::string timeOut = timeFile.string();
-  const std::vector<std::string> args = {"/usr/bin/time", "-v", "-o", timeOut, "taskset", "-c", cpuList,
-                                         program, a, b};
+  const std::vector<std::string> args = {"/usr/bin/time", "-v", "-o", timeOut, "taskset", "-c", cpuList, program, a, b};
   const pid_t pid = fork();
   if (pid == 0) {
     const int sink = ::open((home / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -35,20 +35,30 @@ std::string MakeWorkbook() {
   Ruvex::Excel::Formats::ZipWriter zip(sink);
   zip.AddEntry("_rels/.rels",
                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-               "Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-  zip.AddEntry("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                                      "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+               "Id=\"rId1\" Type=\"" +
+                   rel + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+  zip.AddEntry("xl/workbook.xml",
+               "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                   "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
   zip.AddEntry("xl/_rels/workbook.xml.rels",
                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-               "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-               "<Relationship Id=\"rId3\" Type=\"" + rel + "/styles\" Target=\"styles.xml\"/></Relationships>");
-  zip.AddEntry("xl/styles.xml", "<styleSheet xmlns=\"" + main + "\"><fonts count=\"1\"><font/></fonts><cellXfs "
-               "count=\"2\"><xf fontId=\"0\"/><xf fontId=\"0\" numFmtId=\"4\"/></cellXfs></styleSheet>");
+               "<Relationship Id=\"rId1\" Type=\"" +
+                   rel +
+                   "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                   "<Relationship Id=\"rId2\" Type=\"" +
+                   rel +
+                   "/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                   "<Relationship Id=\"rId3\" Type=\"" +
+                   rel + "/styles\" Target=\"styles.xml\"/></Relationships>");
+  zip.AddEntry("xl/styles.xml",
+               "<styleSheet xmlns=\"" + main +
+                   "\"><fonts count=\"1\"><font/></fonts><cellXfs "
+                   "count=\"2\"><xf fontId=\"0\"/><xf fontId=\"0\" numFmtId=\"4\"/></cellXfs></styleSheet>");
   zip.BeginEntry("xl/sharedStrings.xml");
   zip.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + main + "\" count=\"" +
             std::to_string(kRows * kColumns / 2) + "\" uniqueCount=\"" + std::to_string(kStrings) + "\">");
-  for (int i = 0; i < kStrings; ++i) zip.Write("<si><t>Item " + std::to_string(i * 7919 % 1000003) + " of the list</t></si>");
+  for (int i = 0; i < kStrings; ++i)
+    zip.Write("<si><t>Item " + std::to_string(i * 7919 % 1000003) + " of the list</t></si>");
   zip.Write("</sst>");
   zip.EndEntry();
   zip.BeginEntry("xl/worksheets/sheet1.xml");

@@ -8,9 +8,9 @@
 // shows. Also the walk and pairing of a tree of 2,000 folders per side.
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <tbb/global_control.h>
@@ -28,14 +28,14 @@
 #include "BenchBooks.h"
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderRunSpool.h"
-#include "Ruvex.UseCase/Sessions/SessionRepository.h"
-#include "Ruvex.UseCase/Sessions/ComparisonRows.h"
-#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
+#include "Ruvex.UseCase/Sessions/ComparisonRows.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 
 namespace {
 
@@ -102,7 +102,12 @@ RunFigures MeasureRun(const std::function<bool(Ruvex::Core::Common::IProgress*)>
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  RunFigures figures{seconds, static_cast<double>(usage.ru_maxrss) / 1024.0, 0, 0, 0, ResidentMegabytes(),
+  RunFigures figures{seconds,
+                     static_cast<double>(usage.ru_maxrss) / 1024.0,
+                     0,
+                     0,
+                     0,
+                     ResidentMegabytes(),
                      cpu(usage.ru_utime) + cpu(usage.ru_stime)};
   double last = 0;
   for (const auto& sample : samples) last = std::max(last, sample.first);
@@ -135,8 +140,7 @@ RunFigures RunFolder(const fs::path& root, const fs::path& outputDir, bool strea
                                          {TextForm::Kind::Full, false, (root / "A").string(), (root / "B").string()});
     const auto result = Ruvex::UseCase::FolderComparisonRunner::Execute(
         context.get(), &context->AutoPairing, outputDir.string(), &Ruvex::Excel::PaintColors::Default(), nullptr,
-        progress, {}, std::nullopt, false, true, true, {},
-        streamed ? spool.Stream() : Ruvex::UseCase::RunStream{});
+        progress, {}, std::nullopt, false, true, true, {}, streamed ? spool.Stream() : Ruvex::UseCase::RunStream{});
     if (streamed) {
       Ruvex::UseCase::SessionRecord record;
       record.Kind = Ruvex::UseCase::ComparisonKind::Folder;
@@ -160,8 +164,8 @@ RunFigures RunTree(const fs::path& root, const fs::path& outputDir, bool streame
     Ruvex::UseCase::TreeRunSpool spool(outputDir.string(), true,
                                        {TextForm::Kind::Full, false, false, false, a, b, std::nullopt});
     const auto result = Ruvex::UseCase::TreeComparisonRunner::Execute(
-        context.get(), outputDir.string(), &Ruvex::Excel::PaintColors::Default(), nullptr, progress, {},
-        std::nullopt, false, true, true, {}, streamed ? spool.Stream() : Ruvex::UseCase::RunStream{});
+        context.get(), outputDir.string(), &Ruvex::Excel::PaintColors::Default(), nullptr, progress, {}, std::nullopt,
+        false, true, true, {}, streamed ? spool.Stream() : Ruvex::UseCase::RunStream{});
     Ruvex::UseCase::SessionRecord record;
     record.Kind = Ruvex::UseCase::ComparisonKind::Tree;
     record.Options = context->Options();
@@ -174,8 +178,8 @@ RunFigures RunTree(const fs::path& root, const fs::path& outputDir, bool streame
       record.Container = std::make_shared<const Ruvex::UseCase::ContainerSnapshot>(
           Ruvex::UseCase::SnapshotBuilder::BuildTree(*comparison));
       record.Rows = std::make_shared<const std::vector<Ruvex::UseCase::ComparisonRow>>(
-          Ruvex::UseCase::Sessions::ComparisonRows::For(Ruvex::UseCase::ComparisonKind::Tree, comparison,
-                                                        std::nullopt, a, b));
+          Ruvex::UseCase::Sessions::ComparisonRows::For(Ruvex::UseCase::ComparisonKind::Tree, comparison, std::nullopt,
+                                                        a, b));
       record.OutputPaths = std::make_shared<const std::vector<std::string>>(result.OutputPaths);
       SaveBenchRecord(outputDir, std::move(record), nullptr);
       text << Ruvex::UseCase::TwoWayCliText::RenderTree(*comparison, a, b, false, false, std::nullopt);

@@ -54,7 +54,8 @@ void Align(benchmark::State& state, MemoryMode mode, bool disableBanding) {
                                             ++notices;
                                             tableLimit += reason == LowMemoryReason::TableLimit;
                                           });
-    matched = static_cast<std::size_t>(std::count_if(pairs.begin(), pairs.end(), [](const auto& c) { return c.IsMatched(); }));
+    matched = static_cast<std::size_t>(
+        std::count_if(pairs.begin(), pairs.end(), [](const auto& c) { return c.IsMatched(); }));
   }
   state.counters["matched_rows"] = static_cast<double>(matched);
   state.counters["notices"] = notices;

@@ -41,18 +41,21 @@ std::string MakeWorkbook(int rows) {
                "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>");
   zip.AddEntry("_rels/.rels", "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                                   "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-  zip.AddEntry("xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                                      "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  zip.AddEntry("xl/workbook.xml",
+               "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                   "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
   zip.AddEntry("xl/_rels/workbook.xml.rels",
                "<Relationships xmlns=\"" + pkg + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                    "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + rel +
                    "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"" + rel +
                    "/styles\" Target=\"styles.xml\"/></Relationships>");
-  zip.AddEntry("xl/styles.xml",
-               "<styleSheet xmlns=\"" + main + "\"><fonts count=\"1\"><font><sz val=\"11\"/></font></fonts><fills "
-               "count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
-               "</fill></fills><borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf fontId=\"0\"/><xf "
-               "fontId=\"0\" numFmtId=\"4\"/></cellXfs></styleSheet>");
+  zip.AddEntry(
+      "xl/styles.xml",
+      "<styleSheet xmlns=\"" + main +
+          "\"><fonts count=\"1\"><font><sz val=\"11\"/></font></fonts><fills "
+          "count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+          "</fill></fills><borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf fontId=\"0\"/><xf "
+          "fontId=\"0\" numFmtId=\"4\"/></cellXfs></styleSheet>");
   zip.BeginEntry("xl/sharedStrings.xml");
   zip.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + main + "\">");
   for (int i = 0; i < 100000; ++i) zip.Write("<si><t>Item " + std::to_string(i * 7919 % 1000003) + "</t></si>");
@@ -77,8 +80,9 @@ std::string MakeWorkbook(int rows) {
     row += "</row>";
     zip.Write(row);
   }
-  zip.Write("</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
-            "footer=\"0.3\"/></worksheet>");
+  zip.Write(
+      "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+      "footer=\"0.3\"/></worksheet>");
   zip.EndEntry();
   zip.Finish();
   sink.Commit(path.string());
@@ -89,13 +93,15 @@ SheetPlans MakePlans(int rows) {
   auto plan = std::make_shared<SheetPaintPlan>();
   std::unordered_set<std::string, TextHash, std::equal_to<>> cells;
   for (int i = 0; i < kDiffCells; ++i) {
-    cells.insert(Ruvex::Core::Model::A1::ToAddress(static_cast<int>((static_cast<long long>(i) * 7919) % rows), i % kColumns));
+    cells.insert(
+        Ruvex::Core::Model::A1::ToAddress(static_cast<int>((static_cast<long long>(i) * 7919) % rows), i % kColumns));
   }
   plan->DiffCellAddresses = TextSet(std::move(cells));
   plan->RedundantRows = IndexSet(std::unordered_set<int>{rows / 2});
   plan->RedundantColumns = IndexSet(std::unordered_set<int>{3});
   plan->HasDiff = true;
-  return std::make_shared<const std::map<std::string, SheetPlanPtr>>(std::map<std::string, SheetPlanPtr>{{"Data", plan}});
+  return std::make_shared<const std::map<std::string, SheetPlanPtr>>(
+      std::map<std::string, SheetPlanPtr>{{"Data", plan}});
 }
 
 void PaintOnce(const std::string& source, const SheetPlans& plans, const fs::path& target) {

@@ -11,9 +11,9 @@
 
 #include "BenchSheets.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Comparison/Moves/MoveDetector.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
+#include "Ruvex.Core/Comparison/Moves/MoveDetector.h"
 
 using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Matching::Pairing;
@@ -93,8 +93,8 @@ void Run(benchmark::State& state, const std::shared_ptr<const Ruvex::Core::Model
     const auto found = moves ? DetectRowMoves(a, b, pairings, model, options) : std::vector<LineMatchQuality>{};
     moved = found.size();
     fingerprint = Fingerprint(pairings, found);
-    matchedRows = static_cast<std::size_t>(std::count_if(pairings.first.begin(), pairings.first.end(),
-                                                         [](const auto& c) { return c.IsMatched(); }));
+    matchedRows = static_cast<std::size_t>(
+        std::count_if(pairings.first.begin(), pairings.first.end(), [](const auto& c) { return c.IsMatched(); }));
   }
   state.counters["matched_rows"] = static_cast<double>(matchedRows);
   state.counters["moved_rows"] = static_cast<double>(moved);

@@ -19,11 +19,11 @@
 
 #include "BenchSheets.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
-#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
 #include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
 #include "Ruvex.Core/Comparison/Moves/WeighedLines.h"
+#include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
 
 using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Model::Cell;
@@ -72,7 +72,8 @@ class Fingerprint {
     Int(static_cast<long long>(r.UnknownCells.size()));
     for (const auto& u : r.UnknownCells) Of(u.A), Of(u.B), Int(u.UnknownA), Int(u.UnknownB);
     Int(static_cast<long long>(r.ObjectDiffs.size()));
-    for (const auto& o : r.ObjectDiffs) Int(static_cast<int>(o.Kind)), Text(o.A ? o.A->ToString() : ""), Text(o.B ? o.B->ToString() : "");
+    for (const auto& o : r.ObjectDiffs)
+      Int(static_cast<int>(o.Kind)), Text(o.A ? o.A->ToString() : ""), Text(o.B ? o.B->ToString() : "");
     Int(static_cast<long long>(r.SameObjects.size()));
     Int(r.ByFormula);
   }
@@ -215,7 +216,8 @@ void AfterAlignment(benchmark::State& state) {
       if (const auto it = rowOfId.find(c.Content()); it != rowOfId.end()) byId.emplace_back(c.Row(), it->second);
   std::vector<int> tails, tailAt, previous(byId.size(), -1);
   for (int i = 0; i < static_cast<int>(byId.size()); ++i) {
-    const int k = static_cast<int>(std::lower_bound(tails.begin(), tails.end(), byId[static_cast<std::size_t>(i)].second) - tails.begin());
+    const int k = static_cast<int>(
+        std::lower_bound(tails.begin(), tails.end(), byId[static_cast<std::size_t>(i)].second) - tails.begin());
     if (k == static_cast<int>(tails.size())) tails.push_back(0), tailAt.push_back(0);
     tails[static_cast<std::size_t>(k)] = byId[static_cast<std::size_t>(i)].second;
     tailAt[static_cast<std::size_t>(k)] = i;
@@ -223,7 +225,8 @@ void AfterAlignment(benchmark::State& state) {
   }
   std::vector<int> partner(static_cast<std::size_t>(a->RowCount()), -1);
   for (int i = tailAt.empty() ? -1 : tailAt.back(); i >= 0; i = previous[static_cast<std::size_t>(i)])
-    partner[static_cast<std::size_t>(byId[static_cast<std::size_t>(i)].first)] = byId[static_cast<std::size_t>(i)].second;
+    partner[static_cast<std::size_t>(byId[static_cast<std::size_t>(i)].first)] =
+        byId[static_cast<std::size_t>(i)].second;
   Ruvex::Core::Matching::Pairing rows, columns;
   int lastB = -1;
   for (int r = 0; r < a->RowCount(); ++r) {
@@ -260,8 +263,12 @@ void AfterAlignment(benchmark::State& state) {
     // As in a comparison, move scoring weighs the cells of the one-sided rows
     // once, from those tables.
     const auto [onlyA, onlyB] = SheetComparator::Redundant(rows);
-    const CellTally::Weights weightsA = [&](const Cell& c) { return model.CellWeightOf(gridA, true, gridA.IndexOf(c)); };
-    const CellTally::Weights weightsB = [&](const Cell& c) { return model.CellWeightOf(gridB, false, gridB.IndexOf(c)); };
+    const CellTally::Weights weightsA = [&](const Cell& c) {
+      return model.CellWeightOf(gridA, true, gridA.IndexOf(c));
+    };
+    const CellTally::Weights weightsB = [&](const Cell& c) {
+      return model.CellWeightOf(gridB, false, gridB.IndexOf(c));
+    };
     const MatchedLines matchedColumns = MatchedLines::Of(columns);
     const auto eval = WeighedLines::Scoring(
         SheetComparator::BuildRowEval(gridA, gridB, matchedColumns, false, options, weightsA, weightsB),

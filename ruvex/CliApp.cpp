@@ -11,7 +11,6 @@
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Platform/OsInfo.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
@@ -21,6 +20,7 @@
 #include "Ruvex.UseCase/Settings/PaintedOutputSettings.h"
 #include "Ruvex.UseCase/Settings/SettingsStore.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Windows/WindowArranger.h"
 #include "ruvex/CliUsage.h"
 #include "ruvex/CompareCommand.h"
@@ -106,16 +106,22 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   context.WorkRoot = overrides.WorkRoot ? *overrides.WorkRoot : UseCase::WorkFolders::ResolveRootFromSettings();
   UseCase::WorkFolders::SetRoot(context.WorkRoot);
 
-  if (overrides.Language) Loc::SetLanguage(*overrides.Language);
-  else if (auto peeked = CliArgs::PeekLang(args)) Loc::SetLanguage(*peeked);
-  else Loc::SetLanguage(DefaultSettingsLanguage());
+  if (overrides.Language)
+    Loc::SetLanguage(*overrides.Language);
+  else if (auto peeked = CliArgs::PeekLang(args))
+    Loc::SetLanguage(*peeked);
+  else
+    Loc::SetLanguage(DefaultSettingsLanguage());
 
   std::optional<CliArgs> parsed;
   if (!CliArgs::TryParse(args, err, parsed)) return 2;
 
-  if (overrides.Language) Loc::SetLanguage(*overrides.Language);
-  else if (parsed->Lang) Loc::SetLanguage(*parsed->Lang);
-  else Loc::SetLanguage(DefaultSettingsLanguage());
+  if (overrides.Language)
+    Loc::SetLanguage(*overrides.Language);
+  else if (parsed->Lang)
+    Loc::SetLanguage(*parsed->Lang);
+  else
+    Loc::SetLanguage(DefaultSettingsLanguage());
 
   if (parsed->Command == CliCommand::Help) {
     out << CliUsage::Text();
@@ -143,9 +149,15 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
 
   int code = 0;
   switch (parsed->Command) {
-    case CliCommand::Git: code = GitCommand::Run(*parsed, context); break;
-    case CliCommand::Open: code = OpenCommand::Run(*parsed, context); break;
-    default: code = CompareCommand::Run(*parsed, context); break;
+    case CliCommand::Git:
+      code = GitCommand::Run(*parsed, context);
+      break;
+    case CliCommand::Open:
+      code = OpenCommand::Run(*parsed, context);
+      break;
+    default:
+      code = CompareCommand::Run(*parsed, context);
+      break;
   }
   out.flush();
   err.flush();

@@ -15,8 +15,28 @@ using UseCase::Settings::AccuracyLevel;
 namespace {
 
 enum class ArgOption {
-  Help, Version, Recursive, NoFuzzy, NoRowGaps, NoColGaps, NoMoves, Formula, Extras, Accuracy, NameStatus,
-  ShowAllPairs, Base, Quiet, ExitCode, Lang, Output, NoOutputFiles, OpenBooks, OpenReport, Books, Report,
+  Help,
+  Version,
+  Recursive,
+  NoFuzzy,
+  NoRowGaps,
+  NoColGaps,
+  NoMoves,
+  Formula,
+  Extras,
+  Accuracy,
+  NameStatus,
+  ShowAllPairs,
+  Base,
+  Quiet,
+  ExitCode,
+  Lang,
+  Output,
+  NoOutputFiles,
+  OpenBooks,
+  OpenReport,
+  Books,
+  Report,
 };
 
 struct OptionName {
@@ -115,10 +135,14 @@ bool CliArgs::TryParse(const std::vector<std::string>& words, std::ostream& erro
   std::size_t next = 0;
   if (!words.empty()) {
     const auto& first = words[0];
-    if (first == "git") parsed.Command = CliCommand::Git;
-    else if (first == "open") parsed.Command = CliCommand::Open;
-    else if (first == "help") parsed.Command = CliCommand::Help;
-    else if (first == "version") parsed.Command = CliCommand::Version;
+    if (first == "git")
+      parsed.Command = CliCommand::Git;
+    else if (first == "open")
+      parsed.Command = CliCommand::Open;
+    else if (first == "help")
+      parsed.Command = CliCommand::Help;
+    else if (first == "version")
+      parsed.Command = CliCommand::Version;
     if (parsed.Command != CliCommand::Compare) next = 1;
   }
   const bool openCommand = parsed.Command == CliCommand::Open;
@@ -148,37 +172,77 @@ bool CliArgs::TryParse(const std::vector<std::string>& words, std::ostream& erro
     if (TakesCliValue(*option)) {
       if (next + 1 >= words.size())
         return Fail(errors, Loc::Format(*option == ArgOption::Output ? "Cli.Error.OptionNeedsOutput"
-                                                                      : "Cli.Error.OptionNeedsValue",
+                                                                     : "Cli.Error.OptionNeedsValue",
                                         word));
       value = words[++next];
     }
     switch (*option) {
-      case ArgOption::Help: parsed.Command = CliCommand::Help; break;
-      case ArgOption::Version: parsed.Command = CliCommand::Version; break;
-      case ArgOption::Recursive: parsed.Recursive = true; break;
-      case ArgOption::NoFuzzy: noFuzzy = true; break;
-      case ArgOption::NoRowGaps: noRowGaps = true; break;
-      case ArgOption::NoColGaps: noColGaps = true; break;
-      case ArgOption::NoMoves: noMoves = true; break;
-      case ArgOption::Formula: formula = true; break;
-      case ArgOption::Extras: extras = true; break;
+      case ArgOption::Help:
+        parsed.Command = CliCommand::Help;
+        break;
+      case ArgOption::Version:
+        parsed.Command = CliCommand::Version;
+        break;
+      case ArgOption::Recursive:
+        parsed.Recursive = true;
+        break;
+      case ArgOption::NoFuzzy:
+        noFuzzy = true;
+        break;
+      case ArgOption::NoRowGaps:
+        noRowGaps = true;
+        break;
+      case ArgOption::NoColGaps:
+        noColGaps = true;
+        break;
+      case ArgOption::NoMoves:
+        noMoves = true;
+        break;
+      case ArgOption::Formula:
+        formula = true;
+        break;
+      case ArgOption::Extras:
+        extras = true;
+        break;
       case ArgOption::Accuracy:
         if (!TryParseAccuracy(value, accuracy)) return Fail(errors, Loc::Format("Cli.Error.BadAccuracy", value));
         break;
-      case ArgOption::NameStatus: parsed.NameStatus = true; break;
-      case ArgOption::ShowAllPairs: parsed.ShowAllPairs = true; break;
-      case ArgOption::Base: parsed.BasePath = value; break;
-      case ArgOption::Quiet: parsed.Quiet = true; break;
-      case ArgOption::ExitCode: exitCode = true; break;
+      case ArgOption::NameStatus:
+        parsed.NameStatus = true;
+        break;
+      case ArgOption::ShowAllPairs:
+        parsed.ShowAllPairs = true;
+        break;
+      case ArgOption::Base:
+        parsed.BasePath = value;
+        break;
+      case ArgOption::Quiet:
+        parsed.Quiet = true;
+        break;
+      case ArgOption::ExitCode:
+        exitCode = true;
+        break;
       case ArgOption::Lang:
         if (!TryParseLang(value, parsed.Lang)) return Fail(errors, Loc::Format("Cli.Error.BadLang", value));
         break;
-      case ArgOption::Output: parsed.OutputDir = value; break;
-      case ArgOption::NoOutputFiles: parsed.NoOutputFiles = true; break;
-      case ArgOption::OpenBooks: parsed.OpenBooks = true; break;
-      case ArgOption::OpenReport: parsed.OpenReport = true; break;
-      case ArgOption::Books: parsed.BooksOnly = true; break;
-      case ArgOption::Report: parsed.ReportOnly = true; break;
+      case ArgOption::Output:
+        parsed.OutputDir = value;
+        break;
+      case ArgOption::NoOutputFiles:
+        parsed.NoOutputFiles = true;
+        break;
+      case ArgOption::OpenBooks:
+        parsed.OpenBooks = true;
+        break;
+      case ArgOption::OpenReport:
+        parsed.OpenReport = true;
+        break;
+      case ArgOption::Books:
+        parsed.BooksOnly = true;
+        break;
+      case ArgOption::Report:
+        parsed.ReportOnly = true;
+        break;
     }
   }
 
@@ -194,9 +258,10 @@ bool CliArgs::TryParse(const std::vector<std::string>& words, std::ostream& erro
 
   const auto has = [&](ArgOption o) { return std::find(given.begin(), given.end(), o) != given.end(); };
   if (parsed.Command == CliCommand::Git) {
-    const std::pair<ArgOption, const char*> refused[] = {
-        {ArgOption::Recursive, "-r"}, {ArgOption::Quiet, "-q"}, {ArgOption::ExitCode, "--exit-code"},
-        {ArgOption::Base, "--base"}};
+    const std::pair<ArgOption, const char*> refused[] = {{ArgOption::Recursive, "-r"},
+                                                         {ArgOption::Quiet, "-q"},
+                                                         {ArgOption::ExitCode, "--exit-code"},
+                                                         {ArgOption::Base, "--base"}};
     for (const auto& [o, name] : refused)
       if (has(o)) return Fail(errors, Loc::Format("Cli.Error.OptionNotAllowedFor", name, "git"));
   }
@@ -210,9 +275,10 @@ bool CliArgs::TryParse(const std::vector<std::string>& words, std::ostream& erro
   if (parsed.Quiet && parsed.ShowAllPairs)
     return Fail(errors, Loc::Format("Cli.Error.OptionConflict", "--show-all-pairs", "--quiet"));
   if (parsed.NoOutputFiles) {
-    const char* conflicting = parsed.OpenBooks ? "--open-books" : parsed.OpenReport ? "--open-report"
-                              : parsed.OutputDir                ? "-o"
-                                                                : nullptr;
+    const char* conflicting = parsed.OpenBooks    ? "--open-books"
+                              : parsed.OpenReport ? "--open-report"
+                              : parsed.OutputDir  ? "-o"
+                                                  : nullptr;
     if (conflicting) return Fail(errors, Loc::Format("Cli.Error.OptionConflict", "--no-output-files", conflicting));
   }
 

@@ -6,7 +6,8 @@ namespace Ruvex::Cli {
 
 namespace {
 
-constexpr const char* kEnglishUsage = R"usage(ruvex - compares two Excel workbooks/folders and writes the differences as text and highlighted workbooks
+constexpr const char* kEnglishUsage =
+    R"usage(ruvex - compares two Excel workbooks/folders and writes the differences as text and highlighted workbooks
 
 USAGE:
   ruvex <A> <B> [OPTIONS]                compare (both Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) -> workbook comparison / both folders -> folder comparison)
@@ -63,7 +64,8 @@ EXIT CODES:
   3  conflicts found (3-way; only with --exit-code)
 )usage";
 
-constexpr const char* kJapaneseUsage = R"usage(ruvex - 2つの Excel ブック／フォルダを比較し、差分をテキストと着色ブックで出力する
+constexpr const char* kJapaneseUsage =
+    R"usage(ruvex - 2つの Excel ブック／フォルダを比較し、差分をテキストと着色ブックで出力する
 
 USAGE:
   ruvex <A> <B> [OPTIONS]              比較（ともに Excel ファイル（.xlsx・.xlsm・.xls・.xltx・.xltm・.xlt）→ブック比較 / ともにフォルダ→フォルダ比較）

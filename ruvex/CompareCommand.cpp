@@ -8,16 +8,16 @@
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderRunSpool.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
-#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
+#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "ruvex/CliApp.h"
 
 namespace Ruvex::Cli {
@@ -38,7 +38,8 @@ bool IsExistingFolder(const std::string& path) {
 
 std::string ThreeWayUnavailableText() {
   const auto language = Loc::Language();
-  if (language == "en") return "This version of ruvex cannot compare three targets (3-way); specify two targets (A and B).";
+  if (language == "en")
+    return "This version of ruvex cannot compare three targets (3-way); specify two targets (A and B).";
   if (language == "zh") return "此版本的 ruvex 无法比较三个对象(3-way)；请指定两个比较对象(A 和 B)。";
   return "このバージョンの ruvex では 3 つの対象(3-way)は比較できません。比較する対象を 2 つ(A と B)指定してください。";
 }
@@ -94,15 +95,13 @@ int FinishSpooledRun(const CliArgs& args, const CliContext& context, const UseCa
   if (!args.Quiet) {
     if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
     spool.WriteText(out);
-    CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA,
-                                result.OutputRootB);
+    CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA, result.OutputRootB);
     out.flush();
   }
   const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
-  UseCase::OutputOpener::AutoOpen(args.OpenBooks,
-                                  UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
-                                  args.OpenReport, result.ReportPath, context.OpenFile,
-                                  arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+  UseCase::OutputOpener::AutoOpen(
+      args.OpenBooks, UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB), args.OpenReport,
+      result.ReportPath, context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
   return CompareCommand::Exit(args, spool.Mark());
 }
 
@@ -150,7 +149,12 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
     TextForm text{args.Quiet        ? TextForm::Kind::None
                   : args.NameStatus ? TextForm::Kind::NameStatus
                                     : TextForm::Kind::Full,
-                  args.ShowAllPairs, false, false, a, b, std::nullopt};
+                  args.ShowAllPairs,
+                  false,
+                  false,
+                  a,
+                  b,
+                  std::nullopt};
     UseCase::TreeRunSpool spool(writeOutputs ? outputDir : CompareCommand::SpoolFolder(), writeOutputs,
                                 std::move(text));
     const auto result = UseCase::TreeComparisonRunner::Execute(

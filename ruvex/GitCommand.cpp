@@ -11,18 +11,18 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
-#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "ruvex/CliApp.h"
 #include "ruvex/CompareCommand.h"
-#include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::Cli {
 
@@ -151,7 +151,7 @@ std::tuple<std::string, std::string, Core::Comparison::TwoWayNaming> GitCommand:
   using Core::Comparison::TwoWayNaming;
   if (call.Kind == GitInvocationKind::Renamed) {
     const auto newPath = call.NewPath.value_or(std::string());
-    const auto naming = call.Path == newPath                     ? TwoWayNaming::Same
+    const auto naming = call.Path == newPath                       ? TwoWayNaming::Same
                         : FileName(call.Path) == FileName(newPath) ? TwoWayNaming::PathDiffers
                                                                    : TwoWayNaming::NameDiffers;
     return {call.Path, newPath, naming};
@@ -198,15 +198,14 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
         context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (writeOutputs)
-      CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Tree, args.Options, left, right,
-                         {}, nullptr, result.OutputPaths, result.ReportPath, {}, spool.Record());
+      CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Tree, args.Options, left, right, {},
+                         nullptr, result.OutputPaths, result.ReportPath, {}, spool.Record());
     spool.WriteText(out);
     out.flush();
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
-    UseCase::OutputOpener::AutoOpen(args.OpenBooks,
-                                    UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB),
-                                    args.OpenReport, result.ReportPath, context.OpenFile,
-                                    arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+    UseCase::OutputOpener::AutoOpen(
+        args.OpenBooks, UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB), args.OpenReport,
+        result.ReportPath, context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Git");
   }
@@ -218,7 +217,9 @@ std::string GitCommand::FileName(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string GitCommand::RepoPath(const GitInvocation& call) { return call.HasRepoPath ? call.Path : FileName(call.Path); }
+std::string GitCommand::RepoPath(const GitInvocation& call) {
+  return call.HasRepoPath ? call.Path : FileName(call.Path);
+}
 
 int GitCommand::Run(const CliArgs& args, const CliContext& context) {
   const auto call = GitInvocation::Parse(args.Positional, &ProcessEnvironmentValue);

@@ -9,8 +9,8 @@
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
-#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Windows/OutputOpener.h"
 
 namespace Ruvex::Cli {
 
@@ -208,9 +208,9 @@ int OpenCommand::Run(const CliArgs& args, const CliContext& context) {
     out.flush();
     const bool arrange = openPainted && context.ArrangeSideBySide;
     if (three) {
-      UseCase::OutputOpener::AutoOpenThreeWay(openPainted, three->O, three->A, three->B, openReport, report,
-                                              context.OpenFile,
-                                              arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
+      UseCase::OutputOpener::AutoOpenThreeWay(
+          openPainted, three->O, three->A, three->B, openReport, report, context.OpenFile,
+          arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
     } else {
       UseCase::OutputOpener::AutoOpen(openPainted, painted, openReport, report, context.OpenFile,
                                       arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});

@@ -34,7 +34,9 @@ ArrayPool::Rental::Rental(std::unique_ptr<std::uint8_t[]> data, std::size_t capa
     : data_(std::move(data)), capacity_(capacity), size_(size) {}
 
 ArrayPool::Rental::Rental(Rental&& other) noexcept
-    : data_(std::move(other.data_)), capacity_(std::exchange(other.capacity_, 0)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::move(other.data_)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      size_(std::exchange(other.size_, 0)) {}
 
 ArrayPool::Rental& ArrayPool::Rental::operator=(Rental&& other) noexcept {
   if (this != &other) {

@@ -16,8 +16,7 @@ std::shared_ptr<const CaughtFailures::HandlerFn> CaughtFailures::Handler() {
 }
 
 void CaughtFailures::SetHandler(HandlerFn handler) {
-  Slot().store(handler ? std::make_shared<const HandlerFn>(std::move(handler)) : nullptr,
-               std::memory_order_release);
+  Slot().store(handler ? std::make_shared<const HandlerFn>(std::move(handler)) : nullptr, std::memory_order_release);
 }
 
 void CaughtFailures::Report(std::exception_ptr failure, std::string_view stepTag) noexcept {

@@ -30,9 +30,7 @@ std::shared_ptr<const detail::RunBindings> With(const void* key, std::shared_ptr
 
 RunContext RunContext::Capture() { return RunContext(t_current); }
 
-RunScope::RunScope(const RunContext& context) : previous_(RunContext::Capture()) {
-  t_current = context.bindings_;
-}
+RunScope::RunScope(const RunContext& context) : previous_(RunContext::Capture()) { t_current = context.bindings_; }
 
 RunScope::~RunScope() { t_current = std::move(previous_.bindings_); }
 

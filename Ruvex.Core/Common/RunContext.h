@@ -109,9 +109,7 @@ class RunSlot {
   RunSlot& operator=(const RunSlot&) = delete;
 
   // The value of the current run, or null when none is bound.
-  std::shared_ptr<const T> Get() const {
-    return std::static_pointer_cast<const T>(RunBinding::Current(this));
-  }
+  std::shared_ptr<const T> Get() const { return std::static_pointer_cast<const T>(RunBinding::Current(this)); }
 
   [[nodiscard]] RunBinding Set(T value) const {
     return RunBinding::Bind(this, std::make_shared<const T>(std::move(value)));

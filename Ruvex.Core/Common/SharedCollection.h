@@ -37,9 +37,7 @@ class SharedCollection {
   bool IsSameAs(const SharedCollection& other) const noexcept { return items_ == other.items_; }
   const void* Identity() const noexcept { return items_.get(); }
 
-  friend bool operator==(const SharedCollection& a, const SharedCollection& b) noexcept {
-    return a.items_ == b.items_;
-  }
+  friend bool operator==(const SharedCollection& a, const SharedCollection& b) noexcept { return a.items_ == b.items_; }
 
  private:
   static const std::shared_ptr<const C>& EmptyInstance() {

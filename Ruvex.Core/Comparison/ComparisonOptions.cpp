@@ -1,7 +1,7 @@
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 
-#include "Ruvex.Core/Common/SameDouble.h"
 #include "Ruvex.Core/Common/RecordText.h"
+#include "Ruvex.Core/Common/SameDouble.h"
 
 #include <cmath>
 #include <functional>
@@ -15,8 +15,6 @@ namespace Ruvex::Core::Comparison {
 
 namespace {
 
-
-
 template <class Map>
 std::string PerSheetText(const Map& map) {
   std::string text = "{";
@@ -28,12 +26,12 @@ std::string PerSheetText(const Map& map) {
 template <class O>
 auto Members(O& o) {
   return std::tie(o.ConsiderRowGaps, o.ConsiderColumnGaps, o.MaxRcIterations, o.TryBothOrders, o.RowsFirst,
-                  o.UseRarityWeight, o.RarityLengthCap, o.EnableFuzzyNameMatching, o.CompareByFormula,
-                  o.CompareExtras, o.ColumnWeightFactorsA, o.ColumnWeightFactorsB, o.RowWeightFactorsA,
-                  o.RowWeightFactorsB, o.PerSheetWeightFactors, o.RowPins, o.ColumnPins, o.RowAntiPins,
-                  o.ColumnAntiPins, o.PerSheetPins, o.DetectMoves, o.WeakMatchReleaseFloor, o.MoveReleaseBudgetPairs,
-                  o.MoveFloor, o.MoveOpenCost, o.MoveMinAgreeRarity, o.MoveDiffPenalty, o.MemoryMode,
-                  o.SaveMemoryBandBudgetBytes, o.DisableBandedSolve, o.EmptyRunThreshold);
+                  o.UseRarityWeight, o.RarityLengthCap, o.EnableFuzzyNameMatching, o.CompareByFormula, o.CompareExtras,
+                  o.ColumnWeightFactorsA, o.ColumnWeightFactorsB, o.RowWeightFactorsA, o.RowWeightFactorsB,
+                  o.PerSheetWeightFactors, o.RowPins, o.ColumnPins, o.RowAntiPins, o.ColumnAntiPins, o.PerSheetPins,
+                  o.DetectMoves, o.WeakMatchReleaseFloor, o.MoveReleaseBudgetPairs, o.MoveFloor, o.MoveOpenCost,
+                  o.MoveMinAgreeRarity, o.MoveDiffPenalty, o.MemoryMode, o.SaveMemoryBandBudgetBytes,
+                  o.DisableBandedSolve, o.EmptyRunThreshold);
 }
 
 template <class T>
@@ -63,7 +61,8 @@ bool operator==(const ComparisonOptions& a, const ComparisonOptions& b) noexcept
   const auto mb = Members(b);
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     return (MemberEquals(std::get<I>(ma), std::get<I>(mb)) && ...);
-  }(std::make_index_sequence<std::tuple_size_v<decltype(ma)>>{});
+  }
+  (std::make_index_sequence<std::tuple_size_v<decltype(ma)>>{});
 }
 
 std::size_t ComparisonOptions::Hash() const noexcept {
@@ -77,10 +76,12 @@ std::string ComparisonOptions::ToString() const {
   using RecordText::Number;
   using RecordText::Of;
   return std::string("ComparisonOptions { ConsiderRowGaps = ") + BoolText(ConsiderRowGaps) +
-         ", ConsiderColumnGaps = " + BoolText(ConsiderColumnGaps) + ", MaxRcIterations = " + std::to_string(MaxRcIterations) +
-         ", TryBothOrders = " + BoolText(TryBothOrders) + ", UseRarityWeight = " + BoolText(UseRarityWeight) +
-         ", EnableFuzzyNameMatching = " + BoolText(EnableFuzzyNameMatching) + ", CompareByFormula = " + BoolText(CompareByFormula) +
-         ", CompareExtras = " + BoolText(CompareExtras) + ", ColumnWeightFactorsA = " + Of(ColumnWeightFactorsA) +
+         ", ConsiderColumnGaps = " + BoolText(ConsiderColumnGaps) +
+         ", MaxRcIterations = " + std::to_string(MaxRcIterations) + ", TryBothOrders = " + BoolText(TryBothOrders) +
+         ", UseRarityWeight = " + BoolText(UseRarityWeight) +
+         ", EnableFuzzyNameMatching = " + BoolText(EnableFuzzyNameMatching) +
+         ", CompareByFormula = " + BoolText(CompareByFormula) + ", CompareExtras = " + BoolText(CompareExtras) +
+         ", ColumnWeightFactorsA = " + Of(ColumnWeightFactorsA) +
          ", ColumnWeightFactorsB = " + Of(ColumnWeightFactorsB) + ", RowWeightFactorsA = " + Of(RowWeightFactorsA) +
          ", RowWeightFactorsB = " + Of(RowWeightFactorsB) +
          ", PerSheetWeightFactors = " + PerSheetText(PerSheetWeightFactors) + ", RowPins = " + Of(RowPins) +

@@ -9,13 +9,13 @@
 #include <map>
 #include <string>
 
-#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
+#include "Ruvex.Core/Common/SharedCollection.h"
 #include "Ruvex.Core/Comparison/Alignment/MemoryMode.h"
+#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
 #include "Ruvex.Core/Comparison/Pins/PinMap.h"
 #include "Ruvex.Core/Comparison/Pins/SheetPins.h"
 #include "Ruvex.Core/Comparison/Pins/SheetWeightFactors.h"
 #include "Ruvex.Core/Comparison/Pins/WeightFactorMap.h"
-#include "Ruvex.Core/Common/SharedCollection.h"
 
 namespace Ruvex::Core::Comparison {
 

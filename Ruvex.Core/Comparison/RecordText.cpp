@@ -15,7 +15,8 @@ std::string Number(double value) {
 
 std::string Of(const PinMap& pins) {
   std::string text = "{";
-  for (const auto& [a, b] : pins) text += (text.size() > 1 ? ", " : " ") + std::to_string(a) + " -> " + std::to_string(b);
+  for (const auto& [a, b] : pins)
+    text += (text.size() > 1 ? ", " : " ") + std::to_string(a) + " -> " + std::to_string(b);
   return text + (text.size() > 1 ? " }" : "}");
 }
 

@@ -8,7 +8,6 @@
 
 #include "Ruvex.Core/Common/RunContext.h"
 
-
 namespace Ruvex::Core::Matching {
 
 void FillTopBoundary(const AlignmentRectangle& rect, const AlignmentScore& origin, AlignmentScore* out) {

@@ -51,11 +51,11 @@ struct AlignmentRectangle {
   const AlignmentCosts* Costs = nullptr;
   int Rows = 0;
   int Cols = 0;
-  const int* AIndex = nullptr;              // whole-list A index consumed by each row
-  const double* GapA = nullptr;             // gap cost of that A item
+  const int* AIndex = nullptr;                  // whole-list A index consumed by each row
+  const double* GapA = nullptr;                 // gap cost of that A item
   const std::int64_t* MatchPosition = nullptr;  // position-sum increment of a match in each row
   const std::int64_t* LeftPosition = nullptr;   // [r]: increment of a B-only step in row r (0..Rows)
-  const int* BIndex = nullptr;              // whole-list B index consumed by each column
+  const int* BIndex = nullptr;                  // whole-list B index consumed by each column
   const double* GapB = nullptr;
 };
 
@@ -63,8 +63,8 @@ struct AlignmentRectangle {
 // prev[0..width] is the row above (prev[0] the cell left of the first column),
 // cur[0] the left boundary; writes cur[1..width] and, when codes is not null,
 // codes[0..width-1].
-inline void ComputeRowSegment(const AlignmentRectangle& rect, int row, int c0, int width,
-                              const AlignmentScore* prev, AlignmentScore* cur, std::uint8_t* codes) {
+inline void ComputeRowSegment(const AlignmentRectangle& rect, int row, int c0, int width, const AlignmentScore* prev,
+                              AlignmentScore* cur, std::uint8_t* codes) {
   const int aIndex = rect.AIndex[row - 1];
   const double gapA = rect.GapA[row - 1];
   const std::int64_t matchPosition = rect.MatchPosition[row - 1];
@@ -90,11 +90,10 @@ void FillLeftBoundary(const AlignmentRectangle& rect, const AlignmentScore& orig
 // codes[r * codeStride + c] when codes is not null.
 struct TileCallbacks {
   std::function<void(int wavefront, int lastWavefront)> BeforeWavefront;  // optional
-  std::function<void(int width)> AfterTileRow;                             // optional; may run on any thread
+  std::function<void(int width)> AfterTileRow;                            // optional; may run on any thread
 };
 void FillTiles(const AlignmentRectangle& rect, int tileSize, bool parallel, AlignmentScore* topRow,
-               AlignmentScore* leftColumn, std::uint8_t* codes, std::size_t codeStride,
-               const TileCallbacks& callbacks);
+               AlignmentScore* leftColumn, std::uint8_t* codes, std::size_t codeStride, const TileCallbacks& callbacks);
 
 // min(256, max(64, floor(min(rows, columns) / (2 x processors)))).
 int ChooseTileSize(long long rows, long long columns, int processorCount);

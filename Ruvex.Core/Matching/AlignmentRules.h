@@ -18,9 +18,7 @@ struct AlignmentScore {
   std::int32_t Exact = 0;
   std::int64_t Position = 0;
 
-  static constexpr AlignmentScore Unreachable() {
-    return {std::numeric_limits<double>::infinity(), 0, 0, 0};
-  }
+  static constexpr AlignmentScore Unreachable() { return {std::numeric_limits<double>::infinity(), 0, 0, 0}; }
 
   friend AlignmentScore operator+(const AlignmentScore& x, const AlignmentScore& y) {
     return {x.Cost + y.Cost, x.Matches + y.Matches, x.Exact + y.Exact, x.Position + y.Position};
@@ -31,8 +29,8 @@ struct AlignmentScore {
 class AlignmentRules {
  public:
   // True when score X is strictly better than score Y.
-  static bool Better(double costX, std::int32_t matchesX, std::int32_t exactX, std::int64_t positionX,
-                     double costY, std::int32_t matchesY, std::int32_t exactY, std::int64_t positionY) {
+  static bool Better(double costX, std::int32_t matchesX, std::int32_t exactX, std::int64_t positionX, double costY,
+                     std::int32_t matchesY, std::int32_t exactY, std::int64_t positionY) {
     if (costX < costY) return true;
     if (costX > costY || (costX == costY && costX == std::numeric_limits<double>::infinity())) return false;
     if (matchesX != matchesY) return matchesX > matchesY;

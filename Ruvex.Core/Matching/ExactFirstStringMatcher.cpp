@@ -62,9 +62,9 @@ Pairing ExactFirstStringMatcher::MakePairsMain(std::span<const std::string> name
   for (int i = 0; i < n; ++i) {
     const int j = exact[static_cast<std::size_t>(i)];
     pairs.push_back(j >= 0 ? Correspondence::Matched(i, j)
-                           : innerPartner[static_cast<std::size_t>(i)] >= 0
-                                 ? Correspondence::Matched(i, innerPartner[static_cast<std::size_t>(i)])
-                                 : Correspondence::OnlyA(i));
+                    : innerPartner[static_cast<std::size_t>(i)] >= 0
+                        ? Correspondence::Matched(i, innerPartner[static_cast<std::size_t>(i)])
+                        : Correspondence::OnlyA(i));
   }
   for (const int j : restB)
     if (!innerPairedB[static_cast<std::size_t>(j)]) pairs.push_back(Correspondence::OnlyB(j));

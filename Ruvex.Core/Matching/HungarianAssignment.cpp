@@ -58,7 +58,8 @@ std::vector<int> HungarianAssignment::Solve(const std::vector<std::int64_t>& mat
 
   std::vector<int> assigned(static_cast<std::size_t>(rows), -1);
   for (int j = 1; j <= columns; ++j)
-    if (owner[static_cast<std::size_t>(j)] != 0) assigned[static_cast<std::size_t>(owner[static_cast<std::size_t>(j)] - 1)] = j - 1;
+    if (owner[static_cast<std::size_t>(j)] != 0)
+      assigned[static_cast<std::size_t>(owner[static_cast<std::size_t>(j)] - 1)] = j - 1;
   return assigned;
 }
 

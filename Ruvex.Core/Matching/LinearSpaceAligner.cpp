@@ -59,7 +59,8 @@ void LinearSpaceAligner::Align(int aLo, int aHi, int bLo, int bHi, std::vector<C
     AlignmentScore best = AlignmentScore::Unreachable();
     int split = 0;
     for (int s = 0; s <= cols; ++s) {
-      const AlignmentScore candidate = forward[static_cast<std::size_t>(s)] + backward[static_cast<std::size_t>(cols - s)];
+      const AlignmentScore candidate =
+          forward[static_cast<std::size_t>(s)] + backward[static_cast<std::size_t>(cols - s)];
       if (AlignmentRules::Better(candidate, best)) best = candidate, split = s;
     }
     const int bMid = bLo + split;
@@ -131,8 +132,9 @@ std::vector<AlignmentScore> LinearSpaceAligner::Sweep(bool forward, int aLo, int
     bIndex[static_cast<std::size_t>(c - 1)] = j;
     gapB[static_cast<std::size_t>(c - 1)] = costs_.GapB[static_cast<std::size_t>(j)];
   }
-  const AlignmentRectangle rect{&costs_,           rows,          cols, aIndex.data(), gapA.data(), matchPosition.data(),
-                                leftPosition.data(), bIndex.data(), gapB.data()};
+  const AlignmentRectangle rect{
+      &costs_,       rows,       cols, aIndex.data(), gapA.data(), matchPosition.data(), leftPosition.data(),
+      bIndex.data(), gapB.data()};
 
   std::vector<AlignmentScore> top(static_cast<std::size_t>(cols) + 1);
   FillTopBoundary(rect, AlignmentScore{}, top.data());

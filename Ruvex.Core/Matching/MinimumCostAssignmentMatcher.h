@@ -47,15 +47,20 @@ class MinimumCostAssignmentMatcher : public MatcherBase<T> {
       const auto assigned = Assign(
           n, m, [&](int i) { return gapEvaluatorA_(listA[static_cast<std::size_t>(i)]); },
           [&](int j) { return gapEvaluatorB_(listB[static_cast<std::size_t>(j)]); },
-          [&](int i, int j) { return diffEvaluator_(listA[static_cast<std::size_t>(i)], listB[static_cast<std::size_t>(j)]); });
+          [&](int i, int j) {
+            return diffEvaluator_(listA[static_cast<std::size_t>(i)], listB[static_cast<std::size_t>(j)]);
+          });
       partnerOfA = assigned;
     } else {
       const auto assigned = Assign(
           m, n, [&](int j) { return gapEvaluatorB_(listB[static_cast<std::size_t>(j)]); },
           [&](int i) { return gapEvaluatorA_(listA[static_cast<std::size_t>(i)]); },
-          [&](int j, int i) { return diffEvaluator_(listA[static_cast<std::size_t>(i)], listB[static_cast<std::size_t>(j)]); });
+          [&](int j, int i) {
+            return diffEvaluator_(listA[static_cast<std::size_t>(i)], listB[static_cast<std::size_t>(j)]);
+          });
       for (int j = 0; j < m; ++j)
-        if (assigned[static_cast<std::size_t>(j)] >= 0) partnerOfA[static_cast<std::size_t>(assigned[static_cast<std::size_t>(j)])] = j;
+        if (assigned[static_cast<std::size_t>(j)] >= 0)
+          partnerOfA[static_cast<std::size_t>(assigned[static_cast<std::size_t>(j)])] = j;
     }
 
     Pairing pairs;

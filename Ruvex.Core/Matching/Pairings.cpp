@@ -69,8 +69,8 @@ Pairing Pairings::Disconnect(std::span<const Correspondence> pairing, int aIndex
   auto map = MatchMap(pairing);
   const auto it = map.find(aIndex);
   if (it == map.end() || it->second != bIndex)
-    throw ArgumentException("pairing", "指定の組はマッチしていません: A=" + std::to_string(aIndex) +
-                                           ", B=" + std::to_string(bIndex));
+    throw ArgumentException(
+        "pairing", "指定の組はマッチしていません: A=" + std::to_string(aIndex) + ", B=" + std::to_string(bIndex));
   map.erase(it);
   return Build(map, countA, countB);
 }

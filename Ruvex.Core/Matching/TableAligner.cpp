@@ -152,8 +152,8 @@ TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvide
       // The key index behind the floors also answers whole rows of pairing costs.
       if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
     }
-    result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr,
-                      table.Data(), static_cast<std::size_t>(stride));
+    result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr, table.Data(),
+                      static_cast<std::size_t>(stride));
     return result.Cost < result.FloorBound || result.Cost < escape ||
            (result.Cost == escape && result.Matches >= std::min(n_, m_) - w);
   };
@@ -168,8 +168,7 @@ TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvide
   return outcome;
 }
 
-std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors,
-                                                                     long long budgetBytes,
+std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors, long long budgetBytes,
                                                                      long long guessedHalfWidth) {
   // On this thread: a worker's heap would keep these after the run.
   cheapestA_ = CheapestGapPrefixSums(costs_.GapA), cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
@@ -246,7 +245,8 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     return blockCosts.data() + static_cast<std::size_t>((blockStart - 1) / blockRows % 2) * blockCells;
   };
   auto costsOfRow = [&](int i, int blockStart) {
-    double* out = blockData(blockStart) + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
+    double* out =
+        blockData(blockStart) + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
     const int first = std::max(i + kLo, 1), last = std::min(i + kHi, m_);
     if (rowDiff_ && first <= last) {
       rowDiff_(i - 1, first - 1, last - 1, out + (first - i - kLo));
@@ -258,7 +258,8 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
   auto fillBlock = [&](int blockStart) {
     const int blockEnd = std::min(n_, blockStart + blockRows - 1);
     if (processors_ > 1 && blockEnd > blockStart)
-      tbb::parallel_for(blockStart, blockEnd + 1, Common::RunContext::Wrap([&](int row) { costsOfRow(row, blockStart); }));
+      tbb::parallel_for(blockStart, blockEnd + 1,
+                        Common::RunContext::Wrap([&](int row) { costsOfRow(row, blockStart); }));
     else
       for (int row = blockStart; row <= blockEnd; ++row) costsOfRow(row, blockStart);
   };
@@ -422,9 +423,15 @@ std::vector<Correspondence> TableAligner::SolveFull(Common::ArrayPool::Rental& t
 
 void TableAligner::FillRowMajor(std::uint8_t* table) {
   const std::size_t width = static_cast<std::size_t>(m_) + 1;
-  const AlignmentRectangle rect{&costs_,        n_,          m_,
-                                aIndex_.data(), costs_.GapA.data(), matchPosition_.data(),
-                                leftPosition_.data(), bIndex_.data(), costs_.GapB.data()};
+  const AlignmentRectangle rect{&costs_,
+                                n_,
+                                m_,
+                                aIndex_.data(),
+                                costs_.GapA.data(),
+                                matchPosition_.data(),
+                                leftPosition_.data(),
+                                bIndex_.data(),
+                                costs_.GapB.data()};
   // With several processors the pairing costs, which may be long line walks
   // (columns of a tall sheet), are evaluated first, row by row in parallel.
   std::vector<double> matchCosts;
@@ -464,9 +471,15 @@ void TableAligner::FillRowMajor(std::uint8_t* table) {
 
 void TableAligner::FillTiled(std::uint8_t* table, int tileSize, bool parallel) {
   const std::size_t width = static_cast<std::size_t>(m_) + 1;
-  const AlignmentRectangle rect{&costs_,        n_,          m_,
-                                aIndex_.data(), costs_.GapA.data(), matchPosition_.data(),
-                                leftPosition_.data(), bIndex_.data(), costs_.GapB.data()};
+  const AlignmentRectangle rect{&costs_,
+                                n_,
+                                m_,
+                                aIndex_.data(),
+                                costs_.GapA.data(),
+                                matchPosition_.data(),
+                                leftPosition_.data(),
+                                bIndex_.data(),
+                                costs_.GapB.data()};
   std::vector<AlignmentScore> top(width), left(static_cast<std::size_t>(n_) + 1);
   FillTopBoundary(rect, AlignmentScore{}, top.data());
   FillLeftBoundary(rect, AlignmentScore{}, left.data());

@@ -41,8 +41,8 @@ std::string A1::ToAddress(int row, int column) {
 
 A1::Position A1::Parse(std::string_view address) {
   if (address.empty()) throw ArgumentException("address", "The address is empty.");
-  const auto letters = static_cast<std::size_t>(
-      std::find_if_not(address.begin(), address.end(), IsAsciiLetter) - address.begin());
+  const auto letters =
+      static_cast<std::size_t>(std::find_if_not(address.begin(), address.end(), IsAsciiLetter) - address.begin());
   const auto malformed = [&] { return FormatException("A1表記として不正です: " + Quoted(address)); };
   if (letters == 0 || letters == address.size()) throw malformed();
   const auto number = Common::ParseInt32(address.substr(letters));

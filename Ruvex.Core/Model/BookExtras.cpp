@@ -17,8 +17,9 @@ std::string ListText(const std::shared_ptr<const std::vector<T>>& list) {
 std::string BookExtras::ToString() const {
   return "BookExtras { Names = " + ListText(Names) + ", Modules = " + ListText(Modules) +
          ", Queries = " + ListText(Queries) + ", NamesUnreadable = " + BoolText(NamesUnreadable) +
-         ", ModulesUnreadable = " + BoolText(ModulesUnreadable) + ", QueriesUnreadable = " + BoolText(QueriesUnreadable) +
-         ", AnyUnreadable = " + BoolText(AnyUnreadable()) + " }";
+         ", ModulesUnreadable = " + BoolText(ModulesUnreadable) +
+         ", QueriesUnreadable = " + BoolText(QueriesUnreadable) + ", AnyUnreadable = " + BoolText(AnyUnreadable()) +
+         " }";
 }
 
 }  // namespace Ruvex::Core::Model

@@ -52,9 +52,9 @@ void Cell::Build(std::string ownContent, SharedText sharedContent, OptText comme
     column_ |= IndirectBit;
     return;
   }
-  auto extras = std::make_shared<const Extras>(Extras{std::move(comment), std::move(formula), std::move(strikes),
-                                                      std::move(link), std::move(linkTooltip), std::move(ownContent),
-                                                      std::move(sharedContent)});
+  auto extras =
+      std::make_shared<const Extras>(Extras{std::move(comment), std::move(formula), std::move(strikes), std::move(link),
+                                            std::move(linkTooltip), std::move(ownContent), std::move(sharedContent)});
   const std::string* text = extras->sharedContent ? extras->sharedContent.get() : &extras->ownContent;
   new (&ref_) Reference{text, std::move(extras)};
   column_ |= IndirectBit;

@@ -82,9 +82,7 @@ std::string ChartDisplayText::OfChart(const SheetChart& chart) {
   return Bracketed(Loc::Get("Text.Item.Chart")) + " " + shown;
 }
 
-std::string ChartDisplayText::Quote(const OptText& text) {
-  return text ? "'" + *text + "'" : Loc::Get("Text.None");
-}
+std::string ChartDisplayText::Quote(const OptText& text) { return text ? "'" + *text + "'" : Loc::Get("Text.None"); }
 
 const ChartSeries* ChartDisplayText::InRange(const SheetChart& chart, std::optional<int> index) {
   if (!index || *index < 0 || static_cast<std::size_t>(*index) >= chart.Series().size()) return nullptr;

@@ -32,8 +32,8 @@ struct ChartSeries {
 
   std::string ToString() const;
   friend bool operator==(const ChartSeries& a, const ChartSeries& b) {
-    return a.Name == b.Name && a.Values == b.Values && a.Categories == b.Categories &&
-           a.LabelRange == b.LabelRange && a.Labels == b.Labels;
+    return a.Name == b.Name && a.Values == b.Values && a.Categories == b.Categories && a.LabelRange == b.LabelRange &&
+           a.Labels == b.Labels;
   }
 };
 

@@ -19,11 +19,16 @@ std::string ListText(const CodeLines& lines) {
 
 const char* ToString(VbaModuleKind kind) noexcept {
   switch (kind) {
-    case VbaModuleKind::Standard: return "Standard";
-    case VbaModuleKind::Class: return "Class";
-    case VbaModuleKind::Document: return "Document";
-    case VbaModuleKind::Form: return "Form";
-    case VbaModuleKind::Unknown: return "Unknown";
+    case VbaModuleKind::Standard:
+      return "Standard";
+    case VbaModuleKind::Class:
+      return "Class";
+    case VbaModuleKind::Document:
+      return "Document";
+    case VbaModuleKind::Form:
+      return "Form";
+    case VbaModuleKind::Unknown:
+      return "Unknown";
   }
   return "Unknown";
 }
@@ -41,7 +46,8 @@ std::string VbaModule::ToString() const {
 PowerQuery::PowerQuery(std::string name, std::vector<std::string> lines)
     : name_(std::move(name)), lines_(std::make_shared<const std::vector<std::string>>(std::move(lines))) {}
 
-PowerQuery::PowerQuery(std::string name, CodeLines lines) : name_(std::move(name)), lines_(Required(std::move(lines))) {}
+PowerQuery::PowerQuery(std::string name, CodeLines lines)
+    : name_(std::move(name)), lines_(Required(std::move(lines))) {}
 
 std::string PowerQuery::ToString() const {
   return "PowerQuery { Name = " + name_ + ", Lines = " + ListText(lines_) + " }";

@@ -35,8 +35,9 @@ std::string DefinedName::ToString() const {
 std::size_t std::hash<Ruvex::Core::Model::DefinedName>::operator()(
     const Ruvex::Core::Model::DefinedName& n) const noexcept {
   std::size_t h = std::hash<std::string>{}(n.Name);
-  for (std::size_t v : {n.Scope ? std::hash<std::string>{}(*n.Scope) : 0x9e3779b9u, std::hash<std::string>{}(n.RefersTo),
-                        std::size_t{n.RefersToUnreadable}, std::size_t{n.ScopeUnreadable}})
+  for (std::size_t v :
+       {n.Scope ? std::hash<std::string>{}(*n.Scope) : 0x9e3779b9u, std::hash<std::string>{}(n.RefersTo),
+        std::size_t{n.RefersToUnreadable}, std::size_t{n.ScopeUnreadable}})
     h = h * 1000003u ^ v;
   return h;
 }

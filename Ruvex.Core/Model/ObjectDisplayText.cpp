@@ -13,10 +13,18 @@ using Localization::Loc;
 std::string ObjectDisplayText::Prefix(const SheetObject& obj) {
   const char* key;
   switch (obj.Kind()) {
-    case SheetObjectKind::Shape: key = "ObjKind.Shape"; break;
-    case SheetObjectKind::Connector: key = "ObjKind.Connector"; break;
-    case SheetObjectKind::Picture: key = "ObjKind.Picture"; break;
-    default: key = "ObjKind.SmartArt"; break;
+    case SheetObjectKind::Shape:
+      key = "ObjKind.Shape";
+      break;
+    case SheetObjectKind::Connector:
+      key = "ObjKind.Connector";
+      break;
+    case SheetObjectKind::Picture:
+      key = "ObjKind.Picture";
+      break;
+    default:
+      key = "ObjKind.SmartArt";
+      break;
   }
   std::string prefix = "[";  // appended: GCC 12 warns falsely on a literal plus a string
   prefix += Loc::Get(key);

@@ -59,7 +59,8 @@ Sheet::Sheet(const Sheet& other, CopyWithoutCells)
 
 void Sheet::SetUncachedFormulaCells(std::vector<CellPosition> positions) {
   for (const auto& [row, column] : positions) {
-    if (row < 0 || row == INT_MAX) throw Common::ArgumentOutOfRangeException("positions", "A row index is out of range.");
+    if (row < 0 || row == INT_MAX)
+      throw Common::ArgumentOutOfRangeException("positions", "A row index is out of range.");
     if (column < 0 || column == INT_MAX)
       throw Common::ArgumentOutOfRangeException("positions", "A column index is out of range.");
   }
@@ -77,7 +78,8 @@ std::shared_ptr<const Sheet> Sheet::WithoutCells() const {
 }
 
 std::shared_ptr<const Sheet> Sheet::WithoutCellStrikes() const {
-  const bool anyStrikes = std::any_of(cells_.begin(), cells_.end(), [](const Cell& c) { return c.Strikes().has_value(); });
+  const bool anyStrikes =
+      std::any_of(cells_.begin(), cells_.end(), [](const Cell& c) { return c.Strikes().has_value(); });
   if (!anyStrikes) return shared_from_this();
   auto copy = std::make_shared<Sheet>(Sheet(*this, CopyWithoutCells{}));
   copy->cells_.reserve(cells_.size());
@@ -86,4 +88,3 @@ std::shared_ptr<const Sheet> Sheet::WithoutCellStrikes() const {
 }
 
 }  // namespace Ruvex::Core::Model
-

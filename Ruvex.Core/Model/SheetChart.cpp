@@ -17,7 +17,9 @@ SheetChart::OptText NullIfEmpty(SheetChart::OptText text) {
 SheetChart::SheetChart(int anchorRow, int anchorColumn, OptText name, OptText title,
                        std::vector<std::string> axisTitles, std::vector<ChartSeries> series,
                        std::vector<SheetObject> shapes)
-    : anchorRow_(anchorRow), anchorColumn_(anchorColumn), name_(NullIfEmpty(std::move(name))),
+    : anchorRow_(anchorRow),
+      anchorColumn_(anchorColumn),
+      name_(NullIfEmpty(std::move(name))),
       title_(NullIfEmpty(std::move(title))) {
   if (anchorRow < 0) throw Common::ArgumentOutOfRangeException("anchorRow");
   if (anchorColumn < 0) throw Common::ArgumentOutOfRangeException("anchorColumn");
@@ -41,9 +43,9 @@ std::size_t std::hash<Ruvex::Core::Model::SheetChart>::operator()(
     const Ruvex::Core::Model::SheetChart& c) const noexcept {
   const auto text = [](const std::optional<std::string>& t) { return t ? std::hash<std::string>{}(*t) : 0x9e3779b9u; };
   std::size_t h = std::hash<int>{}(c.anchorRow_);
-  for (std::size_t v : {std::hash<int>{}(c.anchorColumn_), text(c.name_), text(c.title_),
-                        std::hash<const void*>{}(c.axisTitles_.get()), std::hash<const void*>{}(c.series_.get()),
-                        std::hash<const void*>{}(c.shapes_.get())})
+  for (std::size_t v :
+       {std::hash<int>{}(c.anchorColumn_), text(c.name_), text(c.title_), std::hash<const void*>{}(c.axisTitles_.get()),
+        std::hash<const void*>{}(c.series_.get()), std::hash<const void*>{}(c.shapes_.get())})
     h = h * 1000003u ^ v;
   return h;
 }

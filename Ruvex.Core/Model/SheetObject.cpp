@@ -7,10 +7,14 @@ namespace Ruvex::Core::Model {
 
 const char* ToString(SheetObjectKind kind) noexcept {
   switch (kind) {
-    case SheetObjectKind::Shape: return "Shape";
-    case SheetObjectKind::Connector: return "Connector";
-    case SheetObjectKind::Picture: return "Picture";
-    case SheetObjectKind::SmartArt: return "SmartArt";
+    case SheetObjectKind::Shape:
+      return "Shape";
+    case SheetObjectKind::Connector:
+      return "Connector";
+    case SheetObjectKind::Picture:
+      return "Picture";
+    case SheetObjectKind::SmartArt:
+      return "SmartArt";
   }
   return "Unknown";
 }

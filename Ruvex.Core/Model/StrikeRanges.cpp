@@ -67,7 +67,9 @@ std::string StrikeRanges::Decorate(std::string_view text, std::string_view strik
   const auto ranges = Parse(strikes);
   if (ranges.empty()) return std::string(text);
   const auto length = static_cast<std::int64_t>(Text::Utf16Length(text));
-  const auto byteAt = [&](std::int64_t units) { return Text::ByteOffsetOfUtf16(text, static_cast<std::size_t>(units)); };
+  const auto byteAt = [&](std::int64_t units) {
+    return Text::ByteOffsetOfUtf16(text, static_cast<std::size_t>(units));
+  };
   std::string out;
   out.reserve(text.size() + 4 * ranges.size());
   std::int64_t cursor = 0;

@@ -49,8 +49,6 @@ int CompareOrdinalIgnoreCase(std::string_view a, std::string_view b) {
   return 0;
 }
 
-bool EqualsOrdinalIgnoreCase(std::string_view a, std::string_view b) {
-  return CompareOrdinalIgnoreCase(a, b) == 0;
-}
+bool EqualsOrdinalIgnoreCase(std::string_view a, std::string_view b) { return CompareOrdinalIgnoreCase(a, b) == 0; }
 
 }  // namespace Ruvex::Core::Text

@@ -19,9 +19,7 @@ int CompareOrdinalIgnoreCase(std::string_view a, std::string_view b);
 bool EqualsOrdinalIgnoreCase(std::string_view a, std::string_view b);
 
 struct OrdinalIgnoreCaseLess {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return CompareOrdinalIgnoreCase(a, b) < 0;
-  }
+  bool operator()(std::string_view a, std::string_view b) const { return CompareOrdinalIgnoreCase(a, b) < 0; }
 };
 
 }  // namespace Ruvex::Core::Text

@@ -53,9 +53,7 @@ std::string TruncateCodePoints(std::string_view s, std::size_t maxCodePoints);
 int CompareUtf16Ordinal(std::string_view a, std::string_view b) noexcept;
 
 struct Utf16OrdinalLess {
-  bool operator()(std::string_view a, std::string_view b) const noexcept {
-    return CompareUtf16Ordinal(a, b) < 0;
-  }
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return CompareUtf16Ordinal(a, b) < 0; }
 };
 
 // Calls f(char32_t) for every code point.

@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <system_error>
 
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Formats/BiffProbe.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
-#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
@@ -197,7 +197,7 @@ bool WorkbookCrypto::IsEncrypted(const std::string& path) {
 }
 
 std::unique_ptr<LegacyXlsFile> WorkbookCrypto::TryOpenLegacyXls(const std::string& path,
-                                                                 const std::optional<std::string>& password) {
+                                                                const std::optional<std::string>& password) {
   auto file = OpenFile(path);
   if (!CompoundFile::StartsWithSignature(file->ReadPrefix(8))) return nullptr;
   std::unique_ptr<CompoundFile> cfb;
@@ -276,7 +276,8 @@ std::exception_ptr WorkbookCrypto::DiagnoseCfbFailure(const std::string& path, s
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
-    return std::make_exception_ptr(CorruptWorkbookException::UnreadablePart(path, std::nullopt, std::current_exception()));
+    return std::make_exception_ptr(
+        CorruptWorkbookException::UnreadablePart(path, std::nullopt, std::current_exception()));
   }
   return nullptr;
 }

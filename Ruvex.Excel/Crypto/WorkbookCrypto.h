@@ -48,7 +48,7 @@ class WorkbookCrypto {
   // A legacy workbook in a compound file, or null when the file is to be tried
   // as a package.
   static std::unique_ptr<LegacyXlsFile> TryOpenLegacyXls(const std::string& path,
-                                                          const std::optional<std::string>& password);
+                                                         const std::optional<std::string>& password);
   static std::unique_ptr<Formats::ZipArchive> OpenPackage(const std::string& path,
                                                           const std::optional<std::string>& password);
   // What a failure met inside a compound file means for the user; null when

@@ -1,8 +1,8 @@
 // Showing the books of a diagnostics record under other names (Git's names
 // instead of the temporary copies it hands over).
 
-#include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
+#include "Ruvex.Core/Common/ArgumentErrors.h"
 
 namespace Ruvex::Excel {
 
@@ -26,8 +26,7 @@ BookReadDiagnostics::Items DisplayedItems(const BookReadDiagnostics::Items& item
   return std::make_shared<const std::vector<DiagnosticItem>>(DisplayedItemVector(*items, display));
 }
 
-BookReadDiagnostics::Groups DisplayedGroups(const BookReadDiagnostics::Groups& groups,
-                                            const DisplayFunction& display) {
+BookReadDiagnostics::Groups DisplayedGroups(const BookReadDiagnostics::Groups& groups, const DisplayFunction& display) {
   if (groups->empty()) return groups;
   std::vector<std::vector<DiagnosticItem>> shown;
   shown.reserve(groups->size());

@@ -127,8 +127,10 @@ BookReadDiagnostics BookReadDiagnostics::WithUnreadableSheetContent(
   std::vector<DiagnosticItem> charts, objects;
   for (const auto& sheet : sheets) {
     if (!sheet) throw Core::Common::ArgumentNullException("sheets");
-    if (sheet->ChartsUnreadable()) charts.push_back(DiagnosticItem::Unlabeled(sheet->Name(), std::nullopt, std::nullopt));
-    if (sheet->ObjectsUnreadable()) objects.push_back(DiagnosticItem::Unlabeled(sheet->Name(), std::nullopt, std::nullopt));
+    if (sheet->ChartsUnreadable())
+      charts.push_back(DiagnosticItem::Unlabeled(sheet->Name(), std::nullopt, std::nullopt));
+    if (sheet->ObjectsUnreadable())
+      objects.push_back(DiagnosticItem::Unlabeled(sheet->Name(), std::nullopt, std::nullopt));
   }
   d.charts_ = ItemsOf(std::move(charts));
   d.objects_ = ItemsOf(std::move(objects));
@@ -167,8 +169,8 @@ BookReadDiagnostics BookReadDiagnostics::WithDateSystemMismatch(
 
 BookReadDiagnostics BookReadDiagnostics::WithUncomparedCharts(std::vector<std::vector<DiagnosticItem>> groups) const {
   BookReadDiagnostics d = *this;
-  d.uncomparedCharts_ = groups.empty() ? NoGroups()
-                                       : std::make_shared<const std::vector<std::vector<DiagnosticItem>>>(std::move(groups));
+  d.uncomparedCharts_ =
+      groups.empty() ? NoGroups() : std::make_shared<const std::vector<std::vector<DiagnosticItem>>>(std::move(groups));
   return d;
 }
 
@@ -258,23 +260,27 @@ std::string BookReadDiagnostics::ToString() const {
   auto num = [](int n) { return std::to_string(n); };
   return "BookReadDiagnostics { UncachedFormulaCells = " + num(uncached_) + ", AffectedBooks = " + num(affected_) +
          ", UnreadableChartSheetItems = " + ListText(charts_) + ", UnreadableObjectSheetItems = " + ListText(objects_) +
-         ", UnreadableNameBookItems = " + ListText(nameBooks_) + ", UnreadableMacroBookItems = " +
-         ListText(macroBooks_) + ", UnreadableQueryBookItems = " + ListText(queryBooks_) +
-         ", UnreadableStylesBookItems = " + ListText(stylesBooks_) + ", UnreadableFolderItems = " +
-         ListText(folders_) + ", HasUnreadableStyles = " + flag(HasUnreadableStyles()) +
-         ", UnreadableNameItems = " + ListText(names_) + ", DateSystemMismatchItems = " + ListText(dateMismatch_) +
-         ", UncomparedChartSheetItems = " + ListText(uncomparedCharts_) + ", UnpaintedItemList = " +
-         ListText(unpainted_) + ", UnpaintedBooks = " + ListText(unpaintedBooks_) + ", StylesReducedBooks = " +
-         ListText(stylesReduced_) + ", FuzzyFallbackFolders = " + ListText(fuzzyFolders_) +
-         ", FuzzyFallbackBooks = " + ListText(fuzzyBooks_) + ", UnreadableChartSheets = " +
-         num(UnreadableChartSheets()) + ", UnreadableObjectSheets = " + num(UnreadableObjectSheets()) +
-         ", UnreadableNameBooks = " + num(UnreadableNameBooks()) + ", UnreadableMacroBooks = " +
-         num(UnreadableMacroBooks()) + ", UnreadableQueryBooks = " + num(UnreadableQueryBooks()) +
-         ", UnreadableNames = " + num(UnreadableNames()) + ", DateSystemMismatchPairs = " +
-         num(DateSystemMismatchPairs()) + ", UncomparedChartSheets = " + num(UncomparedChartSheets()) +
-         ", UnpaintedItems = " + num(UnpaintedItems()) + ", HasUncachedFormulas = " + flag(HasUncachedFormulas()) +
-         ", HasDateSystemMismatch = " + flag(HasDateSystemMismatch()) + ", HasUnreadableCharts = " +
-         flag(HasUnreadableCharts()) + ", HasFuzzyMatchingFallbacks = " + flag(HasFuzzyMatchingFallbacks()) +
+         ", UnreadableNameBookItems = " + ListText(nameBooks_) +
+         ", UnreadableMacroBookItems = " + ListText(macroBooks_) +
+         ", UnreadableQueryBookItems = " + ListText(queryBooks_) +
+         ", UnreadableStylesBookItems = " + ListText(stylesBooks_) + ", UnreadableFolderItems = " + ListText(folders_) +
+         ", HasUnreadableStyles = " + flag(HasUnreadableStyles()) + ", UnreadableNameItems = " + ListText(names_) +
+         ", DateSystemMismatchItems = " + ListText(dateMismatch_) +
+         ", UncomparedChartSheetItems = " + ListText(uncomparedCharts_) +
+         ", UnpaintedItemList = " + ListText(unpainted_) + ", UnpaintedBooks = " + ListText(unpaintedBooks_) +
+         ", StylesReducedBooks = " + ListText(stylesReduced_) + ", FuzzyFallbackFolders = " + ListText(fuzzyFolders_) +
+         ", FuzzyFallbackBooks = " + ListText(fuzzyBooks_) +
+         ", UnreadableChartSheets = " + num(UnreadableChartSheets()) +
+         ", UnreadableObjectSheets = " + num(UnreadableObjectSheets()) +
+         ", UnreadableNameBooks = " + num(UnreadableNameBooks()) +
+         ", UnreadableMacroBooks = " + num(UnreadableMacroBooks()) +
+         ", UnreadableQueryBooks = " + num(UnreadableQueryBooks()) + ", UnreadableNames = " + num(UnreadableNames()) +
+         ", DateSystemMismatchPairs = " + num(DateSystemMismatchPairs()) +
+         ", UncomparedChartSheets = " + num(UncomparedChartSheets()) + ", UnpaintedItems = " + num(UnpaintedItems()) +
+         ", HasUncachedFormulas = " + flag(HasUncachedFormulas()) +
+         ", HasDateSystemMismatch = " + flag(HasDateSystemMismatch()) +
+         ", HasUnreadableCharts = " + flag(HasUnreadableCharts()) +
+         ", HasFuzzyMatchingFallbacks = " + flag(HasFuzzyMatchingFallbacks()) +
          ", HasSheetFuzzyMatchingFallbacks = " + flag(HasSheetFuzzyMatchingFallbacks()) +
          ", IsEmpty = " + flag(IsEmpty()) + " }";
 }

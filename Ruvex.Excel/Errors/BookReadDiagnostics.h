@@ -67,11 +67,13 @@ class BookReadDiagnostics {
   bool HasSheetFuzzyMatchingFallbacks() const noexcept { return !fuzzyBooks_->empty(); }
   bool IsEmpty() const noexcept;
 
-  BookReadDiagnostics WithUnreadableSheetContent(const std::vector<std::shared_ptr<const Core::Model::Sheet>>& sheets) const;
+  BookReadDiagnostics WithUnreadableSheetContent(
+      const std::vector<std::shared_ptr<const Core::Model::Sheet>>& sheets) const;
   BookReadDiagnostics WithUnreadableStyles() const;
   BookReadDiagnostics Labeled(const std::string& side, const std::string& path) const;
   // (side, path, uses 1904) per book; an empty list clears the groups.
-  BookReadDiagnostics WithDateSystemMismatch(const std::vector<std::tuple<std::string, std::string, bool>>& sides) const;
+  BookReadDiagnostics WithDateSystemMismatch(
+      const std::vector<std::tuple<std::string, std::string, bool>>& sides) const;
   BookReadDiagnostics WithUncomparedCharts(std::vector<std::vector<DiagnosticItem>> groups) const;
   BookReadDiagnostics WithUnreadableFolder(const std::string& side, const std::string& path) const;
   BookReadDiagnostics WithUnpaintedItems(std::vector<DiagnosticItem> items) const;

@@ -22,8 +22,8 @@ WorkbookFileException::WorkbookFileException(std::string path, std::string reaso
 
 UnsupportedWorkbookFormatException::UnsupportedWorkbookFormatException(std::string path,
                                                                        const std::optional<std::string>& label)
-    : WorkbookFileException(std::move(path),
-                            Loc::Format("Excel.UnsupportedFormat", label ? *label : Loc::Get("Excel.FormatLabel.Default"))) {}
+    : WorkbookFileException(std::move(path), Loc::Format("Excel.UnsupportedFormat",
+                                                         label ? *label : Loc::Get("Excel.FormatLabel.Default"))) {}
 
 UnsupportedWorkbookFormatException::UnsupportedWorkbookFormatException(Reasoned, std::string path, std::string reason,
                                                                        std::exception_ptr inner)
@@ -31,7 +31,8 @@ UnsupportedWorkbookFormatException::UnsupportedWorkbookFormatException(Reasoned,
 
 UnsupportedWorkbookFormatException UnsupportedWorkbookFormatException::NotWorkbook(std::string path,
                                                                                    std::exception_ptr inner) {
-  return UnsupportedWorkbookFormatException(Reasoned{}, std::move(path), Loc::Get("Excel.NotWorkbook"), std::move(inner));
+  return UnsupportedWorkbookFormatException(Reasoned{}, std::move(path), Loc::Get("Excel.NotWorkbook"),
+                                            std::move(inner));
 }
 
 CorruptWorkbookException::CorruptWorkbookException(std::string path, const std::string& sheetName)

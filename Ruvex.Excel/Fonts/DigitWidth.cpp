@@ -15,7 +15,8 @@ int DigitWidth(const FontMeasurement& fonts, std::string_view fontName, double h
     const double pixels = std::round(heightPoints * 96.0 / 72.0);
     auto font = fonts.Open(fontName, false, pixels);
     double widest = 0;
-    for (char digit = '0'; digit <= '9'; ++digit) widest = std::max(widest, font->TextWidth(std::string_view(&digit, 1)));
+    for (char digit = '0'; digit <= '9'; ++digit)
+      widest = std::max(widest, font->TextWidth(std::string_view(&digit, 1)));
     return widest >= 1 ? static_cast<int>(std::lround(widest)) : kFallbackDigitWidth;
   } catch (const std::bad_alloc&) {
     throw;

@@ -8,7 +8,6 @@ namespace Ruvex::Excel::Formats {
 
 namespace {
 
-
 constexpr std::uint16_t kBof = 0x0809;
 constexpr std::uint16_t kFilePass = 0x002F;
 

@@ -21,14 +21,25 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 // ICU names to try for a Windows code page number, in order.
 std::vector<std::string> CandidateNames(int codePage) {
   switch (codePage) {
-    case 1200: return {"UTF-16LE"};
-    case 1201: return {"UTF-16BE"};
-    case 10000: return {"macintosh"};
-    case 20127: return {"US-ASCII"};
-    case 20932: case 51932: return {"EUC-JP"};
-    case 50220: case 50221: case 50222: return {"ISO-2022-JP"};
-    case 65001: return {"UTF-8"};
-    default: break;
+    case 1200:
+      return {"UTF-16LE"};
+    case 1201:
+      return {"UTF-16BE"};
+    case 10000:
+      return {"macintosh"};
+    case 20127:
+      return {"US-ASCII"};
+    case 20932:
+    case 51932:
+      return {"EUC-JP"};
+    case 50220:
+    case 50221:
+    case 50222:
+      return {"ISO-2022-JP"};
+    case 65001:
+      return {"UTF-8"};
+    default:
+      break;
   }
   if (codePage >= 28591 && codePage <= 28606) return {"ISO-8859-" + std::to_string(codePage - 28590)};
   return {"windows-" + std::to_string(codePage), "ibm-" + std::to_string(codePage)};
@@ -57,9 +68,9 @@ std::string CodePage::ToUtf8(std::string_view bytes, int codePage) {
   std::u16string units(bytes.size() + 2, u'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(units.data()),
-                                    static_cast<int32_t>(units.size()), bytes.data(),
-                                    static_cast<int32_t>(bytes.size()), &status);
+    const int32_t n =
+        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                      bytes.data(), static_cast<int32_t>(bytes.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR && attempt == 0) {
       units.assign(static_cast<std::size_t>(n) + 1, u'\0');
       ucnv_reset(converter.get());

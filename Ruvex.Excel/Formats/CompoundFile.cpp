@@ -18,7 +18,6 @@ constexpr std::uint32_t kNoStream = 0xFFFFFFFFu;
 constexpr std::uint32_t kMiniSectorSize = 64;
 constexpr std::size_t kDirEntrySize = 128;
 
-
 [[noreturn]] void Corrupt(const std::string& what) { throw CompoundFileException("compound file: " + what); }
 
 }  // namespace
@@ -175,8 +174,7 @@ void CompoundFile::ReadDirectory() {
   }
 }
 
-void CompoundFile::CollectChildren(std::uint32_t id, std::vector<const CfbEntry*>& out,
-                                   std::vector<bool>& seen) const {
+void CompoundFile::CollectChildren(std::uint32_t id, std::vector<const CfbEntry*>& out, std::vector<bool>& seen) const {
   // In-order walk of the sibling tree, iterative so that a degenerate tree
   // cannot exhaust the stack.
   std::vector<std::uint32_t> stack;

@@ -56,8 +56,8 @@ class CompoundFile {
   void ReadFat();
   void ReadDirectory();
   void CheckTree();
-  std::vector<std::uint32_t> Chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
-                                   std::uint64_t limit, const char* what) const;
+  std::vector<std::uint32_t> Chain(std::uint32_t start, const std::vector<std::uint32_t>& table, std::uint64_t limit,
+                                   const char* what) const;
   std::string_view Sector(std::uint32_t id) const;
   void CollectChildren(std::uint32_t id, std::vector<const CfbEntry*>& out, std::vector<bool>& seen) const;
 

@@ -15,8 +15,6 @@ namespace Ruvex::Excel::Formats {
 
 namespace {
 
-
-
 std::string FromUtf16(std::string_view bytes, bool bigEndian) {
   std::u16string units(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) {

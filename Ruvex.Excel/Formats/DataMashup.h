@@ -20,7 +20,7 @@ class BrokenDataMashupException : public std::runtime_error {
 
 struct MashupDocument {
   std::string EntryName;  // full name in the package parts
-  std::string Text;  // UTF-8
+  std::string Text;       // UTF-8
 };
 
 class DataMashup {

@@ -17,7 +17,6 @@ constexpr std::size_t kChunkSize = 4096;
   throw InvalidDataException("Damaged VBA compressed data: " + why);
 }
 
-
 // Bits of a copy token that hold the offset: enough to reach back over the
 // `produced` bytes of the chunk, never fewer than 4.
 unsigned OffsetBits(std::size_t produced) {

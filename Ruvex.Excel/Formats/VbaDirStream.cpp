@@ -26,7 +26,9 @@ enum : std::uint16_t {
   kModuleNameUnicode = 0x0047,
 };
 
-[[noreturn]] void FailDirStream(const std::string& why) { throw InvalidDataException("Damaged VBA dir stream: " + why); }
+[[noreturn]] void FailDirStream(const std::string& why) {
+  throw InvalidDataException("Damaged VBA dir stream: " + why);
+}
 
 std::uint32_t LittleEndian(std::string_view s) {
   std::uint32_t v = 0;
@@ -36,8 +38,7 @@ std::uint32_t LittleEndian(std::string_view s) {
 
 std::string FromUtf16Le(std::string_view bytes) {
   std::u16string units(bytes.size() / 2, u'\0');
-  for (std::size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<char16_t>(LittleEndian(bytes.substr(2 * i, 2)));
+  for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(LittleEndian(bytes.substr(2 * i, 2)));
   return Core::Text::FromUtf16(units);
 }
 
@@ -92,16 +93,27 @@ VbaDirInfo VbaDirStream::Parse(std::string_view s) {
       default:
         if (!current) break;
         switch (id) {
-          case kModuleNameUnicode: current->NameUnicode = data; break;
-          case kModuleStreamName: current->Stream = data; break;
-          case kModuleStreamNameUnicode: current->StreamUnicode = data; break;
+          case kModuleNameUnicode:
+            current->NameUnicode = data;
+            break;
+          case kModuleStreamName:
+            current->Stream = data;
+            break;
+          case kModuleStreamNameUnicode:
+            current->StreamUnicode = data;
+            break;
           case kModuleOffset:
             if (data.size() != 4) FailDirStream("module offset record of the wrong size");
             current->Offset = LittleEndian(data);
             break;
-          case kModuleProcedural: current->Type = VbaModuleType::Procedural; break;
-          case kModuleNonProcedural: current->Type = VbaModuleType::NonProcedural; break;
-          default: break;
+          case kModuleProcedural:
+            current->Type = VbaModuleType::Procedural;
+            break;
+          case kModuleNonProcedural:
+            current->Type = VbaModuleType::NonProcedural;
+            break;
+          default:
+            break;
         }
     }
   }

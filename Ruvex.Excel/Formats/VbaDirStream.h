@@ -12,13 +12,13 @@
 namespace Ruvex::Excel::Formats {
 
 enum class VbaModuleType {
-  Procedural,  // a standard module
+  Procedural,     // a standard module
   NonProcedural,  // a class, document or form module
 };
 
 struct VbaDirModule {
-  std::string Name;  // UTF-8
-  std::string StreamName;  // UTF-8
+  std::string Name;              // UTF-8
+  std::string StreamName;        // UTF-8
   std::uint32_t TextOffset = 0;  // where the compressed source starts in the stream
   VbaModuleType Type = VbaModuleType::Procedural;
 };

@@ -13,8 +13,7 @@ namespace Ruvex::Excel::Formats {
 namespace {
 
 // Compound-file names compare without regard to case.
-const CfbEntry* FindChild(const CompoundFile& file, const CfbEntry& storage, std::string_view name,
-                          CfbEntryKind kind) {
+const CfbEntry* FindChild(const CompoundFile& file, const CfbEntry& storage, std::string_view name, CfbEntryKind kind) {
   if (const CfbEntry* e = file.Find(storage, name); e && e->Kind == kind) return e;
   for (const CfbEntry* e : file.Children(storage)) {
     if (e->Kind == kind && Core::Text::EqualsOrdinalIgnoreCase(e->Name, name)) return e;

@@ -114,8 +114,8 @@ void XmlTreeBuilder::FlushText(bool atEnd) {
   pending_.clear();
 }
 
-void XmlTreeBuilder::Start(const char* localName, const char* prefix, const char* uri,
-                           const XmlNamespaces& namespaces, const XmlAttributes& attributes) {
+void XmlTreeBuilder::Start(const char* localName, const char* prefix, const char* uri, const XmlNamespaces& namespaces,
+                           const XmlAttributes& attributes) {
   FlushText();
   if (++nodes_ > limits_.MaxNodes) throw InvalidDataException("XML part has too many nodes");
   auto element = std::make_unique<XmlElement>();

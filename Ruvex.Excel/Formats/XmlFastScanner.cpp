@@ -226,8 +226,8 @@ void XmlFastScanner::PrepareHandOff() {
   handOff_.SourceEnded = eof_;
   handOff_.SourceFailure = failure_;
   if (!rootStarted_) {
-    handOff_.Buffered = std::string_view(reinterpret_cast<const char*>(buffer_.get()),
-                                         static_cast<std::size_t>(end_ - buffer_.get()));
+    handOff_.Buffered =
+        std::string_view(reinterpret_cast<const char*>(buffer_.get()), static_cast<std::size_t>(end_ - buffer_.get()));
     return;
   }
   // Each start tag begins on its element's line and the rest on its own, so
@@ -265,8 +265,7 @@ void XmlFastScanner::PrepareHandOff() {
   s.append(static_cast<std::size_t>(tokenLine_ - line), '\n');
   s += '>';
   handOff_.SyntheticElements = static_cast<int>(depth_);
-  handOff_.Buffered =
-      std::string_view(reinterpret_cast<const char*>(token_), static_cast<std::size_t>(end_ - token_));
+  handOff_.Buffered = std::string_view(reinterpret_cast<const char*>(token_), static_cast<std::size_t>(end_ - token_));
 }
 
 XmlFastScanner::Step XmlFastScanner::Token() {
@@ -612,7 +611,8 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
     open_[depth_++] = Open{local, prefix, localLength, name.PrefixLength, defaultUri, nsBase, line};
   }
   const std::size_t declared = (ns_.size() - nsBase) / 2;
-  handler_.StartElement(local, prefix, uri, XmlNamespaces(declared ? ns_.data() + nsBase : nullptr, static_cast<int>(declared)),
+  handler_.StartElement(local, prefix, uri,
+                        XmlNamespaces(declared ? ns_.data() + nsBase : nullptr, static_cast<int>(declared)),
                         XmlAttributes(attrs_, static_cast<int>(count)));
   if (empty) {
     if (ns_.size() != nsBase) ns_.resize(nsBase);

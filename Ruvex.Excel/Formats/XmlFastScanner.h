@@ -27,9 +27,9 @@ class XmlNameCache;
 // reopens the open elements on their original lines (or nothing, when no
 // event was emitted yet), then the unread bytes, then the rest of the source.
 struct XmlHandOff {
-  std::string Prefix;              // empty when libxml2 starts at byte 0
-  int SyntheticElements = 0;       // start tags in Prefix, whose events are not the document's
-  std::string_view Buffered;       // read from the source, not consumed; valid while the scanner lives
+  std::string Prefix;         // empty when libxml2 starts at byte 0
+  int SyntheticElements = 0;  // start tags in Prefix, whose events are not the document's
+  std::string_view Buffered;  // read from the source, not consumed; valid while the scanner lives
   bool SourceEnded = false;
   std::exception_ptr SourceFailure;  // raised by the source while reading ahead
 };
@@ -101,9 +101,9 @@ class XmlFastScanner {
   static constexpr std::size_t kMaxDepth = 200;  // deeper goes to libxml2
   Open open_[kMaxDepth];
   std::size_t depth_ = 0;
-  std::vector<const void*> ns_;     // (prefix, uri) pairs of the open elements
-  std::size_t tagNsBase_ = 0;       // first pair of the start tag being read
-  const void* attrs_[5 * 256];      // five pointers per attribute, as libxml2 lays them out
+  std::vector<const void*> ns_;  // (prefix, uri) pairs of the open elements
+  std::size_t tagNsBase_ = 0;    // first pair of the start tag being read
+  const void* attrs_[5 * 256];   // five pointers per attribute, as libxml2 lays them out
   std::vector<const char*> validUris_;
   std::string text_;
   const char *xml_, *xmlns_, *xmlUri_, *empty_;

@@ -219,8 +219,8 @@ XmlSaxParser::XmlSaxParser(ByteSource& source, XmlSaxHandler& handler, const Xml
   static std::once_flag init;
   std::call_once(init, [] { xmlInitParser(); });
   static const xmlSAXHandler sax = MakeSax();
-  state_->ctxt = xmlCreateIOParserCtxt(const_cast<xmlSAXHandler*>(&sax), state_, OnRead, OnClose, state_,
-                                       XML_CHAR_ENCODING_NONE);
+  state_->ctxt =
+      xmlCreateIOParserCtxt(const_cast<xmlSAXHandler*>(&sax), state_, OnRead, OnClose, state_, XML_CHAR_ENCODING_NONE);
   if (!state_->ctxt) {
     delete state_;
     throw std::bad_alloc();

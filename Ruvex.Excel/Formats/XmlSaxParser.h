@@ -82,8 +82,8 @@ class XmlSaxHandler {
   // Before the root element, after the XML declaration.
   virtual void StartDocument(const XmlDeclaration& /*declaration*/) {}
   // prefix and uri are null when absent.
-  virtual void StartElement(const char* localName, const char* prefix, const char* uri,
-                            const XmlNamespaces& namespaces, const XmlAttributes& attributes) = 0;
+  virtual void StartElement(const char* localName, const char* prefix, const char* uri, const XmlNamespaces& namespaces,
+                            const XmlAttributes& attributes) = 0;
   virtual void EndElement() = 0;
   // Character data and CDATA, entities decoded; one text node may come in pieces.
   virtual void Characters(std::string_view text) = 0;

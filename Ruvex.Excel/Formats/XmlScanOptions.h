@@ -9,8 +9,8 @@ namespace Ruvex::Excel::Formats {
 
 struct XmlScanOptions {
   bool FastPath = true;
-  std::size_t BlockBytes = 256u << 10;    // read from the source at a time
-  std::size_t MaxTokenBytes = 4u << 20;   // a longer tag or text run goes to libxml2
+  std::size_t BlockBytes = 256u << 10;   // read from the source at a time
+  std::size_t MaxTokenBytes = 4u << 20;  // a longer tag or text run goes to libxml2
 };
 
 }  // namespace Ruvex::Excel::Formats

@@ -245,13 +245,26 @@ void XmlStreamWriter::PutEscaped(std::string_view s, bool attribute, bool raw) {
           put("&amp;");
         }
         break;
-      case '<': put("&lt;"); break;
-      case '>': put("&gt;"); break;
-      case '"': put(attribute ? std::string_view("&quot;") : std::string_view("\"")); break;
-      case '\t': put(attribute ? std::string_view("&#9;") : std::string_view("\t")); break;
-      case '\n': put(attribute ? std::string_view("&#10;") : std::string_view("\n")); break;
-      case '\r': put("&#13;"); break;
-      default: break;  // other control characters cannot be written in XML 1.0
+      case '<':
+        put("&lt;");
+        break;
+      case '>':
+        put("&gt;");
+        break;
+      case '"':
+        put(attribute ? std::string_view("&quot;") : std::string_view("\""));
+        break;
+      case '\t':
+        put(attribute ? std::string_view("&#9;") : std::string_view("\t"));
+        break;
+      case '\n':
+        put(attribute ? std::string_view("&#10;") : std::string_view("\n"));
+        break;
+      case '\r':
+        put("&#13;");
+        break;
+      default:
+        break;  // other control characters cannot be written in XML 1.0
     }
   }
   used_ = static_cast<std::size_t>(p - buffer_.data());

@@ -44,8 +44,7 @@ class XmlStreamWriter {
   void StartElement(std::string_view prefix, std::string_view localName);
   // Starts an element in `namespaceUri` under a prefix bound to it in scope
   // (preferring `preferredPrefix`), declaring one when none is bound.
-  void StartElementIn(std::string_view namespaceUri, std::string_view localName,
-                      std::string_view preferredPrefix = {});
+  void StartElementIn(std::string_view namespaceUri, std::string_view localName, std::string_view preferredPrefix = {});
   // A declaration on the open start tag; an empty prefix declares the default namespace.
   void NamespaceDeclaration(std::string_view prefix, std::string_view uri);
   void Attribute(std::string_view prefix, std::string_view localName, std::string_view value);

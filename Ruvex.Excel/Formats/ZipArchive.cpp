@@ -57,8 +57,8 @@ struct ZipEntryReader::Inflater {
 ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit)
     : file_(file), name_(std::move(name)), limit_(limit) {}
 
-ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit, Mode mode,
-                               std::uint32_t crc, std::uint64_t size)
+ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit, Mode mode, std::uint32_t crc,
+                               std::uint64_t size)
     : file_(file), name_(std::move(name)), limit_(limit), mode_(mode) {
   if (mode_ == Mode::LibzipInflates) return;
   try {
@@ -85,13 +85,12 @@ std::size_t ZipEntryReader::ReadRaw(void* buffer, std::size_t n) {
 
 void ZipEntryReader::Count(const void* inflated, std::size_t n) {
   if (inflater_) {
-    inflater_->Crc = static_cast<std::uint32_t>(
-        crc32(inflater_->Crc, static_cast<const Bytef*>(inflated), static_cast<uInt>(n)));
+    inflater_->Crc =
+        static_cast<std::uint32_t>(crc32(inflater_->Crc, static_cast<const Bytef*>(inflated), static_cast<uInt>(n)));
   }
   total_ += n;
   if (total_ > limit_) {
-    throw InvalidDataException("zip entry '" + name_ + "' inflates beyond " + std::to_string(limit_) +
-                               " bytes");
+    throw InvalidDataException("zip entry '" + name_ + "' inflates beyond " + std::to_string(limit_) + " bytes");
   }
 }
 
@@ -105,9 +104,12 @@ void ZipEntryReader::CheckEnd() {
 std::size_t ZipEntryReader::Read(void* buffer, std::size_t n) {
   if (n == 0) return 0;
   switch (mode_) {
-    case Mode::Inflate: return ReadInflated(buffer, n);
-    case Mode::CheckedCompressed: return ReadCompressed(buffer, n);
-    case Mode::LibzipInflates: break;
+    case Mode::Inflate:
+      return ReadInflated(buffer, n);
+    case Mode::CheckedCompressed:
+      return ReadCompressed(buffer, n);
+    case Mode::LibzipInflates:
+      break;
   }
   std::size_t got = ReadRaw(buffer, n);
   Count(buffer, got);
@@ -259,8 +261,7 @@ const ZipEntryInfo* ZipArchive::FindIgnoringCase(std::string_view name) const {
 std::unique_ptr<ZipEntryReader> ZipArchive::Open(const ZipEntryInfo& entry, std::uint64_t limit) const {
   zip_file_t* file = zip_fopen_index(archive_, entry.Index, entry.PlainDeflate ? ZIP_FL_COMPRESSED : 0);
   if (!file) {
-    throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " +
-                               zip_strerror(archive_));
+    throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " + zip_strerror(archive_));
   }
   if (!entry.PlainDeflate) return std::make_unique<ZipEntryReader>(file, entry.Name, limit);
   return std::make_unique<ZipEntryReader>(file, entry.Name, limit, ZipEntryReader::Mode::Inflate, entry.Crc,
@@ -271,17 +272,15 @@ std::unique_ptr<ZipEntryReader> ZipArchive::OpenCompressed(const ZipEntryInfo& e
   if (!entry.PlainDeflate) throw std::invalid_argument("entry: not a plain deflated entry");
   zip_file_t* file = zip_fopen_index(archive_, entry.Index, ZIP_FL_COMPRESSED);
   if (!file) {
-    throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " +
-                               zip_strerror(archive_));
+    throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " + zip_strerror(archive_));
   }
-  return std::make_unique<ZipEntryReader>(file, entry.Name, limit, ZipEntryReader::Mode::CheckedCompressed,
-                                          entry.Crc, entry.Size);
+  return std::make_unique<ZipEntryReader>(file, entry.Name, limit, ZipEntryReader::Mode::CheckedCompressed, entry.Crc,
+                                          entry.Size);
 }
 
 std::string ZipArchive::ReadAll(const ZipEntryInfo& entry, std::uint64_t limit) const {
   if (entry.Size > limit) {
-    throw InvalidDataException("zip entry '" + entry.Name + "' is larger than " + std::to_string(limit) +
-                               " bytes");
+    throw InvalidDataException("zip entry '" + entry.Name + "' is larger than " + std::to_string(limit) + " bytes");
   }
   auto reader = Open(entry, limit);
   std::string data;

@@ -90,8 +90,7 @@ class ZipArchive {
   // `name` ignoring case (ordinal, invariant upper-casing).
   const ZipEntryInfo* FindIgnoringCase(std::string_view name) const;
 
-  std::unique_ptr<ZipEntryReader> Open(const ZipEntryInfo& entry,
-                                       std::uint64_t limit = DefaultEntryLimit) const;
+  std::unique_ptr<ZipEntryReader> Open(const ZipEntryInfo& entry, std::uint64_t limit = DefaultEntryLimit) const;
   // The deflated bytes of a PlainDeflate entry as stored, checked as they
   // pass (damaged data, a bad checksum or more inflated bytes than `limit`
   // raise InvalidDataException, as Open's reader does).

@@ -17,9 +17,7 @@ class ZipSink {
 
 class StringSink final : public ZipSink {
  public:
-  void Write(const void* data, std::size_t n) override {
-    bytes_.append(static_cast<const char*>(data), n);
-  }
+  void Write(const void* data, std::size_t n) override { bytes_.append(static_cast<const char*>(data), n); }
   const std::string& Bytes() const noexcept { return bytes_; }
   std::string Take() { return std::move(bytes_); }
 

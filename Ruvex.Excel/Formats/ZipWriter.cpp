@@ -70,15 +70,21 @@ void ZipWriter::Flush() {
   buffer_.clear();
 }
 
-void ZipWriter::BeginLocal(std::string name, ZipMethod method, bool mayExceed4GiB,
-                           std::uint32_t externalAttributes) {
+void ZipWriter::BeginLocal(std::string name, ZipMethod method, bool mayExceed4GiB, std::uint32_t externalAttributes) {
   if (finished_) throw std::logic_error("zip writer already finished");
   if (name.empty() || name.size() > 0xFFFF) throw std::invalid_argument("name");
   if (inEntry_) EndEntry();
   if (!names_.insert(name).second) throw std::invalid_argument("name: duplicate zip entry " + name);
 
-  Central c{std::move(name), static_cast<std::uint16_t>(method), static_cast<std::uint16_t>(kFlagDescriptor | kFlagUtf8),
-            mayExceed4GiB, 0, 0, 0, position_, externalAttributes};
+  Central c{std::move(name),
+            static_cast<std::uint16_t>(method),
+            static_cast<std::uint16_t>(kFlagDescriptor | kFlagUtf8),
+            mayExceed4GiB,
+            0,
+            0,
+            0,
+            position_,
+            externalAttributes};
   Bytes h;
   h.U32(0x04034b50).U16(mayExceed4GiB ? 45 : 20).U16(c.Flags).U16(c.Method);
   h.U32(dosDateTime_);
@@ -91,8 +97,7 @@ void ZipWriter::BeginLocal(std::string name, ZipMethod method, bool mayExceed4Gi
   entries_.push_back(std::move(c));
 }
 
-void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4GiB,
-                           std::uint32_t externalAttributes) {
+void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4GiB, std::uint32_t externalAttributes) {
   BeginLocal(std::move(name), method, mayExceed4GiB, externalAttributes);
   if (method == ZipMethod::Deflate) {
     if (!zs_) {
@@ -110,9 +115,8 @@ void ZipWriter::BeginEntry(std::string name, ZipMethod method, bool mayExceed4Gi
   inEntry_ = true;
 }
 
-void ZipWriter::CopyDeflatedEntry(std::string name, std::uint32_t crc, std::uint64_t size,
-                                  std::uint64_t compressedSize, ByteSource& deflated,
-                                  std::uint32_t externalAttributes) {
+void ZipWriter::CopyDeflatedEntry(std::string name, std::uint32_t crc, std::uint64_t size, std::uint64_t compressedSize,
+                                  ByteSource& deflated, std::uint32_t externalAttributes) {
   BeginLocal(std::move(name), ZipMethod::Deflate, size >= kMax32 || compressedSize >= kMax32, externalAttributes);
   Central& c = entries_.back();
   c.Crc = crc;

@@ -33,8 +33,7 @@ class ZipWriter {
 
   // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00).
   // Deflated entries use `deflateLevel` (std::invalid_argument outside -1..9).
-  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = DosEpoch,
-                     int deflateLevel = DefaultDeflateLevel);
+  explicit ZipWriter(ZipSink& sink, std::uint32_t dosDateTime = DosEpoch, int deflateLevel = DefaultDeflateLevel);
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;

@@ -55,8 +55,8 @@ std::string ExternalBookRefExpander::FormatBookSheet(std::string_view path, std:
   const bool quote = SheetNameFormatter::NeedsQuoting(path) || SheetNameFormatter::NeedsQuoting(sheet);
   std::size_t cut = path.find_last_of("\\/");
   std::size_t split = cut == std::string_view::npos ? 0 : cut + 1;
-  std::string text = std::string(path.substr(0, split)) + "[" + std::string(path.substr(split)) + "]" +
-                     std::string(sheet);
+  std::string text =
+      std::string(path.substr(0, split)) + "[" + std::string(path.substr(split)) + "]" + std::string(sheet);
   return quote ? SheetNameFormatter::Quote(text) : text;
 }
 

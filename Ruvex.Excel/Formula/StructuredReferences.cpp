@@ -29,9 +29,7 @@ std::size_t Closing(std::string_view s, std::size_t open) {
   return std::string_view::npos;
 }
 
-bool IsSingleItem(std::string_view s) {
-  return !s.empty() && s[0] == '[' && Closing(s, 0) == s.size() - 1;
-}
+bool IsSingleItem(std::string_view s) { return !s.empty() && s[0] == '[' && Closing(s, 0) == s.size() - 1; }
 
 bool IsPlainColumn(std::string_view column) {
   for (std::size_t i = 0; i < column.size();) {

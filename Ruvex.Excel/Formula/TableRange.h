@@ -18,8 +18,7 @@ struct TableRange {
   int LastColumn = 0;
 
   bool Contains(std::string_view sheetPart, int row, int column) const noexcept {
-    return SheetPart == sheetPart && FirstRow <= row && row <= LastRow && FirstColumn <= column &&
-           column <= LastColumn;
+    return SheetPart == sheetPart && FirstRow <= row && row <= LastRow && FirstColumn <= column && column <= LastColumn;
   }
   std::string ToString() const;
   friend bool operator==(const TableRange&, const TableRange&) = default;

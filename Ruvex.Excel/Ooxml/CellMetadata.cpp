@@ -47,18 +47,30 @@ const CellMetadata& CellMetadata::Empty() {
 
 const char* CellMetadata::ErrorText(int errorType) noexcept {
   switch (errorType) {
-    case 2: return "#VALUE!";
-    case 4: return "#NAME?";
-    case 8: return "#SPILL!";
-    case 9: return "#CONNECT!";
-    case 10: return "#BLOCKED!";
-    case 11: return "#UNKNOWN!";
-    case 12: return "#FIELD!";
-    case 13: return "#CALC!";
-    case 14: return "#BUSY!";
-    case 17: return "#BUSY!";
-    case 19: return "#TIMEOUT!";
-    default: return nullptr;
+    case 2:
+      return "#VALUE!";
+    case 4:
+      return "#NAME?";
+    case 8:
+      return "#SPILL!";
+    case 9:
+      return "#CONNECT!";
+    case 10:
+      return "#BLOCKED!";
+    case 11:
+      return "#UNKNOWN!";
+    case 12:
+      return "#FIELD!";
+    case 13:
+      return "#CALC!";
+    case 14:
+      return "#BUSY!";
+    case 17:
+      return "#BUSY!";
+    case 19:
+      return "#TIMEOUT!";
+    default:
+      return nullptr;
   }
 }
 
@@ -126,7 +138,8 @@ CellMetadata CellMetadata::Read(const ZipArchive& archive, const std::string& wo
           auto vi = richValueIndexes[static_cast<std::size_t>(*r)];
           if (!vi || *vi < 0 || *vi >= static_cast<int>(values.size())) continue;
           const Value& value = values[static_cast<std::size_t>(*vi)];
-          if (!value.Structure || *value.Structure < 0 || *value.Structure >= static_cast<int>(structures.size())) continue;
+          if (!value.Structure || *value.Structure < 0 || *value.Structure >= static_cast<int>(structures.size()))
+            continue;
           const Structure& st = structures[static_cast<std::size_t>(*value.Structure)];
           if (!st.Type || *st.Type != "_error") continue;
           for (std::size_t k = 0; k < st.Keys.size(); ++k) {

@@ -13,7 +13,7 @@ namespace Ruvex::Excel {
 
 struct CellMetadata {
   std::unordered_map<int, std::string> RichErrors;  // by `vm` (1-based)
-  std::unordered_set<int> DynamicArrays;           // `cm` values (1-based)
+  std::unordered_set<int> DynamicArrays;            // `cm` values (1-based)
 
   static const CellMetadata& Empty();
   static CellMetadata Read(const ZipArchive& archive, const std::string& workbookPart);

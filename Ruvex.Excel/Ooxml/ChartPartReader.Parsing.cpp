@@ -6,10 +6,10 @@
 #include "Ruvex.Core/Common/FormatException.h"
 #include "Ruvex.Core/Common/IntegerText.h"
 #include "Ruvex.Core/Text/WhiteSpace.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Ooxml/ChartNormalForm.h"
 #include "Ruvex.Excel/Ooxml/ChartPartReader.h"
 #include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
-#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Ooxml/NumericText.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 
@@ -99,7 +99,8 @@ OptText TitleText(const XmlElement* title) {
 OptText SeriesName(const XmlElement* tx) {
   if (!tx) return std::nullopt;
   if (const XmlElement* f = Child(Child(tx, Ns::C, "strRef"), Ns::C, "f")) return ChartNormalForm::Formula(*f);
-  if (const XmlElement* v = Child(tx, Ns::C, "v")) return ChartNormalForm::Normalize(OoxmlParts::DecodeEscapes(v->Text()));
+  if (const XmlElement* v = Child(tx, Ns::C, "v"))
+    return ChartNormalForm::Normalize(OoxmlParts::DecodeEscapes(v->Text()));
   return std::nullopt;
 }
 
@@ -107,7 +108,8 @@ int IntegerAttribute(const XmlElement& e, std::string_view name, int absent) {
   const std::string* value = e.Attr(name);
   if (!value) return absent;
   const auto parsed = Core::Common::ParseInt32(*value);
-  if (!parsed) throw Core::Common::FormatException("Chart attribute " + std::string(name) + " is not an integer: " + *value);
+  if (!parsed)
+    throw Core::Common::FormatException("Chart attribute " + std::string(name) + " is not an integer: " + *value);
   return *parsed;
 }
 

@@ -6,12 +6,12 @@
 #include "Ruvex.Core/Common/FormatException.h"
 #include "Ruvex.Core/Common/IntegerText.h"
 #include "Ruvex.Core/Text/WhiteSpace.h"
-#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
-#include "Ruvex.Excel/Ooxml/DrawingObjectWalker.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formula/FormulaPrefixes.h"
 #include "Ruvex.Excel/Formula/StructuredReferences.h"
+#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
+#include "Ruvex.Excel/Ooxml/DrawingObjectWalker.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
-#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Ooxml/PackageTables.h"
 #include "Ruvex.Excel/Ooxml/WorkbookPart.h"
 
@@ -144,7 +144,8 @@ std::vector<SheetChart> ChartPartReader::Read(const Formats::ZipArchive& archive
   for (const ChartFrame<const XmlElement>& frame : ChartFrames(archive, *drawing, drawingRoot)) {
     const int row = AnchorIndex(*frame.Anchor, "row");
     const int column = AnchorIndex(*frame.Anchor, "col");
-    std::unique_ptr<XmlElement> chart = frame.ChartPart ? StrictNamespaces::LoadXml(archive, *frame.ChartPart) : nullptr;
+    std::unique_ptr<XmlElement> chart =
+        frame.ChartPart ? StrictNamespaces::LoadXml(archive, *frame.ChartPart) : nullptr;
     if (!chart) throw CorruptPackageException::ChartPartMissing();
 
     std::vector<Core::Model::SheetObject> shapes;

@@ -62,8 +62,7 @@ class ChartPartReader {
                                                    const ChartExNameProvider& chartExNames);
 
   static std::vector<ChartFrame<const XmlElement>> ChartFrames(const Formats::ZipArchive& archive,
-                                                               const std::string& drawingPart,
-                                                               const XmlElement& root);
+                                                               const std::string& drawingPart, const XmlElement& root);
   static std::vector<ChartFrame<XmlElement>> ChartFrames(const Formats::ZipArchive& archive,
                                                          const std::string& drawingPart, XmlElement& root);
 

@@ -54,11 +54,13 @@ PositionMap<std::string> CommentsReader::ReadComments(const ZipArchive& archive,
 }
 
 void HyperlinkExpansion::Expand(int rowA, int rowB, int columnA, int columnB, const CellTable& contents,
-                                const PositionMap<std::string>& comments, const std::function<void(int, int)>& produce) {
+                                const PositionMap<std::string>& comments,
+                                const std::function<void(int, int)>& produce) {
   const int top = std::min(rowA, rowB), bottom = std::max(rowA, rowB);
   const int left = std::min(columnA, columnB), right = std::max(columnA, columnB);
   if (top < 0 || left < 0) return;
-  const std::int64_t count = (static_cast<std::int64_t>(bottom) - top + 1) * (static_cast<std::int64_t>(right) - left + 1);
+  const std::int64_t count =
+      (static_cast<std::int64_t>(bottom) - top + 1) * (static_cast<std::int64_t>(right) - left + 1);
   if (count <= CellLimit) {
     for (int r = top; r <= bottom; ++r) {
       for (int c = left; c <= right; ++c) produce(r, c);
@@ -78,8 +80,8 @@ void HyperlinkExpansion::Expand(int rowA, int rowB, int columnA, int columnB, co
   }
 }
 
-void HyperlinkReader::ExpandHyperlinkRef(std::string_view ref, const std::string& part,
-                                         const CellTable& contents, const PositionMap<std::string>& comments,
+void HyperlinkReader::ExpandHyperlinkRef(std::string_view ref, const std::string& part, const CellTable& contents,
+                                         const PositionMap<std::string>& comments,
                                          const std::function<void(int, int)>& produce) {
   std::size_t i = 0;
   while (i < ref.size()) {
@@ -128,8 +130,9 @@ PositionMap<Hyperlink> HyperlinkReader::ReadHyperlinks(const ZipArchive& archive
       std::string t = OoxmlParts::DecodeEscapes(*tooltipAttr);
       if (!t.empty()) tooltip = std::move(t);
     }
-    ExpandHyperlinkRef(*ref, sheetPart, contents, comments,
-                       [&](int row, int column) { links.Set(PositionKey(row, column), Hyperlink{link, tooltip}); });
+    ExpandHyperlinkRef(*ref, sheetPart, contents, comments, [&](int row, int column) {
+      links.Set(PositionKey(row, column), Hyperlink{link, tooltip});
+    });
   }
   return links;
 }

@@ -36,7 +36,8 @@ class DrawingObjectWalker {
   // The objects of a drawing whose object elements are in `objectNamespace`
   // (the spreadsheet-drawing namespace, or the chart-drawing one for shapes on
   // a chart). A null root is an argument error naming "root".
-  static std::vector<WalkedObject<const XmlElement>> Enumerate(const XmlElement* root, std::string_view objectNamespace);
+  static std::vector<WalkedObject<const XmlElement>> Enumerate(const XmlElement* root,
+                                                               std::string_view objectNamespace);
   static std::vector<WalkedObject<XmlElement>> Enumerate(XmlElement* root, std::string_view objectNamespace);
 
   // The objects of an Office 2007 shape blob: an "object" root is itself the

@@ -1,8 +1,8 @@
 #include "Ruvex.Excel/Ooxml/NumericText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstdlib>
 
 namespace Ruvex::Excel {

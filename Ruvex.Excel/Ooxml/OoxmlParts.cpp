@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "Ruvex.Core/Text/Utf8.h"
-#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
 
 namespace Ruvex::Excel {
 
@@ -101,7 +101,8 @@ bool OoxmlParts::IsRelType(const std::optional<std::string>& type, std::string_v
   static const std::string transitional = std::string(TransitionalBase) + "officeDocument/2006/relationships/";
   static const std::string strict = std::string(StrictBase) + "officeDocument/relationships/";
   std::string_view t = *type;
-  return (t.size() == transitional.size() + shortName.size() && t.starts_with(transitional) && t.ends_with(shortName)) ||
+  return (t.size() == transitional.size() + shortName.size() && t.starts_with(transitional) &&
+          t.ends_with(shortName)) ||
          (t.size() == strict.size() + shortName.size() && t.starts_with(strict) && t.ends_with(shortName));
 }
 
@@ -142,7 +143,8 @@ std::string OoxmlParts::ResolvePartPath(std::string_view source, std::string_vie
     std::size_t start = 0;
     for (;;) {
       std::size_t next = folder.find('/', start);
-      segments.emplace_back(folder.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
+      segments.emplace_back(
+          folder.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start));
       if (next == std::string_view::npos) break;
       start = next + 1;
     }
@@ -190,8 +192,8 @@ std::string OoxmlParts::DecodeEscapes(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     if (i + 6 < s.size() && s[i] == '_' && s[i + 1] == 'x' && s[i + 6] == '_' && hex(s[i + 2]) >= 0 &&
         hex(s[i + 3]) >= 0 && hex(s[i + 4]) >= 0 && hex(s[i + 5]) >= 0) {
-      char16_t unit = static_cast<char16_t>((hex(s[i + 2]) << 12) | (hex(s[i + 3]) << 8) | (hex(s[i + 4]) << 4) |
-                                            hex(s[i + 5]));
+      char16_t unit =
+          static_cast<char16_t>((hex(s[i + 2]) << 12) | (hex(s[i + 3]) << 8) | (hex(s[i + 4]) << 4) | hex(s[i + 5]));
       // A surrogate pair may be written as two escapes.
       if (unit >= 0xD800 && unit <= 0xDBFF && i + 13 < s.size() && s[i + 7] == '_' && s[i + 8] == 'x' &&
           s[i + 13] == '_' && hex(s[i + 9]) >= 0 && hex(s[i + 10]) >= 0 && hex(s[i + 11]) >= 0 && hex(s[i + 12]) >= 0) {

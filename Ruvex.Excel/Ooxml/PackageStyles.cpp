@@ -49,9 +49,11 @@ std::vector<bool> PackageStyles::ReadCellXfStrikes(const ZipArchive& archive, co
       const std::string* applyFont = xf->Attr("applyFont");
       if (applyFont && (*applyFont == "0" || *applyFont == "false")) {
         int style = IndexOr(*xf, "xfId", -1, part);
-        if (style >= 0 && style < static_cast<int>(styleFonts.size())) font = styleFonts[static_cast<std::size_t>(style)];
+        if (style >= 0 && style < static_cast<int>(styleFonts.size()))
+          font = styleFonts[static_cast<std::size_t>(style)];
       }
-      flags.push_back(font >= 0 && font < static_cast<int>(fontStrikes.size()) && fontStrikes[static_cast<std::size_t>(font)]);
+      flags.push_back(font >= 0 && font < static_cast<int>(fontStrikes.size()) &&
+                      fontStrikes[static_cast<std::size_t>(font)]);
     }
   }
   return flags;

@@ -7,12 +7,12 @@
 #include "Ruvex.Core/Common/FormatException.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Core/Text/WhiteSpace.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formats/Base64.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/DataMashup.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
-#include "Ruvex.Excel/Errors/PackageException.h"
 
 namespace Ruvex::Excel {
 
@@ -61,8 +61,12 @@ char32_t CodePointAt(std::string_view text, std::size_t i, std::size_t& next) {
 bool ContinuesIdentifier(char32_t cp) {
   if (cp == '_' || cp == '.') return true;
   switch (u_charType(static_cast<UChar32>(cp))) {
-    case U_UPPERCASE_LETTER: case U_LOWERCASE_LETTER: case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER: case U_OTHER_LETTER: case U_DECIMAL_DIGIT_NUMBER:
+    case U_UPPERCASE_LETTER:
+    case U_LOWERCASE_LETTER:
+    case U_TITLECASE_LETTER:
+    case U_MODIFIER_LETTER:
+    case U_OTHER_LETTER:
+    case U_DECIMAL_DIGIT_NUMBER:
       return true;
     default:
       return false;

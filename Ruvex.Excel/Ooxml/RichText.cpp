@@ -51,8 +51,10 @@ RichText RichTextReader::Parse(const Formats::XmlElement& element) {
         measureUnmeasured();
         unmeasuredFrom = text.size();
       }
-      if (text.empty()) text = std::move(t);
-      else text += t;
+      if (text.empty())
+        text = std::move(t);
+      else
+        text += t;
     } else if (child.LocalName == "r") {
       if (!hasRuns) {
         hasRuns = true;

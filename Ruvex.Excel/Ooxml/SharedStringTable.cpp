@@ -105,7 +105,8 @@ std::vector<RichText> SharedStringTable::Parse(Formats::ByteSource& source, std:
 }
 
 std::vector<RichText> SharedStringTable::Read(const ZipArchive& archive, const std::string& workbookPart) {
-  std::string part = OoxmlParts::FindPartByRelType(archive, workbookPart, "sharedStrings").value_or("xl/sharedStrings.xml");
+  std::string part =
+      OoxmlParts::FindPartByRelType(archive, workbookPart, "sharedStrings").value_or("xl/sharedStrings.xml");
   const ZipEntryInfo* entry = OoxmlParts::GetPart(archive, part);
   if (!entry) return {};
   std::vector<RichText> strings;

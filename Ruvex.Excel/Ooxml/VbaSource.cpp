@@ -14,7 +14,6 @@ using Core::Model::VbaModuleKind;
 
 namespace {
 
-
 bool EndsWithTrueIgnoringCase(std::string_view s) {
   if (s.size() < 4) return false;
   std::string tail(s.substr(s.size() - 4));

@@ -2,9 +2,9 @@
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formula/FormulaPrefixes.h"
 #include "Ruvex.Excel/Formula/StructuredReferences.h"
-#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Ooxml/PackageTables.h"
 
 namespace Ruvex::Excel {
@@ -64,7 +64,8 @@ std::vector<SheetEntry> WorkbookPart::ReadSheetEntriesAndDates(const ZipArchive&
     } else {
       continue;  // dialog and macro sheets
     }
-    entries.push_back({std::move(name), OoxmlParts::StoredName(archive, OoxmlParts::ResolvePartPath(w, rel->Target)), kind});
+    entries.push_back(
+        {std::move(name), OoxmlParts::StoredName(archive, OoxmlParts::ResolvePartPath(w, rel->Target)), kind});
   }
   return entries;
 }
@@ -106,9 +107,9 @@ std::vector<Core::Model::DefinedName> WorkbookPart::ReadDefinedNames(const ZipAr
     }
     std::string text = OoxmlParts::TextValue(*element, true);
     if (text.find('[') != std::string::npos && !tables) tables = PackageTables::ReadTables(archive);
-    defined.RefersTo = StructuredReferences::ToDisplay(
-        FormulaPrefixes::Strip(ExternalBookRefExpander::Expand(text, bookPaths)),
-        text.find('[') != std::string::npos ? *tables : noTables, "", -1, -1);
+    defined.RefersTo =
+        StructuredReferences::ToDisplay(FormulaPrefixes::Strip(ExternalBookRefExpander::Expand(text, bookPaths)),
+                                        text.find('[') != std::string::npos ? *tables : noTables, "", -1, -1);
     names.push_back(std::move(defined));
   }
   return names;
@@ -131,7 +132,8 @@ ExternalBookRefExpander::BookPaths WorkbookPart::ReadExternalBookPaths(const Zip
   const std::string w = FindWorkbookPart(archive);
   auto root = OoxmlParts::LoadXml(archive, w);
   if (!root) return paths;
-  const XmlElement* refs = root->LocalName == "externalReferences" ? root.get() : root->FirstDescendant("externalReferences");
+  const XmlElement* refs =
+      root->LocalName == "externalReferences" ? root.get() : root->FirstDescendant("externalReferences");
   if (!refs) return paths;
   const Relationships rels = OoxmlParts::ReadRelationships(archive, w);
   for (const XmlElement* ref : refs->Children("externalReference")) {
@@ -141,7 +143,8 @@ ExternalBookRefExpander::BookPaths WorkbookPart::ReadExternalBookPaths(const Zip
       paths.emplace_back(std::nullopt);
       continue;
     }
-    paths.push_back(TryReadExternalBookPath(archive, OoxmlParts::StoredName(archive, OoxmlParts::ResolvePartPath(w, rel->Target))));
+    paths.push_back(
+        TryReadExternalBookPath(archive, OoxmlParts::StoredName(archive, OoxmlParts::ResolvePartPath(w, rel->Target))));
   }
   return paths;
 }
@@ -167,7 +170,8 @@ std::optional<std::string> WorkbookPart::ReadExternalBookPath(const ZipArchive& 
   if (!rel) return std::nullopt;
   std::string path = OoxmlParts::UnescapeUri(rel->Target);
   auto startsWithIgnoreCase = [&](std::string_view prefix) {
-    return path.size() >= prefix.size() && Core::Text::EqualsOrdinalIgnoreCase(std::string_view(path).substr(0, prefix.size()), prefix);
+    return path.size() >= prefix.size() &&
+           Core::Text::EqualsOrdinalIgnoreCase(std::string_view(path).substr(0, prefix.size()), prefix);
   };
   if (path.size() >= 8 && startsWithIgnoreCase("file:///")) {
     path.erase(0, 8);

@@ -10,8 +10,8 @@
 
 #include "Ruvex.Core/Model/DefinedName.h"
 #include "Ruvex.Core/Model/SheetKind.h"
-#include "Ruvex.Excel/Ooxml/DateSystem.h"
 #include "Ruvex.Excel/Formula/ExternalBookRefExpander.h"
+#include "Ruvex.Excel/Ooxml/DateSystem.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 
 namespace Ruvex::Excel {

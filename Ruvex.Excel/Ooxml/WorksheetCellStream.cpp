@@ -1,10 +1,10 @@
 #include "Ruvex.Excel/Ooxml/WorksheetCellStream.h"
 
 #include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
-#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Ooxml/RichTextStream.h"
 
 namespace Ruvex::Excel {
@@ -19,11 +19,16 @@ constexpr std::size_t kMaxHyperlinks = 1u << 20;
 
 std::optional<std::string>* Slot(CellElement& c, int which) {
   switch (which) {
-    case 0: return &c.R;
-    case 1: return &c.T;
-    case 2: return &c.S;
-    case 3: return &c.Vm;
-    default: return &c.Cm;
+    case 0:
+      return &c.R;
+    case 1:
+      return &c.T;
+    case 2:
+      return &c.S;
+    case 3:
+      return &c.Vm;
+    default:
+      return &c.Cm;
   }
 }
 
@@ -137,7 +142,6 @@ class CellHandler final : public Formats::XmlSaxHandler {
   }
 
  private:
-
   std::optional<std::string> Space(const XmlAttributes& a) const {
     for (int i = 0; i < a.Count(); ++i) {
       if (a.LocalName(i) == space_ && a.Uri(i) && Formats::XmlNamespaceUri == a.Uri(i)) return a.Value(i);
@@ -287,7 +291,9 @@ class CellHandler final : public Formats::XmlSaxHandler {
 }  // namespace
 
 std::string CellElement::ValueText(bool decode) const {
-  std::string value = OoxmlParts::SpaceHandled(FirstValue, FirstValueSpace ? &*FirstValueSpace : Space ? &*Space : nullptr);
+  std::string value = OoxmlParts::SpaceHandled(FirstValue, FirstValueSpace ? &*FirstValueSpace
+                                                           : Space         ? &*Space
+                                                                           : nullptr);
   return decode ? OoxmlParts::DecodeEscapes(value) : value;
 }
 

@@ -38,8 +38,8 @@ struct CellElement {
   std::string FirstValue;            // raw text of the first `v`
   std::optional<std::string> FirstValueSpace;
   bool LastValueEmpty = true;
-  std::optional<RichText> Inline;               // first `is`
-  std::vector<FormulaElement> Formulas;         // `f` children in order
+  std::optional<RichText> Inline;        // first `is`
+  std::vector<FormulaElement> Formulas;  // `f` children in order
   bool HasValue() const noexcept { return ValueCount > 0; }
 
   // The first `v` under the xml:space rule, escapes decoded when asked.

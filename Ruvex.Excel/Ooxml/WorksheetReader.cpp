@@ -61,8 +61,8 @@ class CountedWorksheetBytes final : public Formats::ByteSource {
 bool ReserveByCellDensity(CellTable& table, std::uint64_t bytesRead, std::uint64_t partSize) {
   constexpr std::size_t kMeasuredCells = 1 << 15;
   if (table.Size() < kMeasuredCells || bytesRead == 0) return false;
-  const double expected = static_cast<double>(table.Size()) * static_cast<double>(partSize) /
-                          static_cast<double>(bytesRead);
+  const double expected =
+      static_cast<double>(table.Size()) * static_cast<double>(partSize) / static_cast<double>(bytesRead);
   const double ceiling = static_cast<double>(std::min<std::uint64_t>(partSize / 12 + 16, 1ull << 26));
   const auto n = static_cast<std::uint64_t>(std::min(expected * 1.125 + 1024, ceiling));
   if (n <= table.Capacity()) return true;
@@ -207,7 +207,7 @@ bool WorksheetReader::IsUncachedFormula(const CellElement& c) {
 }
 
 WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, const BookContext& book,
-                                                     const std::string& part) {
+                                                      const std::string& part) {
   int style = -1;
   if (c.S) {
     auto parsed = ReadCellIndex(*c.S);

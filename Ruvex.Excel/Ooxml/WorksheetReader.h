@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Excel/Formula/ExternalBookRefExpander.h"
+#include "Ruvex.Excel/Formula/TableRange.h"
 #include "Ruvex.Excel/Ooxml/CellMetadata.h"
 #include "Ruvex.Excel/Ooxml/CellTable.h"
 #include "Ruvex.Excel/Ooxml/DateSystem.h"
-#include "Ruvex.Excel/Formula/ExternalBookRefExpander.h"
-#include "Ruvex.Excel/Formula/TableRange.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Ooxml/PackageTables.h"
 #include "Ruvex.Excel/Ooxml/PositionMap.h"

@@ -10,14 +10,14 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/PackageException.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
-#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Painting/Package/PackageRouting.h"
 #include "Ruvex.Excel/Painting/Package/PackageWriter.h"
-#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
-#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 
 namespace Ruvex::Excel {
 

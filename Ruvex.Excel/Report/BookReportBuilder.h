@@ -24,7 +24,7 @@ class BookReportBuilder {
  public:
   // A new workbook whose first sheet, still named "result", holds the report.
   static ReportWorkbook Build(const Core::Comparison::BookComparison& comparison, std::string_view srcA,
-                             std::string_view srcB, std::string_view workDir, LocalDateTime time);
+                              std::string_view srcB, std::string_view workDir, LocalDateTime time);
 
   // Fills `wb`. workDir must be a result folder (ArgumentException naming
   // "outputDir" otherwise, before anything is written). With a back location

@@ -29,20 +29,19 @@ std::uint32_t BookSheetSpool::FormatId(const CellFormat& format) {
 }
 
 void BookSheetSpool::Add(const ReportSheet& sheet, const ReportCell* timeCell) {
-  ReportSheet::CellWriters writers{
-      [this](std::string& out, const CellFormat& format) {
-        const std::uint32_t id = FormatId(format);
-        char bytes[kFormatIdBytes];
-        std::memcpy(bytes, &id, kFormatIdBytes);
-        out += kFormatMark;
-        out.append(bytes, kFormatIdBytes);
-      },
-      [timeCell](std::string& out, const ReportCell& cell) {
-        if (&cell == timeCell)
-          out += kTimeMark;
-        else
-          AppendNumber(out, cell.Value());
-      }};
+  ReportSheet::CellWriters writers{[this](std::string& out, const CellFormat& format) {
+                                     const std::uint32_t id = FormatId(format);
+                                     char bytes[kFormatIdBytes];
+                                     std::memcpy(bytes, &id, kFormatIdBytes);
+                                     out += kFormatMark;
+                                     out.append(bytes, kFormatIdBytes);
+                                   },
+                                   [timeCell](std::string& out, const ReportCell& cell) {
+                                     if (&cell == timeCell)
+                                       out += kTimeMark;
+                                     else
+                                       AppendNumber(out, cell.Value());
+                                   }};
   const std::uint64_t start = file_.Size();
   const auto append = [this](std::string_view chunk) { file_.Append(chunk); };
   const std::size_t links = sheet.WriteSheetXml(writers, false, append);
@@ -57,11 +56,11 @@ void BookSheetSpool::WriteAll(ReportStyleRegistry& registry, LocalDateTime time,
   std::string timeText;
   AppendNumber(timeText, ReportRow::ToOaSerial(time));
   std::size_t sheet = 0;
-  bool links = false;      // in the sheet's relationships part
+  bool links = false;  // in the sheet's relationships part
   bool open = false;
   std::uint64_t left = 0;  // bytes of the open part not yet read
   std::string out;
-  std::string idBytes;     // of a format id cut by a chunk's end
+  std::string idBytes;  // of a format id cut by a chunk's end
   bool inId = false;
   const auto isMark = [](char c) { return c == kFormatMark || c == kTimeMark; };
   const auto flush = [&] {

@@ -241,10 +241,10 @@ std::string CellFormat::ToString() const {
   auto b = [](bool v) { return v ? "True" : "False"; };
   auto t = [](const OptText& v) { return v ? *v : std::string(); };
   return std::string("CellFormat { Bold = ") + b(f.Bold) + ", Underline = " + b(f.Underline) +
-         ", Strike = " + b(f.Strike) + ", Color = " + t(f.Color) + ", Size = " + t(f.Size) +
-         ", Fill = " + t(f.Fill) + ", Left = " + t(f.Left) + ", Right = " + t(f.Right) + ", Top = " + t(f.Top) +
-         ", Bottom = " + t(f.Bottom) + ", Horizontal = " + t(f.Horizontal) + ", Vertical = " + t(f.Vertical) +
-         ", Wrap = " + b(f.Wrap) + ", Shrink = " + b(f.Shrink) + ", NumFmt = " + t(f.NumFmt) + " }";
+         ", Strike = " + b(f.Strike) + ", Color = " + t(f.Color) + ", Size = " + t(f.Size) + ", Fill = " + t(f.Fill) +
+         ", Left = " + t(f.Left) + ", Right = " + t(f.Right) + ", Top = " + t(f.Top) + ", Bottom = " + t(f.Bottom) +
+         ", Horizontal = " + t(f.Horizontal) + ", Vertical = " + t(f.Vertical) + ", Wrap = " + b(f.Wrap) +
+         ", Shrink = " + b(f.Shrink) + ", NumFmt = " + t(f.NumFmt) + " }";
 }
 
 CellFormat CellFormat::WithUnderline(bool underline) const {

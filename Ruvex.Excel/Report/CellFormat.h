@@ -22,9 +22,9 @@ class CellFormat {
     bool Bold = false;
     bool Underline = false;
     bool Strike = false;
-    OptText Color;  // absent = the default text colour
-    OptText Size;   // absent = "11"
-    OptText Fill;   // absent = no fill
+    OptText Color;                     // absent = the default text colour
+    OptText Size;                      // absent = "11"
+    OptText Fill;                      // absent = no fill
     OptText Left, Right, Top, Bottom;  // "style" or "style:colour"
     OptText Horizontal;                // absent = not written
     OptText Vertical;                  // absent = "center"

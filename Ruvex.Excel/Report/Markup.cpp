@@ -10,9 +10,7 @@ using Ruvex::Core::Text::AppendUtf8;
 using Ruvex::Core::Text::DecodeNext;
 using Ruvex::Core::Text::ReplacementCharacter;
 
-bool IsHex(char c) noexcept {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHex(char c) noexcept { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // "_x" four hex digits "_" starting at i.
 bool IsEncodedCharacter(std::string_view s, std::size_t i) noexcept {
@@ -40,11 +38,21 @@ void Append(std::string& out, std::string_view s, bool cellText) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '\'': out += "&apos;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '&':
+          out += "&amp;";
+          break;
+        case '\'':
+          out += "&apos;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
         case '_':
           out += cellText && IsEncodedCharacter(s, i) ? "_x005F_" : "_";
           break;

@@ -93,7 +93,8 @@ std::string ReportRow::ClipForCell(std::string_view text) {
 }
 
 void ReportRow::ClipInPlace(std::string& text) {
-  if (text.size() > kCellTextLimit && Core::Text::Utf16Length(text) > kCellTextLimit) text = ClipForCell(std::string_view(text));
+  if (text.size() > kCellTextLimit && Core::Text::Utf16Length(text) > kCellTextLimit)
+    text = ClipForCell(std::string_view(text));
 }
 
 ReportRow::OptText ReportRow::ClipForCell(const OptText& text) {

@@ -68,7 +68,7 @@ class ReportRow {
   // Days since 1899-12-30 00:00.
   static double ToOaSerial(LocalDateTime time);
 
-private:
+ private:
   friend class ReportRowSpool;
   ReportCell& Add(std::int32_t column, const CellFormat& format);
 

@@ -43,7 +43,7 @@ class ReportRowSpool {
   void Flush() const;
 
   int fd_ = -1;
-  mutable std::string pending_;  // encoded rows not yet written
+  mutable std::string pending_;        // encoded rows not yet written
   mutable std::uint64_t written_ = 0;  // bytes in the file
   std::size_t count_ = 0;
   std::size_t slots_ = 0;

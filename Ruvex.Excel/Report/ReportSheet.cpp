@@ -206,10 +206,11 @@ std::size_t ReportSheet::WriteSheetXmlWith(Style& style, Number& number, bool se
     }
   };
 
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-         "<sheetPr><outlinePr summaryBelow=\"0\" summaryRight=\"0\"/>";
+  out +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<sheetPr><outlinePr summaryBelow=\"0\" summaryRight=\"0\"/>";
   if (FitToPage) out += "<pageSetUpPr fitToPage=\"1\"/>";
   out += "</sheetPr>";
 
@@ -301,14 +302,16 @@ std::size_t ReportSheet::WriteSheetXmlWith(Style& style, Number& number, bool se
   }
   const std::size_t external = AppendHyperlinks(out, flushIfFull);
   if (FitToPage) {
-    out += "<pageMargins left=\"0.70866141732283472\" right=\"0.70866141732283472\" top=\"0.74803149606299213\" "
-           "bottom=\"0.74803149606299213\" header=\"0.31496062992125984\" footer=\"0.31496062992125984\"/>"
-           "<pageSetup paperSize=\"9\" scale=\"";
+    out +=
+        "<pageMargins left=\"0.70866141732283472\" right=\"0.70866141732283472\" top=\"0.74803149606299213\" "
+        "bottom=\"0.74803149606299213\" header=\"0.31496062992125984\" footer=\"0.31496062992125984\"/>"
+        "<pageSetup paperSize=\"9\" scale=\"";
     AppendInteger(out, Scale);
     out += "\" fitToHeight=\"0\" orientation=\"portrait\"/>";
   }
-  out += "<ignoredErrors><ignoredError sqref=\"A1:XFD1048576\" numberStoredAsText=\"1\"/></ignoredErrors>"
-         "</worksheet>";
+  out +=
+      "<ignoredErrors><ignoredError sqref=\"A1:XFD1048576\" numberStoredAsText=\"1\"/></ignoredErrors>"
+      "</worksheet>";
   write(out);
   return external;
 }

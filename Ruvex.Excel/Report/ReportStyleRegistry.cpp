@@ -38,9 +38,8 @@ std::int32_t ReportStyleRegistry::Index(const CellFormat& format) {
   const std::int32_t borderId = border.empty() ? 0 : borderBase_ + IndexOf(borders_, border);
   const std::int32_t numFmt = format.NumFmt() ? NumFmtId(*format.NumFmt()) : 0;
 
-  std::string xf = "<xf numFmtId=\"" + std::to_string(numFmt) + "\" fontId=\"" + std::to_string(font) +
-                   "\" fillId=\"" + std::to_string(fillId) + "\" borderId=\"" + std::to_string(borderId) +
-                   "\" xfId=\"0\"";
+  std::string xf = "<xf numFmtId=\"" + std::to_string(numFmt) + "\" fontId=\"" + std::to_string(font) + "\" fillId=\"" +
+                   std::to_string(fillId) + "\" borderId=\"" + std::to_string(borderId) + "\" xfId=\"0\"";
   if (numFmt != 0) xf += " applyNumberFormat=\"1\"";
   xf += " applyFont=\"1\"";
   if (fillId != 0) xf += " applyFill=\"1\"";

@@ -19,8 +19,8 @@ class ReportStyleRegistry {
  public:
   // The bases are the counts of the fixed entries that open each list of the
   // styles part, and the first custom number-format id.
-  ReportStyleRegistry(std::int32_t fontBase, std::int32_t fillBase, std::int32_t borderBase, std::int32_t cellFormatBase,
-                      std::int32_t numFmtBase);
+  ReportStyleRegistry(std::int32_t fontBase, std::int32_t fillBase, std::int32_t borderBase,
+                      std::int32_t cellFormatBase, std::int32_t numFmtBase);
 
   std::int32_t Index(const CellFormat& format);
   // "@" is the built-in text format 49 and is never registered.

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -57,8 +57,16 @@ std::string ReportWorkbook::SanitizeSheetName(std::string_view name) {
   kept.reserve(name.size());
   for (const char c : name) {
     switch (c) {
-      case '/': case '*': case ':': case '?': case '[': case '\\': case ']': break;
-      default: kept += c;
+      case '/':
+      case '*':
+      case ':':
+      case '?':
+      case '[':
+      case '\\':
+      case ']':
+        break;
+      default:
+        kept += c;
     }
   }
   if (kept.empty()) return "result";
@@ -86,17 +94,19 @@ std::string ReportWorkbook::ThemeXml() {
 
 std::string ReportWorkbook::ContentTypesXml() const {
   std::string out(kDeclaration);
-  out += R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-         R"(<Default Extension="xml" ContentType="application/xml"/>)"
-         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
+  out +=
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
   for (std::size_t n = 1; n <= SheetCount(); ++n) {
     out += R"(<Override PartName="/xl/worksheets/sheet)" + Number(n) +
            R"(.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)";
   }
-  out += R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
-         R"(<Override PartName="/xl/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/>)"
-         R"(</Types>)";
+  out +=
+      R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
+      R"(<Override PartName="/xl/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/>)"
+      R"(</Types>)";
   return out;
 }
 
@@ -117,20 +127,23 @@ std::string ReportWorkbook::WorkbookRelsXml() const {
   std::string out(kDeclaration);
   out += kRelationshipsOpen;
   for (std::size_t n = 1; n <= SheetCount(); ++n) {
-    out += R"(<Relationship Id="rId)" + Number(n) +
-           R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet)" +
-           Number(n) + R"(.xml"/>)";
+    out +=
+        R"(<Relationship Id="rId)" + Number(n) +
+        R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet)" +
+        Number(n) + R"(.xml"/>)";
   }
   out += R"(<Relationship Id="rId)" + Number(SheetCount() + 1) +
          R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)";
-  out += R"(<Relationship Id="rId)" + Number(SheetCount() + 2) +
-         R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)";
+  out +=
+      R"(<Relationship Id="rId)" + Number(SheetCount() + 2) +
+      R"(" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme" Target="theme/theme1.xml"/>)";
   out += "</Relationships>";
   return out;
 }
 
-void ReportWorkbook::WriteLinkRelsXml(const std::function<void(const std::function<void(const std::string&)>&)>& targets,
-                                      const ReportSheet::TextWriter& write) {
+void ReportWorkbook::WriteLinkRelsXml(
+    const std::function<void(const std::function<void(const std::string&)>&)>& targets,
+    const ReportSheet::TextWriter& write) {
   // An index of thousands of files links every copy: written in chunks.
   constexpr std::size_t kRelsChunk = 1 << 16;
   std::string out(kDeclaration);
@@ -162,7 +175,8 @@ std::string ReportWorkbook::StylesXml() const {
     out += "</numFmts>";
   }
   out += R"(<fonts count=")" + Number(styles_.Fonts().size() + 1) + R"(">)";
-  out += R"(<font><sz val="11"/><color theme="1"/><name val="Yu Gothic"/><family val="2"/><scheme val="minor"/></font>)";
+  out +=
+      R"(<font><sz val="11"/><color theme="1"/><name val="Yu Gothic"/><family val="2"/><scheme val="minor"/></font>)";
   for (const auto& font : styles_.Fonts()) out += font;
   out += "</fonts>";
   out += R"(<fills count=")" + Number(styles_.Fills().size() + 2) + R"(">)";
@@ -172,14 +186,17 @@ std::string ReportWorkbook::StylesXml() const {
   out += R"(<borders count=")" + Number(styles_.Borders().size() + 1) + R"(">)";
   out += R"(<border><left/><right/><top/><bottom/><diagonal/></border>)";
   for (const auto& border : styles_.Borders()) out += border;
-  out += R"(</borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"><alignment vertical="center"/></xf></cellStyleXfs>)";
+  out +=
+      R"(</borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"><alignment vertical="center"/></xf></cellStyleXfs>)";
   out += R"(<cellXfs count=")" + Number(styles_.CellFormats().size() + 1) + R"(">)";
-  out += R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1"><alignment vertical="center"/></xf>)";
+  out +=
+      R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0" applyAlignment="1"><alignment vertical="center"/></xf>)";
   for (const auto& xf : styles_.CellFormats()) out += xf;
-  out += R"(</cellXfs><cellStyles count="1"><cellStyle name="標準" xfId="0" builtinId="0"/></cellStyles>)"
-         R"(<dxfs count="3"><dxf><font><b/><i val="0"/><color rgb="FFFF0000"/></font></dxf>)"
-         R"(<dxf><fill><patternFill><bgColor theme="9" tint="0.59996337778862885"/></patternFill></fill></dxf>)"
-         R"(<dxf><font><b val="0"/><i val="0"/><color theme="9" tint="0.59996337778862885"/></font></dxf></dxfs></styleSheet>)";
+  out +=
+      R"(</cellXfs><cellStyles count="1"><cellStyle name="標準" xfId="0" builtinId="0"/></cellStyles>)"
+      R"(<dxfs count="3"><dxf><font><b/><i val="0"/><color rgb="FFFF0000"/></font></dxf>)"
+      R"(<dxf><fill><patternFill><bgColor theme="9" tint="0.59996337778862885"/></patternFill></fill></dxf>)"
+      R"(<dxf><font><b val="0"/><i val="0"/><color theme="9" tint="0.59996337778862885"/></font></dxf></dxfs></styleSheet>)";
   return out;
 }
 

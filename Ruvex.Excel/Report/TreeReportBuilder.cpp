@@ -63,11 +63,20 @@ struct BookSheet {
 
 const std::shared_ptr<const std::vector<ReportColumn>>& TreeReportBuilder::Columns() {
   static const auto kColumns = std::make_shared<const std::vector<ReportColumn>>(std::vector<ReportColumn>{
-      {1, 1, 2.58203125, false, {}},    {2, 2, 4.08203125, false, {}},   {3, 3, 8.08203125, false, {}},
-      {4, 4, 2.58203125, false, {}},    {5, 5, 10.58203125, false, {}},  {6, 6, 36.58203125, false, {}},
-      {7, 7, 18.58203125, false, {}},   {8, 8, 8.08203125, false, {}},   {9, 9, 2.58203125, false, {}},
-      {10, 10, 10.58203125, false, {}}, {11, 11, 36.58203125, false, {}}, {12, 12, 2.58203125, false, {}},
-      {13, 13, 2.58203125, false, {}},  {14, 16384, 2.58203125, false, {}},
+      {1, 1, 2.58203125, false, {}},
+      {2, 2, 4.08203125, false, {}},
+      {3, 3, 8.08203125, false, {}},
+      {4, 4, 2.58203125, false, {}},
+      {5, 5, 10.58203125, false, {}},
+      {6, 6, 36.58203125, false, {}},
+      {7, 7, 18.58203125, false, {}},
+      {8, 8, 8.08203125, false, {}},
+      {9, 9, 2.58203125, false, {}},
+      {10, 10, 10.58203125, false, {}},
+      {11, 11, 36.58203125, false, {}},
+      {12, 12, 2.58203125, false, {}},
+      {13, 13, 2.58203125, false, {}},
+      {14, 16384, 2.58203125, false, {}},
   });
   return kColumns;
 }
@@ -88,11 +97,15 @@ TwoWayMark TreeReportBuilder::Mark(const TreeReportEntry& entry) {
     return TwoWayMarks::Of(BookPairComparison{entry.NameA, entry.NameB, entry.PairComparison, std::nullopt, {}});
   }
   switch (entry.Diff) {
-    case TreeReportDiff::OnlyA: return {TwoWayContent::OnlyA, TwoWayNaming::Same};
-    case TreeReportDiff::OnlyB: return {TwoWayContent::OnlyB, TwoWayNaming::Same};
-    case TreeReportDiff::Different: return {TwoWayContent::Differs, naming};
+    case TreeReportDiff::OnlyA:
+      return {TwoWayContent::OnlyA, TwoWayNaming::Same};
+    case TreeReportDiff::OnlyB:
+      return {TwoWayContent::OnlyB, TwoWayNaming::Same};
+    case TreeReportDiff::Different:
+      return {TwoWayContent::Differs, naming};
     case TreeReportDiff::Same:
-    case TreeReportDiff::Failed: break;
+    case TreeReportDiff::Failed:
+      break;
   }
   return {TwoWayContent::Same, naming};
 }
@@ -110,9 +123,15 @@ std::string TreeReportBuilder::Word(const TwoWayMark& mark) {
             : mark.Naming == TwoWayNaming::PathDiffers ? "Mark2.DiffersAndPath"
                                                        : "Mark2.Differs";
       break;
-    case TwoWayContent::OnlyA: key = "Mark2.OnlyA"; break;
-    case TwoWayContent::OnlyB: key = "Mark2.OnlyB"; break;
-    case TwoWayContent::Moved: key = "Mark2.Moved"; break;
+    case TwoWayContent::OnlyA:
+      key = "Mark2.OnlyA";
+      break;
+    case TwoWayContent::OnlyB:
+      key = "Mark2.OnlyB";
+      break;
+    case TwoWayContent::Moved:
+      key = "Mark2.Moved";
+      break;
   }
   std::string word = Localization::Loc::Get(key);
   if (mark.Content == TwoWayContent::MaybeDiffers) word += "?";

@@ -6,11 +6,16 @@ const char* ToString(TreeReportEntryKind kind) { return kind == TreeReportEntryK
 
 const char* ToString(TreeReportDiff diff) {
   switch (diff) {
-    case TreeReportDiff::Same: return "Same";
-    case TreeReportDiff::OnlyA: return "OnlyA";
-    case TreeReportDiff::OnlyB: return "OnlyB";
-    case TreeReportDiff::Different: return "Different";
-    case TreeReportDiff::Failed: return "Failed";
+    case TreeReportDiff::Same:
+      return "Same";
+    case TreeReportDiff::OnlyA:
+      return "OnlyA";
+    case TreeReportDiff::OnlyB:
+      return "OnlyB";
+    case TreeReportDiff::Different:
+      return "Different";
+    case TreeReportDiff::Failed:
+      return "Failed";
   }
   return "?";
 }

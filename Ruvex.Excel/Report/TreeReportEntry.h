@@ -45,9 +45,9 @@ struct TreeReportEntry {
   OptText NameA;  // absent when only on side B
   OptText NameB;  // absent when only on side A
   TreeReportDiff Diff;
-  std::string DirId;   // the folder's ID (a file's: its folder's); empty in a plain folder comparison
-  std::int32_t FileNo; // the file's number in its folder; 0 for folders
-  OptText OutputA;     // file: the painted or plain copy; folder: the output folder
+  std::string DirId;    // the folder's ID (a file's: its folder's); empty in a plain folder comparison
+  std::int32_t FileNo;  // the file's number in its folder; 0 for folders
+  OptText OutputA;      // file: the painted or plain copy; folder: the output folder
   OptText OutputB;
   OptText Error;
   Core::Comparison::BookComparison::Ptr PairComparison;  // set only when the pair differs

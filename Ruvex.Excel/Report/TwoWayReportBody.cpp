@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Comparison/Books/CodeComparator.h"
-#include "Ruvex.Core/Comparison/Sheets/LineRuns.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
+#include "Ruvex.Core/Comparison/Sheets/LineRuns.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Model/ChartDisplayText.h"
 #include "Ruvex.Core/Model/LineRangeText.h"
@@ -54,9 +54,8 @@ template <class T, class Key>
 std::vector<const T*> OrderedByName(const std::vector<T>& items, Key key) {
   std::vector<const T*> out;
   for (const T& item : items) out.push_back(&item);
-  std::stable_sort(out.begin(), out.end(), [&](const T* x, const T* y) {
-    return Core::Text::CompareOrdinalIgnoreCase(key(*x), key(*y)) < 0;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const T* x, const T* y) { return Core::Text::CompareOrdinalIgnoreCase(key(*x), key(*y)) < 0; });
   return out;
 }
 
@@ -88,12 +87,16 @@ void TwoWayReportBody::UnitRow(const OptText& nameA, const OptText& nameB, const
   ReportRow& row = sheet_.AddRow();
   NoteCell(row, note);
   row.Number(1, n, formats_(kUnitNumber))
-      .Text(2, "【A】", formats_("bold color=theme0 fill=theme9~-0.5 horizontal=right vertical=center shrinkToFit=1 numFmt=@"))
-      .Text(3, nameA ? *nameA : None(), formats_("bold color=theme0 fill=theme9~-0.5 vertical=center shrinkToFit=1 numFmt=@"))
+      .Text(2, "【A】",
+            formats_("bold color=theme0 fill=theme9~-0.5 horizontal=right vertical=center shrinkToFit=1 numFmt=@"))
+      .Text(3, nameA ? *nameA : None(),
+            formats_("bold color=theme0 fill=theme9~-0.5 vertical=center shrinkToFit=1 numFmt=@"))
       .Text(4, "【B】",
-            formats_("bold color=theme0 fill=theme9~-0.5 left=double:theme0 horizontal=right vertical=center shrinkToFit=1 "
-                     "numFmt=@"))
-      .Text(5, nameB ? *nameB : None(), formats_("bold color=theme0 fill=theme9~-0.5 vertical=center shrinkToFit=1 numFmt=@"));
+            formats_(
+                "bold color=theme0 fill=theme9~-0.5 left=double:theme0 horizontal=right vertical=center shrinkToFit=1 "
+                "numFmt=@"))
+      .Text(5, nameB ? *nameB : None(),
+            formats_("bold color=theme0 fill=theme9~-0.5 vertical=center shrinkToFit=1 numFmt=@"));
 }
 
 void TwoWayReportBody::Banner(const std::string& title) {
@@ -124,9 +127,7 @@ void TwoWayReportBody::BlockTitle(const char* key) {
                          "horizontal=centerContinuous vertical=center"));
 }
 
-std::string TwoWayReportBody::ValueFormat(const OptText& value) {
-  return value && !value->empty() ? " numFmt=@" : "";
-}
+std::string TwoWayReportBody::ValueFormat(const OptText& value) { return value && !value->empty() ? " numFmt=@" : ""; }
 
 const TwoWayReportBody::ItemFormats& TwoWayReportBody::ItemRowFormats(const std::string& fill, bool valuesFilled,
                                                                       bool plainLabels) {
@@ -141,7 +142,8 @@ const TwoWayReportBody::ItemFormats& TwoWayReportBody::ItemRowFormats(const std:
   ItemFormats formats{
       formats_(fill + " left=thin:auto top=thin:auto bottom=thin:auto horizontal=right vertical=center shrinkToFit=1 " +
                label),
-      formats_(fill + " left=double:auto top=thin:auto bottom=thin:auto horizontal=right vertical=center shrinkToFit=1 " +
+      formats_(fill +
+               " left=double:auto top=thin:auto bottom=thin:auto horizontal=right vertical=center shrinkToFit=1 " +
                label),
       {formats_(valueA), formats_(valueA + " numFmt=@")},
       {formats_(valueB), formats_(valueB + " numFmt=@")},
@@ -177,12 +179,10 @@ void TwoWayReportBody::GroupRows(const std::vector<LinePair>& items, bool marks)
     if (i == n - 1) edges += " bottom=thin:auto";
     const bool shown = marks && i == 0;
     const std::string label = shown ? "numFmt=@" : "numFmt=@\\ ";
-    const CellFormat& left =
-        formats_("fill=theme9~0.8 left=thin:auto right=hair:auto" + edges +
-                 " horizontal=right vertical=center shrinkToFit=1 " + label);
-    const CellFormat& right =
-        formats_("fill=theme9~0.8 left=double:auto right=hair:auto" + edges +
-                 " horizontal=right vertical=center shrinkToFit=1 " + label);
+    const CellFormat& left = formats_("fill=theme9~0.8 left=thin:auto right=hair:auto" + edges +
+                                      " horizontal=right vertical=center shrinkToFit=1 " + label);
+    const CellFormat& right = formats_("fill=theme9~0.8 left=double:auto right=hair:auto" + edges +
+                                       " horizontal=right vertical=center shrinkToFit=1 " + label);
     const auto& [textA, textB] = items[i];
     ReportRow& row = sheet_.AddRow(1);
     if (shown) {
@@ -190,8 +190,9 @@ void TwoWayReportBody::GroupRows(const std::vector<LinePair>& items, bool marks)
     } else {
       row.Blank(2, left);
     }
-    row.Text(3, textA,
-             formats_("left=hair:auto bottom=thin:auto horizontal=left vertical=center wrapText=1" + ValueFormat(textA)));
+    row.Text(
+        3, textA,
+        formats_("left=hair:auto bottom=thin:auto horizontal=left vertical=center wrapText=1" + ValueFormat(textA)));
     if (shown) {
       row.Text(4, "【B】", right);
     } else {
@@ -208,18 +209,17 @@ std::string TwoWayReportBody::Range(int first, int last, const std::function<std
   return first == last ? label(first) : label(first) + "-" + label(last);
 }
 
-std::string TwoWayReportBody::RowGap(int gap) {
-  return "(" + Core::Model::LineRangeText::Gap(gap, RowLabel) + ")";
-}
+std::string TwoWayReportBody::RowGap(int gap) { return "(" + Core::Model::LineRangeText::Gap(gap, RowLabel) + ")"; }
 
 std::string TwoWayReportBody::ColumnGap(int gap) {
   return "(" + Core::Model::LineRangeText::Gap(gap, ColumnLabel) + ")";
 }
 
-std::vector<TwoWayReportBody::LinePair> TwoWayReportBody::LineRows(
-    const Core::Matching::Pairing& pairs, const Core::Common::Pair<SharedList<int>>& redundant,
-    const std::vector<LineMatchQuality>& moved, const std::function<std::string(int)>& label,
-    const std::function<std::string(int)>& gap) {
+std::vector<TwoWayReportBody::LinePair> TwoWayReportBody::LineRows(const Core::Matching::Pairing& pairs,
+                                                                   const Core::Common::Pair<SharedList<int>>& redundant,
+                                                                   const std::vector<LineMatchQuality>& moved,
+                                                                   const std::function<std::string(int)>& label,
+                                                                   const std::function<std::string(int)>& gap) {
   struct Keyed {
     long long key;
     LinePair texts;
@@ -338,7 +338,8 @@ void TwoWayReportBody::SheetRows(const SheetComparison& comparison) {
       const auto [b, strikesB] = side(diff.B);
       ItemRow(a, b, kItemFill, false, strikesA, strikesB, false, std::nullopt);
     }
-    for (const auto& [a, b] : unreadShapes) ItemRow(a, b, kItemFill, false, std::nullopt, std::nullopt, false, std::nullopt);
+    for (const auto& [a, b] : unreadShapes)
+      ItemRow(a, b, kItemFill, false, std::nullopt, std::nullopt, false, std::nullopt);
   }
 
   // Charts.
@@ -355,7 +356,8 @@ void TwoWayReportBody::SheetRows(const SheetComparison& comparison) {
                                        chartRows(sheetA), chartRows(sheetB));
   if (!comparison.ChartDiffs.empty() || !unreadCharts.empty()) {
     BlockTitle("Report3.Block.Charts");
-    for (const auto& [a, b] : unreadCharts) ItemRow(a, b, kChartFill, true, std::nullopt, std::nullopt, false, std::nullopt);
+    for (const auto& [a, b] : unreadCharts)
+      ItemRow(a, b, kChartFill, true, std::nullopt, std::nullopt, false, std::nullopt);
     for (const ChartDiff& diff : *comparison.ChartDiffs) {
       const auto side = [](const std::optional<Core::Model::SheetChart>& chart) -> SideText {
         if (!chart) return {std::nullopt, None()};
@@ -388,8 +390,8 @@ void TwoWayReportBody::CodeUnits(const SharedList<CodeUnitComparison<Unit>>& uni
   if (kept.empty()) return;
   Banner(banner);
   for (const auto* unit : kept) {
-    ItemRow({"【A】", unit->A ? unit->A->Name() : None()}, {"【B】", unit->B ? unit->B->Name() : None()}, kUnitFill, true,
-            std::nullopt, std::nullopt, true, std::nullopt);
+    ItemRow({"【A】", unit->A ? unit->A->Name() : None()}, {"【B】", unit->B ? unit->B->Name() : None()}, kUnitFill,
+            true, std::nullopt, std::nullopt, true, std::nullopt);
     if (unit->A && unit->B && unit->LineComparison) CodeRows(*unit->LineComparison);
   }
 }
@@ -407,10 +409,12 @@ void TwoWayReportBody::CodeRows(const SheetComparison& lines) {
   for (const ExtraRun& run : LineRuns::Extra(*lines.RowPairs, {*lines.RedundantRows.A, *lines.RedundantRows.B})) {
     for (int i = run.First; i <= run.Last; ++i) {
       if (run.Side == Side::A) {
-        rows.push_back({(i + 1LL) * 2, {number(i), CodeComparator::LineText(*sheetA, i)}, {RowGap(run.Gap), std::nullopt}});
-      } else {
         rows.push_back(
-            {(run.Gap + 1LL) * 2 + 1, {RowGap(run.Gap), std::nullopt}, {number(i), CodeComparator::LineText(*sheetB, i)}});
+            {(i + 1LL) * 2, {number(i), CodeComparator::LineText(*sheetA, i)}, {RowGap(run.Gap), std::nullopt}});
+      } else {
+        rows.push_back({(run.Gap + 1LL) * 2 + 1,
+                        {RowGap(run.Gap), std::nullopt},
+                        {number(i), CodeComparator::LineText(*sheetB, i)}});
       }
     }
   }
@@ -420,10 +424,12 @@ void TwoWayReportBody::CodeRows(const SheetComparison& lines) {
                     {number(pair.IndexB), CodeComparator::LineText(*sheetB, pair.IndexB)}});
   }
   for (const CellPair& pair : *lines.DiffCells) {
-    rows.push_back({(pair.A.Row() + 1LL) * 2, {number(pair.A.Row()), pair.A.Content()}, {number(pair.B.Row()), pair.B.Content()}});
+    rows.push_back(
+        {(pair.A.Row() + 1LL) * 2, {number(pair.A.Row()), pair.A.Content()}, {number(pair.B.Row()), pair.B.Content()}});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
-  for (const Keyed& row : rows) ItemRow(row.a, row.b, kItemFill, false, std::nullopt, std::nullopt, false, std::nullopt);
+  for (const Keyed& row : rows)
+    ItemRow(row.a, row.b, kItemFill, false, std::nullopt, std::nullopt, false, std::nullopt);
 }
 
 template <class T>
@@ -457,7 +463,8 @@ void TwoWayReportBody::Build(const BookComparison& book) {
   for (const SheetPairComparison* pair : pairs) {
     const TwoWayMark mark = TwoWayMarks::Of(*pair, false);
     if (mark.Content == TwoWayContent::Same && mark.Naming == TwoWayNaming::Same) continue;
-    UnitRow(pair->NameA, pair->NameB, pair->Comparison ? UnreadNote::Join(pair->Comparison->UnreadNotes()) : std::nullopt);
+    UnitRow(pair->NameA, pair->NameB,
+            pair->Comparison ? UnreadNote::Join(pair->Comparison->UnreadNotes()) : std::nullopt);
     if (pair->Comparison) SheetRows(*pair->Comparison);
   }
 
@@ -512,7 +519,8 @@ void TwoWayReportBody::Build(const BookComparison& book) {
   if (book.UnreadStyles) {
     const UnreadStyles& styles = *book.UnreadStyles;
     const auto text = [&](char side, const OptText& name) {
-      const bool unread = styles.Sides && std::find(styles.Sides->begin(), styles.Sides->end(), side) != styles.Sides->end();
+      const bool unread =
+          styles.Sides && std::find(styles.Sides->begin(), styles.Sides->end(), side) != styles.Sides->end();
       return unread ? Unreadable() : name ? *name : None();
     };
     Banner(Loc::Get("Line.Styles"));

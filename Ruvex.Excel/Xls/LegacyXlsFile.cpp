@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "Ruvex.Excel/Formats/BiffProbe.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Formats/BiffProbe.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {

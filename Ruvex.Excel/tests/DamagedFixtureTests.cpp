@@ -41,7 +41,8 @@ TEST(DamagedFixtureTests, TruncatedAndBitFlippedCopiesFailCleanly) {
     const std::string name = entry.path().filename().string();
     for (int k = 1; k <= 8; ++k) {
       const std::size_t cut = bytes.size() * static_cast<std::size_t>(k) / 9;
-      ReadExpectingOnlyWorkbookErrors(dir.File("cut-" + name, bytes.substr(0, cut)), name + " cut at " + std::to_string(cut));
+      ReadExpectingOnlyWorkbookErrors(dir.File("cut-" + name, bytes.substr(0, cut)),
+                                      name + " cut at " + std::to_string(cut));
     }
     for (int k = 0; k < 24; ++k) {
       std::string flipped = bytes;

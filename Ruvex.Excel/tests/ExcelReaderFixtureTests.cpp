@@ -52,33 +52,33 @@ TEST(ExcelReaderFixtureTests, ValuesCommentsAndHyperlinks) {
   EXPECT_FALSE(uses1904);
   const auto& s = *sheets[0];
   EXPECT_EQ(s.Name(), "Values");
-  Check(s, {
-               {"A1", "1"},
-               {"A2", "1.5"},
-               {"A3", "1E+15"},
-               {"A4", "1E-05"},
-               {"A6", "123456789012345"},
-               {"A7", "0"},
-               {"B1", "1"},
-               {"B2", "0"},
-               {"B3", "#N/A"},
-               {"B4", "#DIV/0!"},
-               {"C1", "plain text", std::nullopt, std::nullopt, "note on C1"},
-               {"C2", "struck", std::nullopt, "0-6"},
-               {"D1", "45306"},
-               {"D2", "45306.5"},
-               {"E1", "", "RC[-4]+R[1]C[-4]"},
-               {"E2", "", "SUM(R[-1]C[-4]:R[1]C[-4])"},
-               {"E3", "", "CONCAT(R[-2]C[-2],\"x\")"},
-               {"F1", "", "RC[-5]:R[2]C[-5]*2"},
-               {"F2", "", "R[-1]C[-5]:R[1]C[-5]*2"},
-               {"G5", "", std::nullopt, std::nullopt, "only a comment"},
-               {"H1", "site", std::nullopt, std::nullopt, std::nullopt, "https://example.com/", "Example"},
-               {"H2", "jump", std::nullopt, std::nullopt, std::nullopt, "Values!A1"},
-               {"H3", "both", std::nullopt, std::nullopt, std::nullopt, "https://example.com/page#part"},
-               {"H10", "https://example.com/empty", std::nullopt, std::nullopt, std::nullopt,
-                "https://example.com/empty"},
-           });
+  Check(s,
+        {
+            {"A1", "1"},
+            {"A2", "1.5"},
+            {"A3", "1E+15"},
+            {"A4", "1E-05"},
+            {"A6", "123456789012345"},
+            {"A7", "0"},
+            {"B1", "1"},
+            {"B2", "0"},
+            {"B3", "#N/A"},
+            {"B4", "#DIV/0!"},
+            {"C1", "plain text", std::nullopt, std::nullopt, "note on C1"},
+            {"C2", "struck", std::nullopt, "0-6"},
+            {"D1", "45306"},
+            {"D2", "45306.5"},
+            {"E1", "", "RC[-4]+R[1]C[-4]"},
+            {"E2", "", "SUM(R[-1]C[-4]:R[1]C[-4])"},
+            {"E3", "", "CONCAT(R[-2]C[-2],\"x\")"},
+            {"F1", "", "RC[-5]:R[2]C[-5]*2"},
+            {"F2", "", "R[-1]C[-5]:R[1]C[-5]*2"},
+            {"G5", "", std::nullopt, std::nullopt, "only a comment"},
+            {"H1", "site", std::nullopt, std::nullopt, std::nullopt, "https://example.com/", "Example"},
+            {"H2", "jump", std::nullopt, std::nullopt, std::nullopt, "Values!A1"},
+            {"H3", "both", std::nullopt, std::nullopt, std::nullopt, "https://example.com/page#part"},
+            {"H10", "https://example.com/empty", std::nullopt, std::nullopt, std::nullopt, "https://example.com/empty"},
+        });
   EXPECT_EQ(At(s, "C3"), nullptr);  // styled but empty
   // E1..E3 and F1 have no saved value; F2 and F3 were never written.
   EXPECT_EQ(s.UncachedFormulaCells(),
@@ -112,7 +112,8 @@ TEST(ExcelReaderFixtureTests, SheetListsAndSingleSheets) {
                                       [](const std::string& n) { return n == "Third" || n == "Second"; });
   ASSERT_EQ(some.size(), 2u);
   EXPECT_EQ(some[0]->Name(), "Second");
-  auto none = ExcelReader::ReadSheets(path, false, std::nullopt, diag, uses1904, [](const std::string&) { return false; });
+  auto none =
+      ExcelReader::ReadSheets(path, false, std::nullopt, diag, uses1904, [](const std::string&) { return false; });
   EXPECT_TRUE(none.empty());
   EXPECT_TRUE(diag.IsEmpty());
 }
@@ -168,12 +169,13 @@ TEST(ExcelReaderFixtureTests, StrictPackage) {
   bool uses1904 = false;
   auto sheets = Read("strict.xlsx", true, nullptr, &uses1904);
   EXPECT_TRUE(uses1904);
-  Check(*sheets[0], {
-                        {"A1", "strict text", std::nullopt, std::nullopt, std::nullopt, "https://example.com/strict", "tip"},
-                        {"B1", "a b", std::nullopt, "2-3"},
-                        {"C1", "43844"},
-                        {"D1", "inline", std::nullopt, "0-6"},
-                    });
+  Check(*sheets[0],
+        {
+            {"A1", "strict text", std::nullopt, std::nullopt, std::nullopt, "https://example.com/strict", "tip"},
+            {"B1", "a b", std::nullopt, "2-3"},
+            {"C1", "43844"},
+            {"D1", "inline", std::nullopt, "0-6"},
+        });
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/tests/Formats/CfbTestBuilder.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
 #include "Ruvex.Localization/Loc.h"
@@ -41,14 +41,13 @@ std::string Refusal(const std::string& path, const std::optional<std::string>& p
   return "(no failure)";
 }
 
-std::string Unsupported(const char* labelKey) {
-  return Loc::Format("Excel.UnsupportedFormat", Loc::Get(labelKey));
-}
+std::string Unsupported(const char* labelKey) { return Loc::Format("Excel.UnsupportedFormat", Loc::Get(labelKey)); }
 
 std::string BiffStream(std::uint16_t version, int filePass) {
   std::string s = {'\x09', '\x08', '\x10', '\x00', static_cast<char>(version & 0xFF), static_cast<char>(version >> 8)};
   s.resize(4 + 16, '\0');
-  if (filePass >= 0) s += std::string{'\x2F', '\x00', '\x06', '\x00', static_cast<char>(filePass), '\0', '\0', '\0', '\0', '\0'};
+  if (filePass >= 0)
+    s += std::string{'\x2F', '\x00', '\x06', '\x00', static_cast<char>(filePass), '\0', '\0', '\0', '\0', '\0'};
   s += std::string{'\x0A', '\x00', '\x00', '\x00'};  // EOF
   return s;
 }
@@ -85,8 +84,9 @@ TEST_F(OpeningTests, LegacyAndProtectedWorkbooksAreRefusedForNow) {
   EXPECT_THROW(WorkbookCrypto::OpenPackage(Fixture("legacy.xls"), std::nullopt), UnsupportedWorkbookFormatException);
 
   using Formats::Testing::BuildCfb;
-  const std::string encrypted =
-      dir_.File("enc.xlsx", BuildCfb({{"EncryptionInfo", std::string(200, 'i')}, {"EncryptedPackage", std::string(5000, 'e')}}).Bytes);
+  const std::string encrypted = dir_.File(
+      "enc.xlsx",
+      BuildCfb({{"EncryptionInfo", std::string(200, 'i')}, {"EncryptedPackage", std::string(5000, 'e')}}).Bytes);
   EXPECT_TRUE(WorkbookCrypto::IsEncrypted(encrypted));
   EXPECT_EQ(WorkbookCrypto::TryOpenLegacyXls(encrypted, std::nullopt), nullptr);
   EXPECT_EQ(Refusal(encrypted), Loc::Get("Excel.Encrypted"));

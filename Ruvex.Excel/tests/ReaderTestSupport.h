@@ -35,21 +35,21 @@ inline constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDoc
 
 // A minimal workbook package: one worksheet per (name, sheet XML body inside
 // <worksheet>), plus extra parts that replace or add to the defaults.
-inline std::map<std::string, std::string> MinimalPackage(
-    const std::vector<std::pair<std::string, std::string>>& sheets,
-    const std::map<std::string, std::string>& extra = {}) {
+inline std::map<std::string, std::string> MinimalPackage(const std::vector<std::pair<std::string, std::string>>& sheets,
+                                                         const std::map<std::string, std::string>& extra = {}) {
   const std::string r = std::string(kRel) + "/";
   std::map<std::string, std::string> parts;
   parts["_rels/.rels"] =
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"" + r + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+      "<Relationship Id=\"rId1\" Type=\"" +
+      r + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
   std::string list, rels;
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     std::string n = std::to_string(i + 1);
     list += "<sheet name=\"" + sheets[i].first + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
     rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + r + "worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
-    parts["xl/worksheets/sheet" + n + ".xml"] = std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
-                                                 "\">" + sheets[i].second + "</worksheet>";
+    parts["xl/worksheets/sheet" + n + ".xml"] =
+        std::string("<worksheet xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\">" + sheets[i].second + "</worksheet>";
   }
   rels += "<Relationship Id=\"rIdS\" Type=\"" + r + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
   rels += "<Relationship Id=\"rIdY\" Type=\"" + r + "styles\" Target=\"styles.xml\"/>";

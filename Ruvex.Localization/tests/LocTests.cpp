@@ -94,9 +94,9 @@ TEST_F(LocTest, UncachedFormulaNoticeShowsItsExampleBracesOnce) {
   EXPECT_NE(en.find("Note: 3 file(s) had 12 formula cell(s)"), std::string::npos) << en;
   EXPECT_NE(en.find("\"{differs?}\""), std::string::npos) << en;
   for (auto lang : Loc::SupportedLanguages()) {
-    for (const char* key : {"Log.UncachedFormulas", "Log.UncachedFormulas3", "Vm.UncachedFormulasWarning",
-                            "Vm.UncachedFormulasWarning3", "Vm.UncachedFormulasWarningFolder",
-                            "Vm.UncachedFormulasWarningFolder3"}) {
+    for (const char* key :
+         {"Log.UncachedFormulas", "Log.UncachedFormulas3", "Vm.UncachedFormulasWarning", "Vm.UncachedFormulasWarning3",
+          "Vm.UncachedFormulasWarningFolder", "Vm.UncachedFormulasWarningFolder3"}) {
       Loc::SetLanguage(lang);
       const std::string text = Loc::Format(key, 12, 3);
       EXPECT_EQ(Count(text, '{'), 1u) << key << " [" << lang << "] " << text;
@@ -127,8 +127,8 @@ TEST(LocFormat, CompositeFormatting) {
 }
 
 TEST(LocFormat, MalformedPatternsAreFormatErrors) {
-  for (const char* pattern : {"{", "}", "a{0", "{}", "{x}", "{0,5}", "{0:N}", "{ 0}", "{1}", "{-1}", "x}y",
-                              "{99999999999999999999}"})
+  for (const char* pattern :
+       {"{", "}", "a{0", "{}", "{x}", "{0,5}", "{0:N}", "{ 0}", "{1}", "{-1}", "x}y", "{99999999999999999999}"})
     EXPECT_THROW(Format(pattern, {"only"}), std::invalid_argument) << pattern;
 }
 
@@ -192,14 +192,14 @@ TEST(LocSystemCulture, ReadsTheMessageLanguageOfTheSession) {
       {{unset, unset, unset, "j"}, "en"},
       {{unset, unset, "ja_JP.UTF-8", "en_US.UTF-8"}, "ja"},
       {{unset, "zh_CN.UTF-8", "ja_JP.UTF-8", "en_US.UTF-8"}, "zh"},
-      {{unset, "", "", "ja_JP.UTF-8"}, "ja"},                      // empty counts as unset
+      {{unset, "", "", "ja_JP.UTF-8"}, "ja"},  // empty counts as unset
       {{unset, "C", unset, "ja_JP.UTF-8"}, "en"},
       {{"ja", unset, unset, "en_US.UTF-8"}, "ja"},
-      {{"de:zh_TW:ja", unset, unset, "en_US.UTF-8"}, "zh"},        // first entry we have
+      {{"de:zh_TW:ja", unset, unset, "en_US.UTF-8"}, "zh"},  // first entry we have
       {{"::ja", unset, unset, "en_US.UTF-8"}, "ja"},
-      {{"de", unset, unset, "ja_JP.UTF-8"}, "en"},                 // listed, but none we have
+      {{"de", unset, unset, "ja_JP.UTF-8"}, "en"},  // listed, but none we have
       {{"", unset, unset, "ja_JP.UTF-8"}, "ja"},
-      {{"ja", unset, unset, "C"}, "en"},                           // the C locale ignores LANGUAGE
+      {{"ja", unset, unset, "C"}, "en"},  // the C locale ignores LANGUAGE
       {{"zh", unset, unset, unset}, "zh"},
   };
   LocaleEnvironment environment;

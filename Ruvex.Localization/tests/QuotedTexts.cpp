@@ -140,21 +140,30 @@ constexpr QuotedText kQuoted[] = {
     {"Pin.OutOfRange", Lang::En,
      "The {0} pin {1}(A) ↔ {2}(B) is outside the used range (A: {3} to {4}, B: {5} to {6})."},
     {"Pin.OutOfRange", Lang::Zh, "{0}固定 {1}(A) ↔ {2}(B) 超出使用范围（A 为 {3}～{4}，B 为 {5}～{6}）。"},
-    {"Pin.AntiOutOfRange", Lang::Ja, "「どこにも対応させない」に指定した {1} 側の {2} が使用範囲外です（{1} は {3}〜{4}）。"},
+    {"Pin.AntiOutOfRange", Lang::Ja,
+     "「どこにも対応させない」に指定した {1} 側の {2} が使用範囲外です（{1} は {3}〜{4}）。"},
     {"Pin.AntiOutOfRange", Lang::En,
      "On side {1}, {2} is set to \"Never match this\" but is outside the used range ({1}: {3} to {4})."},
     {"Pin.AntiOutOfRange", Lang::Zh, "{1} 侧指定为“不与任何行列对应”的{2}超出使用范围（{1} 为 {3}～{4}）。"},
     {"Pin.Crossing", Lang::Ja,
-     "{0}のピン留めが交差しています：({1}(A) ↔ {2}(B)) と ({3}(A) ↔ {4}(B))。ピン留めは A・B とも同じ順序で（交差しないように）指定してください。{0}の入れ替わりは移動の検出に任せるか、指定を見直してください。"},
+     "{0}のピン留めが交差しています：({1}(A) ↔ {2}(B)) と ({3}(A) ↔ {4}(B))。ピン留めは A・B "
+     "とも同じ順序で（交差しないように）指定してください。{0}"
+     "の入れ替わりは移動の検出に任せるか、指定を見直してください。"},
     {"Pin.Crossing", Lang::En,
-     "The {0} pins cross: ({1}(A) ↔ {2}(B)) and ({3}(A) ↔ {4}(B)). Pins must be in the same order on both A and B (no crossing). Leave swapped {0}s to move detection, or review the pins."},
+     "The {0} pins cross: ({1}(A) ↔ {2}(B)) and ({3}(A) ↔ {4}(B)). Pins must be in the same order on both A and B (no "
+     "crossing). Leave swapped {0}s to move detection, or review the pins."},
     {"Pin.Crossing", Lang::Zh,
-     "{0}固定交叉：({1}(A) ↔ {2}(B)) 与 ({3}(A) ↔ {4}(B))。固定须在 A/B 两侧按相同顺序（不交叉）指定。{0}的互换请交给移动检测，或重新检查指定。"},
+     "{0}固定交叉：({1}(A) ↔ {2}(B)) 与 ({3}(A) ↔ {4}(B))。固定须在 A/B "
+     "两侧按相同顺序（不交叉）指定。{0}的互换请交给移动检测，或重新检查指定。"},
     {"Pin.Conflict", Lang::Ja,
-     "{0}のピン留め {1}(A) ↔ {2}(B) が「どこにも対応させない」の指定と矛盾しています。同じ{0}をピン留めと「どこにも対応させない」の両方に指定することはできません。"},
+     "{0}のピン留め {1}(A) ↔ {2}(B) "
+     "が「どこにも対応させない」の指定と矛盾しています。同じ{0}"
+     "をピン留めと「どこにも対応させない」の両方に指定することはできません。"},
     {"Pin.Conflict", Lang::En,
-     "The {0} pin {1}(A) ↔ {2}(B) conflicts with \"Never match this\". The same {0} cannot be both pinned and set to \"Never match this\"."},
-    {"Pin.Conflict", Lang::Zh, "{0}固定 {1}(A) ↔ {2}(B) 与“不与任何行列对应”的指定矛盾。同一{0}不能同时指定为固定和“不与任何行列对应”。"},
+     "The {0} pin {1}(A) ↔ {2}(B) conflicts with \"Never match this\". The same {0} cannot be both pinned and set to "
+     "\"Never match this\"."},
+    {"Pin.Conflict", Lang::Zh,
+     "{0}固定 {1}(A) ↔ {2}(B) 与“不与任何行列对应”的指定矛盾。同一{0}不能同时指定为固定和“不与任何行列对应”。"},
     {"Pin.GapDisabled", Lang::En,
      "Pins and \"Never match this\" cannot be used for {0}s because inserted or deleted {0}s are not considered."},
     {"Tree.Kind.Folder", Lang::En, "Folder"},
@@ -173,66 +182,91 @@ constexpr QuotedText kQuoted[] = {
      "The result files are in the work folder."},
     {"Vm.OpenTargetFailed", Lang::En, "Could not open: {0}"},
     {"Vm.DecryptedWarning", Lang::En,
-     "Note: The result Excel files are saved in the work folder with the password removed. Delete them from the work folder afterward if needed."},
+     "Note: The result Excel files are saved in the work folder with the password removed. Delete them from the work "
+     "folder afterward if needed."},
     {"Vm.UncachedFormulasWarning", Lang::En,
-     "{1} of the compared workbooks contained {0} formula cell(s) in total whose calculation results were not saved. Ruvex compares the calculated results of formulas as values, so where they may differ, they are marked with \"?\", as in \"{{differs?}}\".\n"
+     "{1} of the compared workbooks contained {0} formula cell(s) in total whose calculation results were not saved. "
+     "Ruvex compares the calculated results of formulas as values, so where they may differ, they are marked with "
+     "\"?\", as in \"{{differs?}}\".\n"
      "\n"
-     "When you open the highlighted result files, Excel recalculates them on the spot and shows values, but those values were not used in the comparison. The cells with no saved result are marked with a fine black dot pattern.\n"
+     "When you open the highlighted result files, Excel recalculates them on the spot and shows values, but those "
+     "values were not used in the comparison. The cells with no saved result are marked with a fine black dot "
+     "pattern.\n"
      "\n"
      "To compare the formulas themselves, use \"Formulas\" under \"Comparison\"."},
     {"Vm.UncachedFormulasWarning3", Lang::En,
-     "{1} of the compared workbooks contained {0} formula cell(s) in total whose calculation results were not saved. Ruvex compares the calculated results of formulas as values, so where they may have changed, they are marked with \"?\", as in \"{{A changed?}}\".\n"
+     "{1} of the compared workbooks contained {0} formula cell(s) in total whose calculation results were not saved. "
+     "Ruvex compares the calculated results of formulas as values, so where they may have changed, they are marked "
+     "with \"?\", as in \"{{A changed?}}\".\n"
      "\n"
-     "When you open the highlighted result files, Excel recalculates them on the spot and shows values, but those values were not used in the comparison. The cells with no saved result are marked with a fine black dot pattern.\n"
+     "When you open the highlighted result files, Excel recalculates them on the spot and shows values, but those "
+     "values were not used in the comparison. The cells with no saved result are marked with a fine black dot "
+     "pattern.\n"
      "\n"
      "To compare the formulas themselves, use \"Formulas\" under \"Comparison\"."},
     {"Vm.UncachedFormulasWarningFolder3", Lang::En,
-     "{1} of the compared files contained {0} formula cell(s) in total whose calculation results were not saved. Ruvex compares the calculated results of formulas as values, so where they may have changed, they are marked with \"?\", as in \"{{A changed?}}\".\n"
+     "{1} of the compared files contained {0} formula cell(s) in total whose calculation results were not saved. Ruvex "
+     "compares the calculated results of formulas as values, so where they may have changed, they are marked with "
+     "\"?\", as in \"{{A changed?}}\".\n"
      "\n"
-     "When you open the highlighted result files, Excel recalculates them on the spot and shows values, but those values were not used in the comparison. The cells with no saved result are marked with a fine black dot pattern.\n"
+     "When you open the highlighted result files, Excel recalculates them on the spot and shows values, but those "
+     "values were not used in the comparison. The cells with no saved result are marked with a fine black dot "
+     "pattern.\n"
      "\n"
      "To compare the formulas themselves, use \"Formulas\" under \"Comparison\"."},
     {"Vm.UncachedFormulasWarningFolder", Lang::En,
-     "{1} of the compared files contained {0} formula cell(s) in total whose calculation results were not saved. Ruvex compares the calculated results of formulas as values, so where they may differ, they are marked with \"?\", as in \"{{differs?}}\".\n"
+     "{1} of the compared files contained {0} formula cell(s) in total whose calculation results were not saved. Ruvex "
+     "compares the calculated results of formulas as values, so where they may differ, they are marked with \"?\", as "
+     "in \"{{differs?}}\".\n"
      "\n"
-     "When you open the highlighted result files, Excel recalculates them on the spot and shows values, but those values were not used in the comparison. The cells with no saved result are marked with a fine black dot pattern.\n"
+     "When you open the highlighted result files, Excel recalculates them on the spot and shows values, but those "
+     "values were not used in the comparison. The cells with no saved result are marked with a fine black dot "
+     "pattern.\n"
      "\n"
      "To compare the formulas themselves, use \"Formulas\" under \"Comparison\"."},
     {"Vm.FuzzyMatchingFallbackWarning", Lang::En,
-     "Fuzzy name matching ran out of memory, so in the folders below only files and subfolders with identical names were paired (fuzzy matching was abandoned).{0}\n"
+     "Fuzzy name matching ran out of memory, so in the folders below only files and subfolders with identical names "
+     "were paired (fuzzy matching was abandoned).{0}\n"
      "\n"
      "If needed, specify the pairing in the adjustment step before comparing."},
     {"Vm.FuzzyMatchingFallbackSheetsWarning", Lang::En,
-     "Fuzzy name matching ran out of memory, so in the workbooks below only sheets with identical names were paired (fuzzy matching was abandoned).{0}\n"
+     "Fuzzy name matching ran out of memory, so in the workbooks below only sheets with identical names were paired "
+     "(fuzzy matching was abandoned).{0}\n"
      "\n"
      "If needed, specify the pairing in the adjustment step before comparing."},
     {"Vm.FuzzyMatchingFallbackMore", Lang::En, "and {0} more"},
     {"Vm.FuzzyMatchingFallbackInDialog", Lang::En,
-     "Fuzzy name matching ran out of memory, so only files and subfolders with identical names were paired (fuzzy matching was abandoned)."},
+     "Fuzzy name matching ran out of memory, so only files and subfolders with identical names were paired (fuzzy "
+     "matching was abandoned)."},
     {"Vm.DateSystemMismatchWarningFolder", Lang::En,
      "{0} of the compared file pairs use different date systems (one of them was created with the 1904 date system).\n"
      "\n"
-     "Ruvex compares dates as serial values (the internal numbers). A workbook using the 1904 date system stores the same date with a value 1462 lower, so the date cells are reported as differences.\n"
+     "Ruvex compares dates as serial values (the internal numbers). A workbook using the 1904 date system stores the "
+     "same date with a value 1462 lower, so the date cells are reported as differences.\n"
      "\n"
-     "If the dates shown when you open the files in Excel are the same, this is not a real difference. You can check a workbook's date system in Excel under File → Options → Advanced."},
+     "If the dates shown when you open the files in Excel are the same, this is not a real difference. You can check a "
+     "workbook's date system in Excel under File → Options → Advanced."},
     {"Vm.DateSystemMismatchWarningFolder3", Lang::En,
-     "{0} of the compared file sets do not all use the same date system (some were created with the 1904 date system).\n"
+     "{0} of the compared file sets do not all use the same date system (some were created with the 1904 date "
+     "system).\n"
      "\n"
-     "Ruvex compares dates as serial values (the internal numbers). A workbook using the 1904 date system stores the same date with a value 1462 lower, so the date cells are reported as changes.\n"
+     "Ruvex compares dates as serial values (the internal numbers). A workbook using the 1904 date system stores the "
+     "same date with a value 1462 lower, so the date cells are reported as changes.\n"
      "\n"
-     "If the dates shown when you open the files in Excel are the same, this is not a real change. You can check a workbook's date system in Excel under File → Options → Advanced."},
-    {"Vm.SourceRereadLog", Lang::En,
-     "The comparison targets had been modified on disk, so they were reloaded."},
+     "If the dates shown when you open the files in Excel are the same, this is not a real change. You can check a "
+     "workbook's date system in Excel under File → Options → Advanced."},
+    {"Vm.SourceRereadLog", Lang::En, "The comparison targets had been modified on disk, so they were reloaded."},
     {"Vm.SheetKindMismatch", Lang::En,
      "A chart sheet cannot be compared with a worksheet. Choose sheets of the same kind."},
-    {"Vm.AdjustNotForChartSheet", Lang::En,
-     "Weights and pins cannot be set for a chart sheet (it has no cells)."},
+    {"Vm.AdjustNotForChartSheet", Lang::En, "Weights and pins cannot be set for a chart sheet (it has no cells)."},
     {"Vm.SelectedSheetGoneWarning", Lang::En,
-     "The selected sheet \"{0}\" was not found after the file was modified. The sheet list has been reloaded; please select a sheet again."},
+     "The selected sheet \"{0}\" was not found after the file was modified. The sheet list has been reloaded; please "
+     "select a sheet again."},
     {"Vm.ResetConfirm", Lang::En, "Reset all settings to their defaults. Continue?"},
     {"Vm.NewVersionPrompt", Lang::En, "Ruvex has been updated. Open the release notes (what's new)?"},
     {"Vm.DeleteWorkFoldersConfirm", Lang::En,
-     "This will delete all comparison results (highlighted workbooks, comparison reports, comparison records) in the work folder, including those produced via AI integration (MCP) or the CLI. Continue?"},
+     "This will delete all comparison results (highlighted workbooks, comparison reports, comparison records) in the "
+     "work folder, including those produced via AI integration (MCP) or the CLI. Continue?"},
     {"Log.SheetStart", Lang::En, "Starting sheet comparison."},
     {"Log.BookStart", Lang::En, "Starting book comparison."},
     {"Log.FolderStart", Lang::En, "Starting folder comparison."},
@@ -245,27 +279,37 @@ constexpr QuotedText kQuoted[] = {
     {"Log.ComparingMacros", Lang::En, "Comparing macros…"},
     {"Log.ComparingQueries", Lang::En, "Comparing Power Query…"},
     {"Log.UnreadableCharts", Lang::En,
-     "Note: Charts could not be read on the following sheets, so charts on those sheets were not compared. The results are marked with \"?\"."},
+     "Note: Charts could not be read on the following sheets, so charts on those sheets were not compared. The results "
+     "are marked with \"?\"."},
     {"Log.UnreadableFolders", Lang::En,
      "Note: The contents of the following folders could not be read, so the workbooks on that side were not compared."},
     {"Log.UnreadableStyles", Lang::En,
-     "Note: The formatting (styles.xml) of the following workbooks could not be read, so strikethrough in those workbooks was not compared. The results are marked with \"?\"."},
+     "Note: The formatting (styles.xml) of the following workbooks could not be read, so strikethrough in those "
+     "workbooks was not compared. The results are marked with \"?\"."},
     {"Log.UnreadableObjects", Lang::En,
-     "Note: Objects (shapes, pictures, etc.) could not be read on the following sheets, so objects on those sheets were not compared. The results are marked with \"?\"."},
+     "Note: Objects (shapes, pictures, etc.) could not be read on the following sheets, so objects on those sheets "
+     "were not compared. The results are marked with \"?\"."},
     {"Log.UnreadableNameBooks", Lang::En,
-     "Note: Defined names could not be read in the following workbooks, so defined names in those workbooks were not compared. The results are marked with \"?\"."},
+     "Note: Defined names could not be read in the following workbooks, so defined names in those workbooks were not "
+     "compared. The results are marked with \"?\"."},
     {"Log.UnreadableNames", Lang::En,
-     "Note: The following defined names could not be read correctly and were not compared. The results are marked with \"?\"."},
+     "Note: The following defined names could not be read correctly and were not compared. The results are marked with "
+     "\"?\"."},
     {"Log.UnreadableMacroBooks", Lang::En,
-     "Note: Macros could not be read in the following workbooks, so macros in those workbooks were not compared. The results are marked with \"?\"."},
+     "Note: Macros could not be read in the following workbooks, so macros in those workbooks were not compared. The "
+     "results are marked with \"?\"."},
     {"Log.UnreadableQueryBooks", Lang::En,
-     "Note: Power Query could not be read in the following workbooks, so Power Query in those workbooks was not compared. The results are marked with \"?\"."},
+     "Note: Power Query could not be read in the following workbooks, so Power Query in those workbooks was not "
+     "compared. The results are marked with \"?\"."},
     {"Log.UncomparedCharts", Lang::En,
-     "Note: Charts on the following sheets were not compared because an error occurred while comparing them. The results are marked with \"?\"."},
+     "Note: Charts on the following sheets were not compared because an error occurred while comparing them. The "
+     "results are marked with \"?\"."},
     {"Log.UnpaintedItems", Lang::En,
-     "Note: The following charts, shapes and other items could not be highlighted and keep their original appearance in the highlighted workbooks. Check the comparison report for any differences in them."},
+     "Note: The following charts, shapes and other items could not be highlighted and keep their original appearance "
+     "in the highlighted workbooks. Check the comparison report for any differences in them."},
     {"Log.UnpaintedItems3", Lang::En,
-     "Note: The following charts, shapes and other items could not be highlighted and keep their original appearance in the highlighted workbooks. Check the comparison report for any changes in them."},
+     "Note: The following charts, shapes and other items could not be highlighted and keep their original appearance "
+     "in the highlighted workbooks. Check the comparison report for any changes in them."},
     {"Log.UnpaintedItem.Chart", Lang::En, "Chart"},
     {"Log.UnpaintedItem.Shapes", Lang::En, "Shapes"},
     {"Log.UnpaintedItem.Comments", Lang::En, "Comments"},
@@ -273,9 +317,11 @@ constexpr QuotedText kQuoted[] = {
     {"Log.UnpaintedItem.Legend", Lang::En, "Legend"},
     {"Log.UnpaintedItem.SheetViews", Lang::En, "Sheet display (hidden sheets, the sheet shown first)"},
     {"Log.UnpaintedBooks", Lang::En,
-     "Note: Highlighted workbooks could not be created for the following workbooks. Check the comparison report for the differences."},
+     "Note: Highlighted workbooks could not be created for the following workbooks. Check the comparison report for "
+     "the differences."},
     {"Log.UnpaintedBooks3", Lang::En,
-     "Note: Highlighted workbooks could not be created for the following workbooks. Check the comparison report for the changes."},
+     "Note: Highlighted workbooks could not be created for the following workbooks. Check the comparison report for "
+     "the changes."},
     {"Log.NameReason.ScopeNotFound", Lang::En, "the sheet it belongs to was not found"},
     {"Log.NameReason.RefersUnreadable", Lang::En, "the reference could not be converted to text (.xls)"},
     {"Log.DateSystem.1900", Lang::En, "1900 date system"},
@@ -285,7 +331,8 @@ constexpr QuotedText kQuoted[] = {
     {"Log.TooManyStylesNotPainted", Lang::En,
      "the workbook has reached the maximum number of cell formats, so the highlighted workbook cannot be created"},
     {"Log.StylesReduced", Lang::En,
-     "Note: The following workbooks have too many cell formats, so some highlighted cells were reset to the default number format, font and borders."},
+     "Note: The following workbooks have too many cell formats, so some highlighted cells were reset to the default "
+     "number format, font and borders."},
     {"Log.PaintFailed", Lang::En, "the highlighted workbook could not be created"},
     {"Log.ComparingFiles", Lang::En, "Comparing files…"},
     {"Log.Painting", Lang::En, "Highlighting differences and saving…"},
@@ -297,21 +344,34 @@ constexpr QuotedText kQuoted[] = {
     {"Output.ReportBaseName", Lang::En, "report"},
     {"Output.ReportBaseName", Lang::Zh, "比较结果"},
     {"Log.FuzzyMatchingFallback", Lang::En,
-     "Note: Fuzzy name matching ran out of memory, so in the folders below only files and subfolders with identical names were paired (fuzzy matching was abandoned)."},
+     "Note: Fuzzy name matching ran out of memory, so in the folders below only files and subfolders with identical "
+     "names were paired (fuzzy matching was abandoned)."},
     {"Log.FuzzyMatchingFallbackFlat", Lang::En,
-     "Note: Fuzzy name matching ran out of memory, so only files with identical names were paired (fuzzy matching was abandoned)."},
+     "Note: Fuzzy name matching ran out of memory, so only files with identical names were paired (fuzzy matching was "
+     "abandoned)."},
     {"Log.FuzzyMatchingFallbackSheets", Lang::En,
-     "Note: Fuzzy name matching ran out of memory, so in the workbooks below only sheets with identical names were paired (fuzzy matching was abandoned)."},
+     "Note: Fuzzy name matching ran out of memory, so in the workbooks below only sheets with identical names were "
+     "paired (fuzzy matching was abandoned)."},
     {"Log.FuzzyMatchingFallbackSheetsFlat", Lang::En,
-     "Note: Fuzzy name matching ran out of memory, so only sheets with identical names were paired (fuzzy matching was abandoned)."},
+     "Note: Fuzzy name matching ran out of memory, so only sheets with identical names were paired (fuzzy matching was "
+     "abandoned)."},
     {"Log.UncachedFormulas", Lang::En,
-     "Note: {1} file(s) had {0} formula cell(s) in total with no saved calculation result. Where they may differ, they are marked with \"?\", as in \"{{differs?}}\". Opening the result files in Excel shows recalculated values, but those were not used in the comparison. The cells with no saved result are marked with a fine black dot pattern."},
+     "Note: {1} file(s) had {0} formula cell(s) in total with no saved calculation result. Where they may differ, they "
+     "are marked with \"?\", as in \"{{differs?}}\". Opening the result files in Excel shows recalculated values, but "
+     "those were not used in the comparison. The cells with no saved result are marked with a fine black dot pattern."},
     {"Log.UncachedFormulas3", Lang::En,
-     "Note: {1} file(s) had {0} formula cell(s) in total with no saved calculation result. Where they may have changed, they are marked with \"?\", as in \"{{A changed?}}\". Opening the result files in Excel shows recalculated values, but those were not used in the comparison. The cells with no saved result are marked with a fine black dot pattern."},
+     "Note: {1} file(s) had {0} formula cell(s) in total with no saved calculation result. Where they may have "
+     "changed, they are marked with \"?\", as in \"{{A changed?}}\". Opening the result files in Excel shows "
+     "recalculated values, but those were not used in the comparison. The cells with no saved result are marked with a "
+     "fine black dot pattern."},
     {"Log.DateSystemMismatch", Lang::En,
-     "Note: The following workbooks use different date systems. The same date is stored with a serial value 1462 apart, so date cells are reported as differences. If the dates shown in Excel are the same, this is not a real difference."},
+     "Note: The following workbooks use different date systems. The same date is stored with a serial value 1462 "
+     "apart, so date cells are reported as differences. If the dates shown in Excel are the same, this is not a real "
+     "difference."},
     {"Log.DateSystemMismatch3", Lang::En,
-     "Note: The following workbooks use different date systems. The same date is stored with a serial value 1462 apart, so date cells are reported as changes. If the dates shown in Excel are the same, this is not a real change."},
+     "Note: The following workbooks use different date systems. The same date is stored with a serial value 1462 "
+     "apart, so date cells are reported as changes. If the dates shown in Excel are the same, this is not a real "
+     "change."},
     {"ObjKind.Shape", Lang::Ja, "図形"},
     {"ObjKind.Shape", Lang::En, "Shape"},
     {"ObjKind.Shape", Lang::Zh, "形状"},
@@ -373,13 +433,15 @@ constexpr QuotedText kQuoted[] = {
     {"Cli.Error.UsageHint", Lang::En,
      "The command syntax and the default exit code changed in v2.0.0. Run ruvex --help for usage."},
     {"Cli.Git.BadArgs", Lang::En,
-     "Invalid arguments for ruvex git. Call it as a Git external diff driver (command = ruvex git) or from difftool (cmd = ruvex git)."},
+     "Invalid arguments for ruvex git. Call it as a Git external diff driver (command = ruvex git) or from difftool "
+     "(cmd = ruvex git)."},
     {"Cli.Error.OptionNotAllowedFor", Lang::En, "{0} cannot be used with ruvex {1}."},
     {"Cli.Open.BadArgs", Lang::En, "ruvex open takes at most one argument (a comparison ID or a folder)."},
     {"Cli.Open.NoResults", Lang::En, "No comparison result to open."},
     {"Cli.Open.NotFound", Lang::En, "The specified comparison result was not found: {0}"},
     {"Cli.Open.OutputsMissing", Lang::En,
-     "The highlighted workbooks and comparison report of comparison ID {0} were not found (they may have been deleted or moved): {1}"},
+     "The highlighted workbooks and comparison report of comparison ID {0} were not found (they may have been deleted "
+     "or moved): {1}"},
     {"Cli.Open.Opening", Lang::En, "Opening: {0}"},
     {"Text.Result.NoDiff", Lang::En, "{no diff}"},
     {"Text.None", Lang::Ja, "(なし)"},
@@ -490,8 +552,7 @@ constexpr QuotedText kQuoted[] = {
     {"Text.Unread.Queries", Lang::En, "Could not read the Power Query of {0}"},
     {"Text.Unread.Queries", Lang::Zh, "无法读取 {0} 的 Power Query"},
     {"Text.Unread.Styles", Lang::Ja, "{0} の書式を読めなかったため、取り消し線を比較していません"},
-    {"Text.Unread.Styles", Lang::En,
-     "Could not read the formatting of {0}, so strikethrough was not compared"},
+    {"Text.Unread.Styles", Lang::En, "Could not read the formatting of {0}, so strikethrough was not compared"},
     {"Text.Unread.Styles", Lang::Zh, "无法读取 {0} 的格式，因此未比较删除线"},
     {"Text.Uncompared.Charts", Lang::Ja, "グラフを比較できませんでした"},
     {"Text.Uncompared.Charts", Lang::En, "Could not compare the charts"},
@@ -523,18 +584,21 @@ constexpr QuotedText kQuoted[] = {
     {"Excel.CorruptWorkbookPart", Lang::En,
      "The workbook is corrupt (the workbook part \"{0}\" is missing; the file may be partially written or damaged)"},
     {"Excel.CorruptSheetReference", Lang::En,
-     "The workbook is corrupt (the reference to the contents of sheet \"{0}\" is missing; the file may be partially written or damaged)"},
+     "The workbook is corrupt (the reference to the contents of sheet \"{0}\" is missing; the file may be partially "
+     "written or damaged)"},
     {"Excel.CorruptPartXml", Lang::En, "The workbook is corrupt (the part \"{0}\" cannot be read)"},
     {"Excel.CorruptXml", Lang::En, "The workbook is corrupt (a part of the workbook cannot be read)"},
     {"Excel.CorruptChartPart", Lang::En, "The workbook is corrupt (the contents of a chart are missing)"},
-    {"Excel.CorruptQueryData", Lang::En,
-     "The workbook is corrupt (the saved Power Query data cannot be read)"},
+    {"Excel.CorruptQueryData", Lang::En, "The workbook is corrupt (the saved Power Query data cannot be read)"},
     {"Excel.CorruptSheetPart", Lang::En,
-     "The workbook is corrupt (the contents of sheet \"{0}\" are missing; the file may be partially written or damaged)"},
+     "The workbook is corrupt (the contents of sheet \"{0}\" are missing; the file may be partially written or "
+     "damaged)"},
     {"Excel.CorruptSheetCount", Lang::En,
-     "The workbook is corrupt (the number of sheets in the sheet list does not match the sheet contents; the file may be partially written or damaged)"},
+     "The workbook is corrupt (the number of sheets in the sheet list does not match the sheet contents; the file may "
+     "be partially written or damaged)"},
     {"Excel.CorruptSharedString", Lang::En,
-     "The workbook is corrupt (strings referenced by text cells in sheet \"{0}\" are missing; the file may be partially written or damaged)"},
+     "The workbook is corrupt (strings referenced by text cells in sheet \"{0}\" are missing; the file may be "
+     "partially written or damaged)"},
     {"Excel.FormatLabel.Default", Lang::En, "an old .xls format"},
     {"Excel.FormatLabel.Xlsb", Lang::En, ".xlsb binary workbook"},
     {"Excel.FormatLabel.XmlOrHtml", Lang::En, "XML Spreadsheet 2003 or HTML"},
@@ -595,9 +659,11 @@ constexpr QuotedText kQuoted[] = {
     {"AiLink.Title.Code", Lang::En, "Ruvex  -  AI integration · Claude Code"},
     {"AiLink.McpPath", Lang::En, "This Ruvex's AI integration program ({0})"},
     {"AiLink.McpMissing", Lang::En,
-     "Specify the AI integration program bundled with this Ruvex ({0}). If it cannot be found, extract the distribution zip again."},
+     "Specify the AI integration program bundled with this Ruvex ({0}). If it cannot be found, extract the "
+     "distribution zip again."},
     {"AiLink.McpTranslocated", Lang::En,
-     "Move Ruvex to the Applications folder and launch it again, or specify the location of the AI integration program ({0})."},
+     "Move Ruvex to the Applications folder and launch it again, or specify the location of the AI integration program "
+     "({0})."},
     {"AiLink.Change", Lang::En, "Change…"},
     {"AiLink.Section.Targets", Lang::En, "CLAUDE ON THIS COMPUTER"},
     {"AiLink.Desktop", Lang::En, "Claude Desktop"},
@@ -660,8 +726,7 @@ constexpr QuotedText kQuoted[] = {
     {"AiLink.Err.VerifyFailed", Lang::En, "Verification after writing failed, so the backup was restored"},
     {"AiLink.Err.RevertFailed", Lang::En,
      "Verification after writing failed, and the original state could not be restored. Please check the config file."},
-    {"AiLink.Err.CodeAdd", Lang::En,
-     "The claude command could not register Ruvex. Update Claude Code and try again."},
+    {"AiLink.Err.CodeAdd", Lang::En, "The claude command could not register Ruvex. Update Claude Code and try again."},
     {"AiLink.Err.CodeRemove", Lang::En,
      "The claude command could not remove the registration. Update Claude Code and try again."},
     {"AiLink.Picker.Mcp", Lang::En, "Select the AI integration program ({0})"},

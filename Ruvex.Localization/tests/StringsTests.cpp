@@ -46,8 +46,8 @@ bool IsKey(std::string_view key) {
 
 TEST(Strings, TenGroupsInTableOrder) {
   const std::span<const StringEntry> groups[] = {
-      Strings::CommonEntries(), Strings::MainEntries(), Strings::DialogsEntries(), Strings::MessagesEntries(),
-      Strings::LogEntries(),    Strings::DiffEntries(), Strings::CliEntries(),     Strings::TextEntries(),
+      Strings::CommonEntries(), Strings::MainEntries(),  Strings::DialogsEntries(), Strings::MessagesEntries(),
+      Strings::LogEntries(),    Strings::DiffEntries(),  Strings::CliEntries(),     Strings::TextEntries(),
       Strings::ReportEntries(), Strings::AiLinkEntries()};
   const std::size_t counts[] = {15, 57, 52, 31, 55, 10, 33, 68, 92, 97};
   std::size_t offset = 0;

@@ -31,8 +31,8 @@ class StreamingTreeBuilder {
 
   bool start_object(std::size_t) { return Open(Json::object()); }
   bool start_array(std::size_t) {
-    const bool streamed = stack_.size() == 1 && std::find(streamedKeys_.begin(), streamedKeys_.end(), topKey_) !=
-                                                    streamedKeys_.end();
+    const bool streamed =
+        stack_.size() == 1 && std::find(streamedKeys_.begin(), streamedKeys_.end(), topKey_) != streamedKeys_.end();
     if (!Open(Json::array())) return false;
     if (streamed) {
       streamed_ = stack_.back();
@@ -77,7 +77,8 @@ class StreamingTreeBuilder {
   }
 
   bool Open(Json&& container) {
-    if (stack_.size() >= maxDepth_) return Fail("the document nests deeper than " + std::to_string(maxDepth_) + " levels");
+    if (stack_.size() >= maxDepth_)
+      return Fail("the document nests deeper than " + std::to_string(maxDepth_) + " levels");
     stack_.push_back(Place(std::move(container)));
     return true;
   }

@@ -148,25 +148,42 @@ void JsonWriter::PutQuoted(std::string_view text) {
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte >= 0x20 && byte < 0x7F) {
-      if (byte == '"') out += "\\\"";
-      else if (byte == '\\') out += "\\\\";
-      else out += static_cast<char>(byte);
+      if (byte == '"')
+        out += "\\\"";
+      else if (byte == '\\')
+        out += "\\\\";
+      else
+        out += static_cast<char>(byte);
       ++pos;
       continue;
     }
     const std::size_t start = pos;
     const char32_t cp = Core::Text::DecodeNext(text, pos);
     switch (cp) {
-      case U'\n': out += "\\n"; continue;
-      case U'\r': out += "\\r"; continue;
-      case U'\t': out += "\\t"; continue;
-      case U'\b': out += "\\b"; continue;
-      case U'\f': out += "\\f"; continue;
-      default: break;
+      case U'\n':
+        out += "\\n";
+        continue;
+      case U'\r':
+        out += "\\r";
+        continue;
+      case U'\t':
+        out += "\\t";
+        continue;
+      case U'\b':
+        out += "\\b";
+        continue;
+      case U'\f':
+        out += "\\f";
+        continue;
+      default:
+        break;
     }
-    if (IsControl(cp)) AppendUnicodeEscape(out, static_cast<unsigned>(cp));
-    else if (cp == Core::Text::ReplacementCharacter && pos - start == 1) Core::Text::AppendUtf8(out, cp);
-    else out.append(text.substr(start, pos - start));
+    if (IsControl(cp))
+      AppendUnicodeEscape(out, static_cast<unsigned>(cp));
+    else if (cp == Core::Text::ReplacementCharacter && pos - start == 1)
+      Core::Text::AppendUtf8(out, cp);
+    else
+      out.append(text.substr(start, pos - start));
   }
   out += '"';
   Put(out);

@@ -144,8 +144,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ProcessStartInfo& info) 
   sigset_t noSignals, defaults;
   sigemptyset(&noSignals);
   sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP,
-                  SIGTTIN, SIGTTOU})
+  for (int sig :
+       {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP, SIGTTIN, SIGTTOU})
     sigaddset(&defaults, sig);
   ::posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   ::posix_spawnattr_setpgroup(&setup.attr_, 0);
@@ -226,10 +226,22 @@ bool ChildProcess::Pump(Clock::time_point deadline, Done done, int extraFd, shor
     pollfd fds[4];
     nfds_t n = 0;
     int outputAt = -1, errorAt = -1, pidAt = -1, extraAt = -1;
-    if (output_ >= 0) { outputAt = static_cast<int>(n); fds[n++] = {output_, POLLIN, 0}; }
-    if (error_ >= 0) { errorAt = static_cast<int>(n); fds[n++] = {error_, POLLIN, 0}; }
-    if (pidfd_ >= 0) { pidAt = static_cast<int>(n); fds[n++] = {pidfd_, POLLIN, 0}; }
-    if (extraFd >= 0) { extraAt = static_cast<int>(n); fds[n++] = {extraFd, extraEvents, 0}; }
+    if (output_ >= 0) {
+      outputAt = static_cast<int>(n);
+      fds[n++] = {output_, POLLIN, 0};
+    }
+    if (error_ >= 0) {
+      errorAt = static_cast<int>(n);
+      fds[n++] = {error_, POLLIN, 0};
+    }
+    if (pidfd_ >= 0) {
+      pidAt = static_cast<int>(n);
+      fds[n++] = {pidfd_, POLLIN, 0};
+    }
+    if (extraFd >= 0) {
+      extraAt = static_cast<int>(n);
+      fds[n++] = {extraFd, extraEvents, 0};
+    }
     if (n == 0 && exitCode_) return false;  // nothing left that could change
 
     auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
@@ -257,7 +269,9 @@ bool ChildProcess::WriteInput(std::string_view data, Clock::time_point deadline)
     }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno == EAGAIN) {
-      if (!Pump(deadline, [] { return false; }, input_, POLLOUT)) return false;
+      if (!Pump(
+              deadline, [] { return false; }, input_, POLLOUT))
+        return false;
       continue;
     }
     const int error = errno;

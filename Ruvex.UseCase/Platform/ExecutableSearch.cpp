@@ -48,8 +48,7 @@ std::optional<std::string> HomeFolder() {
   struct passwd pw {};
   struct passwd* found = nullptr;
   char buffer[4096];
-  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
-      IsFolder(found->pw_dir))
+  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found != nullptr && IsFolder(found->pw_dir))
     return std::string(found->pw_dir);
   return std::nullopt;
 }

@@ -57,7 +57,7 @@ void SyncFolder(const std::string& folder) {
 FileRead ReadFile(const std::string& path, std::size_t maxBytes) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.Valid()) return {errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed, {}};
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return {ReadStatus::Failed, {}};
   if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return {ReadStatus::TooLarge, {}};
   FileRead result{ReadStatus::Ok, {}};
@@ -77,12 +77,12 @@ FileRead ReadFile(const std::string& path, std::size_t maxBytes) {
 }
 
 bool PathExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::optional<std::uint64_t> FileSize(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st.st_size);
 }
@@ -95,7 +95,7 @@ bool CreateFolders(const std::string& path, unsigned mode) {
     if (part == "/" || part.empty()) continue;
     if (::mkdir(built.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
   }
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -10,8 +10,7 @@ ProcessOutcome ProcessOutcome::NotStarted(std::string message) {
   return outcome;
 }
 
-std::string ProcessOutcome::FailureSummary(const std::string& timeoutText,
-                                           const std::string& startFailedLabel,
+std::string ProcessOutcome::FailureSummary(const std::string& timeoutText, const std::string& startFailedLabel,
                                            const std::string& exitCodeLabel) const {
   if (!Started) return startFailedLabel + ": " + StartError.value_or("");
   if (TimedOut) return timeoutText;

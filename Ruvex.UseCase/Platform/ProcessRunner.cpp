@@ -21,8 +21,7 @@ using Clock = ChildProcess::Clock;
 
 bool IsWhiteSpace(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string Quoted(const std::string& item) {
@@ -59,8 +58,7 @@ ProcessStartInfo ProcessRunner::BuildStartInfo(const std::string& file, const st
 }
 
 ProcessOutcome ProcessRunner::Run(const std::string& file, const std::vector<std::string>& arguments,
-                                  std::chrono::milliseconds timeout,
-                                  const std::optional<std::string>& workingFolder) {
+                                  std::chrono::milliseconds timeout, const std::optional<std::string>& workingFolder) {
   std::unique_ptr<ChildProcess> child;
   try {
     child = ChildProcess::Start(BuildStartInfo(file, arguments, workingFolder));

@@ -41,8 +41,8 @@ class ProcessRunner {
   // /dev/null and returns at once; the program is not our child afterwards,
   // so nothing is left to reap. False with the platform's message when it
   // cannot be started (and its error number in `errorNumber` when given).
-  static bool TryStartDetached(const std::string& file, const std::vector<std::string>& arguments,
-                               std::string& error, int* errorNumber = nullptr);
+  static bool TryStartDetached(const std::string& file, const std::vector<std::string>& arguments, std::string& error,
+                               int* errorNumber = nullptr);
 
   static void TryKill(ChildProcess& process) noexcept { process.Kill(); }
 

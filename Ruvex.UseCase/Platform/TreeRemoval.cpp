@@ -31,7 +31,8 @@ std::vector<std::string> EntryNames(int folderFd, const std::string& where) {
   std::vector<std::string> names;
   errno = 0;
   while (const dirent* entry = ::readdir(listing)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
     errno = 0;
   }
   const int error = errno;
@@ -47,7 +48,7 @@ std::vector<std::string> EntryNames(int folderFd, const std::string& where) {
 void RemoveContent(int folderFd, const std::string& where) {
   for (const std::string& name : EntryNames(folderFd, where)) {
     const std::string path = where + "/" + name;
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
       ThrowRemovalError(path);
@@ -72,7 +73,7 @@ void RemoveContent(int folderFd, const std::string& where) {
 }  // namespace
 
 void RemoveTree(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) ThrowRemovalError(path);
   if (!S_ISDIR(st.st_mode)) {
     if (::unlink(path.c_str()) != 0) ThrowRemovalError(path);

@@ -17,9 +17,7 @@ std::string AbsoluteEnv(const char* name) {
   return value;
 }
 
-std::string Join(const std::string& base, const char* rest) {
-  return (std::filesystem::path(base) / rest).string();
-}
+std::string Join(const std::string& base, const char* rest) { return (std::filesystem::path(base) / rest).string(); }
 
 }  // namespace
 

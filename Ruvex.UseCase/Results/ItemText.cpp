@@ -88,10 +88,14 @@ std::string ItemText::ObjectValue(const Core::Model::SheetObject& obj) {
 
 std::string ItemText::ObjectKind(const Core::Model::SheetObject& obj) {
   switch (obj.Kind()) {
-    case Core::Model::SheetObjectKind::Shape: return Loc::Get("ObjKind.Shape");
-    case Core::Model::SheetObjectKind::Connector: return Loc::Get("ObjKind.Connector");
-    case Core::Model::SheetObjectKind::Picture: return Loc::Get("ObjKind.Picture");
-    default: return Loc::Get("ObjKind.SmartArt");
+    case Core::Model::SheetObjectKind::Shape:
+      return Loc::Get("ObjKind.Shape");
+    case Core::Model::SheetObjectKind::Connector:
+      return Loc::Get("ObjKind.Connector");
+    case Core::Model::SheetObjectKind::Picture:
+      return Loc::Get("ObjKind.Picture");
+    default:
+      return Loc::Get("ObjKind.SmartArt");
   }
 }
 
@@ -150,8 +154,8 @@ ItemText::OptText ItemText::DataLabel(const SheetChart& chart, std::optional<int
   const auto* s = InRange(chart, series);
   if (!s || !label || *label < 0 || static_cast<std::size_t>(*label) >= s->Labels.size()) return std::nullopt;
   const auto& l = s->Labels[static_cast<std::size_t>(*label)];
-  return BracketedItemWord(Format("Text.Item.DataLabel", SeriesDisplayNumber(chart, *series),
-                                  static_cast<long long>(l.Point) + 1)) +
+  return BracketedItemWord(
+             Format("Text.Item.DataLabel", SeriesDisplayNumber(chart, *series), static_cast<long long>(l.Point) + 1)) +
          Quote(l.Content);
 }
 

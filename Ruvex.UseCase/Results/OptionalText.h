@@ -22,7 +22,8 @@ class OptionalText {
   OptionalText(std::optional<std::string> text) {
     if (text) text_ = std::make_unique<const std::string>(std::move(*text));
   }
-  OptionalText(const OptionalText& other) : text_(other.text_ ? std::make_unique<const std::string>(*other.text_) : nullptr) {}
+  OptionalText(const OptionalText& other)
+      : text_(other.text_ ? std::make_unique<const std::string>(*other.text_) : nullptr) {}
   OptionalText(OptionalText&&) noexcept = default;
   OptionalText& operator=(const OptionalText& other) {
     if (this != &other) text_ = other.text_ ? std::make_unique<const std::string>(*other.text_) : nullptr;

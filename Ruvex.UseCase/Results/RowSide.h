@@ -14,7 +14,7 @@ struct RowSide {
   OptionalText gap = {};  // the gap a one-sided run sits in, without brackets
   OptionalText value = {};
   std::optional<bool> unknown = {};  // set to true only
-  OptionalText absent = {};  // absence word such as "noSheet"
+  OptionalText absent = {};          // absence word such as "noSheet"
   OptionalText link = {};
   OptionalText hint = {};
   OptionalText strike = {};  // "0-3,5-7"

@@ -8,12 +8,24 @@ using Core::Comparison::TwoWayNaming;
 StoredMark StoredMark::Of(const Core::Comparison::TwoWayMark& mark) {
   StoredMark stored;
   switch (mark.Content) {
-    case TwoWayContent::Same: stored.content = "same"; break;
-    case TwoWayContent::Differs: stored.content = "differs"; break;
-    case TwoWayContent::MaybeDiffers: stored.content = "maybeDiffers"; break;
-    case TwoWayContent::OnlyA: stored.content = "onlyA"; break;
-    case TwoWayContent::OnlyB: stored.content = "onlyB"; break;
-    case TwoWayContent::Moved: stored.content = "moved"; break;
+    case TwoWayContent::Same:
+      stored.content = "same";
+      break;
+    case TwoWayContent::Differs:
+      stored.content = "differs";
+      break;
+    case TwoWayContent::MaybeDiffers:
+      stored.content = "maybeDiffers";
+      break;
+    case TwoWayContent::OnlyA:
+      stored.content = "onlyA";
+      break;
+    case TwoWayContent::OnlyB:
+      stored.content = "onlyB";
+      break;
+    case TwoWayContent::Moved:
+      stored.content = "moved";
+      break;
   }
   if (mark.Naming == TwoWayNaming::NameDiffers) stored.naming = "nameDiffers";
   if (mark.Naming == TwoWayNaming::PathDiffers) stored.naming = "pathDiffers";

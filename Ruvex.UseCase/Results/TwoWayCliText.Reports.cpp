@@ -1,11 +1,11 @@
 // The full text reports of two-way results: a header line and the indented
 // node tree, the name-status lists and the lines of the Git diff driver.
 
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::UseCase {
 
@@ -34,15 +34,15 @@ void AppendNameStatusLevel(std::string& text, const Core::Comparison::TreeCompar
                            std::string_view sepA, std::string_view sepB, bool showAll) {
   using Pair = Core::Comparison::BookPairComparison;
   using Dir = Core::Comparison::DirPairComparison;
-  for (const auto& pair :
-       TwoWayCliText::ByName(*tree.BookPairs, [](const Pair& p) { return p.NameA; }, [](const Pair& p) { return p.NameB; })) {
+  for (const auto& pair : TwoWayCliText::ByName(
+           *tree.BookPairs, [](const Pair& p) { return p.NameA; }, [](const Pair& p) { return p.NameB; })) {
     const auto mark = TwoWayMarks::Of(pair);
     if (!showAll && !mark.Any()) continue;
     text += TwoWayCliText::BookPairLine(pair, mark, displayA, displayB, sepA, sepB).Text;
     text += '\n';
   }
-  for (const auto& dir :
-       TwoWayCliText::ByName(*tree.DirPairs, [](const Dir& d) { return d.NameA; }, [](const Dir& d) { return d.NameB; })) {
+  for (const auto& dir : TwoWayCliText::ByName(
+           *tree.DirPairs, [](const Dir& d) { return d.NameA; }, [](const Dir& d) { return d.NameB; })) {
     const auto& subtree = dir.Comparison ? dir.Comparison : dir.OneSide;
     if (!subtree) continue;
     AppendNameStatusLevel(text, *subtree, ChildDisplayFolder(displayA, dir.NameA, sepA),
@@ -127,13 +127,11 @@ std::string TwoWayCliText::RenderFolderNameStatus(const Core::Comparison::Folder
 }
 
 std::string TwoWayCliText::RenderTree(const Core::Comparison::TreeComparison& tree, const std::string& rootA,
-                                      const std::string& rootB, bool showAll, bool listEveryBook,
-                                      const OptText& note) {
+                                      const std::string& rootB, bool showAll, bool listEveryBook, const OptText& note) {
   const auto sepA = TreeComparisonRunner::Separator(rootA);
   const auto sepB = TreeComparisonRunner::Separator(rootB);
   std::vector<TextNode> nodes;
-  WalkTree(tree, TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, sepA, sepB, showAll, listEveryBook, nodes,
-           nullptr);
+  WalkTree(tree, TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, sepA, sepB, showAll, listEveryBook, nodes, nullptr);
   return DiffTextRenderer::Render(TreeHeader(TwoWayMarks::Of(tree), note), nodes);
 }
 
@@ -143,14 +141,13 @@ std::string TwoWayCliText::TreeHeader(const Mark& treeMark, const OptText& note)
   return header;
 }
 
-std::string TwoWayCliText::RenderTreeNameStatus(const Core::Comparison::TreeComparison& tree,
-                                                const std::string& rootA, const std::string& rootB, bool showAll,
-                                                bool relativeRoots) {
+std::string TwoWayCliText::RenderTreeNameStatus(const Core::Comparison::TreeComparison& tree, const std::string& rootA,
+                                                const std::string& rootB, bool showAll, bool relativeRoots) {
   const auto sepA = TreeComparisonRunner::Separator(rootA);
   const auto sepB = TreeComparisonRunner::Separator(rootB);
   std::string text;
-  AppendNameStatusLevel(text, tree, relativeRoots ? "." + sepA : rootA, relativeRoots ? "." + sepB : rootB, sepA,
-                        sepB, showAll);
+  AppendNameStatusLevel(text, tree, relativeRoots ? "." + sepA : rootA, relativeRoots ? "." + sepB : rootB, sepA, sepB,
+                        showAll);
   return text;
 }
 
@@ -187,9 +184,9 @@ std::string TwoWayCliText::RenderGitBook(const std::string& pathA, const std::st
     shown = &*renamed;
   }
   const TwoWayMark mark{TwoWayMarks::Of(*shown).Content, naming};
-  TextNode node(LineText{GitLine(DiffTextRenderer::Name(pathA), DiffTextRenderer::Name(pathB), Format(mark), note),
-                         std::nullopt},
-                false);
+  TextNode node(
+      LineText{GitLine(DiffTextRenderer::Name(pathA), DiffTextRenderer::Name(pathB), Format(mark), note), std::nullopt},
+      false);
   if (!nameStatusOnly) node.Children = BookNodes(*shown, showAll);
   std::string text;
   DiffTextRenderer::Write(text, {node}, 0);

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Comparison/Books/CodeComparator.h"
-#include "Ruvex.Core/Comparison/Sheets/LineRuns.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
+#include "Ruvex.Core/Comparison/Sheets/LineRuns.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Results/ItemText.h"
@@ -102,9 +102,15 @@ std::string TwoWayCliText::Format(const Mark& mark, const Translate& translate) 
   const bool differs = mark.Content == TwoWayContent::Differs || mark.Content == TwoWayContent::MaybeDiffers;
   std::string_view key;
   switch (mark.Content) {
-    case TwoWayContent::OnlyA: key = "Mark2.OnlyA"; break;
-    case TwoWayContent::OnlyB: key = "Mark2.OnlyB"; break;
-    case TwoWayContent::Moved: key = "Mark2.Moved"; break;
+    case TwoWayContent::OnlyA:
+      key = "Mark2.OnlyA";
+      break;
+    case TwoWayContent::OnlyB:
+      key = "Mark2.OnlyB";
+      break;
+    case TwoWayContent::Moved:
+      key = "Mark2.Moved";
+      break;
     default:
       if (mark.Naming == TwoWayNaming::NameDiffers)
         key = differs ? "Mark2.DiffersAndName" : "Mark2.NameDiffers";
@@ -176,8 +182,8 @@ TwoWayCliText::TextNode TwoWayCliText::SheetNode(const OptText& nameA, const Opt
 std::optional<LineText> TwoWayCliText::StylesLine(const std::optional<UnreadStyles>& styles) {
   if (!styles) return std::nullopt;
   const auto sideOf = [&](char letter, const OptText& name) {
-    const bool unread = styles->Sides && std::find(styles->Sides->begin(), styles->Sides->end(), letter) !=
-                                             styles->Sides->end();
+    const bool unread =
+        styles->Sides && std::find(styles->Sides->begin(), styles->Sides->end(), letter) != styles->Sides->end();
     return unread ? SideValue::Absent("Text.Unreadable") : SideValue::Name(name);
   };
   const std::vector<UnreadNote> notes{styles->Note()};
@@ -327,7 +333,7 @@ void TwoWayCliText::WalkTree(const TreeComparison& tree, const Mark& mark, const
 }
 
 bool TwoWayCliText::TreeLevelShown(const Mark& levelMark, bool anyPair, const DirPairComparison* dir, bool showAll,
-                                  bool listEveryBook) {
+                                   bool listEveryBook) {
   return showAll || levelMark.Any() || (listEveryBook && anyPair) || (dir && dir->Error);
 }
 
@@ -392,15 +398,14 @@ std::vector<LineText> TwoWayCliText::UnreadNameLines(const BookComparison& book)
     return names;
   };
   const std::vector<UnreadNote> notes{unread.Note(UnreadPart::Names)};
-  return UnreadLines("Line.Name", unread.UnreadA(), unread.UnreadB(), sorted(unread.A), sorted(unread.B),
-                     [](const Core::Model::DefinedName& n) { return ItemText::NameSide(n); }, &notes);
+  return UnreadLines(
+      "Line.Name", unread.UnreadA(), unread.UnreadB(), sorted(unread.A), sorted(unread.B),
+      [](const Core::Model::DefinedName& n) { return ItemText::NameSide(n); }, &notes);
 }
 
 void TwoWayCliText::AddCodeUnits(std::vector<TextNode>& nodes, std::string_view kindKey,
                                  const std::vector<const ICodeComparison*>& units, bool showAll) {
-  const auto nameOf = [](const Core::Model::ICodeUnit* unit) {
-    return unit ? OptText(unit->Name()) : std::nullopt;
-  };
+  const auto nameOf = [](const Core::Model::ICodeUnit* unit) { return unit ? OptText(unit->Name()) : std::nullopt; };
   const auto ordered = ByName(
       units, [&](const ICodeComparison* u) { return nameOf(u->UnitA()); },
       [&](const ICodeComparison* u) { return nameOf(u->UnitB()); });
@@ -435,9 +440,9 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::SheetLines(const SheetCompar
   for (const auto& c : cells) {
     if (!c.Unknown) {
       if (CellMatch::DataEqualsExceptComment(*c.A, *c.B, comparison.ByFormula, true)) continue;
-      nodes.emplace_back(Line("Line.Cell", ItemText::CellSide(*c.A), ItemText::CellSide(*c.B),
-                              ContentMark(TwoWayContent::Differs)),
-                         true);
+      nodes.emplace_back(
+          Line("Line.Cell", ItemText::CellSide(*c.A), ItemText::CellSide(*c.B), ContentMark(TwoWayContent::Differs)),
+          true);
     } else {
       const SideValue a = c.Unknown->UnknownA ? ItemText::UnknownCellSide(*c.A) : ItemText::CellSide(*c.A);
       const SideValue b = c.Unknown->UnknownB ? ItemText::UnknownCellSide(*c.B) : ItemText::CellSide(*c.B);
@@ -466,9 +471,10 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::SheetLines(const SheetCompar
         if (!o.Text().empty()) objects.push_back(o);
     return objects;
   };
-  append(UnreadLines("Line.Object", sheetA && sheetA->ObjectsUnreadable(), sheetB && sheetB->ObjectsUnreadable(),
-                     objectsWithText(sheetA), objectsWithText(sheetB),
-                     [](const Core::Model::SheetObject& o) { return ItemText::ObjectSide(o); }, nullptr));
+  append(UnreadLines(
+      "Line.Object", sheetA && sheetA->ObjectsUnreadable(), sheetB && sheetB->ObjectsUnreadable(),
+      objectsWithText(sheetA), objectsWithText(sheetB),
+      [](const Core::Model::SheetObject& o) { return ItemText::ObjectSide(o); }, nullptr));
 
   for (const auto& d : comparison.ChartDiffs) {
     TextNode node(Line("Line.Chart", d.A ? ItemText::ChartSide(*d.A) : SideValue::Absent("Text.None"),
@@ -490,9 +496,9 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::SheetLines(const SheetCompar
   const auto allCharts = [](const SheetPtr& sheet) {
     return sheet && sheet->Charts() ? *sheet->Charts() : std::vector<Core::Model::SheetChart>();
   };
-  append(UnreadLines("Line.Chart", sheetA && sheetA->ChartsUnreadable(), sheetB && sheetB->ChartsUnreadable(),
-                     allCharts(sheetA), allCharts(sheetB),
-                     [](const Core::Model::SheetChart& c) { return ItemText::ChartSide(c); }, nullptr));
+  append(UnreadLines(
+      "Line.Chart", sheetA && sheetA->ChartsUnreadable(), sheetB && sheetB->ChartsUnreadable(), allCharts(sheetA),
+      allCharts(sheetB), [](const Core::Model::SheetChart& c) { return ItemText::ChartSide(c); }, nullptr));
   return nodes;
 }
 
@@ -510,9 +516,9 @@ std::vector<LineText> TwoWayCliText::LineRows(std::string_view kindKey, const Co
       lines.push_back({(run.Gap + 1LL) * 2 + 1, Line(kindKey, gapSide, lineSide, ContentMark(TwoWayContent::OnlyB))});
   }
   for (const auto& run : LineRuns::Moved(moved)) {
-    lines.push_back({(run.A0 + 1LL) * 2, Line(kindKey, ItemText::LineSide(Range(run.A0, run.A1, label)),
-                                              ItemText::LineSide(Range(run.B0, run.B1, label)),
-                                              ContentMark(TwoWayContent::Moved))});
+    lines.push_back({(run.A0 + 1LL) * 2,
+                     Line(kindKey, ItemText::LineSide(Range(run.A0, run.A1, label)),
+                          ItemText::LineSide(Range(run.B0, run.B1, label)), ContentMark(TwoWayContent::Moved))});
   }
   return SortedByKey(std::move(lines));
 }
@@ -530,23 +536,24 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::CodeLines(const SheetCompari
     const SideValue gapSide = ItemText::GapSide(DiffTextRenderer::RowGap(run.Gap));
     for (int i = run.First; i <= run.Last; ++i) {
       if (run.Side == Core::Common::Side::A)
-        keyed.push_back({(i + 1LL) * 2, Line("Line.Code", ItemText::CodeLineSide(i, textOf(lines.Sheets.A, i)),
-                                             gapSide, ContentMark(TwoWayContent::OnlyA))});
+        keyed.push_back({(i + 1LL) * 2, Line("Line.Code", ItemText::CodeLineSide(i, textOf(lines.Sheets.A, i)), gapSide,
+                                             ContentMark(TwoWayContent::OnlyA))});
       else
-        keyed.push_back({(run.Gap + 1LL) * 2 + 1, Line("Line.Code", gapSide,
-                                                       ItemText::CodeLineSide(i, textOf(lines.Sheets.B, i)),
-                                                       ContentMark(TwoWayContent::OnlyB))});
+        keyed.push_back(
+            {(run.Gap + 1LL) * 2 + 1, Line("Line.Code", gapSide, ItemText::CodeLineSide(i, textOf(lines.Sheets.B, i)),
+                                           ContentMark(TwoWayContent::OnlyB))});
     }
   }
   for (const auto& m : lines.MovedRows) {
-    keyed.push_back({(m.IndexA + 1LL) * 2, Line("Line.Code", ItemText::CodeLineSide(m.IndexA, textOf(lines.Sheets.A, m.IndexA)),
-                                                ItemText::CodeLineSide(m.IndexB, textOf(lines.Sheets.B, m.IndexB)),
-                                                ContentMark(TwoWayContent::Moved))});
+    keyed.push_back(
+        {(m.IndexA + 1LL) * 2,
+         Line("Line.Code", ItemText::CodeLineSide(m.IndexA, textOf(lines.Sheets.A, m.IndexA)),
+              ItemText::CodeLineSide(m.IndexB, textOf(lines.Sheets.B, m.IndexB)), ContentMark(TwoWayContent::Moved))});
   }
   for (const auto& p : lines.DiffCells) {
-    keyed.push_back({(p.A.Row() + 1LL) * 2, Line("Line.Code", ItemText::CodeLineSide(p.A.Row(), p.A.Content()),
-                                                 ItemText::CodeLineSide(p.B.Row(), p.B.Content()),
-                                                 ContentMark(TwoWayContent::Differs))});
+    keyed.push_back({(p.A.Row() + 1LL) * 2,
+                     Line("Line.Code", ItemText::CodeLineSide(p.A.Row(), p.A.Content()),
+                          ItemText::CodeLineSide(p.B.Row(), p.B.Content()), ContentMark(TwoWayContent::Differs))});
   }
   return CompactNodes(SortedByKey(std::move(keyed)));
 }

@@ -16,9 +16,9 @@
 #include "Ruvex.Core/Comparison/Books/CodeComparison.h"
 #include "Ruvex.Core/Comparison/Books/FolderComparison.h"
 #include "Ruvex.Core/Comparison/Books/NameDiff.h"
-#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
 #include "Ruvex.Core/Comparison/Books/UnreadNote.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.UseCase/Results/ComparisonRow.h"
@@ -52,11 +52,10 @@ class TwoWayCliText {
   static std::optional<LineText> StylesLine(const std::optional<Core::Comparison::UnreadStyles>& styles);
   static std::vector<TextNode> BookNodes(const Core::Comparison::BookComparison& book, bool showAll);
   static std::vector<TextNode> BookPairNodes(const std::vector<Core::Comparison::BookPairComparison>& pairs,
-                                             bool showAll, bool keepApart, const OptText& rootA,
-                                             const OptText& rootB, bool listEveryBook);
-  static LineText BookPairLine(const Core::Comparison::BookPairComparison& pair, const Mark& mark,
-                               const OptText& rootA, const OptText& rootB, std::string_view sepA,
-                               std::string_view sepB);
+                                             bool showAll, bool keepApart, const OptText& rootA, const OptText& rootB,
+                                             bool listEveryBook);
+  static LineText BookPairLine(const Core::Comparison::BookPairComparison& pair, const Mark& mark, const OptText& rootA,
+                               const OptText& rootB, std::string_view sepA, std::string_view sepB);
   static SideValue BookSide(const OptText& root, const OptText& name, std::string_view separator,
                             bool folderUnreadable);
   static std::string BookResult(const Core::Comparison::BookPairComparison& pair, const Mark& mark);
@@ -72,8 +71,8 @@ class TwoWayCliText {
                        const OptText& relB, std::string_view sepA, std::string_view sepB, bool showAll,
                        bool listEveryBook, std::vector<TextNode>& nodes,
                        const Core::Comparison::DirPairComparison* pair);
-  static LineText FolderLine(const Core::Comparison::DirPairComparison* pair, const OptText& relA,
-                             const OptText& relB, const Mark& mark);
+  static LineText FolderLine(const Core::Comparison::DirPairComparison* pair, const OptText& relA, const OptText& relB,
+                             const Mark& mark);
   static std::string Join(std::string_view root, std::string_view name, std::string_view separator);
 
   // Full text reports: a header with the mark of the whole comparison, then the tree.
@@ -83,16 +82,16 @@ class TwoWayCliText {
   static std::string RenderBookNameStatus(const OptText& nameA, const OptText& nameB,
                                           const Core::Comparison::BookComparison& book, bool showAll);
   static std::string RenderFolder(const Core::Comparison::FolderComparison& folder, bool showAll);
-  static std::string RenderFolderNameStatus(const Core::Comparison::FolderComparison& folder,
-                                            const std::string& rootA, const std::string& rootB, bool showAll);
+  static std::string RenderFolderNameStatus(const Core::Comparison::FolderComparison& folder, const std::string& rootA,
+                                            const std::string& rootB, bool showAll);
   // The same texts a pair at a time, for a run that keeps no pairs: RenderFolder
   // is the header line of the folder's mark, a line end, then for each pair in
   // the run's order its block ("" for a pair not shown) after a line end;
   // RenderFolderNameStatus is the pairs' lines one after another.
   static std::string FolderHeader(const Mark& folderMark);
   static std::string FolderPairBlock(const Core::Comparison::BookPairComparison& pair, bool showAll);
-  static std::string FolderNameStatusLine(const Core::Comparison::BookPairComparison& pair,
-                                          const std::string& rootA, const std::string& rootB, bool showAll);
+  static std::string FolderNameStatusLine(const Core::Comparison::BookPairComparison& pair, const std::string& rootA,
+                                          const std::string& rootB, bool showAll);
   // RenderTree a folder level at a time, for a run that keeps no pairs: the
   // header line, a line end, and unless no level is shown a line end and the
   // shown levels depth first, a blank line apart. A level shows its folder
@@ -147,8 +146,8 @@ class TwoWayCliText {
   // The lines of a part that one or both sides could not read.
   template <class T, class SideOf>
   static std::vector<LineText> UnreadLines(std::string_view kindKey, bool unreadA, bool unreadB,
-                                           const std::vector<T>& itemsA, const std::vector<T>& itemsB,
-                                           SideOf sideOf, const std::vector<Core::Comparison::UnreadNote>* notes);
+                                           const std::vector<T>& itemsA, const std::vector<T>& itemsB, SideOf sideOf,
+                                           const std::vector<Core::Comparison::UnreadNote>* notes);
 };
 
 template <class T, class NameA, class NameB>
@@ -204,8 +203,9 @@ std::vector<LineText> TwoWayCliText::UnreadCodeLines(std::string_view kindKey, C
     return units;
   };
   const std::vector<Core::Comparison::UnreadNote> notes{items->Note(part)};
-  return UnreadLines(kindKey, items->UnreadA(), items->UnreadB(), sorted(items->A), sorted(items->B),
-                     [](const Unit& unit) { return SideValue::Name(unit.Name()); }, &notes);
+  return UnreadLines(
+      kindKey, items->UnreadA(), items->UnreadB(), sorted(items->A), sorted(items->B),
+      [](const Unit& unit) { return SideValue::Name(unit.Name()); }, &notes);
 }
 
 }  // namespace Ruvex::UseCase

@@ -115,7 +115,8 @@ std::string ReadNotices::ItemText(const DiagnosticItem& item) {
 }
 
 std::string ReadNotices::FuzzyFallbackNotice(const Diagnostics& d) {
-  return LabelledFallbackNotice(*d.FuzzyFallbackFolders(), "Log.FuzzyMatchingFallback", "Log.FuzzyMatchingFallbackFlat");
+  return LabelledFallbackNotice(*d.FuzzyFallbackFolders(), "Log.FuzzyMatchingFallback",
+                                "Log.FuzzyMatchingFallbackFlat");
 }
 
 std::string ReadNotices::SheetFuzzyFallbackNotice(const Diagnostics& d) {

@@ -9,9 +9,9 @@
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Common/RunContext.h"
-#include "Ruvex.Core/Comparison/Books/BookComparator.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
+#include "Ruvex.Core/Comparison/Books/BookComparator.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/FuzzyNameMatcher.h"
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
@@ -22,13 +22,13 @@
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
-#include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
+#include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::UseCase {
 
@@ -118,8 +118,8 @@ std::string BookComparisonContext::ToString() const {
   list(SheetNamesA());
   text << ", SheetNamesB = ";
   list(SheetNamesB());
-  text << ", AutoPairing = " << AutoPairing.size() << " pairs, FuzzyMatchingFellBack = "
-       << (FuzzyMatchingFellBack() ? "True" : "False") << " }";
+  text << ", AutoPairing = " << AutoPairing.size()
+       << " pairs, FuzzyMatchingFellBack = " << (FuzzyMatchingFellBack() ? "True" : "False") << " }";
   return text.str();
 }
 
@@ -149,7 +149,8 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
                                                     const SourceStamp& stampB, const std::optional<Pairing>& pairing) {
   const auto [a, b] = WithoutStrikesIfStylesUnknown(readA, readB);
   auto matcher = SheetNameMatcher(options);
-  const Pairing paired = pairing ? *pairing : BookComparator::AutoPairSheets(a.Sheets, b.Sheets, options, matcher.get());
+  const Pairing paired =
+      pairing ? *pairing : BookComparator::AutoPairSheets(a.Sheets, b.Sheets, options, matcher.get());
   const bool fellBack = RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()});
 
   auto diagnostics = a.Diagnostics.Labeled("A", srcA).Merge(b.Diagnostics.Labeled("B", srcB));
@@ -258,9 +259,9 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
     };
   }
   const bool extras = options.CompareExtras;
-  const auto compared = BookComparator::Compare(ctx.SheetsA, ctx.SheetsB, pairing, options,
-                                                slice ? &*slice : nullptr, callbacks, extras ? &ctx.ExtrasA : nullptr,
-                                                extras ? &ctx.ExtrasB : nullptr);
+  const auto compared =
+      BookComparator::Compare(ctx.SheetsA, ctx.SheetsB, pairing, options, slice ? &*slice : nullptr, callbacks,
+                              extras ? &ctx.ExtrasA : nullptr, extras ? &ctx.ExtrasB : nullptr);
   auto withStyles = std::make_shared<BookComparison>(*compared);
   withStyles->UnreadStyles = RunnerScaffold::UnreadStylesOf(ctx.ReadDiagnostics, std::nullopt, ctx.SrcA, ctx.SrcB);
   const BookComparison::Ptr comparison = std::move(withStyles);
@@ -273,9 +274,8 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   std::vector<std::tuple<std::string, std::string, bool>> dateSides;
   if (ctx.DateSystemsDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
     dateSides = {{"A", ctx.SrcA, ctx.Uses1904A}, {"B", ctx.SrcB, !ctx.Uses1904A}};
-  auto diagnostics =
-      ctx.ReadDiagnostics.WithDateSystemMismatch(dateSides)
-          .WithUncomparedCharts(RunnerScaffold::UncomparedChartPairs(*comparison, "A", ctx.SrcA, "B", ctx.SrcB));
+  auto diagnostics = ctx.ReadDiagnostics.WithDateSystemMismatch(dateSides).WithUncomparedCharts(
+      RunnerScaffold::UncomparedChartPairs(*comparison, "A", ctx.SrcA, "B", ctx.SrcB));
   RunnerScaffold::LogUncomparedCharts(log, diagnostics);
   if (auto notice = ReadNotices::DateSystemMismatch(diagnostics)) write(std::move(*notice));
 

@@ -123,8 +123,10 @@ const SheetPairAdjustments& FileSheetEdit::AdjustmentsFor(int a, int b) const {
 }
 
 void FileSheetEdit::SetAdjustments(int a, int b, const SheetPairAdjustments& adjustments) {
-  if (adjustments.IsEmpty()) adjustments_.erase({a, b});
-  else adjustments_[{a, b}] = adjustments;
+  if (adjustments.IsEmpty())
+    adjustments_.erase({a, b});
+  else
+    adjustments_[{a, b}] = adjustments;
 }
 
 void FileSheetEdit::PruneAdjustmentsToPairing() {

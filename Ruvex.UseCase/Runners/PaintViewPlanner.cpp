@@ -26,7 +26,8 @@ std::vector<std::string> ViewCandidates(const BookComparison& book, bool sideA) 
 
 }  // namespace
 
-std::optional<RunnerScaffold::ViewChooser> PaintViewPlanner::ForBook(bool reset, const BookComparison::Ptr& comparison) {
+std::optional<RunnerScaffold::ViewChooser> PaintViewPlanner::ForBook(bool reset,
+                                                                     const BookComparison::Ptr& comparison) {
   if (!comparison) throw Core::Common::ArgumentNullException("comparison");
   if (!reset) return std::nullopt;
   auto candidatesA = ViewCandidates(*comparison, true);

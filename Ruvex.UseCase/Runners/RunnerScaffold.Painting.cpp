@@ -9,10 +9,10 @@
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
-#include "Ruvex.Excel/Painting/ExcelPainter.h"
-#include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
+#include "Ruvex.Excel/Painting/ExcelPainter.h"
+#include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
@@ -58,7 +58,8 @@ void RecordPaintFailure(PaintAllOutcome& outcome, const Excel::PaintJob& job, co
     std::rethrow_exception(failure);
   } catch (const Excel::WorkbookNotPaintedException& e) {
     if (e.Reason() != NotPaintedReason::TooManyStyles)
-      ErrorReporting::ReportCaught(failure, e.Reason() == NotPaintedReason::StrictOoxml ? "Paint.Strict" : "Paint.Biff5");
+      ErrorReporting::ReportCaught(failure,
+                                   e.Reason() == NotPaintedReason::StrictOoxml ? "Paint.Strict" : "Paint.Biff5");
     outcome.UnpaintedBooks.push_back(UnpaintedBook{e.Path(), e.Reason(), std::nullopt});
   } catch (const Excel::WorkbookFileException& e) {
     ErrorReporting::ReportCaught(failure, "Paint.Book");
@@ -80,8 +81,13 @@ class PaintRun {
   PaintRun(const std::vector<Excel::PaintJob>& jobs, const Excel::PaintColors& colors,
            const RunnerScaffold::PasswordLookup& passwords, const RunnerScaffold::ViewChooser& chooser,
            const Excel::PaintRevealSpec& reveal, bool showLegend)
-      : jobs_(jobs), colors_(colors), passwords_(passwords), chooser_(chooser), reveal_(reveal),
-        showLegend_(showLegend), attempts_(jobs.size()) {}
+      : jobs_(jobs),
+        colors_(colors),
+        passwords_(passwords),
+        chooser_(chooser),
+        reveal_(reveal),
+        showLegend_(showLegend),
+        attempts_(jobs.size()) {}
 
   PaintAllOutcome Run(const LogSink& log) {
     // A failure of the folder or the view choice stops the opening; the
@@ -146,10 +152,9 @@ class PaintRun {
     attempt = PaintAttempt{};
     attempt.Previous = previous;
     try {
-      attempt.Prepared.emplace(Excel::ExcelPainter::Prepare(job.SourcePath, job.OutputPath, job.Plans, colors_, view,
-                                                            reveal_,
-                                                            passwords_ ? passwords_(job.SourcePath) : std::nullopt,
-                                                            showLegend_));
+      attempt.Prepared.emplace(
+          Excel::ExcelPainter::Prepare(job.SourcePath, job.OutputPath, job.Plans, colors_, view, reveal_,
+                                       passwords_ ? passwords_(job.SourcePath) : std::nullopt, showLegend_));
     } catch (...) {
       attempt.Failure = std::current_exception();
     }
@@ -215,8 +220,8 @@ class PaintRun {
 
 PaintAllOutcome RunnerScaffold::PaintAll(const std::vector<Excel::PaintJob>& jobs, const Excel::PaintColors& colors,
                                          const PasswordLookup& passwords, const LogSink& log,
-                                         const ViewChooser& chooser, const std::optional<Excel::PaintRevealSpec>& reveal,
-                                         bool showLegend) {
+                                         const ViewChooser& chooser,
+                                         const std::optional<Excel::PaintRevealSpec>& reveal, bool showLegend) {
   return PaintRun(jobs, colors, passwords, chooser, reveal ? *reveal : Excel::PaintRevealSpec::None(), showLegend)
       .Run(log);
 }

@@ -8,14 +8,14 @@
 #include <new>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
-#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/IFuzzyFallbackCounter.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::UseCase {
 
@@ -42,7 +42,8 @@ std::optional<double> InvariantNumberOf(std::string_view text) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.')) return std::nullopt;
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+    return std::nullopt;
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -81,10 +82,14 @@ void RunnerScaffold::LogSection(const LogSink& log, std::string_view textKey) {
 
 std::string_view RunnerScaffold::StageKey(BookComparisonStage stage) {
   switch (stage) {
-    case BookComparisonStage::Names: return "Log.ComparingNames";
-    case BookComparisonStage::Macros: return "Log.ComparingMacros";
-    case BookComparisonStage::Queries: return "Log.ComparingQueries";
-    default: throw Core::Common::ArgumentOutOfRangeException("stage", "見出しのない段階");
+    case BookComparisonStage::Names:
+      return "Log.ComparingNames";
+    case BookComparisonStage::Macros:
+      return "Log.ComparingMacros";
+    case BookComparisonStage::Queries:
+      return "Log.ComparingQueries";
+    default:
+      throw Core::Common::ArgumentOutOfRangeException("stage", "見出しのない段階");
   }
 }
 

@@ -54,8 +54,7 @@ class RunnerScaffold {
 
   // One group per sheet pair whose charts were not compared, in pair order.
   static ItemGroups UncomparedChartPairs(const Core::Comparison::BookComparison& book, const std::string& sideA,
-                                         const std::string& pathA, const std::string& sideB,
-                                         const std::string& pathB);
+                                         const std::string& pathA, const std::string& sideB, const std::string& pathB);
   // A changed cell pair whose numbers lie 1462 days apart: the same date
   // under the 1900 and the 1904 date systems.
   static bool HasDateSystemShiftedDiff(const Core::Comparison::BookComparison& book);

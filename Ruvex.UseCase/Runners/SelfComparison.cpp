@@ -37,8 +37,7 @@ void SelfComparison::RejectFolder(const std::string& folderA, const std::string&
   if (PathIdentity::SameFullPath(folderA, folderB)) RefuseSelfComparison("SelfCompare.SameFolder");
 }
 
-void SelfComparison::RejectFolders(const std::string& folderO, const std::string& folderA,
-                                   const std::string& folderB) {
+void SelfComparison::RejectFolders(const std::string& folderO, const std::string& folderA, const std::string& folderB) {
   if (AnyTwoSame(folderO, folderA, folderB)) RefuseSelfComparison("SelfCompare.SameFolder");
 }
 

@@ -4,22 +4,22 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
-#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
+#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
 #include "Ruvex.Excel/Painting/Planning/PaintPlanBuilder.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
-#include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/LocalClock.h"
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
-#include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
+#include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 
@@ -81,9 +81,9 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   bool uses1904A = false;
   if (sameFile) {
     auto read = Excel::BookReadDiagnostics::Empty();
-    const auto sheets = Excel::ExcelReader::ReadSheets(
-        srcA, options.CompareByFormula, settings.PasswordA, read, uses1904A,
-        [&](const std::string& name) { return name == sheetA || name == sheetB; });
+    const auto sheets =
+        Excel::ExcelReader::ReadSheets(srcA, options.CompareByFormula, settings.PasswordA, read, uses1904A,
+                                       [&](const std::string& name) { return name == sheetA || name == sheetB; });
     a = FindIn(sheets, sheetA, srcA, settings.PasswordA);
     b = FindIn(sheets, sheetB, srcB, settings.PasswordA);
     diagnostics = read.Labeled("A", srcA);
@@ -115,10 +115,10 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   const auto compared = Core::Comparison::ChartComparator::WithCharts(
       Core::Comparison::SheetComparator::Compare(a, b, options, slice ? &*slice : nullptr));
 
-  const auto styles =
-      sameFile ? RunnerScaffold::UnreadStylesOf(false, diagnostics.HasUnreadableStyles(),
-                                                diagnostics.HasUnreadableStyles(), std::nullopt, srcA, srcB)
-               : RunnerScaffold::UnreadStylesOf(diagnostics, std::nullopt, srcA, srcB);
+  const auto styles = sameFile
+                          ? RunnerScaffold::UnreadStylesOf(false, diagnostics.HasUnreadableStyles(),
+                                                           diagnostics.HasUnreadableStyles(), std::nullopt, srcA, srcB)
+                          : RunnerScaffold::UnreadStylesOf(diagnostics, std::nullopt, srcA, srcB);
   auto withStyles = std::make_shared<SheetComparison>(*compared);
   withStyles->UnreadStyles = styles;
   const SheetComparison::Ptr comparison = std::move(withStyles);
@@ -128,9 +128,9 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   if (datesDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
     diagnostics = diagnostics.WithDateSystemMismatch({{"A", srcA, uses1904A}, {"B", srcB, !uses1904A}});
   if (comparison->ChartsUncompared)
-    diagnostics = diagnostics.WithUncomparedCharts(
-        {{Excel::DiagnosticItem{"A", srcA, sheetA, std::nullopt, std::nullopt},
-          Excel::DiagnosticItem{"B", srcB, sheetB, std::nullopt, std::nullopt}}});
+    diagnostics =
+        diagnostics.WithUncomparedCharts({{Excel::DiagnosticItem{"A", srcA, sheetA, std::nullopt, std::nullopt},
+                                           Excel::DiagnosticItem{"B", srcB, sheetB, std::nullopt, std::nullopt}}});
   RunnerScaffold::LogUncomparedCharts(log, diagnostics);
   if (auto notice = ReadNotices::DateSystemMismatch(diagnostics)) write(std::move(*notice));
 
@@ -140,11 +140,12 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   const auto jobs = Excel::PaintJobPlanner::Plan(srcA, sheetA, planA, srcB, sheetB, planB, outputDir);
   const auto passwords = [&](const std::string& path) {
     if (sameFile) return settings.PasswordA;
-    const bool isB = Core::Common::PathIdentity::IgnoreCase() ? Core::Text::EqualsOrdinalIgnoreCase(path, srcB)
-                                                              : path == srcB;
+    const bool isB =
+        Core::Common::PathIdentity::IgnoreCase() ? Core::Text::EqualsOrdinalIgnoreCase(path, srcB) : path == srcB;
     return isB ? settings.PasswordB : settings.PasswordA;
   };
-  const auto chooser = PaintViewPlanner::ForBook(settings.ResetPaintedViews, SinglePairBook(sheetA, sheetB, comparison));
+  const auto chooser =
+      PaintViewPlanner::ForBook(settings.ResetPaintedViews, SinglePairBook(sheetA, sheetB, comparison));
   const auto outcome =
       RunnerScaffold::PaintAll(jobs, colors, passwords, log, chooser ? *chooser : RunnerScaffold::ViewChooser(),
                                RunnerScaffold::RevealOf(settings.ResetPaintedViews), settings.ShowLegend);

@@ -15,8 +15,8 @@
 #include "Ruvex.Core/Model/Sheet.h"
 #include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
-#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/RunLog/LogEntry.h"
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 
 namespace Ruvex::UseCase {
 

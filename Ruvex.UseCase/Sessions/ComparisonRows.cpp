@@ -33,8 +33,7 @@ std::vector<ComparisonRow> ComparisonRows::For(ComparisonKind kind, const Compar
     case ComparisonKind::Folder:
       return TwoWayCliText::FolderRows(RecordOfKind<FolderComparison>(comparison));
     case ComparisonKind::Tree:
-      return TwoWayCliText::TreeRows(RecordOfKind<TreeComparison>(comparison), srcA.value_or(""),
-                                     srcB.value_or(""));
+      return TwoWayCliText::TreeRows(RecordOfKind<TreeComparison>(comparison), srcA.value_or(""), srcB.value_or(""));
     default:
       // The three-way records are not among the records this build can hold.
       throw std::bad_variant_access();

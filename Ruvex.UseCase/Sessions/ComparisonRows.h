@@ -28,8 +28,7 @@ class ComparisonRows {
   // std::bad_variant_access when the record is not of the kind's type.
   // The source paths only choose the separators of tree rows.
   static std::vector<ComparisonRow> For(ComparisonKind kind, const Comparison& comparison,
-                                        const std::optional<std::string>& srcO,
-                                        const std::optional<std::string>& srcA,
+                                        const std::optional<std::string>& srcO, const std::optional<std::string>& srcA,
                                         const std::optional<std::string>& srcB);
 };
 

@@ -218,7 +218,8 @@ ComparisonOptions Read(const Json& object) {
   o.RowWeightFactorsB = ReadFactors(object, "RowWeightFactorsB");
   if (const Json* perSheet = F::OptionalObject(object, "PerSheetWeightFactors"); perSheet && !perSheet->empty()) {
     std::map<std::string, SheetWeightFactors> weights;
-    for (const auto& [sheet, value] : perSheet->items()) weights[sheet] = ReadSheetWeights(value, "PerSheetWeightFactors");
+    for (const auto& [sheet, value] : perSheet->items())
+      weights[sheet] = ReadSheetWeights(value, "PerSheetWeightFactors");
     o.PerSheetWeightFactors = PerSheetWeightFactorsMap(std::move(weights));
   } else {
     o.PerSheetWeightFactors = {};

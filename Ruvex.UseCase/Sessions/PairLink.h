@@ -13,9 +13,7 @@ struct PairLink {
   static PairLink Of(const Core::Matching::Correspondence& pair) noexcept { return {pair.A, pair.B}; }
 
   // Any negative index reads as the missing side.
-  Core::Matching::Correspondence ToCorrespondence() const noexcept {
-    return {A < 0 ? -1 : A, B < 0 ? -1 : B};
-  }
+  Core::Matching::Correspondence ToCorrespondence() const noexcept { return {A < 0 ? -1 : A, B < 0 ? -1 : B}; }
 
   friend bool operator==(const PairLink&, const PairLink&) = default;
 };

@@ -83,22 +83,28 @@ void WriteMark(JsonWriter& out, const std::optional<StoredMark>& mark) {
 std::optional<RowSide> ReadSide(const Json& row, std::string_view key) {
   const Json* o = F::OptionalObject(row, key);
   if (!o) return std::nullopt;
-  return RowSide{F::TextOrNone(*o, "name"),     F::TextOrNone(*o, "at"),      F::TextOrNone(*o, "gap"),
-                 F::TextOrNone(*o, "value"),    F::OptionalTruth(*o, "unknown"), F::TextOrNone(*o, "absent"),
-                 F::TextOrNone(*o, "link"),     F::TextOrNone(*o, "hint"),    F::TextOrNone(*o, "strike"),
-                 F::TextOrNone(*o, "type"),     F::TextOrNone(*o, "element"), F::TextOrNone(*o, "refersTo"),
-                 F::TextOrNone(*o, "values"),   F::TextOrNone(*o, "categories")};
+  return RowSide{F::TextOrNone(*o, "name"),   F::TextOrNone(*o, "at"),         F::TextOrNone(*o, "gap"),
+                 F::TextOrNone(*o, "value"),  F::OptionalTruth(*o, "unknown"), F::TextOrNone(*o, "absent"),
+                 F::TextOrNone(*o, "link"),   F::TextOrNone(*o, "hint"),       F::TextOrNone(*o, "strike"),
+                 F::TextOrNone(*o, "type"),   F::TextOrNone(*o, "element"),    F::TextOrNone(*o, "refersTo"),
+                 F::TextOrNone(*o, "values"), F::TextOrNone(*o, "categories")};
 }
 
 std::optional<StoredMark> ReadMark(const Json& row) {
   const Json* o = F::OptionalObject(row, "mark");
   if (!o) return std::nullopt;
-  return StoredMark{F::TextOrNone(*o, "content"),         F::TextOrNone(*o, "naming"),
-                    F::TextOrNone(*o, "a"),               F::OptionalTruth(*o, "aRenamed"),
-                    F::TextOrNone(*o, "b"),               F::OptionalTruth(*o, "bRenamed"),
-                    F::TextOrNone(*o, "relation"),        F::TextOrNone(*o, "renameRelation"),
-                    F::OptionalTruth(*o, "aUncertain"),     F::OptionalTruth(*o, "bUncertain"),
-                    F::OptionalTruth(*o, "relationUncertain"), F::OptionalTruth(*o, "container"),
+  return StoredMark{F::TextOrNone(*o, "content"),
+                    F::TextOrNone(*o, "naming"),
+                    F::TextOrNone(*o, "a"),
+                    F::OptionalTruth(*o, "aRenamed"),
+                    F::TextOrNone(*o, "b"),
+                    F::OptionalTruth(*o, "bRenamed"),
+                    F::TextOrNone(*o, "relation"),
+                    F::TextOrNone(*o, "renameRelation"),
+                    F::OptionalTruth(*o, "aUncertain"),
+                    F::OptionalTruth(*o, "bUncertain"),
+                    F::OptionalTruth(*o, "relationUncertain"),
+                    F::OptionalTruth(*o, "container"),
                     F::OptionalTruth(*o, "hasConflicts")};
 }
 

@@ -3,9 +3,9 @@
 // object with every key written, absent values as null. Reading takes keys by
 // exact name and lets any of them be left out; a row's depth is not stored.
 
-#include "Ruvex.UseCase/Results/ComparisonRow.h"
 #include "Ruvex.UseCase/Json/JsonText.h"
 #include "Ruvex.UseCase/Json/JsonWriter.h"
+#include "Ruvex.UseCase/Results/ComparisonRow.h"
 
 namespace Ruvex::UseCase::RowJson {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Sessions/RowJson.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Sessions/SnapshotJson.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::UseCase {
 
@@ -46,7 +46,8 @@ void SessionEntrySpool::AddFolderPair(const Core::Comparison::BookPairComparison
     // The rows of one pair do not depend on its neighbours: a folder's rows are
     // its pairs' rows one after another.
     const std::vector<Core::Comparison::BookPairComparison> one{pair};
-    for (const ComparisonRow& row : DiffTextRenderer::Rows(TwoWayCliText::BookPairNodes(one, true, true, "", "", false)))
+    for (const ComparisonRow& row :
+         DiffTextRenderer::Rows(TwoWayCliText::BookPairNodes(one, true, true, "", "", false)))
       AppendElement(rows_, JsonText([&](JsonWriter& out) { RowJson::Write(out, row); }));
   } catch (const std::system_error&) {
     Fail();

@@ -17,8 +17,8 @@
 #include "Ruvex.Core/Common/Platform/SpoolFile.h"
 #include "Ruvex.Core/Comparison/Books/FolderComparison.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
-#include "Ruvex.UseCase/Results/ComparisonRow.h"
 #include "Ruvex.UseCase/Json/JsonWriter.h"
+#include "Ruvex.UseCase/Results/ComparisonRow.h"
 
 namespace Ruvex::UseCase {
 

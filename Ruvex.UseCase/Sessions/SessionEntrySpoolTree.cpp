@@ -97,9 +97,12 @@ void SessionEntrySpool::EndTreeLevelPairs(const ComparisonRow& folderRow,
     TreeLevel level = std::move(levels_.back());
     levels_.pop_back();
     if (level.Captured) {
-      if (level.Top) files_.File->Append("{\"files\":[");
-      else AppendSubfolderHead(level, levelMark.Any() ? "changed" : "same");
-      if (!levelFiles_.Empty) levelFiles_.File->ForEachChunk([&](std::string_view chunk) { files_.File->Append(chunk); });
+      if (level.Top)
+        files_.File->Append("{\"files\":[");
+      else
+        AppendSubfolderHead(level, levelMark.Any() ? "changed" : "same");
+      if (!levelFiles_.Empty)
+        levelFiles_.File->ForEachChunk([&](std::string_view chunk) { files_.File->Append(chunk); });
       files_.File->Append("],\"subfolders\":[");
     }
     levels_.push_back(std::move(level));

@@ -45,8 +45,10 @@ const Json& Required(const Json& object, std::string_view key) {
 
 ComparisonKind KindOf(const Json& value) {
   std::optional<ComparisonKind> kind;
-  if (value.is_string()) kind = ComparisonKindNamed(value.get<std::string>());
-  else if (value.is_number_integer()) kind = ComparisonKindOf(F::IntegerValue<int>(value, "Kind"));
+  if (value.is_string())
+    kind = ComparisonKindNamed(value.get<std::string>());
+  else if (value.is_number_integer())
+    kind = ComparisonKindOf(F::IntegerValue<int>(value, "Kind"));
   if (!kind) F::Malformed("Kind", "a comparison kind");
   return *kind;
 }
@@ -58,8 +60,10 @@ class StreamedLists final : public JsonElementConsumer {
   std::vector<SheetSnapshot> Sheets;
 
   void ArrayStarted(std::string_view key) override {
-    if (key == "Rows") Rows.clear();
-    else Sheets.clear();
+    if (key == "Rows")
+      Rows.clear();
+    else
+      Sheets.clear();
   }
   void Element(std::string_view key, Json&& element) override {
     if (key == "Rows") {
@@ -115,8 +119,8 @@ SessionRecord ReadRecord(const Json& root, StreamedLists& lists) {
   if (const Json* twoWay = F::OptionalObject(root, "TwoWay"))
     r.TwoWay = TwoWayIds{F::TextOrNone(*twoWay, "oa"), F::TextOrNone(*twoWay, "ob")};
   if (const Json* painted = F::OptionalObject(root, "Painted"))
-    r.Painted = ThreeWayPainted{F::TextOrNone(*painted, "O"), F::TextOrNone(*painted, "A"),
-                                F::TextOrNone(*painted, "B")};
+    r.Painted =
+        ThreeWayPainted{F::TextOrNone(*painted, "O"), F::TextOrNone(*painted, "A"), F::TextOrNone(*painted, "B")};
   if (auto paths = F::TextListOrNone(root, "OutputPaths"))
     r.OutputPaths = std::make_shared<const std::vector<std::string>>(std::move(*paths));
   else
@@ -180,11 +184,15 @@ void SessionFile::Write(JsonWriter& out, const SessionRecord& r, SessionEntrySpo
   out.Key("Sheets");
   WriteList(out, r.Sheets, [&](const SheetSnapshot& sheet) { SnapshotJson::Write(out, sheet); });
   out.Key("Container");
-  if (spooled) spooled->WriteContainer(out);
-  else r.Container ? SnapshotJson::Write(out, *r.Container) : out.Null();
+  if (spooled)
+    spooled->WriteContainer(out);
+  else
+    r.Container ? SnapshotJson::Write(out, *r.Container) : out.Null();
   out.Key("Rows");
-  if (spooled) spooled->WriteRows(out);
-  else WriteList(out, r.Rows, [&](const ComparisonRow& row) { RowJson::Write(out, row); });
+  if (spooled)
+    spooled->WriteRows(out);
+  else
+    WriteList(out, r.Rows, [&](const ComparisonRow& row) { RowJson::Write(out, row); });
   out.Key("TwoWay");
   if (r.TwoWay) {
     out.BeginObject();
@@ -210,8 +218,10 @@ void SessionFile::Write(JsonWriter& out, const SessionRecord& r, SessionEntrySpo
     out.Null();
   }
   out.Key("OutputPaths");
-  if (spooled) spooled->WriteOutputPaths(out);
-  else WriteList(out, r.OutputPaths, [&](const std::string& path) { out.String(path); });
+  if (spooled)
+    spooled->WriteOutputPaths(out);
+  else
+    WriteList(out, r.OutputPaths, [&](const std::string& path) { out.String(path); });
   out.Key("ReportPath");
   out.String(r.ReportPath);
   out.Key("SavedAtUtc");

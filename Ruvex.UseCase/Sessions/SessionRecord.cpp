@@ -49,7 +49,7 @@ SessionRecord SessionRecord::Stamped() const {
 
 std::optional<SessionRecord::UtcTime> SessionRecord::LastWriteUtc(const std::optional<std::string>& path) {
   if (!path || path->empty()) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (::stat(path->c_str(), &st) != 0) return std::nullopt;
   if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return std::nullopt;
   return TimeOf(st.st_mtim);

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
-#include "Ruvex.UseCase/Results/ComparisonRow.h"
 #include "Ruvex.UseCase/DateTimeOffset.h"
+#include "Ruvex.UseCase/Results/ComparisonRow.h"
+#include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 #include "Ruvex.UseCase/Sessions/ContainerSnapshot.h"
 #include "Ruvex.UseCase/Sessions/PairLink.h"
 #include "Ruvex.UseCase/Sessions/SheetSnapshot.h"
 #include "Ruvex.UseCase/Sessions/TwoWayIds.h"
-#include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
 
 namespace Ruvex::UseCase {
 

@@ -105,12 +105,13 @@ void SessionRepository::Save(const SessionRecord& record, const std::optional<st
 }
 
 std::optional<SessionRecord> SessionRepository::TryRead(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    if (error == EACCES || error == EPERM) throw std::system_error(error, std::generic_category(), "cannot open " + path);
+    if (error == EACCES || error == EPERM)
+      throw std::system_error(error, std::generic_category(), "cannot open " + path);
     return std::nullopt;
   }
   __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in, kStreamBufferBytes);

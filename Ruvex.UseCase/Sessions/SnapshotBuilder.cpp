@@ -22,8 +22,7 @@ int SnapshotColumnCount(const SheetPtr& sheet) { return sheet ? sheet->ColumnCou
 
 // The matched pairs with at least one differing position, worst ratio first;
 // equal ratios keep their alignment order.
-std::vector<LineScoreView> DifferingLineScores(const SharedList<LineMatchQuality>& scores,
-                                               std::string (*label)(int)) {
+std::vector<LineScoreView> DifferingLineScores(const SharedList<LineMatchQuality>& scores, std::string (*label)(int)) {
   std::vector<LineMatchQuality> differing;
   std::copy_if(scores.begin(), scores.end(), std::back_inserter(differing),
                [](const LineMatchQuality& q) { return q.Diff > 0; });
@@ -37,7 +36,8 @@ std::vector<LineScoreView> DifferingLineScores(const SharedList<LineMatchQuality
 
 }  // namespace
 
-AxisAlignment SnapshotBuilder::BuildAxis(int countA, int countB, const SharedList<Core::Matching::Correspondence>& pairs,
+AxisAlignment SnapshotBuilder::BuildAxis(int countA, int countB,
+                                         const SharedList<Core::Matching::Correspondence>& pairs,
                                          const Core::Common::Pair<SharedList<int>>& oneSided,
                                          const SharedList<LineMatchQuality>& moved, const Label& label) {
   AxisAlignment axis{countA, countB, 0, {}, {}, {}};
@@ -71,15 +71,21 @@ std::vector<LineScoreView> SnapshotBuilder::ColumnScores(const SheetComparison& 
 
 SheetSnapshot SnapshotBuilder::Of(const std::optional<std::string>& nameA, const std::optional<std::string>& nameB,
                                   const SheetComparison& comparison, std::string state, bool renamed) {
-  return {nameA,   nameB, std::move(state), renamed, RowAlignment(comparison), ColumnAlignment(comparison),
-          RowScores(comparison), ColumnScores(comparison)};
+  return {nameA,
+          nameB,
+          std::move(state),
+          renamed,
+          RowAlignment(comparison),
+          ColumnAlignment(comparison),
+          RowScores(comparison),
+          ColumnScores(comparison)};
 }
 
 SheetSnapshot SnapshotBuilder::Pair(const SheetPairComparison& pair) {
-  const std::string state = pair.IsOnlyA()                      ? "onlyA"
-                            : pair.IsOnlyB()                    ? "onlyB"
+  const std::string state = pair.IsOnlyA()                       ? "onlyA"
+                            : pair.IsOnlyB()                     ? "onlyB"
                             : TwoWayMarks::Of(pair, false).Any() ? "changed"
-                                                                : "same";
+                                                                 : "same";
   if (!pair.Comparison) return {pair.NameA, pair.NameB, state, false, EmptyAlignment(), EmptyAlignment(), {}, {}};
   return Of(pair.NameA, pair.NameB, *pair.Comparison, state, pair.NameA != pair.NameB);
 }

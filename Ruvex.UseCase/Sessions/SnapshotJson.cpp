@@ -119,8 +119,9 @@ LineScoreView ReadScore(const Json& o) {
 }
 
 AxisAlignment ReadAxis(const Json& o) {
-  return {F::Integer<int>(o, "countA"),  F::Integer<int>(o, "countB"),    F::Integer<int>(o, "matched"),
-          ReadList<MovePair>(o, "movedAtoB", ReadMove), F::TextList(o, "surplusA"), F::TextList(o, "surplusB")};
+  return {F::Integer<int>(o, "countA"),  F::Integer<int>(o, "countB"),
+          F::Integer<int>(o, "matched"), ReadList<MovePair>(o, "movedAtoB", ReadMove),
+          F::TextList(o, "surplusA"),    F::TextList(o, "surplusB")};
 }
 
 FileSnapshot ReadFile(const Json& o) {

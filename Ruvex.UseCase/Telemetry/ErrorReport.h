@@ -48,9 +48,8 @@ struct ErrorReport {
   // was reported; only its function names and offsets are kept.
   static ErrorReport Create(const std::exception_ptr& exception, std::string_view tag, std::string_view clientId,
                             std::string_view appVersion, std::string_view front, std::string_view locale,
-                            std::string_view osPlatform, std::string_view runtimeIdentifier,
-                            std::string_view osVersion, std::chrono::system_clock::time_point occurredAt,
-                            std::string_view stackText = {});
+                            std::string_view osPlatform, std::string_view runtimeIdentifier, std::string_view osVersion,
+                            std::chrono::system_clock::time_point occurredAt, std::string_view stackText = {});
 
   // One compact JSON object, members in declaration order.
   std::string ToJson() const;

@@ -44,8 +44,7 @@ void FlushAtExit() { ErrorReporting::Flush(std::chrono::milliseconds(g_flushMill
 
 [[noreturn]] void OnTerminate() {
   if (!g_terminating.exchange(true)) {
-    if (const auto failure = std::current_exception())
-      ErrorReporting::Report(failure, "AppDomain.UnhandledException");
+    if (const auto failure = std::current_exception()) ErrorReporting::Report(failure, "AppDomain.UnhandledException");
     FlushAtExit();
   }
   if (g_previousTerminate) g_previousTerminate();
@@ -88,16 +87,20 @@ void ErrorReporting::Configure(std::optional<Settings::SettingsStore> store,
     Diagnostics::CrashLog::SetFront(std::move(front));
   }
   // Library code hands its survived failures over without knowing about reporting.
-  if (configured) Core::Common::CaughtFailures::SetHandler(&ErrorReporting::ReportCaught);
-  else Core::Common::CaughtFailures::SetHandler({});
+  if (configured)
+    Core::Common::CaughtFailures::SetHandler(&ErrorReporting::ReportCaught);
+  else
+    Core::Common::CaughtFailures::SetHandler({});
 }
 
 void ErrorReporting::ReportCaught(const std::exception_ptr& exception, std::string_view tag) noexcept {
   if (!exception) return;
   try {
     const std::string stack = Platform::CaptureStackText(1);
-    if (FailureClassifier::IsUserSide(exception)) WriteLocalWithStack(exception, tag, stack);
-    else ReportWithStack(exception, tag, stack);
+    if (FailureClassifier::IsUserSide(exception))
+      WriteLocalWithStack(exception, tag, stack);
+    else
+      ReportWithStack(exception, tag, stack);
   } catch (...) {
   }
 }

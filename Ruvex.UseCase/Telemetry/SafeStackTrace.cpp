@@ -25,7 +25,8 @@ std::string Demangle(const char* name) {
 // The nesting wrapper of std::throw_with_nested is an implementation detail, not the failure's type.
 std::string Unwrapped(std::string name) {
   constexpr std::string_view wrapper = "std::_Nested_exception<";
-  if (name.starts_with(wrapper) && name.ends_with('>')) return name.substr(wrapper.size(), name.size() - wrapper.size() - 1);
+  if (name.starts_with(wrapper) && name.ends_with('>'))
+    return name.substr(wrapper.size(), name.size() - wrapper.size() - 1);
   return name;
 }
 
@@ -33,7 +34,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsMethodChar(char c) { return IsAlnum(c) || std::string_view("_.<>`$+,[]|~-").find(c) != std::string_view::npos; }
-bool IsParameterChar(char c) { return IsAlnum(c) || std::string_view("_.<>`$+,[]|&* ").find(c) != std::string_view::npos; }
+bool IsParameterChar(char c) {
+  return IsAlnum(c) || std::string_view("_.<>`$+,[]|&* ").find(c) != std::string_view::npos;
+}
 
 // Reads one frame line piece by piece; every Take consumes only on success.
 class Line {

@@ -36,9 +36,12 @@ std::variant<std::optional<LatestVersionInfo>, ManifestReadError> ReadManifest(s
                                        : key == "url"     ? &info.Url
                                                           : nullptr;
     if (text != nullptr) {
-      if (value.is_null()) text->reset();
-      else if (value.is_string()) *text = value.get<std::string>();
-      else return TypeError(name, "a string");
+      if (value.is_null())
+        text->reset();
+      else if (value.is_string())
+        *text = value.get<std::string>();
+      else
+        return TypeError(name, "a string");
     } else if (key == "schema") {
       if (value.is_null()) {
         info.Schema.reset();

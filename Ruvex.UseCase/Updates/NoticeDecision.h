@@ -13,8 +13,7 @@ class NoticeDecision {
   static StartupNotice Decide(std::optional<std::string_view> agreedEulaVersion,
                               std::optional<std::string_view> lastNoticeVersion, std::string_view currentVersion);
   // True once: at the first start after an upgrade from a version before 2.0.0.
-  static bool ShouldRevealSettings(std::optional<std::string_view> lastNoticeVersion,
-                                   std::string_view currentVersion);
+  static bool ShouldRevealSettings(std::optional<std::string_view> lastNoticeVersion, std::string_view currentVersion);
 };
 
 }  // namespace Ruvex::UseCase::Updates

@@ -32,7 +32,8 @@ UpdateCheckResult UpdateCheck::Evaluate(std::string_view latestJson, std::string
 
   VersionNumber current, newest;
   if (!TryParseVersion(currentVersion, current) || !TryParseVersion(*latest, newest))
-    return Failed("バージョン文字列を解釈できません（現在=" + std::string(currentVersion) + ", 最新=" + *latest + "）。");
+    return Failed("バージョン文字列を解釈できません（現在=" + std::string(currentVersion) + ", 最新=" + *latest +
+                  "）。");
 
   std::string link = IsHttpsUrl(manifest->Notes) ? *manifest->Notes
                      : IsHttpsUrl(manifest->Url) ? *manifest->Url

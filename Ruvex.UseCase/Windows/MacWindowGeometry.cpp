@@ -2,10 +2,10 @@
 // pure functions, kept apart from the script runs.
 
 #include <charconv>
-#include "Ruvex.Core/Text/Trim.h"
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include "Ruvex.Core/Text/Trim.h"
 
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.UseCase/Windows/MacWindowPlatform.h"
@@ -66,7 +66,8 @@ std::optional<MacWindowPlatform::Bounds> MacWindowPlatform::ParseBounds(const st
   std::string_view rest = text;
   while (true) {
     const auto comma = rest.find(',');
-    if (const auto part = Ruvex::Core::Text::TrimAsciiSpace(rest.substr(0, comma)); !part.empty()) parts.push_back(part);
+    if (const auto part = Ruvex::Core::Text::TrimAsciiSpace(rest.substr(0, comma)); !part.empty())
+      parts.push_back(part);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }

@@ -114,8 +114,8 @@ std::optional<std::vector<MacWindowPlatform::ScreenFrame>> MacWindowPlatform::Re
 }
 
 bool MacWindowPlatform::SetBounds(const WindowRef& window, const WorkArea& t) const {
-  return RunOsascript(MacWindowScripts::SetBounds(window.App, window.Title, t.Left, t.Top, t.Left + t.Width,
-                                                  t.Top + t.Height))
+  return RunOsascript(
+             MacWindowScripts::SetBounds(window.App, window.Title, t.Left, t.Top, t.Left + t.Width, t.Top + t.Height))
       .has_value();
 }
 
@@ -126,16 +126,26 @@ bool MacWindowPlatform::Place(const WindowRef& window, WindowSlot slot) {
   if (!bounds) return false;
   const auto screens = ReadScreens();
   if (!screens || screens->empty()) return false;
-  const auto area =
-      PickWorkArea(*screens, (bounds->Left + bounds->Right) / 2, (bounds->Top + bounds->Bottom) / 2);
+  const auto area = PickWorkArea(*screens, (bounds->Left + bounds->Right) / 2, (bounds->Top + bounds->Bottom) / 2);
   WorkArea target = area;
   switch (slot) {
-    case WindowSlot::LeftHalf: target = Split(area).first; break;
-    case WindowSlot::RightHalf: target = Split(area).second; break;
-    case WindowSlot::LeftThird: target = SplitInThirds(area)[0]; break;
-    case WindowSlot::CenterThird: target = SplitInThirds(area)[1]; break;
-    case WindowSlot::RightThird: target = SplitInThirds(area)[2]; break;
-    case WindowSlot::Full: break;
+    case WindowSlot::LeftHalf:
+      target = Split(area).first;
+      break;
+    case WindowSlot::RightHalf:
+      target = Split(area).second;
+      break;
+    case WindowSlot::LeftThird:
+      target = SplitInThirds(area)[0];
+      break;
+    case WindowSlot::CenterThird:
+      target = SplitInThirds(area)[1];
+      break;
+    case WindowSlot::RightThird:
+      target = SplitInThirds(area)[2];
+      break;
+    case WindowSlot::Full:
+      break;
   }
   return SetBounds(window, target);
 }

@@ -57,21 +57,16 @@ std::vector<std::string> FinishedLaunching(const std::string& bundlePath) {
 }
 
 std::vector<std::string> CountWindows(const std::string& app) {
-  return AppleScript(std::string(kOneValue) + "tell application (item 1 of argv) to count of windows\nend run",
-                     {app});
+  return AppleScript(std::string(kOneValue) + "tell application (item 1 of argv) to count of windows\nend run", {app});
 }
 
 std::vector<std::string> WindowNames(const std::string& app, bool visibleOnly) {
   return AppleScript(std::string(kOneValue) +
-                         Lines({"set appName to item 1 of argv",
-                                "if application appName is running then",
-                                "  tell application appName",
-                                "    set AppleScript's text item delimiters to linefeed",
+                         Lines({"set appName to item 1 of argv", "if application appName is running then",
+                                "  tell application appName", "    set AppleScript's text item delimiters to linefeed",
                                 visibleOnly ? "    return (name of (every window whose visible is true)) as text"
                                             : "    return (name of every window) as text",
-                                "  end tell",
-                                "end if",
-                                "end run"}),
+                                "  end tell", "end if", "end run"}),
                      {app});
 }
 

@@ -24,8 +24,7 @@ void OutputOpener::AutoOpen(bool showPainted, const std::vector<std::string>& pa
   CheckOpener(openFile);
   const std::optional<std::string> report = showReport ? reportPath : std::nullopt;
   if (arrange && showPainted && (paintedTargets.size() == 1 || paintedTargets.size() == 2)) {
-    arrange(paintedTargets[0], paintedTargets.size() == 2 ? std::optional(paintedTargets[1]) : std::nullopt,
-            report);
+    arrange(paintedTargets[0], paintedTargets.size() == 2 ? std::optional(paintedTargets[1]) : std::nullopt, report);
     return;
   }
   if (showPainted)

@@ -32,8 +32,8 @@ class OutputOpener {
   // come as O, A, B.
   static void AutoOpenThreeWay(bool showPainted, const std::optional<std::string>& o,
                                const std::optional<std::string>& a, const std::optional<std::string>& b,
-                               bool showReport, const std::optional<std::string>& reportPath,
-                               const OpenFile& openFile, const ArrangeThreeWay& arrange = {});
+                               bool showReport, const std::optional<std::string>& reportPath, const OpenFile& openFile,
+                               const ArrangeThreeWay& arrange = {});
 
   // The given roots, A before B (the file system is not consulted).
   static std::vector<std::string> ExistingRoots(const std::optional<std::string>& rootA,

@@ -57,7 +57,8 @@ std::future<bool> WindowArranger::ArrangeAsync(std::vector<BookEntry> books, std
                                                Timing timing) {
   CheckOpenFile(openFile);
   return StartBackground([books = std::move(books), report = std::move(report), openFile = std::move(openFile),
-                          platform, limit, timing] { return Arrange(books, report, openFile, platform, limit, timing); });
+                          platform, limit,
+                          timing] { return Arrange(books, report, openFile, platform, limit, timing); });
 }
 
 bool WindowArranger::Arrange(const std::vector<BookEntry>& books, const std::optional<std::string>& report,
@@ -192,8 +193,8 @@ std::optional<WindowRef> WindowArranger::WaitForWindow(IWindowPlatform& platform
   return std::nullopt;
 }
 
-std::optional<WindowRef> WindowArranger::FirstNew(const std::vector<WindowRef>& candidates,
-                                                  const WindowSet& existing, const WindowSet* taken) {
+std::optional<WindowRef> WindowArranger::FirstNew(const std::vector<WindowRef>& candidates, const WindowSet& existing,
+                                                  const WindowSet* taken) {
   for (const auto& c : candidates)
     if (!existing.contains(c) && (taken == nullptr || !taken->contains(c))) return c;
   return std::nullopt;

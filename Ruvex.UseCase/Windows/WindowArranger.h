@@ -18,10 +18,10 @@ namespace Ruvex::UseCase {
 
 // The arranger's waits; tests shorten them.
 struct ArrangerTiming {
-  std::chrono::milliseconds Poll{200};        // before each search pass; between report searches
-  std::chrono::milliseconds Settle{200};      // between finding new windows and placing them
+  std::chrono::milliseconds Poll{200};         // before each search pass; between report searches
+  std::chrono::milliseconds Settle{200};       // between finding new windows and placing them
   std::chrono::milliseconds ReportWait{6000};  // for a report window not found with the books
-  std::chrono::milliseconds RaiseDelay{200};  // before raising a report found in that wait
+  std::chrono::milliseconds RaiseDelay{200};   // before raising a report found in that wait
 };
 
 class WindowArranger {

@@ -1,5 +1,5 @@
 // GoogleTest and GoogleMock dominate the cost of every test file: parse them once per test program.
 #pragma once
-#include "LibraryPch.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "LibraryPch.h"

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "ruvex/tests/CliTestSupport.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 #include "ruvex/CliApp.h"
 #include "ruvex/CliUsage.h"
+#include "ruvex/tests/CliTestSupport.h"
 
 using Ruvex::Cli::CliApp;
 using Ruvex::Cli::CliUsage;
@@ -28,7 +28,8 @@ TEST(CliApp, VersionAndHelpInEachLanguage) {
     const char* Lang;
     const char* FirstLine;
   } cases[] = {
-      {"en", "ruvex - compares two Excel workbooks/folders and writes the differences as text and highlighted workbooks\n"},
+      {"en",
+       "ruvex - compares two Excel workbooks/folders and writes the differences as text and highlighted workbooks\n"},
       {"ja", "ruvex - 2つの Excel ブック／フォルダを比較し、差分をテキストと着色ブックで出力する\n"},
       {"zh", "ruvex - 比较两个 Excel 工作簿/文件夹，并以文本和着色工作簿输出差异\n"},
   };
@@ -40,7 +41,8 @@ TEST(CliApp, VersionAndHelpInEachLanguage) {
     EXPECT_TRUE(run.Err.empty());
   }
   run = RunCli(sandbox, {"-h", "--lang", "en"});
-  EXPECT_NE(run.Out.find("\nEXIT CODES:\n  0  success (no differences when --exit-code is given)\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("\nEXIT CODES:\n  0  success (no differences when --exit-code is given)\n"),
+            std::string::npos);
   EXPECT_TRUE(run.Out.ends_with("  3  conflicts found (3-way; only with --exit-code)\n"));
 }
 

@@ -53,7 +53,8 @@ TEST(CliArgs, RefusalsWriteTheirMessageAndTheUsageHint) {
       {{"-q", "--name-status"}, "--name-status and --quiet cannot be used together."},
       {{"--show-all-pairs", "--quiet"}, "--show-all-pairs and --quiet cannot be used together."},
       {{"--no-output-files", "--output", "x"}, "--no-output-files and -o cannot be used together."},
-      {{"--open-report", "--no-output-files", "--open-books"}, "--no-output-files and --open-books cannot be used together."},
+      {{"--open-report", "--no-output-files", "--open-books"},
+       "--no-output-files and --open-books cannot be used together."},
       {{"--help", "--bad"}, "Unknown option: --bad"},
       {{"--bad", "--help"}, "Unknown option: --bad"},
   };
@@ -104,8 +105,8 @@ TEST(CliArgs, ValuesFlagsAndHelpRequests) {
   EXPECT_TRUE(outcome.Args->Options.TryBothOrders);
   EXPECT_EQ(outcome.Args->Options.WeakMatchReleaseFloor, 0.7);
 
-  outcome = ParseCliWords({"--accuracy", "SPEED", "--no-fuzzy", "--no-row-gaps", "--no-col-gaps", "--no-moves",
-                           "--formula", "--extras"});
+  outcome = ParseCliWords(
+      {"--accuracy", "SPEED", "--no-fuzzy", "--no-row-gaps", "--no-col-gaps", "--no-moves", "--formula", "--extras"});
   const auto& o = outcome.Args->Options;
   EXPECT_EQ(o.MaxRcIterations, 1);
   EXPECT_FALSE(o.TryBothOrders);

@@ -27,8 +27,10 @@ CliSandbox::~CliSandbox() {
   std::error_code error;
   std::filesystem::remove_all(path_, error);
   for (const auto& [name, value] : savedEnv_) {
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "ruvex/tests/CliTestSupport.h"
 #include "ruvex/CompareCommand.h"
+#include "ruvex/tests/CliTestSupport.h"
 
 using Ruvex::Cli::Testing::CliSandbox;
 using Ruvex::Cli::Testing::RunCli;
@@ -25,15 +25,22 @@ TEST(CompareCommand, TargetRefusals) {
     std::vector<std::string> Words;
     std::string Err;
   } cases[] = {
-      {{a}, "Specify two targets to compare (three for a 3-way comparison), all files or all folders.\n" + kCompareUsageHint},
-      {{a, a, a, a}, "Specify two targets to compare (three for a 3-way comparison), all files or all folders.\n" + kCompareUsageHint},
-      {{a, a, a, "--base", a}, "--base cannot be combined with three targets (specify O in one way only).\n" + kCompareUsageHint},
+      {{a},
+       "Specify two targets to compare (three for a 3-way comparison), all files or all folders.\n" +
+           kCompareUsageHint},
+      {{a, a, a, a},
+       "Specify two targets to compare (three for a 3-way comparison), all files or all folders.\n" +
+           kCompareUsageHint},
+      {{a, a, a, "--base", a},
+       "--base cannot be combined with three targets (specify O in one way only).\n" + kCompareUsageHint},
       {{a, "--base", a}, "With --base, specify two targets to compare (A and B).\n" + kCompareUsageHint},
       {{"/no/x.xlsx", "/no/y.xlsx"},
-       "The specified file or folder was not found: /no/x.xlsx\nThe specified file or folder was not found: /no/y.xlsx\n"},
+       "The specified file or folder was not found: /no/x.xlsx\nThe specified file or folder was not found: "
+       "/no/y.xlsx\n"},
       {{sandbox / "a.txt", sandbox / "b.csv"},
        "Only Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) can be compared: " + (sandbox / "a.txt") +
-           "\nOnly Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) can be compared: " + (sandbox / "b.csv") + "\n"},
+           "\nOnly Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) can be compared: " + (sandbox / "b.csv") +
+           "\n"},
       {{a, sandbox / "dir"},
        "A and B must both be Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) or both be folders.\n"},
       {{a, sandbox / "B.XLSX", "-r"}, "-r can only be used when comparing folders.\n" + kCompareUsageHint},

@@ -105,9 +105,8 @@ TEST(FolderReport, FolderRunPrintsThePathsAndTheTopLevelReport) {
 
   run = RunCli(sandbox, {a, b, "--no-output-files", "--name-status", "--exit-code"}, "en");
   EXPECT_EQ(run.Code, 1);
-  EXPECT_EQ(run.Out, "Book  A:[" + a + "/archive.xlsx]  B:(none)  {A only}\n" +
-                         "Book  A:[" + a + "/budget.xlsx]  B:[" + b + "/budget.xlsx]  {differs}\n" +
-                         "Book  A:(none)  B:[" + b + "/forecast.xlsx]  {B only}\n");
+  EXPECT_EQ(run.Out, "Book  A:[" + a + "/archive.xlsx]  B:(none)  {A only}\n" + "Book  A:[" + a + "/budget.xlsx]  B:[" +
+                         b + "/budget.xlsx]  {differs}\n" + "Book  A:(none)  B:[" + b + "/forecast.xlsx]  {B only}\n");
 }
 
 TEST(FolderReport, TreeRunPrintsEveryFolderWithDifferencesAndTheOutputs) {
@@ -124,19 +123,25 @@ TEST(FolderReport, TreeRunPrintsEveryFolderWithDifferencesAndTheOutputs) {
                          "\n" +
                          TreeBody(false) +
                          "\n"
-                         "Comparison ID: " + id + "\n"
+                         "Comparison ID: " +
+                         id +
+                         "\n"
                          "Highlighted folders:\n"
-                         "  A: " + (folder / "【A1】A").string() + "\n"
-                         "  B: " + (folder / "【B1】B").string() + "\n"
+                         "  A: " +
+                         (folder / "【A1】A").string() +
+                         "\n"
+                         "  B: " +
+                         (folder / "【B1】B").string() +
+                         "\n"
                          "Comparison report:\n"
-                         "  " + (folder / ("【" + id + "】report.xlsx")).string() + "\n");
+                         "  " +
+                         (folder / ("【" + id + "】report.xlsx")).string() + "\n");
 
   run = RunCli(sandbox, {"-r", a, b, "--no-output-files", "--name-status", "--show-all-pairs"}, "en");
   EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Out, "Book  A:[" + a + "/archive.xlsx]  B:(none)  {A only}\n" +
-                         "Book  A:[" + a + "/budget.xlsx]  B:[" + b + "/budget.xlsx]  {differs}\n" +
-                         "Book  A:[" + a + "/same.xlsx]  B:[" + b + "/same.xlsx]  {identical}\n" +
-                         "Book  A:(none)  B:[" + b + "/forecast.xlsx]  {B only}\n" +
+  EXPECT_EQ(run.Out, "Book  A:[" + a + "/archive.xlsx]  B:(none)  {A only}\n" + "Book  A:[" + a + "/budget.xlsx]  B:[" +
+                         b + "/budget.xlsx]  {differs}\n" + "Book  A:[" + a + "/same.xlsx]  B:[" + b +
+                         "/same.xlsx]  {identical}\n" + "Book  A:(none)  B:[" + b + "/forecast.xlsx]  {B only}\n" +
                          "Book  A:[" + a + "/sub/plan.xlsx]  B:[" + b + "/sub/plan.xlsx]  {differs}\n" +
                          "Book  A:(no folder)  B:[" + b + "/extra/notes.xlsx]  {B only}\n");
 }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "ruvex/tests/CliTestSupport.h"
 #include "ruvex/GitCommand.h"
+#include "ruvex/tests/CliTestSupport.h"
 
 using Ruvex::Cli::GitCommand;
 using Ruvex::Cli::Testing::CliSandbox;
@@ -34,8 +34,8 @@ TEST(GitCommand, OneSidedAndUnmergedPathsPrintOneLineAndCompareNothing) {
 TEST(GitCommand, RefusedCalls) {
   CliSandbox sandbox;
   ::unsetenv("LOCAL");
-  for (const std::vector<std::string>& words : {std::vector<std::string>{"git"},
-                                                std::vector<std::string>{"git", "1", "2", "3", "4"}}) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"git"}, std::vector<std::string>{"git", "1", "2", "3", "4"}}) {
     const auto run = RunCli(sandbox, words, "en");
     EXPECT_EQ(run.Code, 2);
     EXPECT_EQ(run.Out, "");
@@ -61,15 +61,15 @@ TEST(GitCommand, NamesOfRenamesAndDifftoolCalls) {
   using Ruvex::Cli::GitInvocationKind;
   using Ruvex::Core::Comparison::TwoWayNaming;
   GitInvocation moved{GitInvocationKind::Renamed, "old/a.xlsx", "new/a.xlsx", "/t/1", "/t/2", true};
-  EXPECT_EQ(GitCommand::Names(moved), std::make_tuple(std::string("old/a.xlsx"), std::string("new/a.xlsx"),
-                                                      TwoWayNaming::PathDiffers));
+  EXPECT_EQ(GitCommand::Names(moved),
+            std::make_tuple(std::string("old/a.xlsx"), std::string("new/a.xlsx"), TwoWayNaming::PathDiffers));
   moved.NewPath = "old/b.xlsx";
   EXPECT_EQ(std::get<2>(GitCommand::Names(moved)), TwoWayNaming::NameDiffers);
   moved.NewPath = "old/a.xlsx";
   EXPECT_EQ(std::get<2>(GitCommand::Names(moved)), TwoWayNaming::Same);
 
-  GitInvocation tool{GitInvocationKind::Difftool, "/t/r/book.xlsx", std::nullopt, "/t/l/book.xlsx", "/t/r/book.xlsx",
-                     false};
+  GitInvocation tool{
+      GitInvocationKind::Difftool, "/t/r/book.xlsx", std::nullopt, "/t/l/book.xlsx", "/t/r/book.xlsx", false};
   EXPECT_EQ(GitCommand::Names(tool),
             std::make_tuple(std::string("book.xlsx"), std::string("book.xlsx"), TwoWayNaming::Same));
   tool.NewFile = "dir/other.xlsx";
@@ -107,15 +107,19 @@ TEST(GitCommand, ModifiedWorkbookPrintsTheGitLineAndDetails) {
 
   sandbox.WriteFile("broken.xlsx", "not a workbook");
   sandbox.WriteFile("broken2.xlsx", "not one either");
-  run = RunCli(sandbox, {"git", "b.xlsx", sandbox / "broken.xlsx", "abc", "100644", sandbox / "broken2.xlsx", "def",
-                         "100644", "--no-output-files"}, "en");
+  run = RunCli(sandbox,
+               {"git", "b.xlsx", sandbox / "broken.xlsx", "abc", "100644", sandbox / "broken2.xlsx", "def", "100644",
+                "--no-output-files"},
+               "en");
   EXPECT_EQ(run.Code, 0);
   EXPECT_EQ(run.Out,
             "Book  A:[b.xlsx]  B:[b.xlsx]  {differs?}  Could not read A: Not an Excel workbook  "
             "Could not read B: Not an Excel workbook\n");
   // One side missing: only that side is named.
-  run = RunCli(sandbox, {"git", "b.xlsx", source + "/samples/budget-2024.xlsx", "abc", "100644",
-                         sandbox / "gone.xlsx", "def", "100644", "--no-output-files"}, "en");
+  run = RunCli(sandbox,
+               {"git", "b.xlsx", source + "/samples/budget-2024.xlsx", "abc", "100644", sandbox / "gone.xlsx", "def",
+                "100644", "--no-output-files"},
+               "en");
   EXPECT_EQ(run.Out, "Book  A:[b.xlsx]  B:[b.xlsx]  {differs?}  Could not read B: The file was not found\n");
   EXPECT_EQ(run.Err, "");
 }

@@ -45,8 +45,8 @@ TEST(GitInvocation, SevenWordForms) {
 
 TEST(GitInvocation, RenamesUnmergedAndRefusals) {
   for (std::size_t n : {8u, 9u}) {
-    std::vector<std::string> words{"old/a.xlsx", "/tmp/1", "h", "100644", "/tmp/2", "h", "100644", "new/b.xlsx",
-                                   "similarity index 90%"};
+    std::vector<std::string> words{
+        "old/a.xlsx", "/tmp/1", "h", "100644", "/tmp/2", "h", "100644", "new/b.xlsx", "similarity index 90%"};
     words.resize(n);
     auto call = ParseGitWords(words);
     ASSERT_TRUE(call);

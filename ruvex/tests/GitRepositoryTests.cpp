@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "ruvex/tests/CliTestSupport.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
+#include "ruvex/tests/CliTestSupport.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ TEST_F(GitRepositoryTest, DiffDriverNamesBothSidesAsGitDoes) {
   // Only the new side cannot be read: the line says so for that side alone.
   sandbox_.WriteFile("repo/data/plan.xlsx", "not a workbook");
   diff = repo.Git({"diff"});
-  EXPECT_EQ(diff.StdOut, "Book  A:[data/plan.xlsx]  B:[data/plan.xlsx]  {differs?}  Could not read B: Not an Excel workbook\n")
+  EXPECT_EQ(diff.StdOut,
+            "Book  A:[data/plan.xlsx]  B:[data/plan.xlsx]  {differs?}  Could not read B: Not an Excel workbook\n")
       << diff.StdOut;
 }
 

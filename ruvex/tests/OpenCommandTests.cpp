@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "ruvex/tests/CliTestSupport.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "ruvex/OpenCommand.h"
+#include "ruvex/tests/CliTestSupport.h"
 
 using Ruvex::Cli::OpenCommand;
 using Ruvex::Cli::Testing::CliSandbox;
@@ -51,8 +51,7 @@ TEST(OpenCommand, ByIdFolderNameAndPath) {
   for (const std::string& target : {std::string("3kq9"), kOlderResult, sandbox.WorkRoot() + "/" + kOlderResult}) {
     const auto run = RunCli(sandbox, {"open", target, "--report"}, "en");
     EXPECT_EQ(run.Code, 0) << target;
-    EXPECT_EQ(run.Opened,
-              std::vector<std::string>{sandbox.WorkRoot() + "/" + kOlderResult + "/【3kq9】report.xlsx"});
+    EXPECT_EQ(run.Opened, std::vector<std::string>{sandbox.WorkRoot() + "/" + kOlderResult + "/【3kq9】report.xlsx"});
   }
   // A folder holding result folders: the newest one.
   auto run = RunCli(sandbox, {"open", sandbox.WorkRoot(), "--books"}, "en");
@@ -76,9 +75,10 @@ TEST(OpenCommand, Refusals) {
   }
   run = RunCli(sandbox, {"open", "3kq9"}, "en");
   EXPECT_EQ(run.Code, 2);
-  EXPECT_EQ(run.Err, "The highlighted workbooks and comparison report of comparison ID 3kq9 were not found (they may "
-                     "have been deleted or moved): " +
-                         sandbox.WorkRoot() + "/" + kOlderResult + "\n");
+  EXPECT_EQ(run.Err,
+            "The highlighted workbooks and comparison report of comparison ID 3kq9 were not found (they may "
+            "have been deleted or moved): " +
+                sandbox.WorkRoot() + "/" + kOlderResult + "\n");
   EXPECT_TRUE(run.Opened.empty());
 }
 
@@ -113,7 +113,7 @@ TEST(OpenCommand, ThreeWayEntriesAndRecordsPointingElsewhere) {
   EXPECT_TRUE(Ruvex::UseCase::SessionRepository::HasRecipe(sandbox.WorkRoot() + "/" + kOlderResult));
   const auto run = RunCli(sandbox, {"open", "3kq9", "--books"}, "en");
   EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Out, "Opening: " + (sandbox / (dir + "【3kq9】【O】x.xlsx")) + "\nOpening: " +
-                         (sandbox / (dir + "【3kq9】【A】x.xlsx")) + "\nOpening: " +
-                         (sandbox / (dir + "【3kq9】【B】x.xlsx")) + "\n");
+  EXPECT_EQ(run.Out, "Opening: " + (sandbox / (dir + "【3kq9】【O】x.xlsx")) +
+                         "\nOpening: " + (sandbox / (dir + "【3kq9】【A】x.xlsx")) +
+                         "\nOpening: " + (sandbox / (dir + "【3kq9】【B】x.xlsx")) + "\n");
 }

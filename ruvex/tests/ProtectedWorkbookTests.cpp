@@ -22,8 +22,9 @@ TEST(ProtectedWorkbook, RefusedByCompareReadAsUnreadByGitAndFolders) {
 
   run = RunCli(sandbox, {"git", "budget.xlsx", protectedBook, "abc", "100644", sample, "def", "100644"}, "en");
   EXPECT_EQ(run.Code, 0);
-  EXPECT_EQ(run.Out,
-            "Book  A:[budget.xlsx]  B:[budget.xlsx]  {differs?}  Could not read A: The workbook is password-protected\n");
+  EXPECT_EQ(
+      run.Out,
+      "Book  A:[budget.xlsx]  B:[budget.xlsx]  {differs?}  Could not read A: The workbook is password-protected\n");
   EXPECT_EQ(run.Err, "");
 
   fs::create_directories(sandbox / "A");

@@ -29,7 +29,7 @@ class HugePageAllocator {
     if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
     const std::size_t bytes = n * sizeof(T);
     if (bytes < Threshold) return static_cast<T*>(::operator new(bytes));
-    void* data = ::operator new(bytes, std::align_val_t{HugePage});
+    void* data = ::operator new (bytes, std::align_val_t{HugePage});
     AdviseHugePages(data, bytes);
     return static_cast<T*>(data);
   }
@@ -37,7 +37,7 @@ class HugePageAllocator {
     if (n * sizeof(T) < Threshold)
       ::operator delete(data);
     else
-      ::operator delete(data, std::align_val_t{HugePage});
+      ::operator delete (data, std::align_val_t{HugePage});
   }
   template <class U>
   friend bool operator==(const HugePageAllocator&, const HugePageAllocator<U>&) noexcept {

@@ -73,14 +73,13 @@ void HugePageHeap::Start(char** argv) noexcept {
       KeepFreedMemory(std::getenv("GLIBC_TUNABLES"));
       return;
     }
-    const auto restart = argv == nullptr || argv[0] == nullptr ? std::nullopt
-                                                               : RestartTunables(tunables, mark, ReadThpMode());
+    const auto restart =
+        argv == nullptr || argv[0] == nullptr ? std::nullopt : RestartTunables(tunables, mark, ReadThpMode());
     if (!restart) {
       KeepFreedMemory(tunables);
       return;
     }
-    const std::string kept =
-        tunables == nullptr ? std::string(NoTunables) : std::string(KeptTunables) + tunables;
+    const std::string kept = tunables == nullptr ? std::string(NoTunables) : std::string(KeptTunables) + tunables;
     ::setenv(MarkVariable, kept.c_str(), 1);
     ::setenv("GLIBC_TUNABLES", restart->c_str(), 1);
     ::execv("/proc/self/exe", argv);

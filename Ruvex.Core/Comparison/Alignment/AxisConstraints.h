@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
 #include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
 
 namespace Ruvex::Core::Comparison {
 

@@ -16,9 +16,9 @@ using Matching::Correspondence;
 using Matching::Pairing;
 
 Pairing AxisMatcher::Match(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB, const Pairing* otherPairing,
-                           bool considerGaps, ILineCostModel& costModel, MemoryMode memoryMode,
-                           MatchProgress* progress, const AxisConstraints* constraints, bool disableBanding,
-                           std::int64_t bandBudgetBytes, int emptyRunThreshold, FallbackFunction onFallback) {
+                           bool considerGaps, ILineCostModel& costModel, MemoryMode memoryMode, MatchProgress* progress,
+                           const AxisConstraints* constraints, bool disableBanding, std::int64_t bandBudgetBytes,
+                           int emptyRunThreshold, FallbackFunction onFallback) {
   if (!considerGaps) return Identity(axis, gridA, gridB);
   const LineMatchingProblem problem = costModel.Build(axis, gridA, gridB, otherPairing);
   std::optional<MatchProgress::SolveReporter> reporter;
@@ -72,7 +72,8 @@ Pairing AxisMatcher::SolveConstrained(const LineMatchingProblem& problem, const 
   int nextA = 0, nextB = 0;
   for (const auto& [pinA, pinB] : constraints.Pins) {
     const int startA = std::min(nextA, countA), startB = std::min(nextB, countB);
-    segments.push_back({startA, std::max(startA, std::min(pinA, countA)), startB, std::max(startB, std::min(pinB, countB))});
+    segments.push_back(
+        {startA, std::max(startA, std::min(pinA, countA)), startB, std::max(startB, std::min(pinB, countB))});
     nextA = pinA + 1, nextB = pinB + 1;
   }
   const int lastA = std::min(nextA, countA), lastB = std::min(nextB, countB);
@@ -96,9 +97,9 @@ Pairing AxisMatcher::SolveConstrained(const LineMatchingProblem& problem, const 
         };
       const auto localA = LocalSet(constraints.AntiPinnedA.get(), s.startA, s.endA);
       const auto localB = LocalSet(constraints.AntiPinnedB.get(), s.startB, s.endB);
-      const Pairing part = SolveSegment(Slice(problem.LinesA, s.startA, s.endA), Slice(problem.LinesB, s.startB, s.endB),
-                                        problem, settings, slice ? &*slice : nullptr, forbidden,
-                                        localA ? &*localA : nullptr, localB ? &*localB : nullptr);
+      const Pairing part = SolveSegment(
+          Slice(problem.LinesA, s.startA, s.endA), Slice(problem.LinesB, s.startB, s.endB), problem, settings,
+          slice ? &*slice : nullptr, forbidden, localA ? &*localA : nullptr, localB ? &*localB : nullptr);
       for (const Correspondence& c : part) result.push_back(Offset(c, s.startA, s.startB));
       done += area;
     }
@@ -114,7 +115,8 @@ Pairing AxisMatcher::SolveSegment(const LineList& linesA, const LineList& linesB
                                   const std::set<int>* antiPinnedB) {
   const auto compressedA = EmptyRunCompression::Compress(linesA, settings.EmptyRunThreshold, antiPinnedA);
   const auto compressedB = EmptyRunCompression::Compress(linesB, settings.EmptyRunThreshold, antiPinnedB);
-  if (!compressedA && !compressedB) return CreateMatcher(problem, settings, progress, forbidden)->MakePairs(linesA, linesB);
+  if (!compressedA && !compressedB)
+    return CreateMatcher(problem, settings, progress, forbidden)->MakePairs(linesA, linesB);
 
   // The aligner sees compressed indexes; the forbidden pairs are named by full ones.
   ForbiddenFunction mapped;
@@ -133,7 +135,8 @@ Pairing AxisMatcher::SolveSegment(const LineList& linesA, const LineList& linesB
 std::shared_ptr<Matching::TableEditDistanceMatcher<LineRef>> AxisMatcher::CreateMatcher(
     const LineMatchingProblem& problem, const SolveSettings& settings, Common::IProgress* progress,
     const ForbiddenFunction& forbidden) {
-  auto linear = std::make_shared<Matching::MinimumEditDistanceMatcher<LineRef>>(problem.GapA, problem.GapB, problem.Diff);
+  auto linear =
+      std::make_shared<Matching::MinimumEditDistanceMatcher<LineRef>>(problem.GapA, problem.GapB, problem.Diff);
   linear->Progress = progress;
   linear->Forbidden = forbidden;
   linear->AllowGainlessMatch = problem.AllowGainlessMatch;

@@ -12,12 +12,12 @@
 #include <span>
 
 #include "Ruvex.Core/Common/Progress.h"
-#include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/Alignment/AxisConstraints.h"
 #include "Ruvex.Core/Comparison/Alignment/ILineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallbackEvent.h"
 #include "Ruvex.Core/Comparison/Alignment/MatchProgress.h"
 #include "Ruvex.Core/Comparison/Alignment/MemoryMode.h"
+#include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
 #include "Ruvex.Core/Matching/TableEditDistanceMatcher.h"
@@ -59,9 +59,10 @@ class AxisMatcher {
                                         const std::set<int>* antiPinnedA, const std::set<int>* antiPinnedB);
 
   // The table matcher of every axis alignment, with the linear-memory matcher behind it.
-  static std::shared_ptr<Matching::TableEditDistanceMatcher<LineRef>> CreateMatcher(
-      const LineMatchingProblem& problem, const SolveSettings& settings, Common::IProgress* progress,
-      const ForbiddenFunction& forbidden);
+  static std::shared_ptr<Matching::TableEditDistanceMatcher<LineRef>> CreateMatcher(const LineMatchingProblem& problem,
+                                                                                    const SolveSettings& settings,
+                                                                                    Common::IProgress* progress,
+                                                                                    const ForbiddenFunction& forbidden);
 
   static LineList Slice(const LineList& lines, int start, int end);
   // Shifts a correspondence by a start on each side; absent sides stay absent.

@@ -8,8 +8,7 @@
 
 namespace Ruvex::Core::Comparison {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 bool operator==(const CellWeight& a, const CellWeight& b) noexcept {
   return SameDouble(a.Content, b.Content) && SameDouble(a.Comment, b.Comment) && SameDouble(a.Link, b.Link) &&

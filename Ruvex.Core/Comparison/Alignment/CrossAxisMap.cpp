@@ -13,7 +13,8 @@ CrossAxisMap CrossAxisMap::Of(const Matching::Pairing* pairing) {
   if (!pairing) return Empty();
   int maxA = -1, maxB = -1;
   for (const auto& c : *pairing) maxA = std::max(maxA, c.A), maxB = std::max(maxB, c.B);
-  std::vector<int> a(static_cast<std::size_t>(maxA + 1), Unmentioned), b(static_cast<std::size_t>(maxB + 1), Unmentioned);
+  std::vector<int> a(static_cast<std::size_t>(maxA + 1), Unmentioned),
+      b(static_cast<std::size_t>(maxB + 1), Unmentioned);
   int ordinal = 0;
   for (const auto& c : *pairing) {
     if (c.IsMatched()) {

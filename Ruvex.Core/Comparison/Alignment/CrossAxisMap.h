@@ -23,7 +23,7 @@ class CrossAxisMap {
     // -2 beyond the array.
     int At(int index) const noexcept {
       return index >= 0 && static_cast<std::size_t>(index) < values_.size() ? values_[static_cast<std::size_t>(index)]
-                                                                              : Unmentioned;
+                                                                            : Unmentioned;
     }
     int Size() const noexcept { return static_cast<int>(values_.size()); }
     const std::vector<int>& Values() const noexcept { return values_; }

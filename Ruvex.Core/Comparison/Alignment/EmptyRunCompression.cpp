@@ -60,7 +60,8 @@ std::optional<EmptyRunCompression::Compressed> EmptyRunCompression::Compress(con
 void EmptyRunCompression::EmitPaired(const Slot& a, const Slot& b, Pairing& out) {
   const int l = std::min(a.Count, b.Count);
   for (int k = 0; k < a.Count - l; ++k) out.push_back(Correspondence::OnlyA(a.OriginalStart + k));
-  for (int t = 0; t < l; ++t) out.push_back(Correspondence::Matched(a.OriginalStart + a.Count - l + t, b.OriginalStart + t));
+  for (int t = 0; t < l; ++t)
+    out.push_back(Correspondence::Matched(a.OriginalStart + a.Count - l + t, b.OriginalStart + t));
   for (int k = l; k < b.Count; ++k) out.push_back(Correspondence::OnlyB(b.OriginalStart + k));
 }
 
@@ -74,7 +75,8 @@ Pairing EmptyRunCompression::Reinsert(const Pairing& pairing, const Compressed* 
   out.reserve(pairing.size());
   auto emitAlone = [&](const Slot& slot, bool sideA) {
     for (int k = 0; k < slot.Count; ++k)
-      out.push_back(sideA ? Correspondence::OnlyA(slot.OriginalStart + k) : Correspondence::OnlyB(slot.OriginalStart + k));
+      out.push_back(sideA ? Correspondence::OnlyA(slot.OriginalStart + k)
+                          : Correspondence::OnlyB(slot.OriginalStart + k));
   };
   // Due slots go in before `entry` (null after the last entry).
   auto placeDue = [&](const Correspondence* entry) {

@@ -2,8 +2,8 @@
 // The engine's view of a cost model: the alignment problem of one axis of two
 // sheets, given the current pairing of the other axis (or null).
 
-#include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/Alignment/LineMatchingProblem.h"
+#include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
 

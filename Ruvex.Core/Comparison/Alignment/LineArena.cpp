@@ -11,7 +11,9 @@ constexpr std::size_t ArenaAlign = alignof(std::max_align_t);
 constexpr std::size_t ArenaRounded(std::size_t bytes) { return (bytes + ArenaAlign - 1) / ArenaAlign * ArenaAlign; }
 
 // A placed line and its arrays, one after the other.
-std::size_t ArenaEntryBytes(std::size_t storageBytes) { return ArenaRounded(sizeof(Line)) + ArenaRounded(storageBytes); }
+std::size_t ArenaEntryBytes(std::size_t storageBytes) {
+  return ArenaRounded(sizeof(Line)) + ArenaRounded(storageBytes);
+}
 
 }  // namespace
 
@@ -34,8 +36,7 @@ struct LineArena::Block {
 
 LineRef LineArena::Make(const std::vector<LineToken>& tokens) {
   const std::size_t bytes = ArenaEntryBytes(Line::StorageBytes(tokens));
-  if (!block_ || block_->capacity - block_->used < bytes)
-    block_ = std::make_shared<Block>(std::max(BlockBytes, bytes));
+  if (!block_ || block_->capacity - block_->used < bytes) block_ = std::make_shared<Block>(std::max(BlockBytes, bytes));
   std::byte* at = block_->data.get() + block_->used;
   Line* line = new (at) Line(tokens, at + ArenaRounded(sizeof(Line)));
   block_->used += bytes;

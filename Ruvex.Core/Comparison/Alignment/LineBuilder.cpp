@@ -23,15 +23,14 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
   // Cells usually come in order across the line already.
   if (contentKeyed) {
     auto inOrderAcross = [&] {
-      return std::adjacent_find(tokens.begin(), tokens.end(),
-                                [](const LineToken& x, const LineToken& y) { return x.CrossIndex >= y.CrossIndex; }) ==
-             tokens.end();
+      return std::adjacent_find(tokens.begin(), tokens.end(), [](const LineToken& x, const LineToken& y) {
+               return x.CrossIndex >= y.CrossIndex;
+             }) == tokens.end();
     };
     if (std::is_sorted(tokens.begin(), tokens.end(), byContent)) {
       // already in order
-    } else if (inOrderAcross() && std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) {
-                 return t.ContentId < 0;
-               })) {
+    } else if (inOrderAcross() &&
+               std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) { return t.ContentId < 0; })) {
       // A line in order across: (content, place) numbers sorted by content
       // keep equal contents in that order; numbers sort faster than tokens,
       // and a long line's by radix.

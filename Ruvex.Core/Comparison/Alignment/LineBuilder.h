@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 #include "Ruvex.Core/Comparison/Alignment/LineArena.h"
+#include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 #include "Ruvex.Core/Model/Cell.h"
 

@@ -97,7 +97,8 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   const int partShift = idBits + crossBits;
   auto partKey = [&](Part part, int id, int cross) {
     return (static_cast<std::uint64_t>(part) << partShift) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << crossBits) | static_cast<std::uint32_t>(cross);
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << crossBits) |
+           static_cast<std::uint32_t>(cross);
   };
   std::size_t total = 0;
   for (const LineRef& line : lines) total += line->HasExtras() ? 3 * line->Size() : line->Size();
@@ -321,12 +322,13 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     // beginning of bucket b to its end.
     if (!contentKeyed_) crossOf.resize(total);
     places_.resize(total);
-    forEachPartInBucket(0, lines.size(), [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part,
-                                             int, std::size_t bucket) {
-      const std::uint32_t pos = start[bucket]++;
-      places_[pos] = {static_cast<std::uint32_t>(i), token};
-      if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
-    });
+    forEachPartInBucket(
+        0, lines.size(),
+        [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part, int, std::size_t bucket) {
+          const std::uint32_t pos = start[bucket]++;
+          places_[pos] = {static_cast<std::uint32_t>(i), token};
+          if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
+        });
   }
   const std::size_t total = tokenOf_.size();
   // The keys bucket by bucket; start[b] becomes the first key of bucket b.
@@ -347,9 +349,9 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       }
       if (order.size() >= 256) {
         spare.resize(order.size());
-        const std::uint64_t* sorted = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32,
-                                                             Common::RadixBitsFor(largestCross),
-                                                             [](std::uint64_t x) { return x; });
+        const std::uint64_t* sorted =
+            Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largestCross),
+                                   [](std::uint64_t x) { return x; });
         if (sorted != order.data()) order.swap(spare);
       } else {
         std::sort(order.begin(), order.end());
@@ -376,21 +378,22 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
   // Each part's key: its bucket's one, or the one of its position among the bucket's.
   keyOfPart_.resize(total);
   auto keysOf = [&](std::size_t from, std::size_t to) {
-    forEachPartInBucket(from, to, [&](std::uint32_t at, std::size_t, const Line& line, std::uint32_t token, Part part,
-                                      int id, std::size_t bucket) {
-      if (contentKeyed_) {
-        keyOfPart_[at] = start[bucket];
-        return;
-      }
-      const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
-      keyOfPart_[at] = static_cast<std::uint32_t>(
-          std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
-    });
+    forEachPartInBucket(
+        from, to,
+        [&](std::uint32_t at, std::size_t, const Line& line, std::uint32_t token, Part part, int id,
+            std::size_t bucket) {
+          if (contentKeyed_) {
+            keyOfPart_[at] = start[bucket];
+            return;
+          }
+          const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
+          keyOfPart_[at] = static_cast<std::uint32_t>(
+              std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
+        });
   };
   if (pieces > 1)
-    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                        keysOf(firstLine[p], firstLine[p + 1]);
-                      }));
+    tbb::parallel_for(std::size_t{0}, pieces,
+                      Common::RunContext::Wrap([&](std::size_t p) { keysOf(firstLine[p], firstLine[p + 1]); }));
   else
     keysOf(0, lines.size());
 }

@@ -85,9 +85,12 @@ class LineKeyIndex {
   // The weight of one part of a token (the whole token's weight for Whole).
   static double PartWeight(const Line& line, std::size_t token, Part part) noexcept {
     switch (part) {
-      case Part::Content: return line.ContentWeights()[token];
-      case Part::Comment: return line.CommentWeights()[token];
-      case Part::Link: return line.LinkWeights()[token];
+      case Part::Content:
+        return line.ContentWeights()[token];
+      case Part::Comment:
+        return line.CommentWeights()[token];
+      case Part::Link:
+        return line.LinkWeights()[token];
       default:
         return line.HasExtras()
                    ? line.ContentWeights()[token] + line.CommentWeights()[token] + line.LinkWeights()[token]
@@ -105,11 +108,11 @@ class LineKeyIndex {
 
   bool contentKeyed_;
   int partKeyIdBits_;
-  std::vector<std::uint64_t> keys_;      // distinct keys, ascending
-  std::vector<std::uint32_t> offsets_;   // places of key k: [offsets_[k], offsets_[k + 1])
+  std::vector<std::uint64_t> keys_;     // distinct keys, ascending
+  std::vector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
   std::vector<Place> places_;
-  std::vector<std::uint32_t> lineStart_; // first token part of each line
-  std::vector<std::uint32_t> keyOfPart_; // per token part, in line order
+  std::vector<std::uint32_t> lineStart_;  // first token part of each line
+  std::vector<std::uint32_t> keyOfPart_;  // per token part, in line order
   std::vector<std::uint32_t> tokenOf_;
   std::vector<Part> partOf_;
 };

@@ -8,8 +8,7 @@
 
 namespace Ruvex::Core::Comparison {
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 bool operator==(const LineToken& a, const LineToken& b) noexcept {
   return a.CrossIndex == b.CrossIndex && a.ContentId == b.ContentId && a.CommentId == b.CommentId &&

@@ -12,7 +12,8 @@ std::pair<MemoryMode, bool> LowMemorySwitch::SettingsFor(Axis axis, const Compar
 void LowMemorySwitch::Switched(Axis axis, LowMemoryReason reason, std::exception_ptr cause) {
   FlagOf(axis).store(true, std::memory_order_release);
   if (raised_.exchange(true, std::memory_order_acq_rel)) return;
-  LowMemoryFallback::Raise(LowMemoryFallbackEvent{sheetA_, sheetB_, reason, std::move(cause), std::nullopt, std::nullopt});
+  LowMemoryFallback::Raise(
+      LowMemoryFallbackEvent{sheetA_, sheetB_, reason, std::move(cause), std::nullopt, std::nullopt});
 }
 
 }  // namespace Ruvex::Core::Comparison

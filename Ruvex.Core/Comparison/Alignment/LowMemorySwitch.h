@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "Ruvex.Core/Comparison/Axis.h"
-#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallbackEvent.h"
 #include "Ruvex.Core/Comparison/Alignment/MemoryMode.h"
+#include "Ruvex.Core/Comparison/Axis.h"
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 
 namespace Ruvex::Core::Comparison {
 

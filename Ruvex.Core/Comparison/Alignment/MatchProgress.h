@@ -8,8 +8,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Core/Comparison/Axis.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -54,7 +54,7 @@ class MatchProgress {
   std::mutex lock_;
   double rowWeight_;
   double columnWeight_;
-  double expectedTotal_;  // guarded by lock_
+  double expectedTotal_;       // guarded by lock_
   double lastEmitted_ = -1.0;  // guarded by lock_
   // Written under lock_; solve reporters read it without the lock.
   std::atomic<double> doneTotal_{0.0};

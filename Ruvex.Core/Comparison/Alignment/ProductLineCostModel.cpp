@@ -11,14 +11,14 @@
 #include <unordered_set>
 #include <utility>
 
-#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
+#include "Ruvex.Core/Common/Platform/HugePageAllocator.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
 #include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
 #include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
-#include "Ruvex.Core/Common/Platform/HugePageAllocator.h"
-#include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Text/Utf8.h"
 
 namespace Ruvex::Core::Comparison {
@@ -115,8 +115,8 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
     return k;
   }
   // n and from are below 2^32: their product fits.
-  const std::size_t guess = std::min<std::size_t>(
-      n - 1, static_cast<std::uint64_t>(n) * from / std::max<std::uint64_t>(lines, 1));
+  const std::size_t guess =
+      std::min<std::size_t>(n - 1, static_cast<std::uint64_t>(n) * from / std::max<std::uint64_t>(lines, 1));
   // Every place before lo lies before `from`, every place from hi on does not.
   std::size_t lo, hi;
   if (places[guess].Line < from) {
@@ -129,15 +129,16 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
       hi = lo - 1, lo = lo - 1 >= step ? lo - 1 - step : 0;
   }
   return static_cast<std::size_t>(
-      std::lower_bound(places.begin() + static_cast<std::ptrdiff_t>(lo), places.begin() + static_cast<std::ptrdiff_t>(hi),
-                       from, [](const LineKeyIndex::Place& place, std::uint32_t l) { return place.Line < l; }) -
+      std::lower_bound(places.begin() + static_cast<std::ptrdiff_t>(lo),
+                       places.begin() + static_cast<std::ptrdiff_t>(hi), from,
+                       [](const LineKeyIndex::Place& place, std::uint32_t l) { return place.Line < l; }) -
       places.begin());
 }
 
 // The agreement of A line i with every B line of [from, to], added in the
 // order the token walk of a pairing adds it.
-void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> linesB, const IndexedLists& lists,
-                  int i, int from, int to, double* agreed) {
+void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> linesB, const IndexedLists& lists, int i,
+                  int from, int to, double* agreed) {
   const Line& line = *linesA[static_cast<std::size_t>(i)];
   const LineKeyIndex& own = *lists.a;
   const LineKeyIndex& other = *lists.b;
@@ -170,7 +171,8 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
           double pair = line.ContentWeights()[k] + lineB.ContentWeights()[l];
           if (line.HasExtras() && lineB.HasExtras()) {
             const int comment = line.CommentIds()[k];
-            if (comment >= 0 && comment == lineB.CommentIds()[l]) pair += line.CommentWeights()[k] + lineB.CommentWeights()[l];
+            if (comment >= 0 && comment == lineB.CommentIds()[l])
+              pair += line.CommentWeights()[k] + lineB.CommentWeights()[l];
             const int link = line.LinkIds()[k];
             if (link >= 0 && link == lineB.LinkIds()[l]) pair += line.LinkWeights()[k] + lineB.LinkWeights()[l];
           }
@@ -268,11 +270,10 @@ std::size_t PieceBound(std::size_t count, std::size_t pieces, std::size_t p) noe
 // piece costs a table of its own and joining it afterwards, so a sheet is
 // split no further than its share of the threads.
 std::size_t PiecesFor(std::size_t cells, std::size_t sharers = 1) {
-  const std::size_t threads =
-      std::min(static_cast<std::size_t>(Common::ProcessorCount::Get()),
-               tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
-  return std::max<std::size_t>(1, std::min<std::size_t>(threads / std::max<std::size_t>(1, sharers),
-                                                        cells / CellsPerPiece));
+  const std::size_t threads = std::min(static_cast<std::size_t>(Common::ProcessorCount::Get()),
+                                       tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
+  return std::max<std::size_t>(
+      1, std::min<std::size_t>(threads / std::max<std::size_t>(1, sharers), cells / CellsPerPiece));
 }
 
 // Whether the two sheets hold the same texts at the same places, cell for
@@ -379,7 +380,7 @@ LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> in
 // work that may run for both sheets at once.
 struct ProductLineCostModel::SheetTexts {
   TextInterner texts;
-  CellIdList ids;                  // local ids, indexed like the sheet's cells
+  CellIdList ids;  // local ids, indexed like the sheet's cells
   std::vector<double> rowWeights, columnWeights;
   std::vector<double> rarityById;  // by local id; empty without rarity
 
@@ -393,9 +394,9 @@ struct ProductLineCostModel::SheetTexts {
         nats[id] = ProductLineCostModel::DescriptionNats(texts.Text(static_cast<int>(id)));
     };
     if (Common::ProcessorCount::Get() > 1)
-      tbb::parallel_for(tbb::blocked_range<std::size_t>(0, nats.size(), 4096),
-                        Common::RunContext::Wrap(
-                            [&](const tbb::blocked_range<std::size_t>& r) { natsOf(r.begin(), r.end()); }));
+      tbb::parallel_for(
+          tbb::blocked_range<std::size_t>(0, nats.size(), 4096),
+          Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { natsOf(r.begin(), r.end()); }));
     else
       natsOf(0, nats.size());
     auto rows = [&] { rowWeights = LineWeightsOf(grid, Axis::Row, nats); };
@@ -519,7 +520,7 @@ struct ProductLineCostModel::GridEntry {
   std::shared_ptr<const Model::Sheet> sheet;  // identity, and kept alive so the address is never reused
   bool isA = false;
   std::shared_ptr<const CellIdList> ids;  // model-wide ids, indexed like the sheet's cells; shared by equal sheets
-  std::vector<double> rarityById;  // by model-wide id, for the texts of this sheet
+  std::vector<double> rarityById;         // by model-wide id, for the texts of this sheet
   WeightTables tables;
   std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
 
@@ -534,7 +535,7 @@ struct ProductLineCostModel::GridEntry {
   // factors are multiplied once per line, and an empty key is known by its
   // id, so the cell's texts are not read again for every line build.
   std::vector<double> rowU, columnU;  // line weight x factor, by index
-  int emptyId = -1;                    // the id of the empty key, as of the last preparation
+  int emptyId = -1;                   // the id of the empty key, as of the last preparation
   bool prepared = false;
   void PrepareTokens(int emptyKeyId) {
     emptyId = emptyKeyId;
@@ -545,8 +546,7 @@ struct ProductLineCostModel::GridEntry {
       return u;
     };
     if (rowU.size() != tables.rowWeights.size()) rowU = factored(tables.rowWeights, tables.rowFactors);
-    if (columnU.size() != tables.columnWeights.size())
-      columnU = factored(tables.columnWeights, tables.columnFactors);
+    if (columnU.size() != tables.columnWeights.size()) columnU = factored(tables.columnWeights, tables.columnFactors);
     prepared = true;
   }
   // As WeightOf, once prepared.
@@ -554,12 +554,10 @@ struct ProductLineCostModel::GridEntry {
     const CellIds& id = (*ids)[k];
     const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
     if (row >= rowU.size() || column >= columnU.size()) return WeightOf(k, byFormula);
-    return tables.WeighParts(rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0,
-                             [&](int part) {
-                               return rarityById[static_cast<std::size_t>(part == 0   ? id.content
-                                                                          : part == 1 ? id.comment
-                                                                                      : id.link)];
-                             });
+    return tables.WeighParts(
+        rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0, [&](int part) {
+          return rarityById[static_cast<std::size_t>(part == 0 ? id.content : part == 1 ? id.comment : id.link)];
+        });
   }
   LineToken TokenOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
     const CellIds& id = (*ids)[k];
@@ -593,8 +591,7 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   const bool needSecond = second && !FindEntry(*second, secondIsA);
   std::unique_ptr<SheetTexts> textsFirst, textsSecond;
   auto make = [&](const SheetGrid& grid, std::size_t sharers = 1) {
-    return std::make_unique<SheetTexts>(grid, byFormula_, options_.UseRarityWeight, options_.RarityLengthCap,
-                                        sharers);
+    return std::make_unique<SheetTexts>(grid, byFormula_, options_.UseRarityWeight, options_.RarityLengthCap, sharers);
   };
   // Sheets with the same texts at the same places are read once.
   if (needFirst && needSecond && SameCellTexts(*first.Sheet(), *second->Sheet(), byFormula_)) {
@@ -925,8 +922,8 @@ double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
 }  // namespace
 
 double ProductLineCostModel::DiffCost(const Line& a, const Line& b, bool contentKeyed) noexcept {
-  const double agreed = a.HasExtras() && b.HasExtras() ? Agreement<true>(a, b, contentKeyed)
-                                                       : Agreement<false>(a, b, contentKeyed);
+  const double agreed =
+      a.HasExtras() && b.HasExtras() ? Agreement<true>(a, b, contentKeyed) : Agreement<false>(a, b, contentKeyed);
   return a.Weight() + b.Weight() - agreed;
 }
 
@@ -944,7 +941,6 @@ bool ProductLineCostModel::AllowGainlessMatch(const Line& a, const Line& b, bool
   if (crossExtent < 2 * std::max(sizeA, sizeB)) return false;
   return crossExtent >= 2 * (sizeA + sizeB - AlignedPairCount(a, b, contentKeyed));
 }
-
 
 LineMatchingProblem::FloorFunction ProductLineCostModel::MakeOutFloorProvider(bool contentKeyed) {
   return FloorProvider(std::make_shared<ListIndexer>(contentKeyed));
@@ -1046,7 +1042,7 @@ std::vector<CellWeight> ProductLineCostModel::ComputeCellWeights(const SheetGrid
   for (std::size_t k = 0; k < cells.size(); ++k) {
     const Model::Cell& cell = cells[k];
     result[k] = tables.Weigh(cell, byFormula, [&](int part) {
-      return rarity.at(part == 0 ? std::string_view(CellMatch::Key(cell, byFormula))
+      return rarity.at(part == 0   ? std::string_view(CellMatch::Key(cell, byFormula))
                        : part == 1 ? std::string_view(*cell.Comment())
                                    : std::string_view(*cell.Link()));
     });

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "Ruvex.Core/Comparison/Alignment/CellWeight.h"
-#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Alignment/ILineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Pins/WeightFactorMap.h"
 
 namespace Ruvex::Core::Comparison {

@@ -40,18 +40,18 @@ Pairing SheetMatcher::Solve(Axis axis, const SheetGrid& gridA, const SheetGrid& 
   std::optional<SolveMemo::Key> key;
   if (memo) {
     key.emplace(SolveMemo::Key{otherPairing ? std::optional<Pairing>(*otherPairing) : std::nullopt, considerGaps,
-                                memoryMode, disableBanding, constraints});
+                               memoryMode, disableBanding, constraints});
     if (const Pairing* known = memo->Find(axis, *key)) {
       if (progress && considerGaps) progress->EndSolve(axis);
       return *known;
     }
   }
-  Pairing result = AxisMatcher::Match(axis, gridA, gridB, otherPairing, considerGaps, costModel, memoryMode, progress,
-                                      constraints, disableBanding, options.SaveMemoryBandBudgetBytes,
-                                      options.EmptyRunThreshold,
-                                      [&lowMemory, axis](LowMemoryReason reason, std::exception_ptr cause) {
-                                        lowMemory.Switched(axis, reason, std::move(cause));
-                                      });
+  Pairing result =
+      AxisMatcher::Match(axis, gridA, gridB, otherPairing, considerGaps, costModel, memoryMode, progress, constraints,
+                         disableBanding, options.SaveMemoryBandBudgetBytes, options.EmptyRunThreshold,
+                         [&lowMemory, axis](LowMemoryReason reason, std::exception_ptr cause) {
+                           lowMemory.Switched(axis, reason, std::move(cause));
+                         });
   // A solve that fell back changed the axis's settings: it is not kept under the old ones.
   if (memo && lowMemory.SettingsFor(axis, options) == std::pair{memoryMode, disableBanding})
     memo->Keep(axis, std::move(*key), result);
@@ -103,10 +103,9 @@ SheetMatcher::Pairings SheetMatcher::DescendFrom(const SheetGrid& gridA, const S
 // constraints, which may forbid that path, and a full table in the fast mode,
 // whose size limit would raise a notice.
 std::optional<SheetMatcher::Pairings> SheetMatcher::MatchEqualSheets(const SheetGrid& gridA, const SheetGrid& gridB,
-                                                                    const ComparisonOptions& options,
-                                                                    ILineCostModel& costModel,
-                                                                    MatchProgress* progress,
-                                                                    const LowMemorySwitch& lowMemory) {
+                                                                     const ComparisonOptions& options,
+                                                                     ILineCostModel& costModel, MatchProgress* progress,
+                                                                     const LowMemorySwitch& lowMemory) {
   if (!options.RowPins.empty() || !options.RowAntiPins.empty() || !options.ColumnPins.empty() ||
       !options.ColumnAntiPins.empty())
     return std::nullopt;
@@ -120,8 +119,8 @@ std::optional<SheetMatcher::Pairings> SheetMatcher::MatchEqualSheets(const Sheet
     if (!considerGaps) return AxisMatcher::Identity(axis, gridA, gridB);
     const auto& sheet = *gridA.Sheet();
     const auto& indexes = axis == Axis::Row ? gridA.RowIndexes() : gridA.ColumnIndexes();
-    const int lines = std::max(axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount(),
-                               indexes.empty() ? 0 : indexes.back() + 1);
+    const int lines =
+        std::max(axis == Axis::Row ? sheet.RowCount() : sheet.ColumnCount(), indexes.empty() ? 0 : indexes.back() + 1);
     Pairing pairs;
     pairs.reserve(static_cast<std::size_t>(lines));
     for (int i = 0; i < lines; ++i) pairs.push_back(Matching::Correspondence::Matched(i, i));
@@ -159,11 +158,10 @@ SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGr
   SolveMemo memo;
 
   // Columns first, then rows; neither sees the other.
-  Pairing columns = Solve(Axis::Column, gridA, gridB, nullptr, options.ConsiderColumnGaps, options, costModel,
-                          progress, cc, *lowMemory, &memo);
-  Pairing rows =
-      Solve(Axis::Row, gridA, gridB, nullptr, options.ConsiderRowGaps, options, costModel, progress, rc, *lowMemory,
-            &memo);
+  Pairing columns = Solve(Axis::Column, gridA, gridB, nullptr, options.ConsiderColumnGaps, options, costModel, progress,
+                          cc, *lowMemory, &memo);
+  Pairing rows = Solve(Axis::Row, gridA, gridB, nullptr, options.ConsiderRowGaps, options, costModel, progress, rc,
+                       *lowMemory, &memo);
   // An axis without gaps is paired by index; nothing alternates.
   if (!options.ConsiderRowGaps || !options.ConsiderColumnGaps) return {std::move(rows), std::move(columns)};
   if (!options.TryBothOrders)
@@ -185,7 +183,7 @@ double SheetMatcher::TotalCost(const SheetGrid& gridA, const SheetGrid& gridB, c
                                ILineCostModel& costModel) {
   auto lineAt = [](const LineList& lines, int index) -> const LineRef& {
     return index >= 0 && static_cast<std::size_t>(index) < lines.size() ? lines[static_cast<std::size_t>(index)]
-                                                                          : Line::Empty();
+                                                                        : Line::Empty();
   };
   double total = 0;
   const LineMatchingProblem rows = costModel.Build(Axis::Row, gridA, gridB, &pairings.second);

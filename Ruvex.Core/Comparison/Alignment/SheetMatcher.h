@@ -9,10 +9,10 @@
 #include <utility>
 
 #include "Ruvex.Core/Comparison/Alignment/AxisConstraints.h"
-#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Alignment/ILineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemorySwitch.h"
 #include "Ruvex.Core/Comparison/Alignment/MatchProgress.h"
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
 
@@ -34,8 +34,7 @@ class SheetMatcher {
   static Pairings Step(const SheetGrid& gridA, const SheetGrid& gridB, const ComparisonOptions& options,
                        ILineCostModel& costModel, const Matching::Pairing& rows, const Matching::Pairing& columns,
                        bool rowsFirst, MatchProgress* progress, const AxisConstraints* rowConstraints,
-                       const AxisConstraints* columnConstraints, LowMemorySwitch& lowMemory,
-                       SolveMemo* memo = nullptr);
+                       const AxisConstraints* columnConstraints, LowMemorySwitch& lowMemory, SolveMemo* memo = nullptr);
 
   static Pairings DescendFrom(const SheetGrid& gridA, const SheetGrid& gridB, const ComparisonOptions& options,
                               ILineCostModel& costModel, Matching::Pairing rows, Matching::Pairing columns,

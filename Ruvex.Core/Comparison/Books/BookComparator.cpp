@@ -5,10 +5,10 @@
 #include <unordered_set>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
-#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
+#include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
 #include "Ruvex.Core/Comparison/Books/CodeComparator.h"
 #include "Ruvex.Core/Comparison/Books/NameComparator.h"
-#include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
+#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
 #include "Ruvex.Core/Matching/FuzzyNameMatcher.h"
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
@@ -150,9 +150,8 @@ BookComparison::Ptr BookComparator::Compare(std::span<const SheetPtr> a, std::sp
   };
 
   // Charts: the chart comparator makes the new record itself.
-  const bool anyChart = std::any_of(current->SheetPairs.begin(), current->SheetPairs.end(), [](const auto& p) {
-    return p.Comparison && p.Comparison->HasAnyChart();
-  });
+  const bool anyChart = std::any_of(current->SheetPairs.begin(), current->SheetPairs.end(),
+                                    [](const auto& p) { return p.Comparison && p.Comparison->HasAnyChart(); });
   if (anyChart) {
     if (callbacks.OnStageStart) callbacks.OnStageStart(BookComparisonStage::Charts);
     current = ChartComparator::WithCharts(current);

@@ -6,10 +6,14 @@ namespace Ruvex::Core::Comparison {
 
 const char* ToString(BookComparisonStage stage) {
   switch (stage) {
-    case BookComparisonStage::Charts: return "Charts";
-    case BookComparisonStage::Names: return "Names";
-    case BookComparisonStage::Macros: return "Macros";
-    case BookComparisonStage::Queries: return "Queries";
+    case BookComparisonStage::Charts:
+      return "Charts";
+    case BookComparisonStage::Names:
+      return "Names";
+    case BookComparisonStage::Macros:
+      return "Macros";
+    case BookComparisonStage::Queries:
+      return "Queries";
   }
   return "?";
 }
@@ -18,8 +22,8 @@ namespace {
 template <class List>
 std::optional<int> ChangedCount(const std::optional<List>& units) {
   if (!units) return std::nullopt;
-  return static_cast<int>(std::count_if(units->begin(), units->end(),
-                                        [](const auto& u) { return u.HasDiff() || u.NameDiffers(); }));
+  return static_cast<int>(
+      std::count_if(units->begin(), units->end(), [](const auto& u) { return u.HasDiff() || u.NameDiffers(); }));
 }
 bool Positive(const std::optional<int>& n) { return n && *n > 0; }
 }  // namespace
@@ -43,8 +47,8 @@ std::vector<UnreadNote> BookComparison::UnreadNotes() const {
 bool BookComparison::HasDiff() const {
   for (const auto& p : SheetPairs)
     if (!p.Comparison || p.Comparison->HasDiff()) return true;
-  return Positive(NameDiffCount()) || Positive(ChangedModuleCount()) || Positive(ChangedQueryCount()) ||
-         UnreadNames || UnreadModules || UnreadQueries || UnreadStyles;
+  return Positive(NameDiffCount()) || Positive(ChangedModuleCount()) || Positive(ChangedQueryCount()) || UnreadNames ||
+         UnreadModules || UnreadQueries || UnreadStyles;
 }
 
 bool BookComparison::HasCertainDiff() const {

@@ -11,8 +11,8 @@
 
 #include "Ruvex.Core/Comparison/Books/CodeComparison.h"
 #include "Ruvex.Core/Comparison/Books/NameDiff.h"
-#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.Core/Comparison/Books/UnreadNote.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.Core/Model/DefinedName.h"
 
 namespace Ruvex::Core::Comparison {

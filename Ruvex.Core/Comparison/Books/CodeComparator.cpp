@@ -18,8 +18,8 @@ namespace {
 // A code sheet holds its cells in row order, so a line is found by binary search.
 const Cell* CellOfLine(const Model::Sheet& sheet, int line) {
   const auto& cells = sheet.Cells();
-  const auto it = std::lower_bound(cells.begin(), cells.end(), line,
-                                   [](const Cell& c, int row) { return c.Row() < row; });
+  const auto it =
+      std::lower_bound(cells.begin(), cells.end(), line, [](const Cell& c, int row) { return c.Row() < row; });
   return it != cells.end() && it->Row() == line ? &*it : nullptr;
 }
 

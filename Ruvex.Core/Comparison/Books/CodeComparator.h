@@ -28,8 +28,8 @@ class CodeComparator {
 
   // Matched and A-only entries in A order, then B-only entries in B order.
   template <class Unit, class Result>
-  static std::vector<Result> Compare(std::span<const Unit> a, std::span<const Unit> b,
-                                     const ComparisonOptions& options, const Create<Unit, Result>& create);
+  static std::vector<Result> Compare(std::span<const Unit> a, std::span<const Unit> b, const ComparisonOptions& options,
+                                     const Create<Unit, Result>& create);
 
   static ComparisonOptions LineOptions(const ComparisonOptions& options);
   static SheetComparison::Ptr CompareLines(const Model::ICodeUnit& a, const Model::ICodeUnit& b,
@@ -45,8 +45,8 @@ class CodeComparator {
 
 class MacroComparator {
  public:
-  static std::vector<ModuleComparison> Compare(std::span<const Model::VbaModule> a,
-                                               std::span<const Model::VbaModule> b, const ComparisonOptions& options);
+  static std::vector<ModuleComparison> Compare(std::span<const Model::VbaModule> a, std::span<const Model::VbaModule> b,
+                                               const ComparisonOptions& options);
 };
 
 class QueryComparator {
@@ -74,7 +74,8 @@ std::vector<Result> CodeComparator::Compare(std::span<const Unit> a, std::span<c
       continue;
     }
     paired[static_cast<std::size_t>(j)] = 1;
-    out.push_back(create(&a[i], &b[static_cast<std::size_t>(j)], CompareLines(a[i], b[static_cast<std::size_t>(j)], lineOptions)));
+    out.push_back(create(&a[i], &b[static_cast<std::size_t>(j)],
+                         CompareLines(a[i], b[static_cast<std::size_t>(j)], lineOptions)));
   }
   for (std::size_t j = 0; j < b.size(); ++j)
     if (!paired[j]) out.push_back(create(nullptr, &b[j], nullptr));

@@ -19,9 +19,9 @@ bool SameTree(const std::shared_ptr<const TreeComparison>& x, const std::shared_
 std::string BookPairComparison::ToString() const {
   return "BookPairComparison { NameA = " + Opt(NameA) + ", NameB = " + Opt(NameB) +
          ", Comparison = " + (Comparison ? Comparison->ToString() : "") + ", Error = " + Opt(Error) +
-         ", IsMatched = " + Flag(IsMatched()) + ", IsError = " + Flag(IsError()) + ", VirtualSides = " +
-         Letters(VirtualSides) + ", HasCertainDiff = " + Flag(HasCertainDiff()) + ", IsOnlyA = " + Flag(IsOnlyA()) +
-         ", IsOnlyB = " + Flag(IsOnlyB()) + " }";
+         ", IsMatched = " + Flag(IsMatched()) + ", IsError = " + Flag(IsError()) +
+         ", VirtualSides = " + Letters(VirtualSides) + ", HasCertainDiff = " + Flag(HasCertainDiff()) +
+         ", IsOnlyA = " + Flag(IsOnlyA()) + ", IsOnlyB = " + Flag(IsOnlyB()) + " }";
 }
 
 bool FolderComparison::HasDiff() const { return BookPairsDiffer(BookPairs); }

@@ -4,11 +4,16 @@ namespace Ruvex::Core::Comparison {
 
 const char* ToString(NameDiffKind kind) {
   switch (kind) {
-    case NameDiffKind::Changed: return "Changed";
-    case NameDiffKind::OnlyA: return "OnlyA";
-    case NameDiffKind::OnlyB: return "OnlyB";
-    case NameDiffKind::Unknown: return "Unknown";
-    case NameDiffKind::Renamed: return "Renamed";
+    case NameDiffKind::Changed:
+      return "Changed";
+    case NameDiffKind::OnlyA:
+      return "OnlyA";
+    case NameDiffKind::OnlyB:
+      return "OnlyB";
+    case NameDiffKind::Unknown:
+      return "Unknown";
+    case NameDiffKind::Renamed:
+      return "Renamed";
   }
   return "?";
 }

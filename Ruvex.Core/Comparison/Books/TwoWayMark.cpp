@@ -4,21 +4,30 @@ namespace Ruvex::Core::Comparison {
 
 const char* ToString(TwoWayContent content) {
   switch (content) {
-    case TwoWayContent::Same: return "Same";
-    case TwoWayContent::Differs: return "Differs";
-    case TwoWayContent::MaybeDiffers: return "MaybeDiffers";
-    case TwoWayContent::OnlyA: return "OnlyA";
-    case TwoWayContent::OnlyB: return "OnlyB";
-    case TwoWayContent::Moved: return "Moved";
+    case TwoWayContent::Same:
+      return "Same";
+    case TwoWayContent::Differs:
+      return "Differs";
+    case TwoWayContent::MaybeDiffers:
+      return "MaybeDiffers";
+    case TwoWayContent::OnlyA:
+      return "OnlyA";
+    case TwoWayContent::OnlyB:
+      return "OnlyB";
+    case TwoWayContent::Moved:
+      return "Moved";
   }
   return "?";
 }
 
 const char* ToString(TwoWayNaming naming) {
   switch (naming) {
-    case TwoWayNaming::Same: return "Same";
-    case TwoWayNaming::NameDiffers: return "NameDiffers";
-    case TwoWayNaming::PathDiffers: return "PathDiffers";
+    case TwoWayNaming::Same:
+      return "Same";
+    case TwoWayNaming::NameDiffers:
+      return "NameDiffers";
+    case TwoWayNaming::PathDiffers:
+      return "PathDiffers";
   }
   return "?";
 }

@@ -21,8 +21,7 @@ struct TwoWayMark {
 
   bool Any() const { return Content != TwoWayContent::Same || Naming != TwoWayNaming::Same; }
   bool Certain() const {
-    return Naming != TwoWayNaming::Same ||
-           (Content != TwoWayContent::Same && Content != TwoWayContent::MaybeDiffers);
+    return Naming != TwoWayNaming::Same || (Content != TwoWayContent::Same && Content != TwoWayContent::MaybeDiffers);
   }
 
   bool operator==(const TwoWayMark&) const = default;
@@ -31,7 +30,7 @@ struct TwoWayMark {
   // (later children are not drawn), else MaybeDiffers if any child shows anything.
   // `next` yields the next mark as std::optional<TwoWayMark>, empty at the end.
   template <class Next>
-    requires std::invocable<Next&>
+  requires std::invocable<Next&>
   static TwoWayContent Of(Next&& next) {
     bool any = false;
     while (const auto mark = next()) {

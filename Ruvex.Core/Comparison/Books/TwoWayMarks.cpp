@@ -102,11 +102,21 @@ TwoWayMark TwoWayMarks::Of(const ICodeComparison& unit) {
 TwoWayMark TwoWayMarks::Of(const NameDiff& name) {
   TwoWayContent content = TwoWayContent::Same;
   switch (name.Kind) {
-    case NameDiffKind::Changed: content = TwoWayContent::Differs; break;
-    case NameDiffKind::OnlyA: content = TwoWayContent::OnlyA; break;
-    case NameDiffKind::OnlyB: content = TwoWayContent::OnlyB; break;
-    case NameDiffKind::Unknown: content = TwoWayContent::MaybeDiffers; break;
-    case NameDiffKind::Renamed: content = TwoWayContent::Same; break;
+    case NameDiffKind::Changed:
+      content = TwoWayContent::Differs;
+      break;
+    case NameDiffKind::OnlyA:
+      content = TwoWayContent::OnlyA;
+      break;
+    case NameDiffKind::OnlyB:
+      content = TwoWayContent::OnlyB;
+      break;
+    case NameDiffKind::Unknown:
+      content = TwoWayContent::MaybeDiffers;
+      break;
+    case NameDiffKind::Renamed:
+      content = TwoWayContent::Same;
+      break;
   }
   return {content, name.NameDiffers() ? TwoWayNaming::NameDiffers : TwoWayNaming::Same};
 }
@@ -129,11 +139,13 @@ TwoWayMark TwoWayMarks::Of(const BookComparison& book) {
           stage = Stage::Modules, i = 0;
           break;
         case Stage::Modules:
-          if (book.Modules && i < book.Modules->size()) return Of(static_cast<const ICodeComparison&>((**book.Modules)[i++]));
+          if (book.Modules && i < book.Modules->size())
+            return Of(static_cast<const ICodeComparison&>((**book.Modules)[i++]));
           stage = Stage::Queries, i = 0;
           break;
         case Stage::Queries:
-          if (book.Queries && i < book.Queries->size()) return Of(static_cast<const ICodeComparison&>((**book.Queries)[i++]));
+          if (book.Queries && i < book.Queries->size())
+            return Of(static_cast<const ICodeComparison&>((**book.Queries)[i++]));
           stage = Stage::Notes, i = 0;
           break;
         case Stage::Notes:
@@ -166,8 +178,7 @@ TwoWayMark TwoWayMarks::Of(const FolderComparison& folder) {
 }
 
 TwoWayMark TwoWayMarks::OfRow(const TreeComparison& root) {
-  return {TwoWayMark::Of(Each(root.BookPairs, [](const BookPairComparison& p) { return Of(p); })),
-          TwoWayNaming::Same};
+  return {TwoWayMark::Of(Each(root.BookPairs, [](const BookPairComparison& p) { return Of(p); })), TwoWayNaming::Same};
 }
 
 TwoWayMark TwoWayMarks::OfRow(const DirPairComparison& dir) {

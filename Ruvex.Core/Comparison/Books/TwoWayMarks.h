@@ -6,8 +6,8 @@
 #include "Ruvex.Core/Comparison/Books/CodeComparison.h"
 #include "Ruvex.Core/Comparison/Books/FolderComparison.h"
 #include "Ruvex.Core/Comparison/Books/NameDiff.h"
-#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 
 namespace Ruvex::Core::Comparison {
 

@@ -17,13 +17,20 @@ bool Has(const SideLetters& sides, char c) {
 
 const char* KeyOf(UnreadPart part) {
   switch (part) {
-    case UnreadPart::Objects: return "Text.Unread.Objects";
-    case UnreadPart::Charts: return "Text.Unread.Charts";
-    case UnreadPart::ChartComparison: return "Text.Uncompared.Charts";
-    case UnreadPart::Names: return "Text.Unread.Names";
-    case UnreadPart::Macros: return "Text.Unread.Macros";
-    case UnreadPart::Queries: return "Text.Unread.Queries";
-    default: return "Text.Unread.Styles";
+    case UnreadPart::Objects:
+      return "Text.Unread.Objects";
+    case UnreadPart::Charts:
+      return "Text.Unread.Charts";
+    case UnreadPart::ChartComparison:
+      return "Text.Uncompared.Charts";
+    case UnreadPart::Names:
+      return "Text.Unread.Names";
+    case UnreadPart::Macros:
+      return "Text.Unread.Macros";
+    case UnreadPart::Queries:
+      return "Text.Unread.Queries";
+    default:
+      return "Text.Unread.Styles";
   }
 }
 }  // namespace

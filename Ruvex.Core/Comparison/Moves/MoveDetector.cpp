@@ -81,14 +81,16 @@ void MoveDetector::SolveComponentByFlow(const std::vector<Edge>& component, std:
   for (int k = nA + 1; k <= nA + nB; ++k) flow.AddEdge(k, sink, 1, 0);
   std::vector<int> numbers;
   numbers.reserve(component.size());
-  for (const Edge& edge : component) numbers.push_back(flow.AddEdge(nodeA.at(edge.A), nodeB.at(edge.B), 1, -Gain(edge)));
+  for (const Edge& edge : component)
+    numbers.push_back(flow.AddEdge(nodeA.at(edge.A), nodeB.at(edge.B), 1, -Gain(edge)));
   flow.MinCostMaxFlow(source, sink);
   for (std::size_t k = 0; k < component.size(); ++k)
     if (flow.Capacities()[static_cast<std::size_t>(numbers[k] + 1)] > 0) chosen.push_back(component[k]);
 }
 
 std::vector<MoveDetector::Edge> MoveDetector::SolveAssignment(std::vector<Edge> edges) {
-  std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) { return x.A != y.A ? x.A < y.A : x.B < y.B; });
+  std::sort(edges.begin(), edges.end(),
+            [](const Edge& x, const Edge& y) { return x.A != y.A ? x.A < y.A : x.B < y.B; });
   int maxLine = 0;
   for (const Edge& edge : edges) maxLine = std::max({maxLine, edge.A, edge.B});
   // Nodes 2a (A lines) and 2b + 1 (B lines), joined by every edge.
@@ -135,8 +137,8 @@ std::vector<LineMatchQuality> MoveDetector::Detect(const std::vector<int>& candi
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, countA),
                       Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& range) {
                         for (std::size_t k = range.begin(); k != range.end(); ++k) {
-                          perLine[k] = CollectEdges(candidatesA[k], candidatesB, evaluate, floor, leastAgreedRarity,
-                                                    incumbents);
+                          perLine[k] =
+                              CollectEdges(candidatesA[k], candidatesB, evaluate, floor, leastAgreedRarity, incumbents);
                           const std::size_t done = ++finished;
                           if (progress && done % 64 == 0) progress->Report(static_cast<double>(done) / countA);
                         }
@@ -158,7 +160,8 @@ std::vector<LineMatchQuality> MoveDetector::Detect(const std::vector<int>& candi
   std::vector<LineMatchQuality> moves;
   for (std::size_t start = 0; start < chosen.size();) {
     std::size_t end = start + 1;
-    while (end < chosen.size() && chosen[end].A == chosen[end - 1].A + 1 && chosen[end].B == chosen[end - 1].B + 1) ++end;
+    while (end < chosen.size() && chosen[end].A == chosen[end - 1].A + 1 && chosen[end].B == chosen[end - 1].B + 1)
+      ++end;
     double excess = 0;
     for (std::size_t k = start; k < end; ++k) excess += chosen[k].Sim - floor;
     if (excess + 1e-9 >= openCost)

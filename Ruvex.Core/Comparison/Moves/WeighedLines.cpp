@@ -24,15 +24,14 @@ WeighedLines::WeighedLines(const SheetGrid& grid, const std::vector<int>& lines,
 }
 
 MoveDetector::Evaluator WeighedLines::Scoring(MoveDetector::Evaluator scored, std::shared_ptr<const WeighedLines> a,
-                                                std::shared_ptr<const WeighedLines> b, bool byFormula,
-                                                double penalty) {
+                                              std::shared_ptr<const WeighedLines> b, bool byFormula, double penalty) {
   return [scored = std::move(scored), a = std::move(a), b = std::move(b), byFormula, penalty](int x, int y) {
     const auto lineA = a->Of(x);
     const auto lineB = lineA ? b->Of(y) : std::nullopt;
     if (!lineA || !lineB) return scored(x, y);
     const auto s = CellTally::CountWeighed(*lineA, *lineB, byFormula);
-    return MoveDetector::Evaluation{s.Agree, s.Differ, SheetComparator::Ratio(s.AgreedWeight, s.DifferingWeight, penalty),
-                                    s.AgreedRarity};
+    return MoveDetector::Evaluation{s.Agree, s.Differ,
+                                    SheetComparator::Ratio(s.AgreedWeight, s.DifferingWeight, penalty), s.AgreedRarity};
   };
 }
 

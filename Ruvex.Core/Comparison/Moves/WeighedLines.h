@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
+#include "Ruvex.Core/Comparison/Moves/MoveDetector.h"
 #include "Ruvex.Core/Comparison/Sheets/CellTally.h"
 #include "Ruvex.Core/Comparison/Sheets/MatchedLines.h"
-#include "Ruvex.Core/Comparison/Moves/MoveDetector.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 
 namespace Ruvex::Core::Comparison {
@@ -40,7 +40,7 @@ class WeighedLines {
   // `scored` for the pairs with a line left out, the weighed lines for the
   // others; the same evaluation as the evaluators of SheetComparator.
   static MoveDetector::Evaluator Scoring(MoveDetector::Evaluator scored, std::shared_ptr<const WeighedLines> a,
-                                           std::shared_ptr<const WeighedLines> b, bool byFormula, double penalty);
+                                         std::shared_ptr<const WeighedLines> b, bool byFormula, double penalty);
 
  private:
   std::vector<CellTally::Weighed> cells_;

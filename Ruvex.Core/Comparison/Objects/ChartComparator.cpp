@@ -62,7 +62,8 @@ void CompareLabels(const std::vector<ChartDataLabel>& la, const std::vector<Char
       it->second.pop_front();
       found.emplace_back(i, j);
       labelPairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
-      if (report) changed.push_back(ChartItemDiff::Label(K::DataLabelChanged, a, b, static_cast<int>(i), static_cast<int>(j)));
+      if (report)
+        changed.push_back(ChartItemDiff::Label(K::DataLabelChanged, a, b, static_cast<int>(i), static_cast<int>(j)));
     }
     for (const auto& [i, j] : found) pairedA[i] = pairedB[j] = 1;
   };
@@ -71,9 +72,11 @@ void CompareLabels(const std::vector<ChartDataLabel>& la, const std::vector<Char
   pass([](const ChartDataLabel& l) { return Key{l.Point, std::nullopt}; }, true);
   out.Items.insert(out.Items.end(), changed.begin(), changed.end());
   for (std::size_t i = 0; i < la.size(); ++i)
-    if (!pairedA[i]) out.Items.push_back(ChartItemDiff::Label(K::DataLabelOnlyA, a, b, static_cast<int>(i), std::nullopt));
+    if (!pairedA[i])
+      out.Items.push_back(ChartItemDiff::Label(K::DataLabelOnlyA, a, b, static_cast<int>(i), std::nullopt));
   for (std::size_t j = 0; j < lb.size(); ++j)
-    if (!pairedB[j]) out.Items.push_back(ChartItemDiff::Label(K::DataLabelOnlyB, a, b, std::nullopt, static_cast<int>(j)));
+    if (!pairedB[j])
+      out.Items.push_back(ChartItemDiff::Label(K::DataLabelOnlyB, a, b, std::nullopt, static_cast<int>(j)));
 }
 
 SeriesResult CompareSeries(const std::vector<ChartSeries>& sa, const std::vector<ChartSeries>& sb,
@@ -243,8 +246,9 @@ ChartComparator::Contents ChartComparator::CompareContents(const Normalized& a, 
   CompareShapes(a.Chart->Shapes(), b.Chart->Shapes(), items, shapePairs);
   Contents c;
   c.Items = ChartItemOrder::Sort(std::move(items));
-  c.Correspondence = std::make_shared<const ChartCorrespondence>(
-      ChartCorrespondence::SeriesPairs(std::move(series.Pairs)), ChartCorrespondence::ShapePairs(std::move(shapePairs)));
+  c.Correspondence =
+      std::make_shared<const ChartCorrespondence>(ChartCorrespondence::SeriesPairs(std::move(series.Pairs)),
+                                                  ChartCorrespondence::ShapePairs(std::move(shapePairs)));
   return c;
 }
 
@@ -294,14 +298,18 @@ std::vector<ChartDiff> ChartComparator::Match(const Model::Sheet::ChartList& a, 
     else
       diffs.push_back({ChartDiffKind::Changed, *x->Chart, *y->Chart, ChartItems(std::move(c.Items)), c.Correspondence});
   }
-  for (const Normalized* x : restA) diffs.push_back({ChartDiffKind::OnlyA, *x->Chart, std::nullopt, ChartItems(), ChartCorrespondence::Empty()});
-  for (const Normalized* y : restB) diffs.push_back({ChartDiffKind::OnlyB, std::nullopt, *y->Chart, ChartItems(), ChartCorrespondence::Empty()});
+  for (const Normalized* x : restA)
+    diffs.push_back({ChartDiffKind::OnlyA, *x->Chart, std::nullopt, ChartItems(), ChartCorrespondence::Empty()});
+  for (const Normalized* y : restB)
+    diffs.push_back({ChartDiffKind::OnlyB, std::nullopt, *y->Chart, ChartItems(), ChartCorrespondence::Empty()});
   return AnchoredGreedyMatcher::InDisplayOrder(
       std::move(diffs),
       [](const ChartDiff& d) {
         return d.A ? std::optional<CellAnchor>(CellAnchor{d.A->AnchorRow(), d.A->AnchorColumn()}) : std::nullopt;
       },
-      [](const ChartDiff& d) { return CellAnchor{d.B->AnchorRow(), d.B->AnchorColumn()}; },
+      [](const ChartDiff& d) {
+        return CellAnchor{d.B->AnchorRow(), d.B->AnchorColumn()};
+      },
       [](const ChartDiff& d) { return static_cast<int>(d.Kind); });
 }
 

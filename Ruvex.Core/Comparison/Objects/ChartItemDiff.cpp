@@ -4,18 +4,30 @@ namespace Ruvex::Core::Comparison {
 
 const char* ToString(ChartItemKind kind) {
   switch (kind) {
-    case ChartItemKind::Title: return "Title";
-    case ChartItemKind::AxisTitles: return "AxisTitles";
-    case ChartItemKind::SeriesOnlyA: return "SeriesOnlyA";
-    case ChartItemKind::SeriesOnlyB: return "SeriesOnlyB";
-    case ChartItemKind::SeriesChanged: return "SeriesChanged";
-    case ChartItemKind::ShapeOnlyA: return "ShapeOnlyA";
-    case ChartItemKind::ShapeOnlyB: return "ShapeOnlyB";
-    case ChartItemKind::ShapeChanged: return "ShapeChanged";
-    case ChartItemKind::DataLabelOnlyA: return "DataLabelOnlyA";
-    case ChartItemKind::DataLabelOnlyB: return "DataLabelOnlyB";
-    case ChartItemKind::DataLabelChanged: return "DataLabelChanged";
-    case ChartItemKind::LabelRangeChanged: return "LabelRangeChanged";
+    case ChartItemKind::Title:
+      return "Title";
+    case ChartItemKind::AxisTitles:
+      return "AxisTitles";
+    case ChartItemKind::SeriesOnlyA:
+      return "SeriesOnlyA";
+    case ChartItemKind::SeriesOnlyB:
+      return "SeriesOnlyB";
+    case ChartItemKind::SeriesChanged:
+      return "SeriesChanged";
+    case ChartItemKind::ShapeOnlyA:
+      return "ShapeOnlyA";
+    case ChartItemKind::ShapeOnlyB:
+      return "ShapeOnlyB";
+    case ChartItemKind::ShapeChanged:
+      return "ShapeChanged";
+    case ChartItemKind::DataLabelOnlyA:
+      return "DataLabelOnlyA";
+    case ChartItemKind::DataLabelOnlyB:
+      return "DataLabelOnlyB";
+    case ChartItemKind::DataLabelChanged:
+      return "DataLabelChanged";
+    case ChartItemKind::LabelRangeChanged:
+      return "LabelRangeChanged";
   }
   return "?";
 }

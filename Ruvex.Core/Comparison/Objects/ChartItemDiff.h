@@ -67,8 +67,7 @@ struct ChartItemDiff {
     d.ShapeB = b;
     return d;
   }
-  static ChartItemDiff Label(ChartItemKind kind, int seriesA, int seriesB, std::optional<int> a,
-                             std::optional<int> b) {
+  static ChartItemDiff Label(ChartItemKind kind, int seriesA, int seriesB, std::optional<int> a, std::optional<int> b) {
     ChartItemDiff d = Of(kind);
     d.SeriesA = seriesA;
     d.SeriesB = seriesB;

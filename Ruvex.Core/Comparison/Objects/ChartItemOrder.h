@@ -23,8 +23,7 @@ class ChartItemOrder {
     std::vector<std::pair<SortKey, std::size_t>> keys;
     keys.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(Key(item(items[i])), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<T> out;
     out.reserve(items.size());
     for (const auto& k : keys) out.push_back(std::move(items[k.second]));

@@ -131,8 +131,7 @@ std::optional<ChartReferenceMapper::CellRef> ChartReferenceMapper::Area::ParseCe
   int number = 0;
   for (std::size_t k = i; k < text.size(); ++k) number = number * 10 + (text[k] - '0');
   if (number - 1 < 0) return std::nullopt;
-  return CellRef{number - 1, Model::A1::ColumnFromLetters(Text::ToUpperInvariant(column)), rowAbsolute,
-                 columnAbsolute};
+  return CellRef{number - 1, Model::A1::ColumnFromLetters(Text::ToUpperInvariant(column)), rowAbsolute, columnAbsolute};
 }
 
 std::optional<ChartReferenceMapper::Area> ChartReferenceMapper::Area::TryParse(std::string_view reference) {
@@ -152,8 +151,7 @@ std::optional<ChartReferenceMapper::Area> ChartReferenceMapper::Area::TryParse(s
     } else {
       name = sheet;
     }
-    if (name.empty() || name.find('[') != std::string::npos || name.find(':') != std::string::npos)
-      return std::nullopt;
+    if (name.empty() || name.find('[') != std::string::npos || name.find(':') != std::string::npos) return std::nullopt;
     area.SheetName = std::move(name);
   }
   const std::size_t colon = cells.find(':');
@@ -196,9 +194,10 @@ std::string ChartReferenceMapper::Area::ToString() const {
 
 std::optional<ChartReferenceMapper::Area> ChartReferenceMapper::Area::MapTo(const Area& area, const SheetMap& map) {
   if (area.Last) {
-    const auto rows = map.Rows->Range(std::min(area.First.Row, area.Last->Row), std::max(area.First.Row, area.Last->Row));
-    const auto columns =
-        map.Columns->Range(std::min(area.First.Column, area.Last->Column), std::max(area.First.Column, area.Last->Column));
+    const auto rows =
+        map.Rows->Range(std::min(area.First.Row, area.Last->Row), std::max(area.First.Row, area.Last->Row));
+    const auto columns = map.Columns->Range(std::min(area.First.Column, area.Last->Column),
+                                            std::max(area.First.Column, area.Last->Column));
     if (!rows || !columns) return std::nullopt;
     Area out;
     out.SheetName = map.NameB;
@@ -251,10 +250,9 @@ ChartReferenceMapper::ChartReferenceMapper(const std::vector<SheetPair>& pairs) 
     const std::string key = Key(p.NameA);
     if (sheets_.contains(key)) continue;
     const SheetComparison& c = *p.Comparison;
-    sheets_.emplace(key, SheetMap{p.NameB,
-                                  std::make_shared<const AxisMap>(AxisMap::From(*c.RowPairs, *c.MovedRows, LastRow)),
-                                  std::make_shared<const AxisMap>(
-                                      AxisMap::From(*c.ColumnPairs, *c.MovedColumns, LastColumn))});
+    sheets_.emplace(
+        key, SheetMap{p.NameB, std::make_shared<const AxisMap>(AxisMap::From(*c.RowPairs, *c.MovedRows, LastRow)),
+                      std::make_shared<const AxisMap>(AxisMap::From(*c.ColumnPairs, *c.MovedColumns, LastColumn))});
   }
 }
 

@@ -6,8 +6,8 @@
 // Texts that are not plain references pass through unchanged.
 
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>

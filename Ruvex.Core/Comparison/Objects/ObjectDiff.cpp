@@ -4,9 +4,12 @@ namespace Ruvex::Core::Comparison {
 
 const char* ToString(ObjectDiffKind kind) {
   switch (kind) {
-    case ObjectDiffKind::Changed: return "Changed";
-    case ObjectDiffKind::OnlyA: return "OnlyA";
-    case ObjectDiffKind::OnlyB: return "OnlyB";
+    case ObjectDiffKind::Changed:
+      return "Changed";
+    case ObjectDiffKind::OnlyA:
+      return "OnlyA";
+    case ObjectDiffKind::OnlyB:
+      return "OnlyB";
   }
   return "?";
 }

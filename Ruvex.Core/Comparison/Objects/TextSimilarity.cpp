@@ -44,8 +44,7 @@ double TextSimilarity::Of(std::u16string_view x, std::u16string_view y) {
   while (prefix < x.size() && prefix < y.size() && x[prefix] == y[prefix]) ++prefix;
   std::u16string_view cx = x.substr(prefix), cy = y.substr(prefix);
   std::size_t suffix = 0;
-  while (suffix < cx.size() && suffix < cy.size() && cx[cx.size() - 1 - suffix] == cy[cy.size() - 1 - suffix])
-    ++suffix;
+  while (suffix < cx.size() && suffix < cy.size() && cx[cx.size() - 1 - suffix] == cy[cy.size() - 1 - suffix]) ++suffix;
   cx.remove_suffix(suffix);
   cy.remove_suffix(suffix);
   const std::size_t coreX = cx.size(), coreY = cy.size();
@@ -53,7 +52,8 @@ double TextSimilarity::Of(std::u16string_view x, std::u16string_view y) {
   if (coreX > kWindow && coreY > kWindow) {
     const double d = Levenshtein(cx.substr(0, kWindow), cy.substr(0, kWindow));
     const double gap = static_cast<double>(coreX > coreY ? coreX - coreY : coreY - coreX);
-    const double estimate = std::max(gap, d / static_cast<double>(kWindow) * static_cast<double>(std::max(coreX, coreY)));
+    const double estimate =
+        std::max(gap, d / static_cast<double>(kWindow) * static_cast<double>(std::max(coreX, coreY)));
     return std::max(0.0, 1.0 - estimate / maxLen);
   }
   const bool xLonger = coreX > coreY;

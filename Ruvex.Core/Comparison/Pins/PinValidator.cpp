@@ -22,7 +22,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kFixedTex
     {"Pin.OutOfRange", "{0}ピン {1}(A) ↔ {2}(B) が使用範囲外です（A は {3}〜{4}、B は {5}〜{6}）。"},
     {"Pin.AntiOutOfRange", "{0}アンチピンの {1} 側 {2} が使用範囲外です（{1} は {3}〜{4}）。"},
     {"Pin.Crossing",
-     "{0}ピンが交差しています：({1}(A) ↔ {2}(B)) と ({3}(A) ↔ {4}(B))。ピンは A/B とも昇順（交差なし）で指定してください。"
+     "{0}ピンが交差しています：({1}(A) ↔ {2}(B)) と ({3}(A) ↔ {4}(B))。ピンは A/B "
+     "とも昇順（交差なし）で指定してください。"
      "{0}の入れ替わりは移動検出に任せるか、指定を見直してください。"},
     {"Pin.Conflict",
      "{0}ピン {1}(A) ↔ {2}(B) がアンチピンと矛盾しています。同じ対（または同じ行/列の全面禁止）を固定と禁止の両方に指定"
@@ -51,8 +52,8 @@ std::string Text(bool localized, std::string_view key, const Args&... args) {
 std::string PinValidator::Label(Axis axis, int index, bool localized) {
   // Column letters exist only for real columns; a negative index (which only
   // an out-of-range message shows) is written as its 1-based number instead.
-  const std::string number = axis == Axis::Column && index >= 0 ? Model::A1::ColumnToLetters(index)
-                                                                 : Model::A1::RowToLabel(index);
+  const std::string number =
+      axis == Axis::Column && index >= 0 ? Model::A1::ColumnToLetters(index) : Model::A1::RowToLabel(index);
   return Text(localized, axis == Axis::Row ? "Pin.Label.Row" : "Pin.Label.Column", number);
 }
 
@@ -108,8 +109,8 @@ void PinValidator::ValidateAxis(Axis axis, const PinMap& pins, const AntiPinList
 
   for (const auto& [a, b] : pins)
     for (const AntiPin& antiPin : antiPins) {
-      const bool forbidsPin = antiPin.A() ? *antiPin.A() == a && (!antiPin.B() || *antiPin.B() == b)
-                                          : antiPin.B() && *antiPin.B() == b;
+      const bool forbidsPin =
+          antiPin.A() ? *antiPin.A() == a && (!antiPin.B() || *antiPin.B() == b) : antiPin.B() && *antiPin.B() == b;
       if (forbidsPin) fail("Pin.Conflict", label(a), label(b));
     }
 }

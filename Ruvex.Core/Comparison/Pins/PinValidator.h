@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
 #include "Ruvex.Core/Comparison/Axis.h"
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
 #include "Ruvex.Core/Comparison/Pins/PinMap.h"
 #include "Ruvex.Core/Model/Sheet.h"
 
@@ -23,8 +23,8 @@ class PinValidator {
   // In order: pin ranges (a negative index is out of range too), anti-pin
   // ranges, crossing pins, pins that contradict an anti-pin. The first fault
   // throws UserSideException.
-  static void ValidateAxis(Axis axis, const PinMap& pins, const AntiPinList& antiPins, bool gapsConsidered,
-                           int extentA, int extentB, bool localized);
+  static void ValidateAxis(Axis axis, const PinMap& pins, const AntiPinList& antiPins, bool gapsConsidered, int extentA,
+                           int extentB, bool localized);
 
   // (row extent, column extent) over the sheet's cells alone.
   static std::pair<int, int> Extents(const Model::Sheet& sheet) noexcept;

@@ -15,8 +15,7 @@ bool SheetPairAdjustments::HasWeights() const noexcept {
 }
 
 bool SheetPairAdjustments::HasPins() const noexcept {
-  return !Pins.RowPins.empty() || !Pins.ColumnPins.empty() || !Pins.RowAntiPins.empty() ||
-         !Pins.ColumnAntiPins.empty();
+  return !Pins.RowPins.empty() || !Pins.ColumnPins.empty() || !Pins.RowAntiPins.empty() || !Pins.ColumnAntiPins.empty();
 }
 
 std::optional<SheetPins> SheetPairAdjustments::FilterPins(const SheetPins& pins, const ComparisonOptions& options) {

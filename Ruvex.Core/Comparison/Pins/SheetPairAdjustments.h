@@ -32,7 +32,8 @@ struct SheetPairAdjustments {
   // For a book comparison: the adjustments of every matched pair go into the
   // per-sheet maps, keyed by the A sheet's name. Unchanged options when no
   // matched pair has adjustments.
-  static ComparisonOptions ApplyPerSheet(const ComparisonOptions& options, std::span<const Matching::Correspondence> pairing,
+  static ComparisonOptions ApplyPerSheet(const ComparisonOptions& options,
+                                         std::span<const Matching::Correspondence> pairing,
                                          std::span<const std::string> sheetNamesA,
                                          const SheetPairAdjustmentsMap& adjustments);
   // For a single sheet comparison: this pair's weights and pins replace the

@@ -110,13 +110,10 @@ Cell CellOrEmpty(const SheetGrid& grid, int row, int column) {
 
 }  // namespace
 
-std::vector<UnknownCellPair> UnknownCellExtractor::Extract(const SheetGrid& gridA, const SheetGrid& gridB,
-                                                           std::span<const Matching::Correspondence> rowPairs,
-                                                           std::span<const Matching::Correspondence> columnPairs,
-                                                           std::span<const LineMatchQuality> movedRows,
-                                                           std::span<const LineMatchQuality> movedColumns,
-                                                           const CellPositions& unknownA,
-                                                           const CellPositions& unknownB) {
+std::vector<UnknownCellPair> UnknownCellExtractor::Extract(
+    const SheetGrid& gridA, const SheetGrid& gridB, std::span<const Matching::Correspondence> rowPairs,
+    std::span<const Matching::Correspondence> columnPairs, std::span<const LineMatchQuality> movedRows,
+    std::span<const LineMatchQuality> movedColumns, const CellPositions& unknownA, const CellPositions& unknownB) {
   std::vector<UnknownCellPair> out;
   if (unknownA.empty() && unknownB.empty()) return out;
   const AxisMaps rows = MapsOf(rowPairs, movedRows);
@@ -128,8 +125,8 @@ std::vector<UnknownCellPair> UnknownCellExtractor::Extract(const SheetGrid& grid
     if (!rb || !cb) continue;
     seen.emplace_back(*rb, *cb);
     const bool unknownB2 = unknownB.Contains(*rb, *cb);
-    out.push_back({Unknown(gridA, r, c), unknownB2 ? Unknown(gridB, *rb, *cb) : CellOrEmpty(gridB, *rb, *cb), true,
-                   unknownB2});
+    out.push_back(
+        {Unknown(gridA, r, c), unknownB2 ? Unknown(gridB, *rb, *cb) : CellOrEmpty(gridB, *rb, *cb), true, unknownB2});
   }
   const CellPositions seenSet(std::move(seen));
   for (const auto& [r, c] : unknownB) {
@@ -185,7 +182,8 @@ void WalkRows(const SheetGrid& gridA, const SheetGrid& gridB, std::span<const Ma
 ScoreCalculator::Scores Walk(const SheetGrid& gridA, const SheetGrid& gridB,
                              std::span<const Matching::Correspondence> rowPairs,
                              std::span<const Matching::Correspondence> columnPairs, bool byFormula,
-                             const CellPositions* unknownA, const CellPositions* unknownB, std::vector<CellPair>* diffs) {
+                             const CellPositions* unknownA, const CellPositions* unknownB,
+                             std::vector<CellPair>* diffs) {
   const MatchedLines columns = MatchedLines::Of(columnPairs);
   const ChangedCells changed(columns, byFormula, unknownA, unknownB);
   const std::size_t pieceCount = (rowPairs.size() + WalkPieceRows - 1) / WalkPieceRows;
@@ -193,8 +191,8 @@ ScoreCalculator::Scores Walk(const SheetGrid& gridA, const SheetGrid& gridB,
   const auto walkPiece = [&](std::size_t k) {
     const std::size_t from = k * WalkPieceRows;
     const std::size_t count = std::min(WalkPieceRows, rowPairs.size() - std::min(from, rowPairs.size()));
-    WalkRows(gridA, gridB, rowPairs.subspan(std::min(from, rowPairs.size()), count), columns, changed,
-             diffs != nullptr, pieces[k]);
+    WalkRows(gridA, gridB, rowPairs.subspan(std::min(from, rowPairs.size()), count), columns, changed, diffs != nullptr,
+             pieces[k]);
   };
   if (pieces.size() > 1 && Common::ProcessorCount::Get() > 1) {
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pieces.size(), 1),

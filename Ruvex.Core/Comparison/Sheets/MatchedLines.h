@@ -74,7 +74,7 @@ class MatchedLines {
 
   static int Lookup(const std::vector<int>& positions, int line) noexcept {
     return line >= 0 && static_cast<std::size_t>(line) < positions.size() ? positions[static_cast<std::size_t>(line)]
-                                                                           : -1;
+                                                                          : -1;
   }
 
   std::vector<int> positionOfA_;

@@ -7,16 +7,16 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Comparison/Alignment/AxisConstraints.h"
-#include "Ruvex.Core/Comparison/Sheets/CellPositions.h"
-#include "Ruvex.Core/Comparison/Sheets/CellTally.h"
-#include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemorySwitch.h"
-#include "Ruvex.Core/Comparison/Objects/ObjectMatcher.h"
-#include "Ruvex.Core/Comparison/Pins/PinFilter.h"
-#include "Ruvex.Core/Comparison/Pins/PinValidator.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
 #include "Ruvex.Core/Comparison/Moves/WeighedLines.h"
+#include "Ruvex.Core/Comparison/Objects/ObjectMatcher.h"
+#include "Ruvex.Core/Comparison/Pins/PinFilter.h"
+#include "Ruvex.Core/Comparison/Pins/PinValidator.h"
+#include "Ruvex.Core/Comparison/Sheets/CellPositions.h"
+#include "Ruvex.Core/Comparison/Sheets/CellTally.h"
+#include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -25,17 +25,17 @@ using Matching::Pairing;
 
 namespace {
 
-SheetComparator::Evaluator MakeEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& cross, CrossKey key,
-                   bool byFormula, double penalty, CellTally::Weights weightsA, CellTally::Weights weightsB) {
+SheetComparator::Evaluator MakeEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& cross,
+                                    CrossKey key, bool byFormula, double penalty, CellTally::Weights weightsA,
+                                    CellTally::Weights weightsB) {
   const bool rows = key == CrossKey::Column;
   const auto line = [rows](const SheetGrid& g, int index) { return rows ? g.Row(index) : g.Column(index); };
   if (weightsA && weightsB) {
     return [&gridA, &gridB, &cross, key, byFormula, penalty, weightsA = std::move(weightsA),
             weightsB = std::move(weightsB), line](int a, int b) {
-      const auto s =
-          CellTally::CountScored(line(gridA, a), line(gridB, b), key, cross, byFormula, weightsA, weightsB);
-      return MoveDetector::Evaluation{s.Agree, s.Differ, SheetComparator::Ratio(s.AgreedWeight, s.DifferingWeight, penalty),
-                                      s.AgreedRarity};
+      const auto s = CellTally::CountScored(line(gridA, a), line(gridB, b), key, cross, byFormula, weightsA, weightsB);
+      return MoveDetector::Evaluation{
+          s.Agree, s.Differ, SheetComparator::Ratio(s.AgreedWeight, s.DifferingWeight, penalty), s.AgreedRarity};
     };
   }
   return [&gridA, &gridB, &cross, key, byFormula, penalty, line](int a, int b) {
@@ -106,8 +106,8 @@ std::unique_ptr<MatchProgress> SheetComparator::CreateMatchProgress(Common::IPro
 }
 
 Evaluator SheetComparator::BuildRowEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& columns,
-                                        bool byFormula, const ComparisonOptions& options,
-                                        CellTally::Weights weightsA, CellTally::Weights weightsB) {
+                                        bool byFormula, const ComparisonOptions& options, CellTally::Weights weightsA,
+                                        CellTally::Weights weightsB) {
   return MakeEval(gridA, gridB, columns, CrossKey::Column, byFormula, options.MoveDiffPenalty, std::move(weightsA),
                   std::move(weightsB));
 }
@@ -130,9 +130,9 @@ Evaluator SheetComparator::ExcludeAntiPinned(Evaluator inner, const AntiPinList&
 
 SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairing, const std::vector<int>& onlyA,
                                                             const std::vector<int>& onlyB, const Evaluator& evaluate,
-                                                            const ComparisonOptions& options,
-                                                            double leastAgreedRarity, MatchProgress* progress,
-                                                            const HasCells& hasCellsA, const HasCells& hasCellsB) {
+                                                            const ComparisonOptions& options, double leastAgreedRarity,
+                                                            MatchProgress* progress, const HasCells& hasCellsA,
+                                                            const HasCells& hasCellsB) {
   // Weak matches below the floor are offered to move detection, weakest first,
   // as many as keep the candidate table within the budget.
   MoveDetector::PairSet released;
@@ -232,7 +232,8 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
   PinValidator::Validate(options, *a, *b);
   const bool byFormula = options.CompareByFormula;
 
-  const std::unique_ptr<MatchProgress> match = progress ? CreateMatchProgress(progress, gridA, gridB, options) : nullptr;
+  const std::unique_ptr<MatchProgress> match =
+      progress ? CreateMatchProgress(progress, gridA, gridB, options) : nullptr;
   LowMemorySwitch lowMemory(a->Name(), b->Name());
   auto [rows, columns] = SheetMatcher::Match(gridA, gridB, options, costModel, match.get(), &lowMemory);
 
@@ -252,7 +253,9 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
         if (!a->Cells().empty()) ownModel->CellWeightOf(gridA, true, 0);
         if (!b->Cells().empty()) ownModel->CellWeightOf(gridB, false, 0);
         wA = [ownModel, &gridA](const Model::Cell& c) { return ownModel->CellWeightOf(gridA, true, gridA.IndexOf(c)); };
-        wB = [ownModel, &gridB](const Model::Cell& c) { return ownModel->CellWeightOf(gridB, false, gridB.IndexOf(c)); };
+        wB = [ownModel, &gridB](const Model::Cell& c) {
+          return ownModel->CellWeightOf(gridB, false, gridB.IndexOf(c));
+        };
       } else {
         weightsA = ProductLineCostModel::ComputeCellWeights(gridA, true, byFormula, options.RowWeightFactorsA,
                                                             options.ColumnWeightFactorsA, options.RarityLengthCap);
@@ -280,8 +283,8 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     if (options.ConsiderColumnGaps) {
       const MatchedLines matchedRows = MatchedLines::Of(rows);
       const Evaluator eval = ExcludeAntiPinned(
-          OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), gridA, gridB,
-                         columnsA, columnsB, false, matchedRows, byFormula, options.MoveDiffPenalty, wA, wB),
+          OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), gridA, gridB, columnsA,
+                         columnsB, false, matchedRows, byFormula, options.MoveDiffPenalty, wA, wB),
           options.ColumnAntiPins);
       auto moves = DetectAxisMoves(
           columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
@@ -298,7 +301,8 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
   const CellPositions unknownB = byFormula ? CellPositions() : CellPositions(b->UncachedFormulaCells());
 
   std::vector<CellPair> diffCells;
-  auto scores = ScoreCalculator::ComputeWithDiffs(gridA, gridB, rows, columns, byFormula, unknownA, unknownB, diffCells);
+  auto scores =
+      ScoreCalculator::ComputeWithDiffs(gridA, gridB, rows, columns, byFormula, unknownA, unknownB, diffCells);
   const Pairing matchedRows = AsMatched(movedRows), matchedColumns = AsMatched(movedColumns);
   if (!movedRows.empty())
     DiffExtractor::Extract(gridA, gridB, matchedRows, columns, byFormula, unknownA, unknownB, diffCells);

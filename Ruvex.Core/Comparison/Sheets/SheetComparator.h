@@ -11,14 +11,14 @@
 
 #include "Ruvex.Core/Common/Pair.h"
 #include "Ruvex.Core/Common/Progress.h"
-#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
-#include "Ruvex.Core/Comparison/Sheets/CellTally.h"
 #include "Ruvex.Core/Comparison/Alignment/CellWeight.h"
-#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Alignment/ILineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/MatchProgress.h"
-#include "Ruvex.Core/Comparison/Sheets/MatchedLines.h"
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Moves/MoveDetector.h"
+#include "Ruvex.Core/Comparison/Pins/AntiPin.h"
+#include "Ruvex.Core/Comparison/Sheets/CellTally.h"
+#include "Ruvex.Core/Comparison/Sheets/MatchedLines.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 
@@ -59,8 +59,8 @@ class SheetComparator {
 
   static AxisMoves DetectAxisMoves(const Matching::Pairing& pairing, const std::vector<int>& onlyA,
                                    const std::vector<int>& onlyB, const Evaluator& evaluate,
-                                   const ComparisonOptions& options, double leastAgreedRarity,
-                                   MatchProgress* progress, const HasCells& hasCellsA, const HasCells& hasCellsB);
+                                   const ComparisonOptions& options, double leastAgreedRarity, MatchProgress* progress,
+                                   const HasCells& hasCellsA, const HasCells& hasCellsB);
 
   // (A-only indexes, B-only indexes) in pairing order.
   static std::pair<std::vector<int>, std::vector<int>> Redundant(const Matching::Pairing& pairing);

@@ -62,12 +62,14 @@ std::string SheetComparison::ToString() const {
   const auto name = [](const SheetPtr& s) { return s ? s->Name() : std::string(); };
   return "SheetComparison { Sheets = (" + name(Sheets.A) + ", " + name(Sheets.B) +
          "), RowPairs = " + std::to_string(RowPairs.size()) + ", ColumnPairs = " + std::to_string(ColumnPairs.size()) +
-         ", DiffCells = " + std::to_string(DiffCells.size()) + ", UnknownCells = " +
-         std::to_string(UnknownCells.size()) + ", MovedRows = " + std::to_string(MovedRows.size()) +
-         ", MovedColumns = " + std::to_string(MovedColumns.size()) + ", ObjectDiffs = " +
-         std::to_string(ObjectDiffs.size()) + ", ChartDiffs = " + std::to_string(ChartDiffs.size()) +
-         ", ChartsUncompared = " + (ChartsUncompared ? "True" : "False") + ", ByFormula = " +
-         (ByFormula ? "True" : "False") + ", HasDiff = " + (HasDiff() ? "True" : "False") + " }";
+         ", DiffCells = " + std::to_string(DiffCells.size()) +
+         ", UnknownCells = " + std::to_string(UnknownCells.size()) +
+         ", MovedRows = " + std::to_string(MovedRows.size()) +
+         ", MovedColumns = " + std::to_string(MovedColumns.size()) +
+         ", ObjectDiffs = " + std::to_string(ObjectDiffs.size()) +
+         ", ChartDiffs = " + std::to_string(ChartDiffs.size()) +
+         ", ChartsUncompared = " + (ChartsUncompared ? "True" : "False") +
+         ", ByFormula = " + (ByFormula ? "True" : "False") + ", HasDiff = " + (HasDiff() ? "True" : "False") + " }";
 }
 
 }  // namespace Ruvex::Core::Comparison

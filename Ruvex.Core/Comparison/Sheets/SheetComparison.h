@@ -12,11 +12,11 @@
 
 #include "Ruvex.Core/Common/Pair.h"
 #include "Ruvex.Core/Common/SharedCollection.h"
-#include "Ruvex.Core/Comparison/Objects/ChartDiff.h"
-#include "Ruvex.Core/Comparison/Sheets/LineMatchQuality.h"
-#include "Ruvex.Core/Comparison/Objects/ObjectDiff.h"
-#include "Ruvex.Core/Comparison/Sheets/UnknownCellPair.h"
 #include "Ruvex.Core/Comparison/Books/UnreadNote.h"
+#include "Ruvex.Core/Comparison/Objects/ChartDiff.h"
+#include "Ruvex.Core/Comparison/Objects/ObjectDiff.h"
+#include "Ruvex.Core/Comparison/Sheets/LineMatchQuality.h"
+#include "Ruvex.Core/Comparison/Sheets/UnknownCellPair.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
 #include "Ruvex.Core/Model/Cell.h"
 #include "Ruvex.Core/Model/Sheet.h"
@@ -34,12 +34,12 @@ class SheetComparison {
  public:
   using Ptr = std::shared_ptr<const SheetComparison>;
 
-  Common::Pair<SheetPtr> Sheets;                   // by identity
-  SharedList<Matching::Correspondence> RowPairs;   // moved rows appear as one-sided entries
+  Common::Pair<SheetPtr> Sheets;                  // by identity
+  SharedList<Matching::Correspondence> RowPairs;  // moved rows appear as one-sided entries
   SharedList<Matching::Correspondence> ColumnPairs;
-  Common::Pair<SharedList<int>> RedundantRows;     // deleted (A) and inserted (B) rows that did not move
+  Common::Pair<SharedList<int>> RedundantRows;  // deleted (A) and inserted (B) rows that did not move
   Common::Pair<SharedList<int>> RedundantColumns;
-  SharedList<CellPair> DiffCells;                  // a missing side holds an empty cell at its position
+  SharedList<CellPair> DiffCells;  // a missing side holds an empty cell at its position
   SharedList<LineMatchQuality> RowScores;
   SharedList<LineMatchQuality> ColumnScores;
   SharedList<LineMatchQuality> MovedRows;

@@ -14,9 +14,8 @@ TEST(CaughtFailures, ReportsToTheHandlerAndSurvivesABrokenOne) {
   EXPECT_NO_THROW(CaughtFailures::Report(failure, "Core.CompareCharts"));
 
   std::string seen;
-  CaughtFailures::SetHandler([&](std::exception_ptr f, std::string_view tag) {
-    seen = std::string(tag) + ": " + FailureText(f);
-  });
+  CaughtFailures::SetHandler(
+      [&](std::exception_ptr f, std::string_view tag) { seen = std::string(tag) + ": " + FailureText(f); });
   CaughtFailures::Report(failure, "Core.CompareCharts");
   EXPECT_EQ(seen, "Core.CompareCharts: chart unreadable");
 

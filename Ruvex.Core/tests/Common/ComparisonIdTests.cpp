@@ -39,7 +39,7 @@ TEST(ComparisonId, ShapesAndParsing) {
     const char* id;
     std::optional<std::string> suffix;
   } cases[] = {
-      {"3kq9", true, "3kq9", std::nullopt}, {"3kq9-oa", true, "3kq9", "oa"}, {"3kq9-ob", true, "3kq9", "ob"},
+      {"3kq9", true, "3kq9", std::nullopt}, {"3kq9-oa", true, "3kq9", "oa"},      {"3kq9-ob", true, "3kq9", "ob"},
       {"3kq9-oc", false, "", std::nullopt}, {"3kq9_oa", false, "", std::nullopt}, {"3KQ9-oa", false, "", std::nullopt},
       {"", false, "", std::nullopt},
   };
@@ -60,10 +60,10 @@ TEST(ResultFolder, NamesAndTheirIds) {
             "09991231-235959-999-x");
   EXPECT_EQ(ResultFolder::IdOf("20250131-142501-007-3kq9"), "3kq9");
   EXPECT_EQ(ResultFolder::IdOf("20240229-000000-000-bbbb"), "bbbb");
-  for (const char* name : {"20250231-142501-007-3kq9", "20250131-142501-07-3kq9x", "20250131-142501-0a1b2c3d",
-                           "20250131-242501-007-3kq9", "20250131-146001-007-3kq9", "00000131-142501-007-3kq9",
-                           "20250131-142501-007-3KQ9", "20250131-142501-0x7-3kq9", "20250131+142501-007-3kq9",
-                           "20230229-000000-000-bbbb", ""})
+  for (const char* name :
+       {"20250231-142501-007-3kq9", "20250131-142501-07-3kq9x", "20250131-142501-0a1b2c3d", "20250131-242501-007-3kq9",
+        "20250131-146001-007-3kq9", "00000131-142501-007-3kq9", "20250131-142501-007-3KQ9", "20250131-142501-0x7-3kq9",
+        "20250131+142501-007-3kq9", "20230229-000000-000-bbbb", ""})
     EXPECT_EQ(ResultFolder::IdOf(name), std::nullopt) << name;
   EXPECT_EQ(ResultFolder::IdOfPath("/work/results/20250131-142501-007-3kq9/"), "3kq9");
   EXPECT_EQ(ResultFolder::IdOfPath("20250131-142501-007-3kq9\\"), "3kq9");

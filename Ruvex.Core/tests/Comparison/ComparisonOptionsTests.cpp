@@ -65,8 +65,9 @@ TEST(ComparisonOptions, EqualityIsMemberwiseWithListsByIdentity) {
 
 TEST(ComparisonOptions, TextListsThePublicMembers) {
   const std::string text = ComparisonOptions().ToString();
-  EXPECT_EQ(text.rfind("ComparisonOptions { ConsiderRowGaps = True, ConsiderColumnGaps = True, MaxRcIterations = 10, ", 0),
-            0u);
+  EXPECT_EQ(
+      text.rfind("ComparisonOptions { ConsiderRowGaps = True, ConsiderColumnGaps = True, MaxRcIterations = 10, ", 0),
+      0u);
   std::vector<std::string> names;
   for (auto at = text.find(" = "); at != std::string::npos; at = text.find(" = ", at + 3)) {
     const auto start = text.find_last_of(" {", at - 1) + 1;

@@ -10,7 +10,7 @@
 namespace SheetBuilder {
 
 inline std::shared_ptr<const Ruvex::Core::Model::Sheet> FromRows(const std::vector<std::vector<std::string>>& rows,
-                                                                const std::string& name = "S") {
+                                                                 const std::string& name = "S") {
   std::vector<Ruvex::Core::Model::Cell> cells;
   for (int r = 0; r < static_cast<int>(rows.size()); ++r)
     for (int c = 0; c < static_cast<int>(rows[r].size()); ++c)
@@ -19,7 +19,7 @@ inline std::shared_ptr<const Ruvex::Core::Model::Sheet> FromRows(const std::vect
 }
 
 inline std::shared_ptr<const Ruvex::Core::Model::Sheet> FromCells(std::vector<Ruvex::Core::Model::Cell> cells,
-                                                                 const std::string& name = "S") {
+                                                                  const std::string& name = "S") {
   return std::make_shared<const Ruvex::Core::Model::Sheet>(name, std::move(cells), nullptr);
 }
 

@@ -38,7 +38,8 @@ TEST(AlignmentKernel, TiledLastRowEqualsRowByRowOnRectanglesOfAnyShape) {
     for (int i = 0; i < rows; ++i) costs.GapA.push_back(1.0 + random() % 6);
     for (int j = 0; j < cols; ++j) costs.GapB.push_back(1.0 + random() % 6);
     std::vector<int> aIndex(static_cast<std::size_t>(rows)), bIndex(static_cast<std::size_t>(cols));
-    std::vector<std::int64_t> matchPosition(static_cast<std::size_t>(rows)), leftPosition(static_cast<std::size_t>(rows) + 1);
+    std::vector<std::int64_t> matchPosition(static_cast<std::size_t>(rows)),
+        leftPosition(static_cast<std::size_t>(rows) + 1);
     leftPosition[0] = 2LL * rows;
     for (int i = 0; i < rows; ++i) {
       aIndex[i] = i;
@@ -46,8 +47,15 @@ TEST(AlignmentKernel, TiledLastRowEqualsRowByRowOnRectanglesOfAnyShape) {
       leftPosition[i + 1] = 2LL * (rows - i - 1);
     }
     for (int j = 0; j < cols; ++j) bIndex[j] = j;
-    const AlignmentRectangle rect{&costs,        rows,          cols, aIndex.data(), costs.GapA.data(), matchPosition.data(),
-                                  leftPosition.data(), bIndex.data(), costs.GapB.data()};
+    const AlignmentRectangle rect{&costs,
+                                  rows,
+                                  cols,
+                                  aIndex.data(),
+                                  costs.GapA.data(),
+                                  matchPosition.data(),
+                                  leftPosition.data(),
+                                  bIndex.data(),
+                                  costs.GapB.data()};
 
     std::vector<AlignmentScore> expected(static_cast<std::size_t>(cols) + 1), cur(expected.size());
     FillTopBoundary(rect, AlignmentScore{}, expected.data());

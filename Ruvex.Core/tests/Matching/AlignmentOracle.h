@@ -213,9 +213,12 @@ inline Pairing ReferenceTable(const Problem& p) {
   }
   Pairing path;
   for (int i = n, j = m; i > 0 || j > 0;) {
-    if (i == 0 || (j > 0 && code[i][j] == 2)) path.push_back(Correspondence::OnlyB(--j));
-    else if (j == 0 || code[i][j] == 1) path.push_back(Correspondence::OnlyA(--i));
-    else path.push_back(Correspondence::Matched(--i, --j));
+    if (i == 0 || (j > 0 && code[i][j] == 2))
+      path.push_back(Correspondence::OnlyB(--j));
+    else if (j == 0 || code[i][j] == 1)
+      path.push_back(Correspondence::OnlyA(--i));
+    else
+      path.push_back(Correspondence::Matched(--i, --j));
   }
   return Pairing(path.rbegin(), path.rend());
 }

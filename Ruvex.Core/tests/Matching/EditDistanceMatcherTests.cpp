@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Ruvex.Core/tests/Matching/AlignmentOracle.h"
 #include "Ruvex.Core/Common/ArrayPool.h"
 #include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Core/tests/Matching/AlignmentOracle.h"
 
 using namespace Ruvex::Core::Matching;
 using Ruvex::Core::Common::ArgumentException;
@@ -44,9 +44,9 @@ TYPED_TEST(EditDistanceMatcherTest, TieBreaksOfSmallLists) {
       {{}, {}, {}},
       {{}, {"x", "y", "z"}, P({{-1, 0}, {-1, 1}, {-1, 2}})},
       {{"x", "y"}, {}, P({{0, -1}, {1, -1}})},
-      {{"x", "x"}, {"x"}, P({{0, -1}, {1, 0}})},   // the B item goes with the later A item
-      {{"x"}, {"x", "x"}, P({{0, 0}, {-1, 1}})},   // the A item goes with the earlier B item
-      {{"p"}, {"q"}, P({{0, -1}, {-1, 0}})},       // A-only before B-only
+      {{"x", "x"}, {"x"}, P({{0, -1}, {1, 0}})},  // the B item goes with the later A item
+      {{"x"}, {"x", "x"}, P({{0, 0}, {-1, 1}})},  // the A item goes with the earlier B item
+      {{"p"}, {"q"}, P({{0, -1}, {-1, 0}})},      // A-only before B-only
       {{"a", "b", "c"}, {"a", "c"}, P({{0, 0}, {1, -1}, {2, 1}})},
   };
   for (const auto& c : cases) EXPECT_EQ(matcher.MakePairs(c.a, c.b), c.expected);

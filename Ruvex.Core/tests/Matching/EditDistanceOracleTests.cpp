@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "Ruvex.Core/tests/Matching/AlignmentOracle.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/tests/Matching/AlignmentOracle.h"
 
 using namespace AlignmentOracle;
 using Ruvex::Core::Common::ProcessorCount;
@@ -173,4 +173,3 @@ TEST(EditDistanceOracle, AGuessedBandWidthNeverChangesTheAnswer) {
   }
   EXPECT_GT(acceptedAtGuess, rounds / 5);
 }
-

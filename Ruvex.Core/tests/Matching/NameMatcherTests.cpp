@@ -41,7 +41,8 @@ TEST(MinimumCostAssignmentMatcher, MatchesExhaustiveSearchOnSmallMatrices) {
     std::vector<int> a(n), b(m);
     for (int i = 0; i < n; ++i) a[i] = i;
     for (int j = 0; j < m; ++j) b[j] = j;
-    MinimumCostAssignmentMatcher<int> matcher([&](const int& i) { return gapA[i]; }, [&](const int& j) { return gapB[j]; },
+    MinimumCostAssignmentMatcher<int> matcher([&](const int& i) { return gapA[i]; },
+                                              [&](const int& j) { return gapB[j]; },
                                               [&](const int& i, const int& j) { return diff[i][j]; });
     const Pairing result = matcher.MakePairs(a, b);
 
@@ -70,8 +71,10 @@ TEST(MinimumCostAssignmentMatcher, MatchesExhaustiveSearchOnSmallMatrices) {
     std::function<void(int)> visit = [&](int i) {
       if (i == n) {
         const Objective o = objective(partner);
-        if (o < best) best = o, bestPartner = partner, ties = 0;
-        else if (o == best) ++ties;
+        if (o < best)
+          best = o, bestPartner = partner, ties = 0;
+        else if (o == best)
+          ++ties;
         return;
       }
       partner[i] = -1;

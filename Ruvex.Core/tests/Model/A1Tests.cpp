@@ -24,9 +24,9 @@ std::string FormatMessageOf(F&& f) {
 }  // namespace
 
 TEST(A1, ColumnLettersRoundTripOverTheWholeSheetWidth) {
-  const std::pair<int, const char*> known[] = {{0, "A"},    {25, "Z"},    {26, "AA"},    {51, "AZ"},
-                                               {52, "BA"},  {701, "ZZ"},  {702, "AAA"},  {16383, "XFD"},
-                                               {2147483646, "FXSHRXW"}};
+  const std::pair<int, const char*> known[] = {{0, "A"},     {25, "Z"},      {26, "AA"},
+                                               {51, "AZ"},   {52, "BA"},     {701, "ZZ"},
+                                               {702, "AAA"}, {16383, "XFD"}, {2147483646, "FXSHRXW"}};
   for (const auto& [column, letters] : known) {
     EXPECT_EQ(A1::ColumnToLetters(column), letters);
     EXPECT_EQ(A1::ColumnFromLetters(letters), column);
@@ -41,8 +41,8 @@ TEST(A1, ColumnLettersRoundTripOverTheWholeSheetWidth) {
 
 TEST(A1, ParseAcceptsWhatTheIntegerRulesAccept) {
   const std::pair<const char*, A1::Position> cases[] = {
-      {"A1", {0, 0}}, {"a1", {0, 0}}, {"A01", {0, 0}}, {"XFD1048576", {1048575, 16383}}, {"B +3", {2, 1}},
-      {"C7 ", {6, 2}},
+      {"A1", {0, 0}},   {"a1", {0, 0}},  {"A01", {0, 0}}, {"XFD1048576", {1048575, 16383}},
+      {"B +3", {2, 1}}, {"C7 ", {6, 2}},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(A1::Parse(text), expected) << text;

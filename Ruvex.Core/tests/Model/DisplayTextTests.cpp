@@ -21,8 +21,7 @@ ChartSeries Series(std::optional<int> number, std::string name = "S") {
 }  // namespace
 
 TEST(ChartDisplayText, SeriesNumbersAreMadeUnique) {
-  const SheetChart chart(0, 0, std::nullopt, std::nullopt, {},
-                         {Series(0), Series(2), Series(2), Series(std::nullopt)});
+  const SheetChart chart(0, 0, std::nullopt, std::nullopt, {}, {Series(0), Series(2), Series(2), Series(std::nullopt)});
   EXPECT_EQ(ChartDisplayText::SeriesNumbers(chart), (std::vector<int>{0, 2, 1, 3}));
   EXPECT_EQ(ChartDisplayText::SeriesNumber(chart, 4), 4);
   const SheetChart twice(0, 0, std::nullopt, std::nullopt, {}, {Series(5), Series(5)});
@@ -36,7 +35,8 @@ TEST(ChartDisplayText, ItemTextsPerSide) {
   s.LabelRange = "Sheet1!$C$2:$C$5";
   const SheetChart chart(0, 0, "Chart 1", std::nullopt, {"X", "Y"}, {s},
                          {SheetObject(SheetObjectKind::Shape, 0, 0, "Total", "rect", 1, 1, std::nullopt, "0-3")});
-  EXPECT_FALSE(ChartDisplayText::OfItem(ChartItemDiff::Series(ChartItemKind::SeriesOnlyB, std::nullopt, 0), chart, true));
+  EXPECT_FALSE(
+      ChartDisplayText::OfItem(ChartItemDiff::Series(ChartItemKind::SeriesOnlyB, std::nullopt, 0), chart, true));
   EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Of(ChartItemKind::Title), chart, true),
             "[Title] " + Loc::Get("Text.None"));
   EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Of(ChartItemKind::AxisTitles), chart, false),
@@ -45,7 +45,8 @@ TEST(ChartDisplayText, ItemTextsPerSide) {
             "[Series 1] " + Loc::Get("Text.Item.SeriesName") + ":'Sales' values:'Sheet1!$B$2:$B$5'");
   EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Label(ChartItemKind::DataLabelChanged, 0, 0, 0, 0), chart, true),
             ChartDisplayText::DataLabelLabel(0, 3) + " peak");
-  EXPECT_FALSE(ChartDisplayText::OfItem(ChartItemDiff::Label(ChartItemKind::DataLabelChanged, 0, 0, 1, 1), chart, true));
+  EXPECT_FALSE(
+      ChartDisplayText::OfItem(ChartItemDiff::Label(ChartItemKind::DataLabelChanged, 0, 0, 1, 1), chart, true));
   EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Series(ChartItemKind::LabelRangeChanged, 0, 0), chart, true),
             ChartDisplayText::LabelRangeLabel(0) + " 'Sheet1!$C$2:$C$5'");
   EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Shape(ChartItemKind::ShapeChanged, 0, 0), chart, true),

@@ -38,7 +38,8 @@ TEST(SheetChart, ListsCompareByIdentity) {
   EXPECT_EQ(chart.AxisTitles(), std::vector<std::string>{"x"});
   EXPECT_TRUE(chart.Shapes().empty());
   EXPECT_EQ(chart.ToString(), "A1: Chart series=0");
-  EXPECT_EQ(SheetChart(1, 3, "c", "Sales", {}, {ChartSeries{}, ChartSeries{}}).ToString(), "D2: Chart 'Sales' series=2");
+  EXPECT_EQ(SheetChart(1, 3, "c", "Sales", {}, {ChartSeries{}, ChartSeries{}}).ToString(),
+            "D2: Chart 'Sales' series=2");
 
   const SheetChart copy = chart;
   EXPECT_EQ(chart, copy);

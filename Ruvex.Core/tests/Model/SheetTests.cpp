@@ -130,12 +130,11 @@ TEST(Sheet, RefusesDuplicatePositionsAndEmptyNames) {
 }
 
 TEST(Sheet, CopiesWithoutCellsOrStrikesShareTheRest) {
-  auto objects = std::make_shared<const std::vector<SheetObject>>(
-      std::vector<SheetObject>{SheetObject(SheetObjectKind::Shape, 0, 0, "t", "rect", 1, 1, std::nullopt, std::nullopt)});
+  auto objects = std::make_shared<const std::vector<SheetObject>>(std::vector<SheetObject>{
+      SheetObject(SheetObjectKind::Shape, 0, 0, "t", "rect", 1, 1, std::nullopt, std::nullopt)});
   auto charts = std::make_shared<const std::vector<SheetChart>>();
-  auto built = std::make_shared<Sheet>("S", std::vector<Cell>{Cell(3, 4, "abc", std::nullopt, std::nullopt, "0-1"),
-                                                              Cell(0, 0, "plain")},
-                                       objects);
+  auto built = std::make_shared<Sheet>(
+      "S", std::vector<Cell>{Cell(3, 4, "abc", std::nullopt, std::nullopt, "0-1"), Cell(0, 0, "plain")}, objects);
   built->SetCharts(charts);
   built->SetChartsUnreadable(false);
   built->SetUncachedFormulaCells({{6, 0}});

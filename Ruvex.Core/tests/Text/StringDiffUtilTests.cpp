@@ -28,9 +28,11 @@ TEST(StringDiffUtil, IndelDistanceCases) {
     std::string a, b;
     int distance;
   } cases[] = {
-      {"abc", "abc", 0},      {"", "abcd", 4},          {"abcd", "", 4},         {"flaw", "lawn", 2},
-      {"cat", "cut", 2},      {"Sheet1", "Sheet2", 2},  {"Data", "Data (2)", 4}, {kPairFace, kPairFace + "x", 1},
-      {"日本語", "日本", 1},  {"売上2024", "売上2025", 2},
+      {"abc", "abc", 0},       {"", "abcd", 4},
+      {"abcd", "", 4},         {"flaw", "lawn", 2},
+      {"cat", "cut", 2},       {"Sheet1", "Sheet2", 2},
+      {"Data", "Data (2)", 4}, {kPairFace, kPairFace + "x", 1},
+      {"日本語", "日本", 1},   {"売上2024", "売上2025", 2},
   };
   for (const auto& c : cases) EXPECT_EQ(StringDiffUtil::IndelDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
 }

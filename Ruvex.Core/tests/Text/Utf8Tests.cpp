@@ -18,8 +18,11 @@ TEST(Utf8, LengthsCountUnitsAndCodePoints) {
 }
 
 TEST(Utf8, InvalidBytesReadAsReplacementOneByteAtATime) {
-  struct Case { std::string bytes; std::size_t codePoints; } cases[] = {
-      {"\xFF", 1}, {"\xC0\xAF", 2}, {"\xE3\x81", 2}, {"\xED\xA0\x80", 3}, {"\xF4\x90\x80\x80", 4},
+  struct Case {
+    std::string bytes;
+    std::size_t codePoints;
+  } cases[] = {
+      {"\xFF", 1},          {"\xC0\xAF", 2}, {"\xE3\x81", 2}, {"\xED\xA0\x80", 3}, {"\xF4\x90\x80\x80", 4},
       {"a\xF0\x9F\x98", 4}, {"\x80", 1},
   };
   for (const auto& c : cases) {
@@ -49,7 +52,10 @@ TEST(Utf8, OffsetsNeverLandInsideAPair) {
 }
 
 TEST(Utf8, SlicingKeepsWholeCodePoints) {
-  struct Case { std::size_t start, length; std::string expected; } cases[] = {
+  struct Case {
+    std::size_t start, length;
+    std::string expected;
+  } cases[] = {
       {0, 1, "a"}, {0, 2, "a"}, {0, 3, "a" + kFace}, {1, 2, kFace}, {2, 2, "b"}, {3, 5, "b"}, {9, 1, ""}, {0, 0, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(SliceUtf16(kA, c.start, c.length), c.expected) << c.start << "," << c.length;

@@ -5,9 +5,9 @@
 #include <climits>
 #include <utility>
 
+#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Ooxml/ChartPartReader.h"
 #include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
-#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Painting/Package/DrawingMlEdit.h"
 #include "Ruvex.Excel/Painting/Planning/PaintTones.h"
 
@@ -15,9 +15,9 @@ namespace Ruvex::Excel {
 
 namespace Ns = DrawingNamespaces;
 namespace Edit = DrawingMlEdit;
-using Formats::XmlElement;
 using Core::Comparison::ChartDiffKind;
 using Core::Comparison::ChartItemKind;
+using Formats::XmlElement;
 
 namespace {
 
@@ -48,7 +48,8 @@ const std::string* ChartValOf(XmlElement& parent, std::string_view local) {
   return e ? e->Attr("val") : nullptr;
 }
 
-std::string ChartLabelColor(const ChartPaint& paint, const LabelKey& key, ChartItemKind kind, const PaintColors& colors) {
+std::string ChartLabelColor(const ChartPaint& paint, const LabelKey& key, ChartItemKind kind,
+                            const PaintColors& colors) {
   std::optional<std::string> own;
   if (paint.LabelArgb) {
     auto it = (*paint.LabelArgb)->find(key);
@@ -81,18 +82,19 @@ class ChartRecolouring {
       ChartColorPainter::SetNoFill(ChartColorPainter::EnsureChild(*title, Ns::C, "spPr", {"tx", "layout", "overlay"}));
     legend_ = Edit::Child(chart_, Ns::C, "legend");
     if (legend_) {
-      ChartColorPainter::SetNoFill(ChartColorPainter::EnsureChild(
-          *legend_, Ns::C, "spPr", {"legendPos", "legendEntry", "layout", "overlay"}));
+      ChartColorPainter::SetNoFill(
+          ChartColorPainter::EnsureChild(*legend_, Ns::C, "spPr", {"legendPos", "legendEntry", "layout", "overlay"}));
     }
     plotArea_ = Edit::Child(chart_, Ns::C, "plotArea");
-    if (plotArea_) ChartColorPainter::SetNoFill(ChartColorPainter::EnsureChildBefore(*plotArea_, Ns::C, "spPr", "extLst"));
+    if (plotArea_)
+      ChartColorPainter::SetNoFill(ChartColorPainter::EnsureChildBefore(*plotArea_, Ns::C, "spPr", "extLst"));
     XmlElement& area = ChartColorPainter::EnsureChild(root_, Ns::C, "spPr",
-                                                      {"date1904", "lang", "roundedCorners", "AlternateContent", "style",
-                                                       "clrMapOvr", "pivotSource", "protection", "chart"});
+                                                      {"date1904", "lang", "roundedCorners", "AlternateContent",
+                                                       "style", "clrMapOvr", "pivotSource", "protection", "chart"});
     if (paint_) {
       const std::string& byKind = paint_->Kind == ChartDiffKind::Changed ? colors_.DiffCell : colors_.Redundant;
-      ChartColorPainter::ReplaceFill(area, ChartColorPainter::Solid(ChartColorPainter::MarkRgb(paint_->AreaArgb, byKind),
-                                                                    kChartAreaAlpha));
+      ChartColorPainter::ReplaceFill(
+          area, ChartColorPainter::Solid(ChartColorPainter::MarkRgb(paint_->AreaArgb, byKind), kChartAreaAlpha));
     } else {
       ChartColorPainter::SetNoFill(area);
     }
@@ -220,7 +222,8 @@ class ChartRecolouring {
   static void CopyLabelTextFormat(XmlElement& label, XmlElement& labels, XmlElement& shape) {
     XmlElement* shared = Edit::Child(labels, Ns::C, "txPr");
     if (!shared) return;
-    if (!Edit::Child(label, Ns::C, "txPr")) Edit::InsertAt(label, Edit::IndexOf(label, shape) + 1, XmlDom::Copy(*shared));
+    if (!Edit::Child(label, Ns::C, "txPr"))
+      Edit::InsertAt(label, Edit::IndexOf(label, shape) + 1, XmlDom::Copy(*shared));
     XmlElement* tx = Edit::Child(label, Ns::C, "tx");
     XmlElement* rich = tx ? Edit::Child(*tx, Ns::C, "rich") : nullptr;
     if (!rich) return;
@@ -268,7 +271,8 @@ class ChartRecolouring {
   void MarkLegendEntries() {
     for (const auto& [position, kind] : *paint_->Series) {
       if (position < 0 || static_cast<std::size_t>(position) >= series_.size()) continue;
-      PaintLegendEntry(LegendIndexOf(static_cast<std::size_t>(position)), ChartColorPainter::SeriesRgb(*paint_, position, kind, colors_));
+      PaintLegendEntry(LegendIndexOf(static_cast<std::size_t>(position)),
+                       ChartColorPainter::SeriesRgb(*paint_, position, kind, colors_));
     }
   }
 
@@ -331,7 +335,9 @@ void ChartColorPainter::SetTextColor(XmlElement& element, std::string_view rgb) 
   }
 }
 
-void ChartColorPainter::SetNoFill(XmlElement& shapeProperties) { ReplaceFill(shapeProperties, Edit::New(Ns::A, "noFill")); }
+void ChartColorPainter::SetNoFill(XmlElement& shapeProperties) {
+  ReplaceFill(shapeProperties, Edit::New(Ns::A, "noFill"));
+}
 
 void ChartColorPainter::ReplaceFill(XmlElement& shapeProperties, std::unique_ptr<XmlElement> fill) {
   Edit::Remove(shapeProperties, [](const XmlElement& e) { return Edit::IsFill(e); });

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Ruvex.Excel/Formats/XmlElement.h"
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Painting/Planning/ChartPaint.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
-#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 
 namespace Ruvex::Excel {
 

@@ -1,8 +1,8 @@
 #include "Ruvex.Excel/Painting/Package/ChartExColorPainter.h"
 
+#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Ooxml/ChartPartReader.h"
 #include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
-#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Painting/Package/ChartColorPainter.h"
 #include "Ruvex.Excel/Painting/Package/DrawingMlEdit.h"
 
@@ -16,7 +16,7 @@ namespace {
 using Formats::XmlElement;
 
 void MarkOrClearChartExTitle(XmlElement& title, bool marked, const std::optional<std::string>& own,
-                      const PaintColors& colors) {
+                             const PaintColors& colors) {
   XmlElement& shape = ChartColorPainter::EnsureChild(title, Ns::Cx, "spPr", {"tx"});
   if (marked) {
     ChartColorPainter::ReplaceFill(shape, ChartColorPainter::Solid(ChartColorPainter::MarkRgb(own, colors.DiffCell)));
@@ -33,22 +33,24 @@ void ChartExFillAndOutline(XmlElement& shape, const std::string& rgb) {
 }  // namespace
 
 void ChartExColorPainter::Paint(XmlDocument& doc, const ChartPaint* paint, const PaintColors& colors) {
-  if (!doc.Root || !Edit::Is(*doc.Root, Ns::Cx, "chartSpace")) throw Formats::InvalidDataException("cx:chartSpace がありません。");
+  if (!doc.Root || !Edit::Is(*doc.Root, Ns::Cx, "chartSpace"))
+    throw Formats::InvalidDataException("cx:chartSpace がありません。");
   XmlElement& root = *doc.Root;
   XmlElement* chart = Edit::Child(root, Ns::Cx, "chart");
   if (!chart) throw Formats::InvalidDataException("cx:chart がありません。");
 
   ChartColorPainter::SetTextColor(root, "000000");
   if (paint && paint->RedTitleText) {
-    for (XmlElement* title : Edit::Descendants(*chart, Ns::Cx, "title")) ChartColorPainter::SetTextColor(*title, "FF0000");
+    for (XmlElement* title : Edit::Descendants(*chart, Ns::Cx, "title"))
+      ChartColorPainter::SetTextColor(*title, "FF0000");
   }
 
   XmlElement& area = ChartColorPainter::EnsureChild(root, Ns::Cx, "spPr", {"chartData", "chart"});
   if (paint) {
     const std::string& byKind =
         paint->Kind == Core::Comparison::ChartDiffKind::Changed ? colors.DiffCell : colors.Redundant;
-    ChartColorPainter::ReplaceFill(area, ChartColorPainter::Solid(ChartColorPainter::MarkRgb(paint->AreaArgb, byKind),
-                                                                  "30000"));
+    ChartColorPainter::ReplaceFill(
+        area, ChartColorPainter::Solid(ChartColorPainter::MarkRgb(paint->AreaArgb, byKind), "30000"));
   } else {
     ChartColorPainter::SetNoFill(area);
   }
@@ -60,7 +62,7 @@ void ChartExColorPainter::Paint(XmlDocument& doc, const ChartPaint* paint, const
     for (XmlElement* axis : Edit::Children(*plotArea, Ns::Cx, "axis")) {
       if (XmlElement* title = Edit::Child(*axis, Ns::Cx, "title"))
         MarkOrClearChartExTitle(*title, paint && paint->AxisTitlesChanged, paint ? paint->AxisTitlesArgb : std::nullopt,
-                         colors);
+                                colors);
     }
   }
   if (XmlElement* legend = Edit::Child(*chart, Ns::Cx, "legend"))
@@ -73,7 +75,8 @@ void ChartExColorPainter::Paint(XmlDocument& doc, const ChartPaint* paint, const
     std::string rgb = "808080";
     if (paint) {
       auto it = paint->Series->find(static_cast<int>(i));
-      if (it != paint->Series->end()) rgb = ChartColorPainter::SeriesRgb(*paint, static_cast<int>(i), it->second, colors);
+      if (it != paint->Series->end())
+        rgb = ChartColorPainter::SeriesRgb(*paint, static_cast<int>(i), it->second, colors);
     }
     ChartExFillAndOutline(ChartColorPainter::EnsureChild(*series[i], Ns::Cx, "spPr", {"tx"}), rgb);
     for (XmlElement* point : Edit::Children(*series[i], Ns::Cx, "dataPt"))

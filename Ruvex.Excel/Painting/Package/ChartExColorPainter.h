@@ -4,9 +4,9 @@
 // text, no fills, gray series, then the marks of the chart area, titles and
 // changed series. Chartex legends, data labels and markers get no marks.
 
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Painting/Planning/ChartPaint.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
-#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 
 namespace Ruvex::Excel {
 

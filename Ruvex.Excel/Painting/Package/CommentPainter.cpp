@@ -11,8 +11,8 @@
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/Painting/Package/DrawingMlEdit.h"
-#include "Ruvex.Excel/Painting/Planning/PaintTones.h"
 #include "Ruvex.Excel/Painting/Package/XmlRewriter.h"
+#include "Ruvex.Excel/Painting/Planning/PaintTones.h"
 
 namespace Ruvex::Excel {
 
@@ -53,7 +53,7 @@ std::optional<int> CommentCellIndexOf(XmlElement& clientData, std::string_view l
 }
 
 std::optional<std::string> CommentFillOf(const SheetPaintPlan& plan, const std::string& address,
-                                       const PaintColors& colors) {
+                                         const PaintColors& colors) {
   auto own = plan.CommentFills->find(address);
   if (own != plan.CommentFills->end()) return "#" + PaintTones::Rgb(own->second);
   if (plan.DiffCommentAddresses->contains(address)) return PaintColors::ToHtml(colors.DiffCell);
@@ -125,12 +125,14 @@ void CommentPainter::PaintShapeIfMatch(XmlElement& shape, const SheetPaintPlan& 
   const std::optional<int> column = CommentCellIndexOf(*clientData, "Column");
   if (!row || !column) return;
   const std::optional<std::string> fill = CommentFillOf(plan, Core::Model::A1::ToAddress(*row, *column), colors);
-  if (const std::string* style = shape.Attr("style")) Edit::SetAttr(shape, "style", SetVisibility(*style, fill.has_value()));
+  if (const std::string* style = shape.Attr("style"))
+    Edit::SetAttr(shape, "style", SetVisibility(*style, fill.has_value()));
   if (!fill) {
     Edit::Remove(*clientData, [](const XmlElement& e) { return Edit::Is(e, kExcelVmlNamespace, "Visible"); });
     return;
   }
-  if (!Edit::Child(*clientData, kExcelVmlNamespace, "Visible")) Edit::Append(*clientData, Edit::New(kExcelVmlNamespace, "Visible"));
+  if (!Edit::Child(*clientData, kExcelVmlNamespace, "Visible"))
+    Edit::Append(*clientData, Edit::New(kExcelVmlNamespace, "Visible"));
   Edit::SetAttr(shape, "fillcolor", *fill);
   if (XmlElement* fillElement = Edit::Child(shape, kVmlNamespace, "fill")) Edit::SetAttr(*fillElement, "color", *fill);
 }
@@ -175,8 +177,7 @@ std::string CommentPainter::RepairBreaks(std::string_view part) {
       const std::string_view between = part.substr(inner, close - inner);
       bool allSpace = true;
       for (char c : between) allSpace = allSpace && IsVmlSpace(c);
-      const bool unclosed =
-          allSpace || (between.size() >= 2 && IsVmlSpace(between.front()) && between.back() != '/');
+      const bool unclosed = allSpace || (between.size() >= 2 && IsVmlSpace(between.front()) && between.back() != '/');
       if (unclosed) {
         out += "<br/>";
         i = close + 1;

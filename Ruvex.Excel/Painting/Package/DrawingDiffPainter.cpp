@@ -12,9 +12,9 @@ namespace Edit = DrawingMlEdit;
 
 namespace {
 
-using Formats::XmlElement;
 using Core::Comparison::ObjectDiffKind;
 using Core::Model::SheetObjectKind;
+using Formats::XmlElement;
 
 constexpr std::string_view kObjectMarkAlpha = "30000";
 

@@ -11,10 +11,10 @@
 
 #include "Ruvex.Core/Comparison/Objects/ObjectDiff.h"
 #include "Ruvex.Excel/Formats/XmlElement.h"
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Painting/Planning/PaintCollections.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
-#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 
 namespace Ruvex::Excel {
 

@@ -72,9 +72,15 @@ std::unique_ptr<XmlElement> New(std::string_view ns, std::string_view local) {
 
 std::string_view ConventionalPrefix(std::string_view ns) {
   static constexpr std::pair<std::string_view, std::string_view> kPrefixes[] = {
-      {Ns::A, "a"},     {Ns::C, "c"},     {Ns::Cx, "cx"},
-      {Ns::Xdr, "xdr"}, {Ns::Cdr, "cdr"}, {Ns::Dgm, "dgm"},
-      {Ns::Dsp, "dsp"}, {"urn:schemas-microsoft-com:vml", "v"}, {"urn:schemas-microsoft-com:office:excel", "x"}};
+      {Ns::A, "a"},
+      {Ns::C, "c"},
+      {Ns::Cx, "cx"},
+      {Ns::Xdr, "xdr"},
+      {Ns::Cdr, "cdr"},
+      {Ns::Dgm, "dgm"},
+      {Ns::Dsp, "dsp"},
+      {"urn:schemas-microsoft-com:vml", "v"},
+      {"urn:schemas-microsoft-com:office:excel", "x"}};
   for (const auto& [uri, prefix] : kPrefixes)
     if (uri == ns) return prefix;
   return {};
@@ -125,7 +131,8 @@ void PlaceFill(XmlElement& shapeProperties, std::unique_ptr<XmlElement> fill) {
   const std::vector<XmlElement*> fills = FillChildren(shapeProperties);
   if (!fills.empty()) {
     InsertAt(shapeProperties, IndexOf(shapeProperties, *fills.front()), std::move(fill));
-    Remove(shapeProperties, [&](const XmlElement& e) { return std::find(fills.begin(), fills.end(), &e) != fills.end(); });
+    Remove(shapeProperties,
+           [&](const XmlElement& e) { return std::find(fills.begin(), fills.end(), &e) != fills.end(); });
     return;
   }
   for (std::string_view anchor : {"prstGeom", "custGeom", "xfrm"}) {

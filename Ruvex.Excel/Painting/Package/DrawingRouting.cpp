@@ -4,18 +4,18 @@
 #include <system_error>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Ooxml/ChartPartReader.h"
 #include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Ooxml/DrawingObjectWalker.h"
-#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 
 namespace Ruvex::Excel {
 
 namespace {
 
-using Formats::XmlElement;
 using Core::Model::SheetObjectKind;
+using Formats::XmlElement;
 
 // Damaged parts and failed reads end the routing of one drawing; anything
 // else is the copy's failure.

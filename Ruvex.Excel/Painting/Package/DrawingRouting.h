@@ -13,9 +13,9 @@
 #include "Ruvex.Core/Comparison/Objects/ObjectDiff.h"
 #include "Ruvex.Excel/Formats/XmlElement.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Painting/Package/PartOwners.h"
 #include "Ruvex.Excel/Painting/Planning/ChartPaint.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
-#include "Ruvex.Excel/Painting/Package/PartOwners.h"
 #include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
 
 namespace Ruvex::Excel {
@@ -46,8 +46,7 @@ class DrawingRouting {
   // Damaged or unreadable parts end the routing of this drawing (reported
   // with "Excel.PaintPart").
   static void ResolveDiagramPaint(const Formats::ZipArchive& package, const std::string& drawingPart,
-                                  const SheetPaintPlan& plan, const PaintColors& colors,
-                                  DiagramPaintMap& diagrams);
+                                  const SheetPaintPlan& plan, const PaintColors& colors, DiagramPaintMap& diagrams);
   // Owners of the drawing and of the parts below it (reported with
   // "Excel.PaintOwners" when they cannot be read; what was recorded stays).
   static void CollectOwners(const Formats::ZipArchive& package, const std::string& sheetName,
@@ -57,8 +56,7 @@ class DrawingRouting {
 
  private:
   static void ResolveDiagramPaintOf(const Formats::ZipArchive& package, const std::string& drawingPart,
-                                    const SheetPaintPlan& plan, const PaintColors& colors,
-                                    DiagramPaintMap& diagrams);
+                                    const SheetPaintPlan& plan, const PaintColors& colors, DiagramPaintMap& diagrams);
 };
 
 }  // namespace Ruvex::Excel

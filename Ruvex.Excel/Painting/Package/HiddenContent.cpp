@@ -26,7 +26,8 @@ void HiddenContent::RevealNumberFormats(XmlDocument& styles) {
 bool HiddenContent::RevealDrawing(XmlDocument& drawing) {
   if (!drawing.Root) return false;
   bool any = false;
-  for (XmlElement* cNvPr : XmlDom::Descendants(*drawing.Root, "cNvPr")) any = XmlDom::RemoveAttr(*cNvPr, "hidden") || any;
+  for (XmlElement* cNvPr : XmlDom::Descendants(*drawing.Root, "cNvPr"))
+    any = XmlDom::RemoveAttr(*cNvPr, "hidden") || any;
   return any;
 }
 

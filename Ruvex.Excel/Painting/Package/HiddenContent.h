@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "Ruvex.Excel/Painting/Planning/PaintRevealSpec.h"
 #include "Ruvex.Excel/Painting/Package/XmlAttr.h"
 #include "Ruvex.Excel/Painting/Package/XmlDom.h"
+#include "Ruvex.Excel/Painting/Planning/PaintRevealSpec.h"
 
 namespace Ruvex::Excel {
 

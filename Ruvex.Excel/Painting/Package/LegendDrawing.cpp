@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Painting/Package/DrawingMlEdit.h"
 #include "Ruvex.Excel/Painting/Package/PackageEdits.h"
@@ -36,7 +36,7 @@ void AddLegendXdrText(XmlElement& parent, std::string_view local, std::string te
 }
 
 void AddLegendPoint(XmlElement& xfrm, std::string_view local, std::string_view x, long long xValue, std::string_view y,
-              long long yValue) {
+                    long long yValue) {
   XmlElement& e = AddLegendA(xfrm, local);
   Edit::SetAttr(e, x, std::to_string(xValue));
   Edit::SetAttr(e, y, std::to_string(yValue));
@@ -47,7 +47,8 @@ std::unique_ptr<XmlElement> LegendSolid(std::string_view rgb, double opacity) {
   auto fill = LegendA("solidFill");
   XmlElement& color = AddLegendA(*fill, "srgbClr");
   Edit::SetAttr(color, "val", rgb);
-  if (opacity < 1) Edit::SetAttr(AddLegendA(color, "alpha"), "val", std::to_string(std::llround(std::nearbyint(opacity * 100000))));
+  if (opacity < 1)
+    Edit::SetAttr(AddLegendA(color, "alpha"), "val", std::to_string(std::llround(std::nearbyint(opacity * 100000))));
   return fill;
 }
 
@@ -112,7 +113,8 @@ void LegendDrawing::AssignNewLegendDrawing(const Formats::ZipArchive& package, c
   const std::string relsPart = OoxmlParts::RelsPathFor(sheetPart);
   if (!entryNames.contains(relsPart)) plan.NewRels.insert(relsPart);
   if (!plan.New.contains(sheetPart)) plan.NewInOrder.push_back(sheetPart);
-  plan.New.insert_or_assign(sheetPart, NewLegendDrawing{part, id, PackageEdits::RelativeTarget(sheetPart, part), legend});
+  plan.New.insert_or_assign(sheetPart,
+                            NewLegendDrawing{part, id, PackageEdits::RelativeTarget(sheetPart, part), legend});
 }
 
 void LegendDrawing::WriteLegendDrawing(Formats::XmlOutput& output, const PaintLegend& legend,
@@ -145,7 +147,8 @@ void LegendDrawing::AppendLegend(XmlDocument& drawing, const PaintLegend& legend
   AddLegendPoint(xfrm, "chOff", "x", OffsetX, "y", OffsetY);
   AddLegendPoint(xfrm, "chExt", "cx", width, "cy", height);
   long long id = baseId + 2;
-  for (const LegendBox& box : legend.Boxes(colors)) Edit::Append(*group, LegendShape(box, static_cast<int>(id++), OffsetX, OffsetY));
+  for (const LegendBox& box : legend.Boxes(colors))
+    Edit::Append(*group, LegendShape(box, static_cast<int>(id++), OffsetX, OffsetY));
 
   auto anchor = LegendXdr("oneCellAnchor");
   XmlElement& from = AddLegendXdr(*anchor, "from");
@@ -198,9 +201,15 @@ std::unique_ptr<Formats::XmlElement> LegendDrawing::LegendShape(const LegendBox&
     const LegendFont font = PaintLegend::FontFor(Loc::Language());
     XmlElement& body = AddLegendXdr(*shape, "txBody");
     XmlElement& bodyProperties = AddLegendA(body, "bodyPr");
-    for (auto [attribute, value] : {std::pair{"vertOverflow", "overflow"}, {"horzOverflow", "overflow"},
-                                    {"wrap", "none"}, {"lIns", "25400"}, {"tIns", "0"}, {"rIns", "25400"},
-                                    {"bIns", "0"}, {"rtlCol", "0"}, {"anchor", "ctr"}})
+    for (auto [attribute, value] : {std::pair{"vertOverflow", "overflow"},
+                                    {"horzOverflow", "overflow"},
+                                    {"wrap", "none"},
+                                    {"lIns", "25400"},
+                                    {"tIns", "0"},
+                                    {"rIns", "25400"},
+                                    {"bIns", "0"},
+                                    {"rtlCol", "0"},
+                                    {"anchor", "ctr"}})
       Edit::SetAttr(bodyProperties, attribute, value);
     AddLegendA(body, "lstStyle");
     XmlElement& paragraph = AddLegendA(body, "p");

@@ -18,10 +18,10 @@
 #include "Ruvex.Excel/Formats/XmlElement.h"
 #include "Ruvex.Excel/Formats/XmlStreamWriter.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Painting/Planning/LegendBox.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/PaintLegend.h"
-#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 
 namespace Ruvex::Excel {
 
@@ -37,10 +37,10 @@ struct NewLegendDrawing {
 
 // The legends of one painted package, planned before any part is written.
 struct LegendPlan {
-  std::map<std::string, PaintLegend> Existing;     // drawing part the package has -> legend to append
-  std::map<std::string, NewLegendDrawing> New;     // worksheet part -> its new drawing
-  std::set<std::string> NewRels;                   // worksheet relationship parts to create
-  std::vector<std::string> NewInOrder;             // keys of New in the order the sheets were planned
+  std::map<std::string, PaintLegend> Existing;  // drawing part the package has -> legend to append
+  std::map<std::string, NewLegendDrawing> New;  // worksheet part -> its new drawing
+  std::set<std::string> NewRels;                // worksheet relationship parts to create
+  std::vector<std::string> NewInOrder;          // keys of New in the order the sheets were planned
 };
 
 // Entry names of a package, compared ignoring case.

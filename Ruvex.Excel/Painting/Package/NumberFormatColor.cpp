@@ -23,8 +23,8 @@ bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool NumberFormatColor::IsColor(std::string_view text) {
-  static constexpr std::array<std::string_view, 8> kNames{"Black", "Blue",  "Cyan",  "Green",
-                                                         "Magenta", "Red", "White", "Yellow"};
+  static constexpr std::array<std::string_view, 8> kNames{"Black",   "Blue", "Cyan",  "Green",
+                                                          "Magenta", "Red",  "White", "Yellow"};
   for (std::string_view name : kNames) {
     if (Core::Text::EqualsOrdinalIgnoreCase(text, name)) return true;
   }

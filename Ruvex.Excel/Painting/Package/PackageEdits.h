@@ -27,8 +27,8 @@ class PackageEdits {
   static void AddContentTypes(std::string_view input, Formats::XmlOutput& output,
                               const std::vector<std::pair<std::string, std::string>>& additions,
                               bool ensureRelsDefault);
-  static void AddStylesRelationship(std::string_view input, Formats::XmlOutput& output,
-                                    const std::string& workbookPart, const std::string& stylesPart);
+  static void AddStylesRelationship(std::string_view input, Formats::XmlOutput& output, const std::string& workbookPart,
+                                    const std::string& stylesPart);
   // The target by which part `from` refers to part `to` ("../drawings/drawing3.xml").
   static std::string RelativeTarget(std::string_view from, std::string_view to);
   // The source entry's external attributes, with a Unix mode added when it has none.

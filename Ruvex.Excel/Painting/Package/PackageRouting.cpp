@@ -4,16 +4,16 @@
 #include <stdexcept>
 
 #include "Ruvex.Core/Text/CaseFolding.h"
-#include "Ruvex.Excel/Ooxml/DateSystem.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Ooxml/DateSystem.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
+#include "Ruvex.Excel/Ooxml/WorkbookPart.h"
 #include "Ruvex.Excel/Painting/Package/HiddenContent.h"
 #include "Ruvex.Excel/Painting/Package/PaintNamespaces.h"
 #include "Ruvex.Excel/Painting/Package/SheetViews.h"
 #include "Ruvex.Excel/Painting/Package/StylesColorCleaner.h"
-#include "Ruvex.Excel/Errors/WorkbookFileException.h"
-#include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
-#include "Ruvex.Excel/Ooxml/WorkbookPart.h"
 
 namespace Ruvex::Excel {
 
@@ -33,8 +33,8 @@ std::string Normalized(const Formats::ZipArchive& package, const std::string& so
   return OoxmlParts::StoredName(package, OoxmlParts::ResolvePartPath(source, target));
 }
 
-std::string PartOrDefault(const Formats::ZipArchive& package, const std::string& workbookPart,
-                          std::string_view relType, const std::string& fallback) {
+std::string PartOrDefault(const Formats::ZipArchive& package, const std::string& workbookPart, std::string_view relType,
+                          const std::string& fallback) {
   if (auto part = OoxmlParts::FindPartByRelType(package, workbookPart, relType)) return *part;
   return OoxmlParts::StoredName(package, fallback);
 }
@@ -70,8 +70,8 @@ std::optional<XmlDocument> PackageRouting::LoadPart(const Formats::ZipArchive& p
 }
 
 PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const std::string& srcPath,
-                                       const SheetPlans& bySheet, const PaintColors& colors,
-                                       const PaintViewSpec& view, const PaintRevealSpec& reveal, bool showLegend) {
+                                       const SheetPlans& bySheet, const PaintColors& colors, const PaintViewSpec& view,
+                                       const PaintRevealSpec& reveal, bool showLegend) {
   PackageRouting routing;
   routing.WorkbookPart = WorkbookPart::FindWorkbookPart(package);
   {
@@ -119,8 +119,8 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
     const bool chartSheet = sheet.Kind == Core::Model::SheetKind::ChartSheet;
     routing.SheetParts.insert(sheet.Part);
     if (view.ResetViews) {
-      routing.ViewStates[sheet.Part] = SheetViewState{true, routing.ActiveSheet && *routing.ActiveSheet == sheet.Name,
-                                                      chartSheet};
+      routing.ViewStates[sheet.Part] =
+          SheetViewState{true, routing.ActiveSheet && *routing.ActiveSheet == sheet.Name, chartSheet};
     }
     const auto drawing = OoxmlParts::FindPartByRelType(package, sheet.Part, "drawing");
     if (drawing) {

@@ -14,14 +14,14 @@
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Painting/Package/DrawingRouting.h"
 #include "Ruvex.Excel/Painting/Package/LegendDrawing.h"
+#include "Ruvex.Excel/Painting/Package/PartOwners.h"
+#include "Ruvex.Excel/Painting/Package/StylesBuilder.h"
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/PaintRevealSpec.h"
 #include "Ruvex.Excel/Painting/Planning/PaintViewSpec.h"
-#include "Ruvex.Excel/Painting/Package/PartOwners.h"
 #include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
 #include "Ruvex.Excel/Painting/Planning/SheetViewState.h"
-#include "Ruvex.Excel/Painting/Package/StylesBuilder.h"
-#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 
 namespace Ruvex::Excel {
 

@@ -6,8 +6,8 @@
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
-#include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
+#include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Painting/Package/ChartColorPainter.h"
 #include "Ruvex.Excel/Painting/Package/ChartExColorPainter.h"
 #include "Ruvex.Excel/Painting/Package/CommentPainter.h"
@@ -130,7 +130,8 @@ class EntryWriter {
     if (name == routing_.SharedStringsPart || routing_.CommentParts.contains(name)) {
       // Rich text runs lose their own font colours.
       return [](Formats::ByteSource& in, Formats::XmlOutput& out) {
-        XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "color"; }, std::nullopt);
+        XmlRewriter::CopyXmlRemovingElements(
+            in, out, [](std::string_view n) { return n == "color"; }, std::nullopt);
       };
     }
     if (auto comments = routing_.CommentDrawingPlans.find(name); comments != routing_.CommentDrawingPlans.end()) {
@@ -193,8 +194,8 @@ class EntryWriter {
     if (routing_.PivotTableParts.contains(name)) {
       // Pivot conditional formats and the pivot style go.
       return [](Formats::ByteSource& in, Formats::XmlOutput& out) {
-        XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "conditionalFormats"; },
-                                             std::string("pivotTableStyleInfo"));
+        XmlRewriter::CopyXmlRemovingElements(
+            in, out, [](std::string_view n) { return n == "conditionalFormats"; }, std::string("pivotTableStyleInfo"));
       };
     }
     if (routing_.TableParts.contains(name)) {
@@ -209,10 +210,9 @@ class EntryWriter {
       return [this, &name](Formats::ByteSource& in, Formats::XmlOutput& out) {
         auto plan = routing_.PlansByPart.find(name);
         auto view = routing_.ViewStates.find(name);
-        WorksheetPainter::PaintWorksheet(in, out, plan == routing_.PlansByPart.end() ? nullptr : plan->second.get(),
-                                         *routing_.Styles, colors_,
-                                         view == routing_.ViewStates.end() ? SheetViewState{} : view->second, reveal_,
-                                         LegendRelIdOf(name));
+        WorksheetPainter::PaintWorksheet(
+            in, out, plan == routing_.PlansByPart.end() ? nullptr : plan->second.get(), *routing_.Styles, colors_,
+            view == routing_.ViewStates.end() ? SheetViewState{} : view->second, reveal_, LegendRelIdOf(name));
       };
     }
     if (name == routing_.WorkbookPart && (routing_.ActiveTab || reveal_.Reveal)) {
@@ -273,7 +273,8 @@ class EntryWriter {
   // A part loaded whole for a guarded transform. One too large to load is
   // copied as it is and counts as unpainted, like any other failed transform.
   void GuardedWith(const std::string& name, const Formats::ZipEntryInfo& entry, Formats::ByteSource& in,
-                   Formats::XmlOutput& out, const std::function<int(std::string_view, Formats::XmlOutput&)>& transform) {
+                   Formats::XmlOutput& out,
+                   const std::function<int(std::string_view, Formats::XmlOutput&)>& transform) {
     int result;
     if (entry.Size > OoxmlParts::LoadLimit) {
       Core::Common::CaughtFailures::Report(

@@ -56,7 +56,8 @@ void SheetViews::SetActiveTab(XmlDocument& workbook, int index) {
                        : &XmlDom::Append(root, std::move(made));
   }
   std::vector<XmlElement*> views = XmlDom::Children(*bookViews, "workbookView", &root.NamespaceUri);
-  if (views.empty()) views.push_back(&XmlDom::Append(*bookViews, XmlDom::NewElement(root.NamespaceUri, "workbookView")));
+  if (views.empty())
+    views.push_back(&XmlDom::Append(*bookViews, XmlDom::NewElement(root.NamespaceUri, "workbookView")));
   for (XmlElement* view : views) {
     XmlDom::SetAttr(*view, "activeTab", std::to_string(index));
     auto first = PaintNumbers::ParseInt(view->Attr("firstSheet"));
@@ -102,7 +103,8 @@ void SheetViews::ApplySheetViewState(XmlElement& sheetViews, const SheetViewStat
         XmlDom::SetAttr(*pane, "activePane", *activePane);
       }
     }
-    XmlDom::RemoveChildren(*view, [&](const XmlElement& e) { return e.LocalName == "selection" && e.NamespaceUri == ns; });
+    XmlDom::RemoveChildren(*view,
+                           [&](const XmlElement& e) { return e.LocalName == "selection" && e.NamespaceUri == ns; });
     auto selection = XmlDom::NewElement(ns, "selection");
     if (activePane) XmlDom::SetAttr(*selection, "pane", *activePane);
     XmlDom::SetAttr(*selection, "activeCell", cell);
@@ -122,4 +124,3 @@ std::unique_ptr<XmlElement> SheetViews::NewSelectedSheetViews() {
 }
 
 }  // namespace Ruvex::Excel
-

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Ruvex.Excel/Formats/XmlStreamWriter.h"
-#include "Ruvex.Excel/Painting/Planning/SheetViewState.h"
 #include "Ruvex.Excel/Painting/Package/XmlDom.h"
+#include "Ruvex.Excel/Painting/Planning/SheetViewState.h"
 
 namespace Ruvex::Excel {
 

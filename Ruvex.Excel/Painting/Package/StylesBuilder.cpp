@@ -4,8 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "Ruvex.Excel/Painting/Planning/ClassPaint.h"
 #include "Ruvex.Excel/Painting/Package/PaintNamespaces.h"
+#include "Ruvex.Excel/Painting/Planning/ClassPaint.h"
 
 namespace Ruvex::Excel {
 
@@ -13,8 +13,9 @@ namespace {
 
 const std::string& StylesMain() { return PaintNamespaces::SpreadsheetMain; }
 
-constexpr std::array<std::string_view, 11> kOrder{"numFmts", "fonts",      "fills",  "borders", "cellStyleXfs", "cellXfs",
-                                                  "cellStyles", "dxfs", "tableStyles", "colors", "extLst"};
+constexpr std::array<std::string_view, 11> kOrder{"numFmts",      "fonts",   "fills",      "borders",
+                                                  "cellStyleXfs", "cellXfs", "cellStyles", "dxfs",
+                                                  "tableStyles",  "colors",  "extLst"};
 
 int OrderOf(std::string_view name) {
   for (std::size_t i = 0; i < kOrder.size(); ++i) {
@@ -113,7 +114,8 @@ void StylesBuilder::EnsureMinimal(XmlDocument& stylesDoc) {
     throw std::runtime_error("styles.xml のルートが styleSheet ではありません: " + ExpandedName(root));
   }
   EnsureChildren(root, "fonts", "font", {&DefaultFont});
-  EnsureChildren(root, "fills", "fill", {+[] { return NewPatternFill("none"); }, +[] { return NewPatternFill("gray125"); }});
+  EnsureChildren(root, "fills", "fill",
+                 {+[] { return NewPatternFill("none"); }, +[] { return NewPatternFill("gray125"); }});
   EnsureChildren(root, "borders", "border", {&DefaultBorder});
   if (!XmlDom::Child(root, "cellXfs", &StylesMain()) && !XmlDom::Child(root, "cellStyleXfs", &StylesMain())) {
     EnsureChildren(root, "cellStyleXfs", "xf", {&NewDefaultXf});
@@ -209,8 +211,8 @@ int StylesBuilder::CreateXfWithFill(int index, int fill, bool redFont) {
   if (xfs_.empty()) {
     xf = NewDefaultXf();
   } else {
-    const XmlElement* base = index >= 0 && index < static_cast<int>(xfs_.size()) ? xfs_[static_cast<std::size_t>(index)]
-                                                                                 : xfs_[0];
+    const XmlElement* base =
+        index >= 0 && index < static_cast<int>(xfs_.size()) ? xfs_[static_cast<std::size_t>(index)] : xfs_[0];
     xf = XmlDom::Copy(*base);
   }
   XmlDom::SetAttr(*xf, "fillId", std::to_string(fill));
@@ -233,7 +235,9 @@ int StylesBuilder::RedFont(int fontIndex) {
   if (fonts.empty()) {
     copy = El("font");
   } else {
-    int clamped = fontIndex < 0 ? 0 : (fontIndex >= static_cast<int>(fonts.size()) ? static_cast<int>(fonts.size()) - 1 : fontIndex);
+    int clamped = fontIndex < 0
+                      ? 0
+                      : (fontIndex >= static_cast<int>(fonts.size()) ? static_cast<int>(fonts.size()) - 1 : fontIndex);
     copy = XmlDom::Copy(*fonts[static_cast<std::size_t>(clamped)]);
   }
   XmlDom::RemoveChildren(*copy, [](const XmlElement& e) { return e.LocalName == "color"; });

@@ -38,7 +38,8 @@ void StylesColorCleaner::Clean(XmlDocument& stylesDoc) {
     }
     // A fill left empty shows nothing either way, but some readers refuse an
     // empty fill element; an empty pattern says the same to all of them.
-    if (XmlDom::ChildElements(*fill).empty()) XmlDom::Append(*fill, XmlDom::NewElement(root.NamespaceUri, "patternFill"));
+    if (XmlDom::ChildElements(*fill).empty())
+      XmlDom::Append(*fill, XmlDom::NewElement(root.NamespaceUri, "patternFill"));
   }
   for (XmlElement* border : Items(root, "borders", "border")) {
     for (const char* side : {"left", "right", "top", "bottom", "diagonal"}) {

@@ -26,7 +26,6 @@ namespace {
 constexpr std::string_view kConditionalFormatsExt = "{78C0D931-6437-407d-A8EE-F0AAD7539E65}";
 constexpr int kColumnCount = OoxmlParts::MaxColumns;
 
-
 // A1 text as the common case writes it (1-3 capital letters, a row number
 // without leading zero); everything else goes through A1::TryParse.
 bool ParseAddress(std::string_view text, int& row, int& column) {
@@ -77,9 +76,14 @@ struct BandRow {
 
 class SheetRewrite final : public XmlRewriteHandler {
  public:
-  SheetRewrite(const SheetPaintPlan* plan, StylesBuilder& styles, const PaintColors& colors,
-               const SheetViewState& view, const PaintRevealSpec& reveal, const std::optional<std::string>& legendRelId)
-      : plan_(plan), styles_(styles), colors_(colors), view_(view), reveal_(reveal), legendRelId_(legendRelId),
+  SheetRewrite(const SheetPaintPlan* plan, StylesBuilder& styles, const PaintColors& colors, const SheetViewState& view,
+               const PaintRevealSpec& reveal, const std::optional<std::string>& legendRelId)
+      : plan_(plan),
+        styles_(styles),
+        colors_(colors),
+        view_(view),
+        reveal_(reveal),
+        legendRelId_(legendRelId),
         drawingRefWritten_(!legendRelId) {
     if (plan_) PreparePlan();
   }
@@ -99,9 +103,9 @@ class SheetRewrite final : public XmlRewriteHandler {
     zeroHeight_ = intern("zeroHeight");
     defaultRowHeight_ = intern("defaultRowHeight");
     defaultColWidth_ = intern("defaultColWidth");
-    static constexpr std::array<std::string_view, 9> kFollowers{
-        "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects",
-        "controls",      "webPublishItems", "tableParts", "extLst"};
+    static constexpr std::array<std::string_view, 9> kFollowers{"legacyDrawing",   "legacyDrawingHF", "drawingHF",
+                                                                "picture",         "oleObjects",      "controls",
+                                                                "webPublishItems", "tableParts",      "extLst"};
     for (std::size_t i = 0; i < kFollowers.size(); ++i) followers_[i] = intern(kFollowers[i]);
   }
 
@@ -131,7 +135,7 @@ class SheetRewrite final : public XmlRewriteHandler {
     if (name == ext_ && depth == 2) {
       auto uri = e.RawValue(uri_);
       if (uri && Core::Text::EqualsOrdinalIgnoreCase(Formats::XmlAttributes::DecodeAttributeValue(*uri),
-                                                      kConditionalFormatsExt)) {
+                                                     kConditionalFormatsExt)) {
         e.SkipSubtree();
         return ElementHandling::ConsumedSubtree;
       }
@@ -163,7 +167,8 @@ class SheetRewrite final : public XmlRewriteHandler {
       }
       return ElementHandling::Default;
     }
-    if (plan_ && !colsWritten_ && name == sheetData_ && (!plan_->RedundantColumns.empty() || !plan_->MovedColumns.empty())) {
+    if (plan_ && !colsWritten_ && name == sheetData_ &&
+        (!plan_->RedundantColumns.empty() || !plan_->MovedColumns.empty())) {
       if (auto cols = BuildPaintedCols(nullptr)) XmlDom::Write(w, *cols);
       colsWritten_ = true;
     }
@@ -497,10 +502,12 @@ class SheetRewrite final : public XmlRewriteHandler {
   }
 
   void WriteSheetPr(XmlStreamWriter& w, const XmlElement* existing) {
-    std::unique_ptr<XmlElement> pr = existing ? XmlDom::Copy(*existing) : XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "sheetPr");
+    std::unique_ptr<XmlElement> pr =
+        existing ? XmlDom::Copy(*existing) : XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "sheetPr");
     XmlDom::RemoveChildren(*pr, [](const XmlElement& e) { return e.LocalName == "tabColor"; });
     if (auto color = TabColor()) {
-      auto tab = XmlDom::NewElement(pr->NamespaceUri.empty() ? PaintNamespaces::SpreadsheetMain : pr->NamespaceUri, "tabColor");
+      auto tab = XmlDom::NewElement(pr->NamespaceUri.empty() ? PaintNamespaces::SpreadsheetMain : pr->NamespaceUri,
+                                    "tabColor");
       XmlDom::SetAttr(*tab, "rgb", *color);
       XmlDom::Insert(*pr, 0, std::move(tab));
     }
@@ -572,7 +579,8 @@ class SheetRewrite final : public XmlRewriteHandler {
       if (element < 0 && !fill) continue;
       int j = i;
       while (j + 1 <= last && cover[static_cast<std::size_t>(j) + 1] == element && ColumnFillOf(j + 1) == fill) ++j;
-      XmlDom::Append(*cols, MakeCol(element >= 0 ? ranges[static_cast<std::size_t>(element)].Element : nullptr, i, j, fill));
+      XmlDom::Append(*cols,
+                     MakeCol(element >= 0 ? ranges[static_cast<std::size_t>(element)].Element : nullptr, i, j, fill));
       i = j;
     }
     return cols;
@@ -580,7 +588,8 @@ class SheetRewrite final : public XmlRewriteHandler {
 
   std::unique_ptr<XmlElement> MakeCol(const XmlElement* element, int first, int last,
                                       const std::optional<std::string>& fill) {
-    std::unique_ptr<XmlElement> col = element ? XmlDom::Copy(*element) : XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "col");
+    std::unique_ptr<XmlElement> col =
+        element ? XmlDom::Copy(*element) : XmlDom::NewElement(PaintNamespaces::SpreadsheetMain, "col");
     XmlDom::SetAttr(*col, "min", std::to_string(first + 1));
     XmlDom::SetAttr(*col, "max", std::to_string(last + 1));
     if (!element) XmlDom::SetAttr(*col, "width", "9.1");

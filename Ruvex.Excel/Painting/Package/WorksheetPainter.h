@@ -14,11 +14,11 @@
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/XmlStreamWriter.h"
+#include "Ruvex.Excel/Painting/Package/StylesBuilder.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/PaintRevealSpec.h"
 #include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
 #include "Ruvex.Excel/Painting/Planning/SheetViewState.h"
-#include "Ruvex.Excel/Painting/Package/StylesBuilder.h"
 
 namespace Ruvex::Excel {
 

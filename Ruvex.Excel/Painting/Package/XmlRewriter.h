@@ -31,7 +31,7 @@ class XmlRewriteElement {
 
   // Local name interned by the parser: compare with a name from Intern by pointer.
   const char* LocalName() const noexcept { return localName_; }
-  const char* Prefix() const noexcept { return prefix_; }      // null when none
+  const char* Prefix() const noexcept { return prefix_; }     // null when none
   const char* NamespaceUri() const noexcept { return uri_; }  // null when none
   // The root element has depth 0.
   int Depth() const noexcept { return depth_; }

@@ -31,7 +31,7 @@ struct ChartPaint {
   bool TitleChanged = false;
   bool AxisTitlesChanged = false;
   ReadOnlyMap<int, ChartItemKind> Series;
-  NullableMap<int, ObjectDiffKind> Shapes;       // null when none changed
+  NullableMap<int, ObjectDiffKind> Shapes;      // null when none changed
   NullableMap<LabelKey, ChartItemKind> Labels;  // null when none changed
   std::optional<std::string> AreaArgb;
   std::optional<std::string> TitleArgb;

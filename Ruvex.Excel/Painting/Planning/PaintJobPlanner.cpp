@@ -22,9 +22,9 @@ void RequireText(const std::string& value, const char* name) {
 
 }  // namespace
 
-std::vector<PaintJob> PaintJobPlanner::Plan(const std::string& srcA, const SheetPlans& plansA,
-                                            const std::string& srcB, const SheetPlans& plansB,
-                                            const std::string& outputDir, const std::optional<PaintOutputSpec>& spec) {
+std::vector<PaintJob> PaintJobPlanner::Plan(const std::string& srcA, const SheetPlans& plansA, const std::string& srcB,
+                                            const SheetPlans& plansB, const std::string& outputDir,
+                                            const std::optional<PaintOutputSpec>& spec) {
   RequireText(srcA, "srcA");
   if (!plansA) throw Core::Common::ArgumentNullException("plansA");
   RequireText(srcB, "srcB");
@@ -57,8 +57,10 @@ std::vector<PaintJob> PaintJobPlanner::Plan(const std::string& srcA, const std::
   RequireText(sheetB, "sheetB");
   if (!planB) throw Core::Common::ArgumentNullException("planB");
   RequireText(outputDir, "outputDir");
-  auto a = std::make_shared<const std::map<std::string, SheetPlanPtr>>(std::map<std::string, SheetPlanPtr>{{sheetA, planA}});
-  auto b = std::make_shared<const std::map<std::string, SheetPlanPtr>>(std::map<std::string, SheetPlanPtr>{{sheetB, planB}});
+  auto a =
+      std::make_shared<const std::map<std::string, SheetPlanPtr>>(std::map<std::string, SheetPlanPtr>{{sheetA, planA}});
+  auto b =
+      std::make_shared<const std::map<std::string, SheetPlanPtr>>(std::map<std::string, SheetPlanPtr>{{sheetB, planB}});
   return Plan(srcA, a, srcB, b, outputDir);
 }
 

@@ -1,8 +1,8 @@
 #include "Ruvex.Excel/Painting/Planning/PaintLegend.h"
 
-#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Excel/Painting/Planning/PaintTones.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintColors.h"
+#include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
 
@@ -142,7 +142,8 @@ std::vector<LegendBox> PaintLegend::Boxes(const PaintColors& colors) const {
     };
     for (int i = 0; i < RowCount(); ++i, y += kLegendRowStep) {
       boxes.push_back(LegendSwatch(kLegendSwatchLeft, y, 40, candidates[i].first));
-      boxes.push_back(LegendTextBox(TextLeft(), y, TextWidth(), kLegendRowHeight, LegendDescribed(candidates[i].second)));
+      boxes.push_back(
+          LegendTextBox(TextLeft(), y, TextWidth(), kLegendRowHeight, LegendDescribed(candidates[i].second)));
     }
     return boxes;
   }
@@ -157,9 +158,11 @@ std::vector<LegendBox> PaintLegend::Boxes(const PaintColors& colors) const {
       box.Center = true;
       return box;
     };
-    boxes.push_back(withWord(LegendSwatch(kLegendSwatchLeft, y, 46, PaintTones::Rgb(ThreeWayPaintColors::Cell(cls, *Book)))));
+    boxes.push_back(
+        withWord(LegendSwatch(kLegendSwatchLeft, y, 46, PaintTones::Rgb(ThreeWayPaintColors::Cell(cls, *Book)))));
     boxes.push_back(withWord(LegendSwatch(74, y, 75, PaintTones::Rgb(ThreeWayPaintColors::Band(cls, *Book)))));
-    boxes.push_back(LegendTextBox(TextLeft(), y, TextWidth(), kLegendRowHeight, LegendDescribed(Description(cls, *Book))));
+    boxes.push_back(
+        LegendTextBox(TextLeft(), y, TextWidth(), kLegendRowHeight, LegendDescribed(Description(cls, *Book))));
     y += kLegendRowStep;
   }
   if (UnknownCells) {

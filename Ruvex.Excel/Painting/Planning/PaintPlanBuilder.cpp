@@ -34,7 +34,8 @@ bool IsLabelItem(ChartItemKind kind) {
 }
 
 bool IsSeriesItem(ChartItemKind kind) {
-  return kind == ChartItemKind::SeriesOnlyA || kind == ChartItemKind::SeriesOnlyB || kind == ChartItemKind::SeriesChanged;
+  return kind == ChartItemKind::SeriesOnlyA || kind == ChartItemKind::SeriesOnlyB ||
+         kind == ChartItemKind::SeriesChanged;
 }
 
 SheetPlanPtr PlanOf(SideSets& s, const Core::Model::Sheet& sheet, Core::Common::Side side, bool hasDiff) {
@@ -57,7 +58,8 @@ SheetPlanPtr PlanOf(SideSets& s, const Core::Model::Sheet& sheet, Core::Common::
 
 }  // namespace
 
-std::pair<SheetPlanPtr, SheetPlanPtr> PaintPlanBuilder::Build(const Core::Comparison::SheetComparison::Ptr& comparison) {
+std::pair<SheetPlanPtr, SheetPlanPtr> PaintPlanBuilder::Build(
+    const Core::Comparison::SheetComparison::Ptr& comparison) {
   if (!comparison) throw Core::Common::ArgumentNullException("comparison");
   const Core::Comparison::SheetComparison& c = *comparison;
   SideSets a, b;

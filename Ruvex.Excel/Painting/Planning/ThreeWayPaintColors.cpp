@@ -3,8 +3,8 @@
 namespace Ruvex::Excel {
 
 const std::array<std::string, 12>& ThreeWayPaintColors::AllTones() {
-  static const std::array<std::string, 12> tones{CellA,  CellB,    CellBoth, BandA,   BandB,   BandBoth,
-                                                 StrongBoth, StrongA, StrongB, SeriesA, SeriesB, SeriesBoth};
+  static const std::array<std::string, 12> tones{CellA,      CellB,   CellBoth, BandA,   BandB,   BandBoth,
+                                                 StrongBoth, StrongA, StrongB,  SeriesA, SeriesB, SeriesBoth};
   return tones;
 }
 
@@ -14,10 +14,13 @@ std::string ThreeWayPaintColors::Pick(ThreeWayClass cls, ThreeWayBook book, cons
   if (book == ThreeWayBook::B) return toneB;
   switch (cls) {
     case ThreeWayClass::A:
-    case ThreeWayClass::AUnknown: return toneA;
+    case ThreeWayClass::AUnknown:
+      return toneA;
     case ThreeWayClass::B:
-    case ThreeWayClass::BUnknown: return toneB;
-    default: return toneBoth;
+    case ThreeWayClass::BUnknown:
+      return toneB;
+    default:
+      return toneBoth;
   }
 }
 

@@ -10,16 +10,17 @@ namespace {
 using Core::Model::Sheet;
 
 std::shared_ptr<const Sheet> SheetWith(const std::string& name, bool chartsUnreadable, bool objectsUnreadable) {
-  auto sheet = std::make_shared<Sheet>(name, std::vector<Core::Model::Cell>{},
-                                       objectsUnreadable ? nullptr
-                                                         : std::make_shared<const std::vector<Core::Model::SheetObject>>());
+  auto sheet = std::make_shared<Sheet>(
+      name, std::vector<Core::Model::Cell>{},
+      objectsUnreadable ? nullptr : std::make_shared<const std::vector<Core::Model::SheetObject>>());
   sheet->SetChartsUnreadable(chartsUnreadable);
   sheet->SetObjectsUnreadable(objectsUnreadable);
   return sheet;
 }
 
 TEST(BookReadDiagnosticsTests, LabellingKeepsTheFirstLabel) {
-  auto d = BookReadDiagnostics(0, 0).WithUnreadableSheetContent({SheetWith("S", true, true), SheetWith("T", false, false)});
+  auto d =
+      BookReadDiagnostics(0, 0).WithUnreadableSheetContent({SheetWith("S", true, true), SheetWith("T", false, false)});
   ASSERT_EQ(d.UnreadableChartSheets(), 1);
   ASSERT_EQ(d.UnreadableObjectSheets(), 1);
   auto a = d.Labeled("A", "/a.xlsx").Labeled("B", "/b.xlsx");

@@ -70,11 +70,14 @@ TEST(CompoundFileTests, BrokenLinksAreCorruptNotHangsOrOverreads) {
       {"stream chain leaves the file", [&](std::string& b) { fatEntry(b, ws + 3, 100000); }},
       {"directory chain loops", [&](std::string& b) { fatEntry(b, base.FirstDirSector, base.FirstDirSector); }},
       {"root child out of range", [&](std::string& b) { PutU32(b, 512 + base.FirstDirSector * 512 + 76, 999); }},
-      {"sibling points back to itself", [&](std::string& b) { PutU32(b, 512 + base.FirstDirSector * 512 + 128 + 72, 1); }},
-      {"stream larger than the file", [&](std::string& b) { PutU32(b, 512 + base.FirstDirSector * 512 + 128 + 120, 0x7FFFFFFF); }},
+      {"sibling points back to itself",
+       [&](std::string& b) { PutU32(b, 512 + base.FirstDirSector * 512 + 128 + 72, 1); }},
+      {"stream larger than the file",
+       [&](std::string& b) { PutU32(b, 512 + base.FirstDirSector * 512 + 128 + 120, 0x7FFFFFFF); }},
       {"FAT sector count beyond the file", [&](std::string& b) { PutU32(b, 44, 5000); }},
       {"truncated file", [&](std::string& b) { b.resize(b.size() - 3000); }},
-      {"mini chain loops", [&](std::string& b) {
+      {"mini chain loops",
+       [&](std::string& b) {
          // The mini FAT sector follows the directory.
          PutU32(b, 512 + (base.FirstDirSector + 1) * 512 + 4 * 2, 0);
        }},
@@ -87,7 +90,8 @@ TEST(CompoundFileTests, BrokenLinksAreCorruptNotHangsOrOverreads) {
 }
 
 TEST(CompoundFileTests, RandomDamageNeverCrashes) {
-  const std::string base = BuildCfb({{"Workbook", Pattern(6000, 1)}, {"Small", Pattern(300, 2)}, {"In", "abc", true}}).Bytes;
+  const std::string base =
+      BuildCfb({{"Workbook", Pattern(6000, 1)}, {"Small", Pattern(300, 2)}, {"In", "abc", true}}).Bytes;
   std::mt19937 rng(7);
   for (int round = 0; round < 2000; ++round) {
     std::string bytes = base;

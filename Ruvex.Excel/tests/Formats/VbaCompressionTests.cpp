@@ -89,7 +89,8 @@ TEST(VbaCompressionTests, SurvivesRandomDamage) {
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = base.substr(0, rng() % (base.size() + 1));
     const int flips = 1 + static_cast<int>(rng() % 6);
-    for (int k = 0; k < flips && bytes.size() > 1; ++k) bytes[1 + rng() % (bytes.size() - 1)] = static_cast<char>(rng());
+    for (int k = 0; k < flips && bytes.size() > 1; ++k)
+      bytes[1 + rng() % (bytes.size() - 1)] = static_cast<char>(rng());
     try {
       EXPECT_LE(VbaCompression::Decompress(bytes, 1 << 16).size(), 1u << 16);
     } catch (const InvalidDataException&) {

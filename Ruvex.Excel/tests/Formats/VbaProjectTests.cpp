@@ -14,9 +14,8 @@ namespace {
 using namespace Testing;
 
 TEST(VbaDirStreamTests, ReadsModulesWithTheirStreamsOffsetsAndTypes) {
-  const std::string dir = BuildDir({{"Module1", u"", "Module1", 1234, true},
-                                    {"ThisWorkbook", u"ThisWorkbook", "ThisWorkbook", 0, false}},
-                                   1252);
+  const std::string dir = BuildDir(
+      {{"Module1", u"", "Module1", 1234, true}, {"ThisWorkbook", u"ThisWorkbook", "ThisWorkbook", 0, false}}, 1252);
   const VbaDirInfo info = VbaDirStream::Parse(dir);
   EXPECT_EQ(info.CodePage, 1252);
   ASSERT_EQ(info.Modules.size(), 2u);
@@ -63,7 +62,9 @@ TEST(VbaDirStreamTests, RefusesDamagedStreams) {
 
 TEST(VbaProjectTests, ReadsEveryModuleFromItsOffset) {
   const std::string project = BuildProject({
-      {{"Module1", u"", "Module1"}, "Attribute VB_Name = \"Module1\"\r\nSub A()\r\nEnd Sub\r\n", std::string(300, '\x07')},
+      {{"Module1", u"", "Module1"},
+       "Attribute VB_Name = \"Module1\"\r\nSub A()\r\nEnd Sub\r\n",
+       std::string(300, '\x07')},
       {{"Sheet1", u"", "Sheet1", 0, false}, "Attribute VB_Name = \"Sheet1\"\r\n"},
   });
   const auto file = CompoundFile::Read(project);
@@ -96,13 +97,12 @@ TEST(VbaProjectTests, RefusesMissingOrShortModuleStreams) {
       {"dir", CompressLiterals(BuildDir({{"Module1", u"", "Module1", 5000}})), true},
       {"Module1", CompressLiterals("x"), true},
   };
-  EXPECT_THROW(VbaProject::ReadSources(*CompoundFile::Read(BuildCfb(shortStream, "VBA").Bytes)),
-               InvalidDataException);
+  EXPECT_THROW(VbaProject::ReadSources(*CompoundFile::Read(BuildCfb(shortStream, "VBA").Bytes)), InvalidDataException);
 }
 
 TEST(VbaProjectTests, AllSourcesTogetherStayWithinTheLimit) {
-  const std::string project = BuildProject({{{"A", u"", "A"}, std::string(3000, 'a')},
-                                            {{"B", u"", "B"}, std::string(3000, 'b')}});
+  const std::string project =
+      BuildProject({{{"A", u"", "A"}, std::string(3000, 'a')}, {{"B", u"", "B"}, std::string(3000, 'b')}});
   const auto file = CompoundFile::Read(project);
   EXPECT_EQ(VbaProject::ReadSources(*file, 6000).size(), 2u);
   EXPECT_THROW(VbaProject::ReadSources(*file, 5999), InvalidDataException);

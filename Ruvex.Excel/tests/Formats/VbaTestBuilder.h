@@ -47,7 +47,9 @@ inline void AppendRecord(std::string& s, std::uint16_t id, const std::string& da
 }
 
 inline std::string U16Bytes(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-inline std::string U32Bytes(std::uint32_t v) { return U16Bytes(static_cast<std::uint16_t>(v)) + U16Bytes(static_cast<std::uint16_t>(v >> 16)); }
+inline std::string U32Bytes(std::uint32_t v) {
+  return U16Bytes(static_cast<std::uint16_t>(v)) + U16Bytes(static_cast<std::uint16_t>(v >> 16));
+}
 
 inline std::string Utf16Le(const std::u16string& s) {
   std::string out;
@@ -56,7 +58,7 @@ inline std::string Utf16Le(const std::u16string& s) {
 }
 
 struct DirEntry {
-  std::string Name;  // in the project's code page
+  std::string Name;            // in the project's code page
   std::u16string NameUnicode;  // empty: no unicode record
   std::string Stream;
   std::uint32_t Offset = 0;
@@ -67,7 +69,7 @@ struct DirEntry {
 inline std::string BuildDir(const std::vector<DirEntry>& modules, std::uint16_t codePage = 1252,
                             int declaredCount = -1) {
   std::string s;
-  AppendRecord(s, 0x0001, U32Bytes(1));  // SysKind
+  AppendRecord(s, 0x0001, U32Bytes(1));      // SysKind
   AppendRecord(s, 0x0002, U32Bytes(0x409));  // LCID
   AppendRecord(s, 0x0014, U32Bytes(0x409));  // LCIDINVOKE
   AppendRecord(s, 0x0003, U16Bytes(codePage));
@@ -107,7 +109,7 @@ inline std::string BuildDir(const std::vector<DirEntry>& modules, std::uint16_t 
 
 struct ProjectModule {
   DirEntry Dir;
-  std::string Source;  // in the project's code page
+  std::string Source;      // in the project's code page
   std::string Cache = "";  // bytes before the source (the offset is set from it)
 };
 

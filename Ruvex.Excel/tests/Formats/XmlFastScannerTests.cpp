@@ -38,8 +38,8 @@ class XmlEventRecorder final : public XmlSaxHandler {
     log += "S " + Name(local) + " " + Name(prefix) + " " + Name(uri);
     for (int i = 0; i < ns.Count(); ++i) log += " ns(" + Name(ns.Prefix(i)) + "=" + Name(ns.Uri(i)) + ")";
     for (int i = 0; i < attributes.Count(); ++i) {
-      log += " a(" + Name(attributes.LocalName(i)) + " " + Name(attributes.Prefix(i)) + " " +
-             Name(attributes.Uri(i)) + "=" + std::string(attributes.RawValue(i)) + ")";
+      log += " a(" + Name(attributes.LocalName(i)) + " " + Name(attributes.Prefix(i)) + " " + Name(attributes.Uri(i)) +
+             "=" + std::string(attributes.RawValue(i)) + ")";
     }
     log += "\n";
     if (stopAfter > 0 && ++starts_ == stopAfter) parser->Stop();
@@ -146,8 +146,9 @@ class XmlDocumentGenerator {
           doc.resize(at);
           break;
         case 2: {
-          static const char* bits[] = {"<", "&", ">", "\"", "'", "\x01", "\r", "\xC3\x28", "\xFF", "\xED\xA0\x80",
-                                       "]]>", "</a>", "=", ":", "\xEF\xBF\xBE", "\n"};
+          static const char* bits[] = {
+              "<",    "&", ">", "\"",           "'", "\x01", "\r", "\xC3\x28", "\xFF", "\xED\xA0\x80", "]]>",
+              "</a>", "=", ":", "\xEF\xBF\xBE", "\n"};
           doc.insert(at, bits[Pick(16)]);
           break;
         }
@@ -199,13 +200,19 @@ class XmlDocumentGenerator {
 
   void Attributes(bool root) {
     static const char* names[] = {"r", "t", "s", "x:at", "y:at", "xml:space", "p:u", "xmlns:q", "r", "val"};
-    static const char* values[] = {"1", "A1", "", "a&amp;b", "\xC3\xA9", "&#65;", "x<y", "a\tb", "q\"q",
-                                   "urn:x", "preserve", "v>w", "\xE2\x82\xAC", "\xC3", "a'b"};
+    static const char* values[] = {"1",    "A1",    "",         "a&amp;b", "\xC3\xA9",     "&#65;", "x<y", "a\tb",
+                                   "q\"q", "urn:x", "preserve", "v>w",     "\xE2\x82\xAC", "\xC3",  "a'b"};
     if (root || Chance(15)) {
-      static const char* decls[] = {" xmlns=\"urn:main\"", " xmlns:x=\"urn:x\"", " xmlns:y='http://e.org/y'",
-                                    " xmlns:x=\"urn:x2\"", " xmlns=\"\"",  " xmlns:p=\"\"",
-                                    " xmlns:z=\"h t\"",    " xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"",
-                                    " xmlns:y=\"urn:y\"",  " xmlns:w=\"rel/path\""};
+      static const char* decls[] = {" xmlns=\"urn:main\"",
+                                    " xmlns:x=\"urn:x\"",
+                                    " xmlns:y='http://e.org/y'",
+                                    " xmlns:x=\"urn:x2\"",
+                                    " xmlns=\"\"",
+                                    " xmlns:p=\"\"",
+                                    " xmlns:z=\"h t\"",
+                                    " xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"",
+                                    " xmlns:y=\"urn:y\"",
+                                    " xmlns:w=\"rel/path\""};
       const std::size_t k = Chance(70) ? 3 : Pick(4);
       for (std::size_t i = 0; i < k; ++i) out_ += decls[Chance(root ? 95 : 80) ? i % 3 : Pick(10)];
     }
@@ -226,10 +233,30 @@ class XmlDocumentGenerator {
   }
 
   void Text() {
-    static const char* texts[] = {"abc",  "12.5",      " ",     "\n",     "&lt;x&gt;", "&#x41;&#66;",   "&#0;",
-                                  "\xC3\xA9", "\xE2\x82\xAC", "]]>",  "\r\n",   "a]b]]c",    "&amp;&quot;&apos;",
-                                  "&#x10FFFF;", "&#xD800;", "&undefined;", "&#X41;", "\xF0\x9F\x98\x80", "\xC0\xAF",
-                                  "\t",   "&#13;",     "x>y",  "&#xFFFE;", "&lt"};
+    static const char* texts[] = {"abc",
+                                  "12.5",
+                                  " ",
+                                  "\n",
+                                  "&lt;x&gt;",
+                                  "&#x41;&#66;",
+                                  "&#0;",
+                                  "\xC3\xA9",
+                                  "\xE2\x82\xAC",
+                                  "]]>",
+                                  "\r\n",
+                                  "a]b]]c",
+                                  "&amp;&quot;&apos;",
+                                  "&#x10FFFF;",
+                                  "&#xD800;",
+                                  "&undefined;",
+                                  "&#X41;",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xC0\xAF",
+                                  "\t",
+                                  "&#13;",
+                                  "x>y",
+                                  "&#xFFFE;",
+                                  "&lt"};
     if (Chance(4)) {
       const std::size_t n = 50 + Pick(400);
       for (std::size_t i = 0; i < n; ++i) out_ += static_cast<char>('a' + i % 26);

@@ -57,7 +57,8 @@ TEST(XmlStreamWriterTests, LongTextsAreEscapedAsAWhole) {
       writer.Flush();
     }
     EXPECT_EQ(output.Bytes(), "<e a=\"" + EscapeOneByOne(text, true, false) + "\" r=\"" +
-                                  EscapeOneByOne(text, true, true) + "\">" + EscapeOneByOne(text, false, false) + "</e>")
+                                  EscapeOneByOne(text, true, true) + "\">" + EscapeOneByOne(text, false, false) +
+                                  "</e>")
         << round;
   }
 }

@@ -10,7 +10,8 @@ namespace {
 TEST(XmlTests, BuildsTreeWithNamespacesAttributesAndText) {
   auto root = LoadXmlTree(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<x:a xmlns:x=\"urn:x\" xmlns:r=\"urn:r\" k=\"v&amp;w\" r:id=\"rId1\">\n  <b>t&lt;1</b>\n  <b><![CDATA[<raw>]]></b>"
+      "<x:a xmlns:x=\"urn:x\" xmlns:r=\"urn:r\" k=\"v&amp;w\" r:id=\"rId1\">\n  <b>t&lt;1</b>\n  "
+      "<b><![CDATA[<raw>]]></b>"
       "<c xml:space=\"preserve\"> </c><d> </d></x:a>");
   ASSERT_TRUE(root);
   EXPECT_EQ(root->LocalName, "a");

@@ -133,7 +133,12 @@ TEST(ZipTests, DamagedOrOversizedEntriesAreInvalidData) {
   EXPECT_THROW(zip->ReadAll(*zip->FindExact("big"), 1000), InvalidDataException);
   auto reader = zip->Open(*zip->FindExact("big"), 5000);
   char buf[4096];
-  EXPECT_THROW({ while (reader->Read(buf, sizeof buf) > 0) {} }, InvalidDataException);
+  EXPECT_THROW(
+      {
+        while (reader->Read(buf, sizeof buf) > 0) {
+        }
+      },
+      InvalidDataException);
 
   // Flip bytes in the middle of the deflated noise: bad data or a bad checksum.
   auto damaged = std::make_shared<std::string>(*good);
@@ -185,7 +190,9 @@ TEST(ZipTests, DeflatedEntriesCopyAsStoredAndAreCheckedOnTheWay) {
     const ZipEntryInfo& e = *source->FindExact(name);
     ASSERT_TRUE(e.PlainDeflate) << name;
     auto reader = source->Open(e);
-    EXPECT_EQ(ReadThrough(*reader), name == std::string("noise.bin") ? noise : name == std::string("empty") ? "" : text);
+    EXPECT_EQ(ReadThrough(*reader), name == std::string("noise.bin") ? noise
+                                    : name == std::string("empty")   ? ""
+                                                                     : text);
   }
 
   StringSink copySink;

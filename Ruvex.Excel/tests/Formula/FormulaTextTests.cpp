@@ -50,7 +50,11 @@ TEST(FormulaTextTests, NormalizeToR1C1) {
       {"XFE:XFE", 0, 0, "XFE:XFE"},
       {"1048577:1048577", 0, 0, "1048577:1048577"},
       {"A1:A2.5", 0, 0, "RC:R[1]C.5"},
-      {"\xC3\xA9" "A1+A1", 0, 0, "\xC3\xA9" "A1+RC"},  // a letter before A1 makes one name
+      {"\xC3\xA9"
+       "A1+A1",
+       0, 0,
+       "\xC3\xA9"
+       "A1+RC"},  // a letter before A1 makes one name
       {"", 0, 0, ""},
   };
   for (const auto& c : cases) {
@@ -112,9 +116,9 @@ TEST(FormulaTextTests, ExpandExternalBooks) {
 
 TEST(FormulaTextTests, SheetNameQuoting) {
   const std::pair<const char*, bool> cases[] = {
-      {"Sheet1", false}, {"AB12", true},      {"IV65536", true},  {"IW1", false},    {"A65537", false},
-      {"1st", true},     {"My Sheet", true},  {"true", true},     {"Falsey", false}, {"a.b_c", false},
-      {"\xE8\xA1\xA8", false}, {"x-y", true}, {"tab\there", true},
+      {"Sheet1", false},       {"AB12", true},     {"IV65536", true},   {"IW1", false},    {"A65537", false},
+      {"1st", true},           {"My Sheet", true}, {"true", true},      {"Falsey", false}, {"a.b_c", false},
+      {"\xE8\xA1\xA8", false}, {"x-y", true},      {"tab\there", true},
   };
   for (const auto& [name, quoted] : cases) EXPECT_EQ(SheetNameFormatter::NeedsQuoting(name), quoted) << name;
   EXPECT_EQ(SheetNameFormatter::Format("It's"), "'It''s'");

@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
-#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/tests/Formats/CfbTestBuilder.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
 #include "Ruvex.Localization/Loc.h"
@@ -16,8 +16,8 @@ namespace {
 
 using Core::Model::VbaModuleKind;
 using Testing::Fixture;
-using Testing::ReportedTags;
 using Testing::MinimalPackage;
+using Testing::ReportedTags;
 using Testing::TempFolder;
 using Testing::ZipBytes;
 using Lines = std::vector<std::string>;
@@ -64,9 +64,9 @@ TEST_F(BookExtrasTests, ReadsVbaModulesSortedWithKindsAndSource) {
   std::vector<std::pair<std::string, VbaModuleKind>> seen;
   for (const auto& m : modules) seen.emplace_back(m.Name(), m.Kind());
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, VbaModuleKind>>{{"Counter", VbaModuleKind::Class},
-                                                                       {"Dialog", VbaModuleKind::Form},
-                                                                       {"Module1", VbaModuleKind::Standard},
-                                                                       {"Sheet1", VbaModuleKind::Document}}));
+                                                                      {"Dialog", VbaModuleKind::Form},
+                                                                      {"Module1", VbaModuleKind::Standard},
+                                                                      {"Sheet1", VbaModuleKind::Document}}));
   EXPECT_EQ(modules[2].Lines(), (Lines{"Option Explicit", "", "' Résumé of the totals",
                                        "Public Function Total(ByVal a As Long, ByVal b As Long) As Long",
                                        "    Total = a + b", "End Function"}));
@@ -80,9 +80,9 @@ TEST_F(BookExtrasTests, ReadsPowerQueriesFromTheDataMashupItem) {
   const auto queries = ExcelReader::ReadPowerQueries(Fixture("powerquery.xlsx"), std::nullopt);
   ASSERT_EQ(queries.size(), 2u);
   EXPECT_EQ(queries[0].Name(), "Sales");
-  EXPECT_EQ(queries[0].Lines(), (Lines{"let", "    Source = Excel.CurrentWorkbook(){[Name=\"Sales\"]}[Content],",
-                                       "    Typed = Table.TransformColumnTypes(Source, {{\"Amount\", type number}})",
-                                       "in", "    Typed"}));
+  EXPECT_EQ(queries[0].Lines(),
+            (Lines{"let", "    Source = Excel.CurrentWorkbook(){[Name=\"Sales\"]}[Content],",
+                   "    Typed = Table.TransformColumnTypes(Source, {{\"Amount\", type number}})", "in", "    Typed"}));
   EXPECT_EQ(queries[1].Name(), "Monthly \"Totals\"");
   ASSERT_EQ(queries[1].Lines().size(), 1u);
   EXPECT_EQ(queries[1].Lines()[0].substr(0, 30), "let Source = Sales, Grouped = ");
@@ -125,14 +125,26 @@ TEST_F(BookExtrasTests, EachDamagedExtraIsUnreadableOnItsOwn) {
     bool modules, queries;
     std::vector<std::string> tags;
   } cases[] = {
-      {"VBA project cut short", FixtureParts("macros.xlsm", {{"xl/vbaProject.bin", truncatedVba}}), true, false,
+      {"VBA project cut short",
+       FixtureParts("macros.xlsm", {{"xl/vbaProject.bin", truncatedVba}}),
+       true,
+       false,
        {"Excel.ReadMacros"}},
-      {"VBA project that is no compound file", FixtureParts("macros.xlsm", {{"xl/vbaProject.bin", "not a cfb"}}), true,
-       false, {"Excel.ReadMacros"}},
-      {"DataMashup too short", FixtureParts("powerquery.xlsx", {{"customXml/item2.xml", item2}}), false, true,
+      {"VBA project that is no compound file",
+       FixtureParts("macros.xlsm", {{"xl/vbaProject.bin", "not a cfb"}}),
+       true,
+       false,
+       {"Excel.ReadMacros"}},
+      {"DataMashup too short",
+       FixtureParts("powerquery.xlsx", {{"customXml/item2.xml", item2}}),
+       false,
+       true,
        {"Excel.ReadQueries"}},
-      {"custom XML item not well-formed", FixtureParts("powerquery.xlsx", {{"customXml/item1.xml", "<b:Sources"}}),
-       false, true, {"Excel.ReadQueries"}},
+      {"custom XML item not well-formed",
+       FixtureParts("powerquery.xlsx", {{"customXml/item1.xml", "<b:Sources"}}),
+       false,
+       true,
+       {"Excel.ReadQueries"}},
   };
   for (const auto& c : cases) {
     ReportedTags reported;
@@ -150,7 +162,8 @@ TEST_F(BookExtrasTests, EachDamagedExtraIsUnreadableOnItsOwn) {
     // The sheets themselves still read.
     BookReadDiagnostics sheetDiagnostics = BookReadDiagnostics::Empty();
     bool uses1904 = false;
-    EXPECT_FALSE(ExcelReader::ReadSheets(path, false, std::nullopt, sheetDiagnostics, uses1904).front()->Cells().empty())
+    EXPECT_FALSE(
+        ExcelReader::ReadSheets(path, false, std::nullopt, sheetDiagnostics, uses1904).front()->Cells().empty())
         << c.what;
   }
 }
@@ -170,7 +183,8 @@ TEST_F(BookExtrasTests, UnreadableBookMakesAllThreeUnreadable) {
   ReportedTags reported;
   using Formats::Testing::BuildCfb;
   const std::string path = dir_.File(
-      "enc.xlsx", BuildCfb({{"EncryptionInfo", std::string(200, 'i')}, {"EncryptedPackage", std::string(5000, 'e')}}).Bytes);
+      "enc.xlsx",
+      BuildCfb({{"EncryptionInfo", std::string(200, 'i')}, {"EncryptedPackage", std::string(5000, 'e')}}).Bytes);
   BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
   const auto extras = ExcelReader::ReadExtras(path, std::string("wrong"), diagnostics);
   EXPECT_TRUE(extras.NamesUnreadable && extras.ModulesUnreadable && extras.QueriesUnreadable);
@@ -186,10 +200,11 @@ TEST_F(BookExtrasTests, CustomXmlItemsAreTheItemsOnly) {
     const char* path;
     bool item;
   } cases[] = {
-      {"customXml/item1.xml", true},       {"CUSTOMXML/Item2.XML", true},  {"customXml/a.xml", true},
-      {"customXml/itemProps1.xml", false}, {"customXml/ITEMPROPS.xml", false},
-      {"customXml/_rels/item1.xml.rels", false}, {"customXml/item1.bin", false}, {"customXml/", false},
-      {"xl/customXml/item1.xml", false},   {"customXml.xml", false},
+      {"customXml/item1.xml", true},      {"CUSTOMXML/Item2.XML", true},
+      {"customXml/a.xml", true},          {"customXml/itemProps1.xml", false},
+      {"customXml/ITEMPROPS.xml", false}, {"customXml/_rels/item1.xml.rels", false},
+      {"customXml/item1.bin", false},     {"customXml/", false},
+      {"xl/customXml/item1.xml", false},  {"customXml.xml", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ExcelReader::IsCustomXmlItem(c.path), c.item) << c.path;
 }

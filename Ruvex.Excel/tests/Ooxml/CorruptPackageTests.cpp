@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Ooxml/WorkbookPart.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
 #include "Ruvex.Localization/Loc.h"
@@ -67,8 +67,8 @@ TEST_F(CorruptPackageTests, MissingAndMalformedPartsNameThePart) {
   } cases[] = {
       {"no workbook part", MinimalPackage({{"S", ""}}, {{"xl/workbook.xml", ""}, {"_rels/.rels", ""}}),
        Loc::Format("Excel.CorruptWorkbookPart", "xl/workbook.xml"), false},
-      {"sheet part missing", MinimalPackage({{"Data", ""}}, {{sheet1, ""}}), Loc::Format("Excel.CorruptSheetPart", "Data"),
-       false},
+      {"sheet part missing", MinimalPackage({{"Data", ""}}, {{sheet1, ""}}),
+       Loc::Format("Excel.CorruptSheetPart", "Data"), false},
       {"sheet without a reference",
        MinimalPackage({{"S", ""}}, {{"xl/workbook.xml", std::string("<workbook xmlns=\"") + Testing::kMain +
                                                             "\"><sheets><sheet name=\"Lost\"/></sheets></workbook>"}}),
@@ -84,14 +84,19 @@ TEST_F(CorruptPackageTests, MissingAndMalformedPartsNameThePart) {
       {"worksheet not well-formed", MinimalPackage({{"S", "<sheetData><row></sheetData>"}}),
        Loc::Format("Excel.CorruptPartXml", sheet1), true},
       {"worksheet with a DTD",
-       MinimalPackage({{"S", ""}}, {{sheet1, "<!DOCTYPE w [<!ENTITY e \"1\">]><worksheet><sheetData><row><c><v>&e;</v></c></row></sheetData></worksheet>"}}),
+       MinimalPackage({{"S", ""}},
+                      {{sheet1,
+                        "<!DOCTYPE w [<!ENTITY e "
+                        "\"1\">]><worksheet><sheetData><row><c><v>&e;</v></c></row></sheetData></worksheet>"}}),
        Loc::Format("Excel.CorruptPartXml", sheet1), true},
       {"style index not a number",
        MinimalPackage({{"S", "<sheetData><row r=\"1\"><c r=\"A1\" s=\"x\"><v>1</v></c></row></sheetData>"}}),
        Loc::Format("Excel.CorruptPartXml", sheet1), true},
       {"font index not a number",
-       MinimalPackage({{"S", ""}}, {{"xl/styles.xml", std::string("<styleSheet xmlns=\"") + Testing::kMain +
-                                                          "\"><fonts><font/></fonts><cellXfs><xf fontId=\"one\"/></cellXfs></styleSheet>"}}),
+       MinimalPackage(
+           {{"S", ""}},
+           {{"xl/styles.xml", std::string("<styleSheet xmlns=\"") + Testing::kMain +
+                                  "\"><fonts><font/></fonts><cellXfs><xf fontId=\"one\"/></cellXfs></styleSheet>"}}),
        Loc::Format("Excel.CorruptPartXml", "xl/styles.xml"), true},
       {"shared strings not well-formed", MinimalPackage({{"S", ""}}, {{"xl/sharedStrings.xml", "<sst><si>"}}),
        Loc::Format("Excel.CorruptPartXml", "xl/sharedStrings.xml"), true},
@@ -102,14 +107,19 @@ TEST_F(CorruptPackageTests, MissingAndMalformedPartsNameThePart) {
        MinimalPackage({{"S", "<sheetData><row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row></sheetData>"}}),
        Loc::Format("Excel.CorruptPartXml", sheet1), false},
       {"comment beyond the last column",
-       MinimalPackage({{"S", ""}},
-                      {{"xl/worksheets/_rels/sheet1.xml.rels",
-                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-                        "Id=\"c\" Type=\"" + std::string(Testing::kRel) + "/comments\" Target=\"../comments1.xml\"/></Relationships>"},
-                       {"xl/comments1.xml", "<comments><commentList><comment ref=\"XFE1\"><text><t>x</t></text></comment></commentList></comments>"}}),
+       MinimalPackage(
+           {{"S", ""}},
+           {{"xl/worksheets/_rels/sheet1.xml.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+             "Id=\"c\" Type=\"" +
+                 std::string(Testing::kRel) + "/comments\" Target=\"../comments1.xml\"/></Relationships>"},
+            {"xl/comments1.xml",
+             "<comments><commentList><comment ref=\"XFE1\"><text><t>x</t></text></comment></commentList></comments>"}}),
        Loc::Format("Excel.CorruptPartXml", "xl/comments1.xml"), false},
       {"array formula over the whole sheet",
-       MinimalPackage({{"S", "<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:XFD1048576\">1</f><v>1</v></c></row></sheetData>"}}),
+       MinimalPackage({{"S",
+                        "<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" "
+                        "ref=\"A1:XFD1048576\">1</f><v>1</v></c></row></sheetData>"}}),
        Loc::Format("Excel.CorruptPartXml", sheet1), true},
   };
   for (const auto& c : cases) {
@@ -129,8 +139,9 @@ TEST_F(CorruptPackageTests, MissingAndMalformedPartsNameThePart) {
 
 TEST_F(CorruptPackageTests, SoftFailuresAndToleratedShapes) {
   // Styles that are not well-formed: read on, noticed in ReadSheets only.
-  const std::string path = Write(MinimalPackage(
-      {{"S", "<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"><v>1</v></c></row></sheetData>"}}, {{"xl/styles.xml", "<styleSheet>"}}));
+  const std::string path =
+      Write(MinimalPackage({{"S", "<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"><v>1</v></c></row></sheetData>"}},
+                           {{"xl/styles.xml", "<styleSheet>"}}));
   BookReadDiagnostics diag = BookReadDiagnostics::Empty();
   auto sheets = Read(path, &diag);
   EXPECT_EQ(At(*sheets[0], "A1")->Content(), "1");
@@ -138,18 +149,21 @@ TEST_F(CorruptPackageTests, SoftFailuresAndToleratedShapes) {
   EXPECT_NO_THROW(ExcelReader::ReadSheet(path, "S", false));
 
   // A sheet whose part is missing is skipped when it is not asked for.
-  const std::string partial = Write(MinimalPackage({{"Data", ""}, {"Keep", "<sheetData/>"}}, {{"xl/worksheets/sheet1.xml", ""}}));
+  const std::string partial =
+      Write(MinimalPackage({{"Data", ""}, {"Keep", "<sheetData/>"}}, {{"xl/worksheets/sheet1.xml", ""}}));
   EXPECT_EQ(Read(partial, nullptr, [](const std::string& n) { return n == "Keep"; }).size(), 1u);
 
   // No package relationships: the workbook part is found by its usual name.
-  auto noRels = Read(Write(MinimalPackage({{"S", "<sheetData><row><c><v>7</v></c></row></sheetData>"}}, {{"_rels/.rels", ""}})));
+  auto noRels =
+      Read(Write(MinimalPackage({{"S", "<sheetData><row><c><v>7</v></c></row></sheetData>"}}, {{"_rels/.rels", ""}})));
   EXPECT_EQ(At(*noRels[0], "A1")->Content(), "7");
 }
 
 TEST_F(CorruptPackageTests, RowsAndCellsWithoutReferences) {
-  auto sheets = Read(Write(MinimalPackage({{"S",
-      "<sheetData><c><v>0</v></c><row r=\"5\"><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c>"
-      "<c r=\"D6\"><v>4</v></c><c><v>5</v></c></row></sheetData>"}})));
+  auto sheets = Read(Write(
+      MinimalPackage({{"S",
+                       "<sheetData><c><v>0</v></c><row r=\"5\"><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c>"
+                       "<c r=\"D6\"><v>4</v></c><c><v>5</v></c></row></sheetData>"}})));
   std::vector<std::string> seen;
   for (const auto& cell : sheets[0]->Cells()) seen.push_back(cell.Address() + "=" + cell.Content());
   EXPECT_EQ(seen, (std::vector<std::string>{"A5=1", "B5=2", "A6=3", "D6=4", "E6=5"}));
@@ -157,9 +171,10 @@ TEST_F(CorruptPackageTests, RowsAndCellsWithoutReferences) {
 
 TEST_F(CorruptPackageTests, CellReferencesInLooserForms) {
   // Lower case, leading zeros, blanks and a sign read as the A1 reader reads them.
-  auto sheets = Read(Write(MinimalPackage({{"S",
-      "<sheetData><row r=\"1\"><c r=\"b2\"><v>1</v></c><c r=\"C03\"><v>2</v></c><c r=\"d 4\"><v>3</v></c>"
-      "<c r=\"E+5\"><v>4</v></c><c r=\"AA0\"><v>5</v></c><c r=\"XFD1048576\"><v>6</v></c></row></sheetData>"}})));
+  auto sheets = Read(Write(MinimalPackage(
+      {{"S",
+        "<sheetData><row r=\"1\"><c r=\"b2\"><v>1</v></c><c r=\"C03\"><v>2</v></c><c r=\"d 4\"><v>3</v></c>"
+        "<c r=\"E+5\"><v>4</v></c><c r=\"AA0\"><v>5</v></c><c r=\"XFD1048576\"><v>6</v></c></row></sheetData>"}})));
   std::vector<std::string> seen;
   for (const auto& cell : sheets[0]->Cells()) seen.push_back(cell.Address() + "=" + cell.Content());
   EXPECT_EQ(seen, (std::vector<std::string>{"B2=1", "C3=2", "D4=3", "E5=4", "F5=5", "XFD1048576=6"}));
@@ -169,16 +184,21 @@ TEST_F(CorruptPackageTests, HyperlinkRangesAndComments) {
   const std::string sheet =
       "<sheetData><row r=\"5\"><c r=\"A5\"><v>1</v></c></row><row r=\"7\"><c r=\"A7\"><v>2</v></c></row></sheetData>"
       "<hyperlinks><hyperlink ref=\"A1:A20000\" location=\"Far!A1\"/><hyperlink ref=\"C1 E3\" r:id=\"nope\" "
-      "location=\"L\" tooltip=\"\"/><hyperlink ref=\"B1:C2\" r:id=\"web\" location=\"top\"/><hyperlink ref=\"F1\"/></hyperlinks>";
+      "location=\"L\" tooltip=\"\"/><hyperlink ref=\"B1:C2\" r:id=\"web\" location=\"top\"/><hyperlink "
+      "ref=\"F1\"/></hyperlinks>";
   const std::string r = std::string(Testing::kRel) + "/";
   auto sheets = Read(Write(MinimalPackage(
       {{"S", sheet}},
       {{"xl/worksheets/_rels/sheet1.xml.rels",
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"web\" Type=\"" + r + "hyperlink\" Target=\"https://example.com/\" TargetMode=\"External\"/>"
-        "<Relationship Id=\"n\" Type=\"" + r + "vmlDrawing\" Target=\"../Comments1.XML\"/></Relationships>"},
-       {"xl/Comments1.XML", "<comments><commentList><comment ref=\"A9\"><text><r><t>hi</t></r><t> there</t></text></comment>"
-                            "<comment ref=\"A7\"/><comment ref=\"bad\"><text><t>skip</t></text></comment></commentList></comments>"}})));
+        "<Relationship Id=\"web\" Type=\"" +
+            r +
+            "hyperlink\" Target=\"https://example.com/\" TargetMode=\"External\"/>"
+            "<Relationship Id=\"n\" Type=\"" +
+            r + "vmlDrawing\" Target=\"../Comments1.XML\"/></Relationships>"},
+       {"xl/Comments1.XML",
+        "<comments><commentList><comment ref=\"A9\"><text><r><t>hi</t></r><t> there</t></text></comment>"
+        "<comment ref=\"A7\"/><comment ref=\"bad\"><text><t>skip</t></text></comment></commentList></comments>"}})));
   std::vector<std::string> seen;
   for (const auto& cell : sheets[0]->Cells()) {
     seen.push_back(cell.Address() + "|" + cell.Content() + "|" + cell.Comment().value_or("-") + "|" +
@@ -224,7 +244,8 @@ TEST_F(CorruptPackageTests, DefinedNamesOfTheWorkbookPart) {
   EXPECT_EQ(names[1].RefersTo, "Formulas!$A$1");
   EXPECT_TRUE(names[2].ScopeUnreadable);
   EXPECT_EQ(notes, (std::vector<std::string>{"Gone"}));
-  EXPECT_EQ(WorkbookPart::ReadExternalBookPaths(*archive), (ExternalBookRefExpander::BookPaths{"C:\\Data\\Book2.xlsx"}));
+  EXPECT_EQ(WorkbookPart::ReadExternalBookPaths(*archive),
+            (ExternalBookRefExpander::BookPaths{"C:\\Data\\Book2.xlsx"}));
 }
 
 }  // namespace

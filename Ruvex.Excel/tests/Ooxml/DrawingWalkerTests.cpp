@@ -11,12 +11,14 @@ namespace {
 using Core::Model::SheetObjectKind;
 using Formats::XmlElement;
 
-const std::string kNs = "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-                        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+const std::string kNs =
+    "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
 
 TEST(DrawingWalkerTests, ShapeBlobsWalkTheirObjectRootAsTheAnchor) {
   // An Office 2007 shape blob of a legacy workbook: the root is the anchor.
-  auto blob = Formats::LoadXmlTree("<xdr:object " + kNs + "><xdr:sp/><xdr:grpSp><xdr:cxnSp/><xdr:pic/></xdr:grpSp>"
+  auto blob = Formats::LoadXmlTree("<xdr:object " + kNs +
+                                   "><xdr:sp/><xdr:grpSp><xdr:cxnSp/><xdr:pic/></xdr:grpSp>"
                                    "<a:sp/></xdr:object>");
   const auto objects = DrawingObjectWalker::EnumerateMetro(blob.get());
   ASSERT_EQ(objects.size(), 3u);
@@ -24,14 +26,16 @@ TEST(DrawingWalkerTests, ShapeBlobsWalkTheirObjectRootAsTheAnchor) {
   EXPECT_EQ(objects[1].Kind, SheetObjectKind::Connector);
   EXPECT_EQ(objects[2].Kind, SheetObjectKind::Picture);
   // Any other root is a drawing.
-  auto drawing = Formats::LoadXmlTree("<xdr:wsDr " + kNs + "><xdr:absoluteAnchor><xdr:sp/></xdr:absoluteAnchor></xdr:wsDr>");
+  auto drawing =
+      Formats::LoadXmlTree("<xdr:wsDr " + kNs + "><xdr:absoluteAnchor><xdr:sp/></xdr:absoluteAnchor></xdr:wsDr>");
   EXPECT_EQ(DrawingObjectWalker::EnumerateMetro(drawing.get()).size(), 1u);
   EXPECT_THROW(DrawingObjectWalker::EnumerateMetro(static_cast<const XmlElement*>(nullptr)),
                Core::Common::ArgumentNullException);
 }
 
 TEST(DrawingWalkerTests, EditableTreesYieldEditableElements) {
-  auto root = Formats::LoadXmlTree("<xdr:wsDr " + kNs + "><xdr:oneCellAnchor><xdr:sp><xdr:spPr/></xdr:sp>"
+  auto root = Formats::LoadXmlTree("<xdr:wsDr " + kNs +
+                                   "><xdr:oneCellAnchor><xdr:sp><xdr:spPr/></xdr:sp>"
                                    "</xdr:oneCellAnchor></xdr:wsDr>");
   XmlElement* editable = root.get();
   const auto walked = DrawingObjectWalker::Enumerate(editable, DrawingNamespaces::Xdr);
@@ -43,9 +47,10 @@ TEST(DrawingWalkerTests, EditableTreesYieldEditableElements) {
 }
 
 TEST(DrawingWalkerTests, StrikeBelongsToTheRunHoldingTheText) {
-  auto p = Formats::LoadXmlTree("<a:p xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
-                                "<a:r><a:rPr strike=\"dblStrike\"/><a:t>x</a:t></a:r>"
-                                "<a:fld><a:rPr strike=\"noStrike\"/><a:t>y</a:t></a:fld><a:t>z</a:t></a:p>");
+  auto p = Formats::LoadXmlTree(
+      "<a:p xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:r><a:rPr strike=\"dblStrike\"/><a:t>x</a:t></a:r>"
+      "<a:fld><a:rPr strike=\"noStrike\"/><a:t>y</a:t></a:fld><a:t>z</a:t></a:p>");
   const auto texts = p->Descendants("t");
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_TRUE(DrawingObjectWalker::RunHasStrike(*texts[0], *p));

@@ -16,8 +16,8 @@ using Core::Model::SheetObject;
 using Core::Model::SheetObjectKind;
 using Testing::At;
 using Testing::Fixture;
-using Testing::ReportedTags;
 using Testing::MinimalPackage;
+using Testing::ReportedTags;
 using Testing::TempFolder;
 using Testing::ZipBytes;
 using Opt = std::optional<std::string>;
@@ -25,11 +25,12 @@ using TextList = std::vector<std::string>;
 
 const std::string kPkgRels = "http://schemas.openxmlformats.org/package/2006/relationships";
 const std::string kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-const std::string kXdr = "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
-                         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-                         "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+const std::string kXdr =
+    "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
 
 std::string Rels(const std::vector<std::array<std::string, 3>>& items) {
   std::string s = "<Relationships xmlns=\"" + kPkgRels + "\">";
@@ -52,19 +53,24 @@ std::string Anchor(int row, int col, const std::string& content) {
 
 std::string Shape(const std::string& name, const std::string& geometry, const std::string& body,
                   const std::string& ext = "<a:ext cx=\"100\" cy=\"200\"/>") {
-  return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"1\" name=\"" + name + "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm>"
-         "<a:off x=\"0\" y=\"0\"/>" + ext + "</a:xfrm>" + geometry + "</xdr:spPr>" + body + "</xdr:sp>";
+  return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"1\" name=\"" + name +
+         "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm>"
+         "<a:off x=\"0\" y=\"0\"/>" +
+         ext + "</a:xfrm>" + geometry + "</xdr:spPr>" + body + "</xdr:sp>";
 }
 
 std::string Picture(const std::string& name) {
-  return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"" + name + "\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+  return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"" + name +
+         "\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
          "<xdr:spPr><a:xfrm><a:ext cx=\"5\" cy=\"6\"/></a:xfrm><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:pic>";
 }
 
 std::string Frame(const std::string& name, const std::string& uri, const std::string& inner) {
-  return "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" name=\"" + name + "\"/><xdr:cNvGraphicFramePr/>"
+  return "<xdr:graphicFrame><xdr:nvGraphicFramePr><xdr:cNvPr id=\"3\" name=\"" + name +
+         "\"/><xdr:cNvGraphicFramePr/>"
          "</xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"300\" cy=\"400\"/></xdr:xfrm><a:graphic>"
-         "<a:graphicData uri=\"" + uri + "\">" + inner + "</a:graphicData></a:graphic></xdr:graphicFrame>";
+         "<a:graphicData uri=\"" +
+         uri + "\">" + inner + "</a:graphicData></a:graphic></xdr:graphicFrame>";
 }
 
 std::string ChartFrame(const std::string& name, const std::string& relId) {
@@ -77,14 +83,16 @@ std::string Paragraphs(const std::string& paragraphs) {
 
 // A one-sheet package whose sheet has a drawing with the given anchors, and
 // further parts.
-std::map<std::string, std::string> WithDrawing(const std::string& anchors, std::map<std::string, std::string> extra = {},
+std::map<std::string, std::string> WithDrawing(const std::string& anchors,
+                                               std::map<std::string, std::string> extra = {},
                                                const std::string& drawingRels = "") {
   extra["xl/worksheets/_rels/sheet1.xml.rels"] = Rels({{"rIdD", "drawing", "../drawings/drawing1.xml"}});
   extra["xl/drawings/drawing1.xml"] = "<xdr:wsDr " + kXdr + ">" + anchors + "</xdr:wsDr>";
   if (!drawingRels.empty()) extra["xl/drawings/_rels/drawing1.xml.rels"] = drawingRels;
   return MinimalPackage(
-      {{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>cell</t></is></c></row></sheetData>"
-                  "<drawing r:id=\"rIdD\"/>"}},
+      {{"Sheet1",
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>cell</t></is></c></row></sheetData>"
+        "<drawing r:id=\"rIdD\"/>"}},
       extra);
 }
 
@@ -185,19 +193,24 @@ TEST_F(ObjectsAndChartsTests, WalksDrawingObjectsInDocumentOrder) {
       "<a:p><a:r><a:t>a</a:t></a:r><a:r><a:rPr strike=\"sngStrike\"/><a:t>bc</a:t></a:r>"
       "<a:r><a:rPr strike=\"noStrike\"/><a:t>d</a:t></a:r></a:p>";
   const std::string anchors =
-      Anchor(0, 0, Shape("S1", "<a:prstGeom prst=\"roundRect\"/>",
-                         Paragraphs("<a:p/><a:p><a:r><a:t>A</a:t></a:r></a:p><a:p/><a:p><a:r><a:t>B</a:t></a:r>"
-                                    "<a:br/></a:p><a:p/><a:p/>"))) +
-      Anchor(1, 1, "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"9\" name=\"G\"/></xdr:nvGrpSpPr>" + Picture("P1") +
-                       "<xdr:grpSp>" + Picture("P2") + "</xdr:grpSp></xdr:grpSp>") +
-      Anchor(2, 2, "<xdr:cxnSp><xdr:nvCxnSpPr><xdr:cNvPr id=\"4\" name=\"C\"/></xdr:nvCxnSpPr><xdr:spPr>"
-                   "<a:prstGeom prst=\"straightConnector1\"/></xdr:spPr></xdr:cxnSp>") +
+      Anchor(0, 0,
+             Shape("S1", "<a:prstGeom prst=\"roundRect\"/>",
+                   Paragraphs("<a:p/><a:p><a:r><a:t>A</a:t></a:r></a:p><a:p/><a:p><a:r><a:t>B</a:t></a:r>"
+                              "<a:br/></a:p><a:p/><a:p/>"))) +
+      Anchor(1, 1,
+             "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"9\" name=\"G\"/></xdr:nvGrpSpPr>" + Picture("P1") +
+                 "<xdr:grpSp>" + Picture("P2") + "</xdr:grpSp></xdr:grpSp>") +
+      Anchor(2, 2,
+             "<xdr:cxnSp><xdr:nvCxnSpPr><xdr:cNvPr id=\"4\" name=\"C\"/></xdr:nvCxnSpPr><xdr:spPr>"
+             "<a:prstGeom prst=\"straightConnector1\"/></xdr:spPr></xdr:cxnSp>") +
       Anchor(3, 3, ChartFrame("Chart", "rIdMissing")) +
       Anchor(3, 4, Frame("Table", "http://schemas.openxmlformats.org/drawingml/2006/table", "<a:tbl/>")) +
-      Anchor(3, 5, "<mc:AlternateContent><mc:Choice Requires=\"a14\">" + Shape("Hidden", "", "") +
-                       "</mc:Choice></mc:AlternateContent>") +
+      Anchor(3, 5,
+             "<mc:AlternateContent><mc:Choice Requires=\"a14\">" + Shape("Hidden", "", "") +
+                 "</mc:Choice></mc:AlternateContent>") +
       "<xdr:oneCellAnchor><xdr:from><xdr:col>2</xdr:col><xdr:row>4</xdr:row></xdr:from><xdr:ext cx=\"1\" cy=\"1\"/>" +
-      Shape("Custom", "<a:custGeom/>", Paragraphs(strikeRuns)) + "</xdr:oneCellAnchor>"
+      Shape("Custom", "<a:custGeom/>", Paragraphs(strikeRuns)) +
+      "</xdr:oneCellAnchor>"
       "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"1\" cy=\"1\"/>" +
       Shape("Bare", "", "", "") + "</xdr:absoluteAnchor>";
   const auto sheet = ReadParts(WithDrawing(anchors));
@@ -216,22 +229,26 @@ TEST_F(ObjectsAndChartsTests, WalksDrawingObjectsInDocumentOrder) {
 }
 
 TEST_F(ObjectsAndChartsTests, SmartArtTextComesFromItsDataPart) {
-  const std::string dgm = "xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
-                          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+  const std::string dgm =
+      "xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
   const std::string data =
-      "<dgm:dataModel " + dgm + "><dgm:ptLst>"
+      "<dgm:dataModel " + dgm +
+      "><dgm:ptLst>"
       "<dgm:pt modelId=\"0\" type=\"doc\"><dgm:t><a:bodyPr/><a:p><a:endParaRPr/></a:p></dgm:t></dgm:pt>"
-      "<dgm:pt modelId=\"1\"><dgm:t><a:bodyPr/><a:p><a:r><a:rPr strike=\"dblStrike\"/><a:t>X</a:t></a:r></a:p></dgm:t></dgm:pt>"
+      "<dgm:pt modelId=\"1\"><dgm:t><a:bodyPr/><a:p><a:r><a:rPr "
+      "strike=\"dblStrike\"/><a:t>X</a:t></a:r></a:p></dgm:t></dgm:pt>"
       "<dgm:pt modelId=\"2\" type=\"parTrans\"/>"
       "<dgm:pt modelId=\"3\"><dgm:t><a:bodyPr/><a:p><a:r><a:t>Y</a:t></a:r></a:p><a:p/></dgm:t></dgm:pt>"
       "</dgm:ptLst></dgm:dataModel>";
-  const std::string relIds = "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
-                             "r:dm=\"rIdData\" r:lo=\"rIdL\" r:qs=\"rIdQ\" r:cs=\"rIdC\"/>";
+  const std::string relIds =
+      "<dgm:relIds xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+      "r:dm=\"rIdData\" r:lo=\"rIdL\" r:qs=\"rIdQ\" r:cs=\"rIdC\"/>";
   const std::string uri = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
-  const auto sheet = ReadParts(WithDrawing(
-      Anchor(1, 1, Frame("Diagram", uri, relIds)) + Anchor(2, 2, Frame("Lost", uri, "<dgm:relIds xmlns:dgm=\"" + uri +
-                                                                              "\" r:dm=\"rIdNone\"/>")),
-      {{"xl/diagrams/data1.xml", data}}, Rels({{"rIdData", "diagramData", "../diagrams/data1.xml"}})));
+  const auto sheet = ReadParts(
+      WithDrawing(Anchor(1, 1, Frame("Diagram", uri, relIds)) +
+                      Anchor(2, 2, Frame("Lost", uri, "<dgm:relIds xmlns:dgm=\"" + uri + "\" r:dm=\"rIdNone\"/>")),
+                  {{"xl/diagrams/data1.xml", data}}, Rels({{"rIdData", "diagramData", "../diagrams/data1.xml"}})));
   const auto& o = *sheet->Objects();
   ASSERT_EQ(o.size(), 2u);
   ExpectObject(o[0], SheetObjectKind::SmartArt, "B2", "X\nY", "smartArt", "Diagram", "0-1");
@@ -241,11 +258,13 @@ TEST_F(ObjectsAndChartsTests, SmartArtTextComesFromItsDataPart) {
 
 // A classic chart part with the cases the reader normalises.
 std::string ChartPart() {
-  const std::string c = "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
-                        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                        "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"";
-  return "<c:chartSpace " + c + "><c:chart><c:title><c:tx><c:rich><a:p><a:r><a:t>Line </a:t></a:r><a:r><a:t>one</a:t>"
+  const std::string c =
+      "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+      "xmlns:c15=\"http://schemas.microsoft.com/office/drawing/2012/chart\"";
+  return "<c:chartSpace " + c +
+         "><c:chart><c:title><c:tx><c:rich><a:p><a:r><a:t>Line </a:t></a:r><a:r><a:t>one</a:t>"
          "</a:r></a:p><a:p><a:r><a:t>two </a:t></a:r></a:p></c:rich></c:tx></c:title><c:plotArea><c:lineChart>"
          "<c:ser><c:idx val=\"2\"/><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f></c:strRef></c:tx>"
          "<c:val><c:numLit><c:pt idx=\"1\"><c:v>2.50</c:v></c:pt><c:pt idx=\"0\"><c:v>1</c:v></c:pt>"
@@ -286,9 +305,10 @@ std::string ChartExPart() {
 TEST_F(ObjectsAndChartsTests, ClassicAndChartexChartsReadInTheirNormalForm) {
   const std::string chartex = "http://schemas.microsoft.com/office/drawing/2014/chartex";
   const std::string anchors =
-      Anchor(5, 1, "<mc:AlternateContent><mc:Choice Requires=\"cx1\">" +
-                       Frame("Waterfall", chartex, "<cx:chart xmlns:cx=\"" + chartex + "\" r:id=\"rIdX\"/>") +
-                       "</mc:Choice><mc:Fallback>" + Shape("Fallback", "", "") + "</mc:Fallback></mc:AlternateContent>") +
+      Anchor(5, 1,
+             "<mc:AlternateContent><mc:Choice Requires=\"cx1\">" +
+                 Frame("Waterfall", chartex, "<cx:chart xmlns:cx=\"" + chartex + "\" r:id=\"rIdX\"/>") +
+                 "</mc:Choice><mc:Fallback>" + Shape("Fallback", "", "") + "</mc:Fallback></mc:AlternateContent>") +
       Anchor(7, 2, "<xdr:grpSp>" + ChartFrame("Grouped", "rIdC") + "</xdr:grpSp>");
   std::map<std::string, std::string> parts = {
       {"xl/charts/chart1.xml", ChartPart()},
@@ -297,20 +317,22 @@ TEST_F(ObjectsAndChartsTests, ClassicAndChartexChartsReadInTheirNormalForm) {
       {"xl/drawings/drawing2.xml",
        "<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
        "xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing\" "
-       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><cdr:relSizeAnchor><cdr:from><cdr:x>0.1</cdr:x>"
+       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><cdr:relSizeAnchor><cdr:from><cdr:x>0.1</"
+       "cdr:x>"
        "<cdr:y>0.1</cdr:y></cdr:from><cdr:sp><cdr:nvSpPr><cdr:cNvPr id=\"1\" name=\"Note\"/></cdr:nvSpPr><cdr:spPr>"
-       "<a:prstGeom prst=\"wedgeRectCallout\"/></cdr:spPr><cdr:txBody><a:p><a:r><a:t>peak</a:t></a:r></a:p></cdr:txBody>"
+       "<a:prstGeom "
+       "prst=\"wedgeRectCallout\"/></cdr:spPr><cdr:txBody><a:p><a:r><a:t>peak</a:t></a:r></a:p></cdr:txBody>"
        "</cdr:sp></cdr:relSizeAnchor></c:userShapes>"},
       {"xl/externalLinks/externalLink1.xml",
-       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" + std::string(Testing::kRel) +
-           "\"><externalBook r:id=\"rId1\"/></externalLink>"},
+       "<externalLink xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"" +
+           std::string(Testing::kRel) + "\"><externalBook r:id=\"rId1\"/></externalLink>"},
       {"xl/externalLinks/_rels/externalLink1.xml.rels",
        Rels({{"rId1", "externalLinkPath", "file:///C:/dir/Book.xlsx"}})},
   };
-  auto package = WithDrawing(anchors, parts,
-                             Rels({{"rIdC", "chart", "../charts/chart1.xml"},
-                                   {"rIdX", "http://schemas.microsoft.com/office/2014/relationships/chartEx",
-                                    "../charts/chartEx1.xml"}}));
+  auto package = WithDrawing(
+      anchors, parts,
+      Rels({{"rIdC", "chart", "../charts/chart1.xml"},
+            {"rIdX", "http://schemas.microsoft.com/office/2014/relationships/chartEx", "../charts/chartEx1.xml"}}));
   // Defined names that chartex data refers to, and the external book.
   std::string& workbook = package["xl/workbook.xml"];
   workbook.replace(workbook.find("</workbook>"), 11,
@@ -320,8 +342,9 @@ TEST_F(ObjectsAndChartsTests, ClassicAndChartexChartsReadInTheirNormalForm) {
                    "<definedName name=\"_xlchart.v1.2\">Sheet1!$B$2:$B$5</definedName></definedNames></workbook>");
   std::string& rels = package["xl/_rels/workbook.xml.rels"];
   rels.replace(rels.find("</Relationships>"), 16,
-               "<Relationship Id=\"rIdE\" Type=\"" + kR + "externalLink\" Target=\"externalLinks/externalLink1.xml\"/>"
-               "</Relationships>");
+               "<Relationship Id=\"rIdE\" Type=\"" + kR +
+                   "externalLink\" Target=\"externalLinks/externalLink1.xml\"/>"
+                   "</Relationships>");
 
   const auto sheet = ReadParts(package);
   ASSERT_FALSE(sheet->ChartsUnreadable());
@@ -371,24 +394,45 @@ TEST_F(ObjectsAndChartsTests, DamagedDrawingOrChartLeavesCellsReadAndMarksOnlyTh
     bool objectsUnreadable, chartsUnreadable;
     TextList tags;
   } cases[] = {
-      {"drawing that is not XML", WithDrawing(frame + "<xdr:sp", {}, chartRels), true, true,
+      {"drawing that is not XML",
+       WithDrawing(frame + "<xdr:sp", {}, chartRels),
+       true,
+       true,
        {"Excel.ReadObjects", "Excel.ReadCharts"}},
-      {"anchor row that is no integer", WithDrawing(Anchor("x", "1", Shape("S", "", ""))), true, false,
+      {"anchor row that is no integer",
+       WithDrawing(Anchor("x", "1", Shape("S", "", ""))),
+       true,
+       false,
        {"Excel.ReadObjects"}},
-      {"negative anchor column", WithDrawing(Anchor("1", "-1", Shape("S", "", ""))), true, false,
+      {"negative anchor column",
+       WithDrawing(Anchor("1", "-1", Shape("S", "", ""))),
+       true,
+       false,
        {"Excel.ReadObjects"}},
-      {"extent that is no integer", WithDrawing(Anchor(1, 1, Shape("S", "", "", "<a:ext cx=\"wide\" cy=\"1\"/>"))),
-       true, false, {"Excel.ReadObjects"}},
+      {"extent that is no integer",
+       WithDrawing(Anchor(1, 1, Shape("S", "", "", "<a:ext cx=\"wide\" cy=\"1\"/>"))),
+       true,
+       false,
+       {"Excel.ReadObjects"}},
       {"chart part missing", WithDrawing(frame, {}, chartRels), false, true, {"Excel.ReadCharts"}},
-      {"chart relationship missing", WithDrawing(frame, {{"xl/charts/chart1.xml", ChartPart()}}), false, true,
+      {"chart relationship missing",
+       WithDrawing(frame, {{"xl/charts/chart1.xml", ChartPart()}}),
+       false,
+       true,
        {"Excel.ReadCharts"}},
-      {"chart part that is not XML", WithDrawing(frame, {{"xl/charts/chart1.xml", "<c:chartSpace"}}, chartRels), false,
-       true, {"Excel.ReadCharts"}},
+      {"chart part that is not XML",
+       WithDrawing(frame, {{"xl/charts/chart1.xml", "<c:chartSpace"}}, chartRels),
+       false,
+       true,
+       {"Excel.ReadCharts"}},
       {"chart part without c:chart",
-       WithDrawing(frame, {{"xl/charts/chart1.xml",
-                            "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/>"}},
+       WithDrawing(frame,
+                   {{"xl/charts/chart1.xml",
+                     "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/>"}},
                    chartRels),
-       false, true, {"Excel.ReadCharts"}},
+       false,
+       true,
+       {"Excel.ReadCharts"}},
   };
   for (const auto& c : cases) {
     ReportedTags reported;

@@ -13,7 +13,8 @@ std::unique_ptr<ZipArchive> Archive(const std::map<std::string, std::string>& pa
 }
 
 TEST(OoxmlPartsTests, PartLookupForgivesCaseAndEscapes) {
-  auto zip = Archive({{"xl/worksheets/sheet1.xml", "<a/>"}, {"xl/my sheet.xml", "<b/>"}, {"Z/x.xml", "1"}, {"z/X.xml", "2"}});
+  auto zip =
+      Archive({{"xl/worksheets/sheet1.xml", "<a/>"}, {"xl/my sheet.xml", "<b/>"}, {"Z/x.xml", "1"}, {"z/X.xml", "2"}});
   EXPECT_EQ(OoxmlParts::GetPart(*zip, "xl/Worksheets/Sheet1.xml")->Name, "xl/worksheets/sheet1.xml");
   EXPECT_EQ(OoxmlParts::GetPart(*zip, "xl/my%20sheet.xml")->Name, "xl/my sheet.xml");
   EXPECT_EQ(OoxmlParts::GetPart(*zip, "z/x.xml")->Name, "Z/x.xml");  // the first in archive order
@@ -33,11 +34,12 @@ TEST(OoxmlPartsTests, RelationshipPathsAndTargets) {
   };
   for (const auto& [source, target, part] : cases) EXPECT_EQ(OoxmlParts::ResolvePartPath(source, target), part);
 
-  auto zip = Archive({{"xl/_rels/workbook.xml.rels",
-                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                       "<Relationship Id=\"a\" Target=\"one.xml\" Type=\"t1\"/><Relationship Id=\"b\" Target=\"two.xml\"/>"
-                       "<Relationship Id=\"a\" Target=\"three.xml\" Type=\"t3\"/><Relationship Target=\"no-id.xml\"/>"
-                       "</Relationships>"}});
+  auto zip =
+      Archive({{"xl/_rels/workbook.xml.rels",
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"a\" Target=\"one.xml\" Type=\"t1\"/><Relationship Id=\"b\" Target=\"two.xml\"/>"
+                "<Relationship Id=\"a\" Target=\"three.xml\" Type=\"t3\"/><Relationship Target=\"no-id.xml\"/>"
+                "</Relationships>"}});
   Relationships rels = OoxmlParts::ReadRelationships(*zip, "xl/workbook.xml");
   ASSERT_EQ(rels.InOrder().size(), 2u);
   EXPECT_EQ(rels.InOrder()[0].first, "a");
@@ -45,8 +47,10 @@ TEST(OoxmlPartsTests, RelationshipPathsAndTargets) {
   EXPECT_EQ(rels.InOrder()[0].second.Type, "t3");
   EXPECT_EQ(rels.Find("b")->Type, std::nullopt);
   EXPECT_TRUE(OoxmlParts::IsRelType("http://purl.oclc.org/ooxml/officeDocument/relationships/worksheet", "worksheet"));
-  EXPECT_TRUE(OoxmlParts::IsRelType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet", "worksheet"));
-  EXPECT_FALSE(OoxmlParts::IsRelType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheets", "worksheet"));
+  EXPECT_TRUE(OoxmlParts::IsRelType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet",
+                                    "worksheet"));
+  EXPECT_FALSE(OoxmlParts::IsRelType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheets",
+                                     "worksheet"));
 }
 
 TEST(OoxmlPartsTests, TextValueAndEscapes) {
@@ -61,8 +65,9 @@ TEST(OoxmlPartsTests, TextValueAndEscapes) {
   EXPECT_EQ(OoxmlParts::TextValue(*ts[4], false), "\xC2\xA0 c");
   EXPECT_EQ(OoxmlParts::TextValue(*ts[5], true), "\r\n");
   const std::pair<const char*, const char*> escapes[] = {
-      {"_X000D_", "_X000D_"}, {"_x00G1_", "_x00G1_"}, {"_x41_", "_x41_"}, {"_x005F_x0041_", "_x0041_"},
-      {"a_x0009_b", "a\tb"},  {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"}, {"plain", "plain"},
+      {"_X000D_", "_X000D_"},       {"_x00G1_", "_x00G1_"}, {"_x41_", "_x41_"},
+      {"_x005F_x0041_", "_x0041_"}, {"a_x0009_b", "a\tb"},  {"_xD83D__xDE00_", "\xF0\x9F\x98\x80"},
+      {"plain", "plain"},
   };
   for (const auto& [in, out] : escapes) EXPECT_EQ(OoxmlParts::DecodeEscapes(in), out) << in;
 }
@@ -92,10 +97,11 @@ TEST(OoxmlPartsTests, StrictNamesReadAsTransitional) {
   EXPECT_EQ(StrictNamespaces::ToTransitional("urn:other"), std::nullopt);
 
   const std::string s = std::string(OoxmlParts::StrictBase);
-  auto zip = Archive({{"xl/charts/chart1.xml",
-                       "<c:chartSpace xmlns:c=\"" + s + "drawingml/chart\" xmlns:a=\"" + s + "drawingml/main\" xmlns:r=\"" + s +
-                           "officeDocument/relationships\"><a:graphicData uri=\"" + s + "drawingml/chart\"><c:chart r:id=\"x\"/>"
-                           "</a:graphicData></c:chartSpace>"},
+  auto zip = Archive({{"xl/charts/chart1.xml", "<c:chartSpace xmlns:c=\"" + s + "drawingml/chart\" xmlns:a=\"" + s +
+                                                   "drawingml/main\" xmlns:r=\"" + s +
+                                                   "officeDocument/relationships\"><a:graphicData uri=\"" + s +
+                                                   "drawingml/chart\"><c:chart r:id=\"x\"/>"
+                                                   "</a:graphicData></c:chartSpace>"},
                       {"xl/t.xml", "<a xmlns=\"urn:plain\"><b/></a>"}});
   auto chart = StrictNamespaces::LoadXml(*zip, "xl/charts/chart1.xml");
   EXPECT_EQ(chart->NamespaceUri, std::string(OoxmlParts::TransitionalBase) + "drawingml/2006/chart");

@@ -4,10 +4,10 @@
 
 #include <random>
 
+#include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
-#include "Ruvex.Excel/Errors/PackageException.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -49,7 +49,8 @@ std::string Base64(const std::string& bytes) {
 }
 
 std::string Item(const std::string& binary) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DataMashup xmlns=\"http://schemas.microsoft.com/DataMashup\">\n  " +
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DataMashup "
+         "xmlns=\"http://schemas.microsoft.com/DataMashup\">\n  " +
          Base64(binary) + "\n</DataMashup>";
 }
 
@@ -61,7 +62,8 @@ void ExpectQuery(const Core::Model::PowerQuery& q, const std::string& name, cons
 TEST(PowerQuerySourceTests, ParsesSectionMembers) {
   const std::string text =
       "section Section1;\r\n\r\nshared Query1 = let Source = 1 in Source;\r\n"
-      "[ Description = \"a;b]\" ] shared #\"My \"\"Quoted\"\" Query\" =\r\n  let\r\n    s = \"x;y\" // ; in a comment\r\n"
+      "[ Description = \"a;b]\" ] shared #\"My \"\"Quoted\"\" Query\" =\r\n  let\r\n    s = \"x;y\" // ; in a "
+      "comment\r\n"
       "  in\r\n    s /* ; */ ;\r\n"
       "Plain=\r\n\r\n  1\r\n\r\n;";
   const auto queries = PowerQuerySource::ParseSection(text);
@@ -106,7 +108,8 @@ TEST(PowerQuerySourceTests, ScannerFailuresNameWhatIsUnclosed) {
 }
 
 TEST(PowerQuerySourceTests, ToLinesTrimsTheBlockNotTheIndentation) {
-  EXPECT_EQ(PowerQuerySource::ToLines(" \r\n  let\r    a = 1  \n  in a \r\n \r\n"), (Lines{"let", "    a = 1", "  in a"}));
+  EXPECT_EQ(PowerQuerySource::ToLines(" \r\n  let\r    a = 1  \n  in a \r\n \r\n"),
+            (Lines{"let", "    a = 1", "  in a"}));
   EXPECT_TRUE(PowerQuerySource::ToLines("  \n ").empty());
 }
 
@@ -126,7 +129,8 @@ TEST(PowerQuerySourceTests, ReadsFormulaDocumentsOfTheMashupInNameOrder) {
 
 TEST(PowerQuerySourceTests, OtherItemsAreNoMashup) {
   EXPECT_FALSE(PowerQuerySource::TryRead("<DataMashup xmlns=\"urn:other\">AAAA</DataMashup>").has_value());
-  EXPECT_FALSE(PowerQuerySource::TryRead("<?xml version=\"1.0\"?><!-- c --><b:Sources xmlns:b=\"urn:b\"/>").has_value());
+  EXPECT_FALSE(
+      PowerQuerySource::TryRead("<?xml version=\"1.0\"?><!-- c --><b:Sources xmlns:b=\"urn:b\"/>").has_value());
   EXPECT_THROW(PowerQuerySource::TryRead("<DataMashup xmlns=\"http://schemas.microsoft.com/DataMashup\">AA"),
                Formats::XmlParseException);
 }
@@ -156,7 +160,8 @@ TEST(PowerQuerySourceTests, BrokenContainersAreCorruptQueryData) {
 // Damaged containers fail with an exception or read what is left; the
 // sanitizers catch any read outside the input.
 TEST(PowerQuerySourceTests, SurvivesRandomDamage) {
-  const std::string binary = Mashup({{"Formulas/Section1.m", "section S; shared A = \"x;\" & 1; shared #\"B\" = [a=1];"}});
+  const std::string binary =
+      Mashup({{"Formulas/Section1.m", "section S; shared A = \"x;\" & 1; shared #\"B\" = [a=1];"}});
   ASSERT_EQ(PowerQuerySource::ReadBinary(binary).size(), 2u);
   std::mt19937 rng(5);
   for (int round = 0; round < 400; ++round) {

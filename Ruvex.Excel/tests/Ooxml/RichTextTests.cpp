@@ -21,8 +21,8 @@ const Case kCases[] = {
     {"<si><t></t></si>", "", std::nullopt, std::nullopt},
     {"<si><r><t>ab</t></r><r><rPr><strike/></rPr><t>cd</t></r></si>", "abcd", "2-4", "0-4"},
     {"<si><r><rPr><strike val=\"0\"/></rPr><t>ab</t></r><r><t>cd</t></r></si>", "abcd", std::nullopt, "2-4"},
-    {"<si><r><rPr><b/></rPr><t>ab</t></r><r><rPr><strike val=\"false\"/></rPr><t>cd</t></r></si>", "abcd",
-     std::nullopt, std::nullopt},
+    {"<si><r><rPr><b/></rPr><t>ab</t></r><r><rPr><strike val=\"false\"/></rPr><t>cd</t></r></si>", "abcd", std::nullopt,
+     std::nullopt},
     {"<si><t>lead</t><r><rPr><strike val=\"1\"/></rPr><t xml:space=\"preserve\"> x </t></r><t>tail</t></si>",
      "lead x tail", "4-7", "0-11"},
     {"<si><r><t>\xF0\x9F\x98\x80</t></r><r><rPr><strike/></rPr><t>z</t></r></si>", "\xF0\x9F\x98\x80z", "2-3", "0-3"},
@@ -77,10 +77,13 @@ TEST(RichTextTests, StreamedInlineStringsMatchTheElementReader) {
   sheet += "<c t=\"inlineStr\"><is>x<t>one</t></is><is><t>two</t></is></c></row></sheetData></worksheet>";
   std::vector<RichText> streamed;
   Formats::MemoryByteSource source(sheet);
-  WorksheetCellStream::Stream(source, "sheet1.xml", [&](int, int, const CellElement& cell) {
-    ASSERT_TRUE(cell.Inline);
-    streamed.push_back(*cell.Inline);
-  }, nullptr);
+  WorksheetCellStream::Stream(
+      source, "sheet1.xml",
+      [&](int, int, const CellElement& cell) {
+        ASSERT_TRUE(cell.Inline);
+        streamed.push_back(*cell.Inline);
+      },
+      nullptr);
   ASSERT_EQ(streamed.size(), items.size() + 1);
   for (std::size_t i = 0; i < items.size(); ++i) {
     RichText expected = RichTextReader::Parse(*Formats::LoadXmlTree(items[i]));
@@ -94,8 +97,9 @@ TEST(RichTextTests, StreamedInlineStringsMatchTheElementReader) {
 }
 
 TEST(RichTextTests, CommentText) {
-  auto text = Formats::LoadXmlTree("<text><r><rPr><b/></rPr><t>Author:</t></r><r><t xml:space=\"preserve\"> note</t></r>"
-                                   "<rPh><t>x</t></rPh></text>");
+  auto text = Formats::LoadXmlTree(
+      "<text><r><rPr><b/></rPr><t>Author:</t></r><r><t xml:space=\"preserve\"> note</t></r>"
+      "<rPh><t>x</t></rPh></text>");
   EXPECT_EQ(RichTextReader::ConcatText(*text), "Author: note");
 }
 

@@ -78,7 +78,8 @@ namespace {
 
 std::string FixtureEntry(const std::string& fixture, const std::string& entry) {
   std::ifstream in(std::string(RUVEX_FIXTURES_DIR) + "/" + fixture, std::ios::binary);
-  auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto bytes =
+      std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   auto archive = Formats::ZipArchive::FromBytes(bytes);
   return archive->ReadAll(*archive->FindExact(entry), 1 << 24);
 }

@@ -11,8 +11,8 @@ std::string RowsOfTwoCells(int rows) {
   std::string xml = "<sheetData>";
   for (int r = 1; r <= rows; ++r) {
     const std::string n = std::to_string(r);
-    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
-           "\" t=\"inlineStr\"><is><t>x" + n + "</t></is></c></row>";
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>x" +
+           n + "</t></is></c></row>";
   }
   return xml + "</sheetData>";
 }

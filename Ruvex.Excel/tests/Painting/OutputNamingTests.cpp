@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
 #include "Ruvex.Excel/Painting/Planning/PaintRevealSpec.h"
 #include "Ruvex.Excel/Painting/Planning/PaintViewSpec.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -84,6 +84,7 @@ TEST(OutputNamingTests, WithoutIdDropsOnlyAnIssuedIdPrefix) {
   using Ruvex::Excel::OutputNaming;
   EXPECT_EQ(OutputNaming::WithoutId("【3kq9】【A】book.xlsx"), "【A】book.xlsx");
   EXPECT_EQ(OutputNaming::WithoutId("【3kq9】"), "");
-  for (const char* kept : {"【3kq】book.xlsx", "【3kq99】book.xlsx", "【3kqa】book.xlsx", "【A】book.xlsx", "book.xlsx", ""})
+  for (const char* kept :
+       {"【3kq】book.xlsx", "【3kq99】book.xlsx", "【3kqa】book.xlsx", "【A】book.xlsx", "book.xlsx", ""})
     EXPECT_EQ(OutputNaming::WithoutId(kept), kept);
 }

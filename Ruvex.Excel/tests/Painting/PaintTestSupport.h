@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "Ruvex.Excel/tests/TempFolder.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
+#include "Ruvex.Excel/tests/TempFolder.h"
 
 extern char** environ;
 
@@ -80,7 +80,7 @@ struct RunResult {
 // Runs argv with stdout and stderr into a file; kills the process group
 // after `limit`. None when the program cannot be started.
 inline std::optional<RunResult> RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& logFile,
-                                    std::chrono::seconds limit = std::chrono::seconds(120)) {
+                                           std::chrono::seconds limit = std::chrono::seconds(120)) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

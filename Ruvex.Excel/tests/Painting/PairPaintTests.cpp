@@ -12,12 +12,12 @@
 #include <sstream>
 #include <utility>
 
-#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Core/Comparison/Books/BookComparator.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/ExcelReader.h"
-#include "Ruvex.Excel/Painting/Planning/BookPaintPlanBuilder.h"
 #include "Ruvex.Excel/Painting/ExcelPainter.h"
+#include "Ruvex.Excel/Painting/Planning/BookPaintPlanBuilder.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -53,7 +53,8 @@ PairReadBack ParsePairReadBack(const std::string& output) {
     if (f[0] == "cell") r.Cells[f[1] + "!" + f[2]] = f[3];
     if (f[0] == "row") r.Rows[f[1] + "!" + f[2]] = f[3] + "\t" + f[4];
     if (f[0] == "col") {
-      for (int c = std::stoi(f[2]); c <= std::stoi(f[3]); ++c) r.Columns[f[1] + "!" + std::to_string(c)] = f[4] + "\t" + f[5];
+      for (int c = std::stoi(f[2]); c <= std::stoi(f[3]); ++c)
+        r.Columns[f[1] + "!" + std::to_string(c)] = f[4] + "\t" + f[5];
     }
   }
   return r;
@@ -76,7 +77,8 @@ std::pair<std::string, std::string> SplitPairKey(const std::string& key) {
   return {key.substr(0, bang), key.substr(bang + 1)};
 }
 
-void CheckPairSide(const std::string& source, const SheetPlans& plans, const PairReadBack& back, const std::string& side) {
+void CheckPairSide(const std::string& source, const SheetPlans& plans, const PairReadBack& back,
+                   const std::string& side) {
   SCOPED_TRACE(side);
   const PaintColors& colors = PaintColors::Default();
   const SheetPaintPlan none;
@@ -173,8 +175,8 @@ TEST(PairPaintTests, ComparedPairIsPaintedWhereThePlansSayAndOpensElsewhere) {
   const std::string copyA = folder / "【3kq9】【A】pair_a.xlsx", copyB = folder / "【3kq9】【B】pair_b.xlsx";
   const PaintViewSpec view = PaintViewSpec::Reset({"Data"});
   for (const auto& [source, copy, plans] : {std::tuple{sourceA, copyA, plansA}, std::tuple{sourceB, copyB, plansB}}) {
-    const PaintOutcome outcome =
-        ExcelPainter::Paint(source, copy, plans, PaintColors::Default(), view, PaintRevealSpec::Tidy(), std::nullopt, true);
+    const PaintOutcome outcome = ExcelPainter::Paint(source, copy, plans, PaintColors::Default(), view,
+                                                     PaintRevealSpec::Tidy(), std::nullopt, true);
     EXPECT_TRUE(outcome.Unpainted->empty()) << copy;
     EXPECT_EQ(outcome.ActiveSheet, "Data");
   }

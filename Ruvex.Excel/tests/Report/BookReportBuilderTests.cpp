@@ -5,8 +5,8 @@
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Excel/Report/TwoWayReportBody.h"
-#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Excel/tests/Report/ReportSheetReader.h"
+#include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel::Report {
 namespace {
@@ -23,7 +23,8 @@ constexpr std::string_view kWorkDir = "/results/20260101-120000-000-b4kz";
 const LocalDateTime kTime = local_days{2026y / 1 / 1} + 12h;
 
 std::shared_ptr<Sheet> MakeSheet(const std::string& name, std::vector<Cell> cells = {}) {
-  return std::make_shared<Sheet>(name, std::move(cells), std::make_shared<const std::vector<Core::Model::SheetObject>>());
+  return std::make_shared<Sheet>(name, std::move(cells),
+                                 std::make_shared<const std::vector<Core::Model::SheetObject>>());
 }
 
 Correspondence M(int a, int b) { return Correspondence::Matched(a, b); }
@@ -82,7 +83,8 @@ TEST_F(BookReportBuilderTest, AComparisonWithoutDifferencesWritesTheHeaderOnly) 
 
 TEST_F(BookReportBuilderTest, BackLinkMakesSevenHeaderRows) {
   ReportSheet sheet("1-2");
-  BookReportBuilder::BuildInto(sheet, Book({}), "a", "b", kWorkDir, kTime, ReportWorkbook::SheetLocation("Index", "A9"));
+  BookReportBuilder::BuildInto(sheet, Book({}), "a", "b", kWorkDir, kTime,
+                               ReportWorkbook::SheetLocation("Index", "A9"));
   EXPECT_EQ(RowText(sheet, 1), "C: ◀ Back to list");
   EXPECT_EQ(Testing::CellAt(sheet, 1, "C")->InternalTarget(), "'Index'!A9");
   EXPECT_EQ(sheet.FrozenRows, 7);
@@ -112,15 +114,16 @@ TEST_F(BookReportBuilderTest, UnitsInOrderWithOneSidedPairsLast) {
                       "",
                       "B: #4 | C: 【A】 | D: (none) | E: 【B】 | F: Z",
                   }));
-  EXPECT_EQ(s.Rows[8].OutlineLevel, 1);   // item rows collapse under their unit
-  EXPECT_EQ(s.Rows[7].OutlineLevel, 0);   // block titles do not
+  EXPECT_EQ(s.Rows[8].OutlineLevel, 1);  // item rows collapse under their unit
+  EXPECT_EQ(s.Rows[7].OutlineLevel, 0);  // block titles do not
   EXPECT_EQ(s.AutoFilter, "B6:G15");
 }
 
 TEST_F(BookReportBuilderTest, LineRowsSortBSideRunsAfterTheirALines) {
   const auto rowLabel = [](int i) { return Core::Model::A1::RowToLabel(i); };
   // A rows 3-5 after B row 2; B row 7 after A row 4 (index 3); A row 1 before any B row.
-  const Core::Matching::Pairing pairs{A(0), M(1, 0), M(2, 1), A(3), A(4), A(5), M(6, 2), M(7, 3), M(8, 4), B(5), B(6), M(9, 7)};
+  const Core::Matching::Pairing pairs{A(0),    M(1, 0), M(2, 1), A(3), A(4), A(5),
+                                      M(6, 2), M(7, 3), M(8, 4), B(5), B(6), M(9, 7)};
   const Core::Common::Pair<SharedList<int>> redundant{SharedList<int>({0, 3, 4, 5}), SharedList<int>({5, 6})};
   const auto rows = TwoWayReportBody::LineRows(pairs, redundant, {}, rowLabel, TwoWayReportBody::RowGap);
   EXPECT_EQ(rows, (std::vector<TwoWayReportBody::LinePair>{{"1", "(|1)"}, {"4-6", "(2|3)"}, {"(9|10)", "6-7"}}));
@@ -134,9 +137,9 @@ TEST_F(BookReportBuilderTest, LineRowsSortBSideRunsAfterTheirALines) {
 
 TEST_F(BookReportBuilderTest, CellAndCommentBlocks) {
   const auto sc = WithCells({
-      {Cell(3, 3, "p", "one"), Cell(3, 3, "q", "two")},   // value and comment: both blocks
-      {Cell(1, 1, "x"), Cell(1, 1, "y")},                 // value only
-      {Cell(2, 2, "v", "c1"), Cell(2, 2, "v", "c2")},     // comment only
+      {Cell(3, 3, "p", "one"), Cell(3, 3, "q", "two")},  // value and comment: both blocks
+      {Cell(1, 1, "x"), Cell(1, 1, "y")},                // value only
+      {Cell(2, 2, "v", "c1"), Cell(2, 2, "v", "c2")},    // comment only
       {Cell(4, 0, "n", std::nullopt, std::nullopt, std::nullopt, "https://e.com", "tip"), Cell(4, 0, "n")},
   });
   ReportWorkbook wb = BookReportBuilder::Build(Book({{"S", "S", sc}}), "a", "b", kWorkDir, kTime);
@@ -200,12 +203,11 @@ TEST_F(BookReportBuilderTest, MacroNameDifferingInCaseIsListedWithoutLines) {
 TEST_F(BookReportBuilderTest, NamesUnreadableOnOneSide) {
   using Core::Model::DefinedName;
   BookComparison book = Book({});
-  book.UnreadNames = UnreadItems<DefinedName>{
-      std::make_shared<const std::vector<DefinedName>>(std::vector<DefinedName>{
-          {"total", std::nullopt, "=Data!$B$2", false, false},
-          {"Rate", std::string("Data"), "0.1", false, false},
-          {"Broken", std::nullopt, "", true, false}}),
-      nullptr};
+  book.UnreadNames = UnreadItems<DefinedName>{std::make_shared<const std::vector<DefinedName>>(std::vector<DefinedName>{
+                                                  {"total", std::nullopt, "=Data!$B$2", false, false},
+                                                  {"Rate", std::string("Data"), "0.1", false, false},
+                                                  {"Broken", std::nullopt, "", true, false}}),
+                                              nullptr};
   ReportWorkbook wb = BookReportBuilder::Build(book, "a", "b", kWorkDir, kTime);
   const ReportSheet& s = wb.Sheets()[0];
   const std::string note = TextAt(s, 8, "G");

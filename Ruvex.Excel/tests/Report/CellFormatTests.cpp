@@ -44,10 +44,10 @@ TEST(CellFormatTest, EqualFormatsFromDifferentTexts) {
       {"bold=anything", "bold", true},
       {"horizontal=left bold", "bold horizontal=left", true},
       {"wrapText=true", "wrapText=1", true},
-      {"wrapText=True", "", true},   // only "1" or "true" wrap
+      {"wrapText=True", "", true},  // only "1" or "true" wrap
       {"wrapText=yes", "", true},
       {"fill=FF0000 fill=00FF00", "fill=00FF00", true},  // the later token wins
-      {"numFmt=@ bold", "", false},  // flag words after numFmt= belong to the code
+      {"numFmt=@ bold", "", false},                      // flag words after numFmt= belong to the code
       {"size=11", "", false},
   };
   for (const auto& c : cases) {
@@ -69,17 +69,22 @@ TEST(CellFormatTest, UnknownKeyFailsNamingTokenAndText) {
 }
 
 TEST(CellFormatTest, Fragments) {
-  EXPECT_EQ(CellFormat().FontXml(), R"(<font><sz val="11"/><name val="Yu Gothic"/><family val="2"/><scheme val="minor"/></font>)");
-  EXPECT_EQ(CellFormat::Parse("underline strike bold size=9 color=FF0000").FontXml(),
-            R"(<font><b/><strike/><u/><sz val="9"/><color rgb="FFFF0000"/><name val="Yu Gothic"/><family val="2"/><scheme val="minor"/></font>)");
+  EXPECT_EQ(CellFormat().FontXml(),
+            R"(<font><sz val="11"/><name val="Yu Gothic"/><family val="2"/><scheme val="minor"/></font>)");
+  EXPECT_EQ(
+      CellFormat::Parse("underline strike bold size=9 color=FF0000").FontXml(),
+      R"(<font><b/><strike/><u/><sz val="9"/><color rgb="FFFF0000"/><name val="Yu Gothic"/><family val="2"/><scheme val="minor"/></font>)");
   EXPECT_EQ(CellFormat().FillXml(), "");
-  EXPECT_EQ(CellFormat::Parse("fill=theme9~0.8").FillXml(),
-            R"(<fill><patternFill patternType="solid"><fgColor theme="9" tint="0.79998168889431442"/><bgColor indexed="64"/></patternFill></fill>)");
-  EXPECT_EQ(CellFormat::Parse("fill=FFDCDC").FillXml(),
-            R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFFDCDC"/><bgColor indexed="64"/></patternFill></fill>)");
+  EXPECT_EQ(
+      CellFormat::Parse("fill=theme9~0.8").FillXml(),
+      R"(<fill><patternFill patternType="solid"><fgColor theme="9" tint="0.79998168889431442"/><bgColor indexed="64"/></patternFill></fill>)");
+  EXPECT_EQ(
+      CellFormat::Parse("fill=FFDCDC").FillXml(),
+      R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFFDCDC"/><bgColor indexed="64"/></patternFill></fill>)");
   EXPECT_EQ(CellFormat().BorderXml(), "");
-  EXPECT_EQ(CellFormat::Parse("left=thin bottom=double:theme0").BorderXml(),
-            R"(<border><left style="thin"><color auto="1"/></left><right/><top/><bottom style="double"><color theme="0"/></bottom><diagonal/></border>)");
+  EXPECT_EQ(
+      CellFormat::Parse("left=thin bottom=double:theme0").BorderXml(),
+      R"(<border><left style="thin"><color auto="1"/></left><right/><top/><bottom style="double"><color theme="0"/></bottom><diagonal/></border>)");
   EXPECT_EQ(CellFormat().AlignmentXml(), R"(<alignment vertical="center"/>)");
   EXPECT_EQ(CellFormat::Parse("horizontal=centerContinuous vertical=top wrapText=1 shrinkToFit=1").AlignmentXml(),
             R"(<alignment horizontal="centerContinuous" vertical="top" wrapText="1" shrinkToFit="1"/>)");
@@ -110,8 +115,9 @@ TEST(ReportStyleRegistryTest, IndexesAreSharedAndFixedOnFirstUse) {
   ReportStyleRegistry r(1, 2, 1, 1, 176);
   // The all-default format gets an index of its own, with font 1.
   EXPECT_EQ(r.Index(CellFormat()), 1);
-  EXPECT_EQ(r.CellFormats()[0],
-            R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1" applyAlignment="1"><alignment vertical="center"/></xf>)");
+  EXPECT_EQ(
+      r.CellFormats()[0],
+      R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1" applyAlignment="1"><alignment vertical="center"/></xf>)");
   EXPECT_EQ(r.Index(CellFormat::Parse("color=theme1")), 1);
   // size=11 is a format of its own that shares the font entry.
   EXPECT_EQ(r.Index(CellFormat::Parse("size=11")), 2);
@@ -120,8 +126,9 @@ TEST(ReportStyleRegistryTest, IndexesAreSharedAndFixedOnFirstUse) {
   EXPECT_EQ(r.Index(CellFormat::Parse("horizontal=right vertical=center")), 3);
 
   EXPECT_EQ(r.Index(CellFormat::Parse("fill=theme9~0.8 left=thin numFmt=@")), 4);
-  EXPECT_EQ(r.CellFormats()[3],
-            R"(<xf numFmtId="49" fontId="1" fillId="2" borderId="1" xfId="0" applyNumberFormat="1" applyFont="1" applyFill="1" applyBorder="1" applyAlignment="1"><alignment vertical="center"/></xf>)");
+  EXPECT_EQ(
+      r.CellFormats()[3],
+      R"(<xf numFmtId="49" fontId="1" fillId="2" borderId="1" xfId="0" applyNumberFormat="1" applyFont="1" applyFill="1" applyBorder="1" applyAlignment="1"><alignment vertical="center"/></xf>)");
   EXPECT_TRUE(r.NumFmts().empty());  // "@" is built in
 
   EXPECT_EQ(r.Index(CellFormat::Parse("numFmt=@\\ ")), 5);

@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "Ruvex.Core/Text/Utf8.h"
-#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Excel/tests/Report/ReportFixtures.h"
 #include "Ruvex.Excel/tests/Report/ReportSheetReader.h"
 #include "Ruvex.Excel/tests/Report/ReportTestSupport.h"
+#include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel::Report {
 namespace {
@@ -35,8 +35,9 @@ class ReportFixtureTest : public ::testing::Test {
 
 TEST_F(ReportFixtureTest, BookReportOfTheFixturePair) {
   const auto book = Testing::CompareFixtureBooks("book_a.xlsx", "book_b.xlsx");
-  ReportWorkbook wb = BookReportBuilder::Build(*book, Testing::ReportFixture("book_a.xlsx"),
-                                               Testing::ReportFixture("book_b.xlsx"), kFixtureWorkDir, Testing::kFixtureTime);
+  ReportWorkbook wb =
+      BookReportBuilder::Build(*book, Testing::ReportFixture("book_a.xlsx"), Testing::ReportFixture("book_b.xlsx"),
+                               kFixtureWorkDir, Testing::kFixtureTime);
   const ReportSheet& s = wb.Sheets()[0];
   EXPECT_EQ(RowText(s, 7), "B: #1 | C: 【A】 | D: Data | E: 【B】 | F: Data");
   EXPECT_GT(FindRow(s, "C: 【A】 | D: (3|4) | E: 【B】 | F: 4"), 0);  // the inserted row
@@ -44,7 +45,8 @@ TEST_F(ReportFixtureTest, BookReportOfTheFixturePair) {
   EXPECT_GT(FindRow(s, "C: B3 | D: checked | E: B3 | F: checked twice"), 0);
   EXPECT_GT(FindRow(s, "B: #2 | C: 【A】 | D: Notes | E: 【B】 | F: notes"), 0);  // a naming difference only
 
-  const int literal = FindRow(s, "C: E2 | D: _x0041_ stays as typed | E: E2 | F: _x0041_ stays as typed \xF0\x9F\x98\x80");
+  const int literal =
+      FindRow(s, "C: E2 | D: _x0041_ stays as typed | E: E2 | F: _x0041_ stays as typed \xF0\x9F\x98\x80");
   ASSERT_GT(literal, 0);
   const int struck = FindRow(s, "C: C2 | D: 1.5 | E: C2 | F: 1.5");
   ASSERT_GT(struck, 0);
@@ -69,14 +71,16 @@ TEST_F(ReportFixtureTest, FolderAndTreeReportsOfTheFixtureFolders) {
     const std::string id = tree ? "1" : "";
     ASSERT_EQ(wb.Sheets().size(), 2u);
     const ReportSheet& index = wb.Sheets()[0];
-    EXPECT_EQ(RowText(index, 9), "C: 【A" + id + "】 | D: tree_a | E: 【A" + id + "-1】 | F: changed.xlsx | G: differs | H: 【B" +
-                                     id + "】 | I: tree_b | J: 【B" + id + "-1】 | K: changed.xlsx | L: ");
+    EXPECT_EQ(RowText(index, 9), "C: 【A" + id + "】 | D: tree_a | E: 【A" + id +
+                                     "-1】 | F: changed.xlsx | G: differs | H: 【B" + id + "】 | I: tree_b | J: 【B" +
+                                     id + "-1】 | K: changed.xlsx | L: ");
     EXPECT_EQ(CellAt(index, 9, "G")->InternalTarget(), "'" + wb.Sheets()[1].Name + "'!A1");
     EXPECT_EQ(CellAt(wb.Sheets()[1], 1, "C")->InternalTarget(), "'Index'!A9");
     EXPECT_EQ(wb.Sheets()[1].Name, tree ? "1-1" : "1");
     if (tree) {
-      EXPECT_EQ(RowText(index, 13), "C: 【A3】 | D: tree_a/sub | E: <blank> | F: <blank> | G: differs | H: 【B3】 | "
-                                    "I: tree_b/sub | J: <blank> | K: <blank> | L: <blank>");
+      EXPECT_EQ(RowText(index, 13),
+                "C: 【A3】 | D: tree_a/sub | E: <blank> | F: <blank> | G: differs | H: 【B3】 | "
+                "I: tree_b/sub | J: <blank> | K: <blank> | L: <blank>");
       EXPECT_EQ(Testing::TextAt(index, 12, "F"), "(no folder)");
     }
   }
@@ -101,8 +105,8 @@ TEST_F(ReportFixtureTest, SavingWithBookSheetsBuiltOneAtATimeGivesTheSameFile) {
     Testing::TempFolder folder;
     TreeReportBuilder::Build(entries, topA, topB, kFixtureWorkDir, Testing::kFixtureTime, tree, "/out/A", "/out/B")
         .Save(folder / "built.xlsx");
-    TreeReportBuilder::Save(folder / "streamed.xlsx", entries, topA, topB, kFixtureWorkDir, Testing::kFixtureTime,
-                            tree, "/out/A", "/out/B");
+    TreeReportBuilder::Save(folder / "streamed.xlsx", entries, topA, topB, kFixtureWorkDir, Testing::kFixtureTime, tree,
+                            "/out/A", "/out/B");
     const std::string built = FixtureFileBytes(folder / "built.xlsx");
     EXPECT_EQ(Testing::ReadPackage(folder / "built.xlsx").parts.count("xl/worksheets/sheet3.xml"), 1u);
     EXPECT_TRUE(built == FixtureFileBytes(folder / "streamed.xlsx"));

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Excel/tests/Report/ReportFixtures.h"
 #include "Ruvex.Excel/tests/Report/ReportTestSupport.h"
+#include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel::Report {
 namespace {
@@ -115,9 +115,10 @@ TEST_F(ReportInteropTest, OpenpyxlReadsCellsLinksPanesOutlinesFiltersAndNames) {
     std::vector<std::string> lines;
   } expected[] = {
       {"sample.xlsx",
-       {"sheet|Index", "sheet|it's 1", "freeze|Index|A3", "filter|Index|B2:D3", "merged|Index|E1:F1", "outline|Index|3|1",
-        "cell|Index!B1|datetime.datetime(2026, 1, 1, 12, 0)|yyyy/m/d\\ \\ h:mm|1", "link|Index!E1|https://example.com/|",
-        "cell|Index!B2|Head|General|1", "cell|Index!B3|7|General|0", "link|Index!C3||'it''s 1'!A1",
+       {"sheet|Index", "sheet|it's 1", "freeze|Index|A3", "filter|Index|B2:D3", "merged|Index|E1:F1",
+        "outline|Index|3|1", "cell|Index!B1|datetime.datetime(2026, 1, 1, 12, 0)|yyyy/m/d\\ \\ h:mm|1",
+        "link|Index!E1|https://example.com/|", "cell|Index!B2|Head|General|1", "cell|Index!B3|7|General|0",
+        "link|Index!C3||'it''s 1'!A1",
         // openpyxl hands inline strings over undecoded, so it shows the
         // protecting escape that spreadsheet applications remove.
         "cell|Index!D3|_x005F_x0041_ & <tag> \xF0\x9F\x98\x80 |@|0", "link|it's 1!C1||'Index'!A3",
@@ -125,10 +126,9 @@ TEST_F(ReportInteropTest, OpenpyxlReadsCellsLinksPanesOutlinesFiltersAndNames) {
       {"book.xlsx",
        {"sheet|result", "freeze|result|A7", "filter|result|B6:G25", "outline|result|2|1", "outline|result|9|1",
         "cell|result!D1|datetime.datetime(2026, 1, 1, 12, 34)|yyyy/m/d\\ \\ h:mm|1",
-        "cell|result!G1|Compared with Ruvex|General|1", "link|result!G1|https://ruvex.app/|",
-        "cell|result!D2|b4kz|@|0", "link|result!D4|" + Testing::ReportFixture("book_a.xlsx") + "|",
-        "cell|result!B7|1|General|0", "cell|result!C7|【A】|@|1", "cell|result!D20|Notes|@|1",
-        "cell|result!F20|notes|@|1"}},
+        "cell|result!G1|Compared with Ruvex|General|1", "link|result!G1|https://ruvex.app/|", "cell|result!D2|b4kz|@|0",
+        "link|result!D4|" + Testing::ReportFixture("book_a.xlsx") + "|", "cell|result!B7|1|General|0",
+        "cell|result!C7|【A】|@|1", "cell|result!D20|Notes|@|1", "cell|result!F20|notes|@|1"}},
       {"folder.xlsx",
        {"sheet|Index", "sheet|1", "freeze|Index|A8", "filter|Index|B7:L10", "merged|Index|E1:F1", "outline|Index|5|1",
         "outline|Index|9|1", "cell|Index!D8|tree_a|@|0", "cell|Index!G9|differs|@|0", "link|Index!G9||'1'!A1",
@@ -136,7 +136,8 @@ TEST_F(ReportInteropTest, OpenpyxlReadsCellsLinksPanesOutlinesFiltersAndNames) {
       {"tree.xlsx",
        {"sheet|Index", "sheet|1-1", "cell|Index!C8|【A1】|@|0", "cell|Index!I11|tree_b/only b|@|0",
         "cell|Index!F12|(no folder)|@|0", "cell|Index!G13|differs|@|0", "link|Index!G9||'1-1'!A1",
-        "link|Index!C13|" + std::string(kInteropWorkDir) + "/A/【A3】sub|", "outline|Index|15|1", "filter|Index|B7:L15"}},
+        "link|Index!C13|" + std::string(kInteropWorkDir) + "/A/【A3】sub|", "outline|Index|15|1",
+        "filter|Index|B7:L15"}},
   };
   for (const auto& file : expected) {
     const std::string text = section(file.file);

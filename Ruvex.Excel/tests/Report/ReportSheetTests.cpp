@@ -37,10 +37,10 @@ TEST(MarkupTest, EscapesAndDropsWhatMarkupCannotCarry) {
       {"tab\there\nline\rcr", "tab\there\nline\rcr"},
       {std::string("x\x01y\x1Fz\x7F", 6), "xyz\x7F"},
       {"emoji \xF0\x9F\x98\x80!", "emoji \xF0\x9F\x98\x80!"},
-      {"lone \xED\xA0\x80 high", "lone  high"},                                        // U+D800 alone
-      {"lone \xED\xB0\x80 low", "lone  low"},                                          // U+DC00 alone
-      {"pair \xED\xA0\xBD\xED\xB8\x80", "pair \xF0\x9F\x98\x80"},                      // a surrogate pair in six bytes
-      {"nonchar \xEF\xBF\xBE\xEF\xBF\xBF.", "nonchar ."},                              // U+FFFE, U+FFFF
+      {"lone \xED\xA0\x80 high", "lone  high"},                    // U+D800 alone
+      {"lone \xED\xB0\x80 low", "lone  low"},                      // U+DC00 alone
+      {"pair \xED\xA0\xBD\xED\xB8\x80", "pair \xF0\x9F\x98\x80"},  // a surrogate pair in six bytes
+      {"nonchar \xEF\xBF\xBE\xEF\xBF\xBF.", "nonchar ."},          // U+FFFE, U+FFFF
       {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
   };
   for (const auto& c : cases) EXPECT_EQ(Markup::Escape(c.in), c.out) << c.in;
@@ -52,10 +52,8 @@ TEST(MarkupTest, CellTextKeepsLiteralEncodedCharacterPatterns) {
     const char* out;
   };
   const Case cases[] = {
-      {"_x0041_", "_x005F_x0041_"},
-      {"a_x00e9_b_X0041_", "a_x005F_x00e9_b_X0041_"},
-      {"_x005F_", "_x005F_x005F_"},
-      {"_x004_ _x00411 _x", "_x004_ _x00411 _x"},
+      {"_x0041_", "_x005F_x0041_"},     {"a_x00e9_b_X0041_", "a_x005F_x00e9_b_X0041_"},
+      {"_x005F_", "_x005F_x005F_"},     {"_x004_ _x00411 _x", "_x004_ _x00411 _x"},
       {"snake_case_x", "snake_case_x"},
   };
   for (const auto& c : cases) {
@@ -114,7 +112,7 @@ TEST(ReportRowTest, BlankIfEmptyPadsOnlyFreeColumns) {
 
 TEST(ReportSheetTest, CellsAreWrittenByColumnAndLinksInTheOrderAdded) {
   ReportSheet sheet;
-  sheet.AddRow();                                      // row 1, empty
+  sheet.AddRow();  // row 1, empty
   sheet.AddRow(1)
       .Link(5, "web", "https://example.com/?a=1&b=2", kPlain)
       .Number(1, 46023.5, CellFormat::Parse("numFmt=yyyy/m/d"))
@@ -126,8 +124,9 @@ TEST(ReportSheetTest, CellsAreWrittenByColumnAndLinksInTheOrderAdded) {
             std::string::npos)
       << xml;
   EXPECT_NE(xml.find(R"(outlineLevelRow="1")"), std::string::npos);
-  EXPECT_EQ(Between(xml, "<hyperlinks>", "</hyperlinks>"),
-            R"(<hyperlinks><hyperlink ref="F2" r:id="rId1"/><hyperlink ref="D2" location="&apos;Index&apos;!A7" display="go"/></hyperlinks>)");
+  EXPECT_EQ(
+      Between(xml, "<hyperlinks>", "</hyperlinks>"),
+      R"(<hyperlinks><hyperlink ref="F2" r:id="rId1"/><hyperlink ref="D2" location="&apos;Index&apos;!A7" display="go"/></hyperlinks>)");
   std::vector<std::string> external;
   sheet.ForEachExternalTarget([&](const std::string& target) { external.push_back(target); });
   ASSERT_EQ(external.size(), 1u);
@@ -151,21 +150,27 @@ TEST(ReportSheetTest, SheetSettings) {
       {1, 1, 2.58203125, false, {}}, {2, 3, 52.58203125, true, CellFormat::Parse("bold")}, {4, 4, 8, false, {}}});
   sheet.AddRow().Height = 30;
   const std::string xml = Xml(sheet);
-  EXPECT_NE(xml.find(R"(<sheetPr><outlinePr summaryBelow="0" summaryRight="0"/><pageSetUpPr fitToPage="1"/></sheetPr>)"),
-            std::string::npos);
-  EXPECT_NE(xml.find(R"(<sheetView workbookViewId="0"><pane ySplit="6" topLeftCell="A7" activePane="bottomLeft" state="frozen"/><selection pane="bottomLeft"/></sheetView>)"),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find(R"(<sheetPr><outlinePr summaryBelow="0" summaryRight="0"/><pageSetUpPr fitToPage="1"/></sheetPr>)"),
+      std::string::npos);
+  EXPECT_NE(
+      xml.find(
+          R"(<sheetView workbookViewId="0"><pane ySplit="6" topLeftCell="A7" activePane="bottomLeft" state="frozen"/><selection pane="bottomLeft"/></sheetView>)"),
+      std::string::npos);
   EXPECT_EQ(Between(xml, "<cols>", "</cols>"),
             R"(<cols><col min="1" max="1" width="2.58203125" style="1"/>)"
             R"(<col min="2" max="3" width="52.58203125" style="2" bestFit="1" customWidth="1"/>)"
             R"(<col min="4" max="4" width="8" style="1" customWidth="1"/></cols>)");
   EXPECT_NE(xml.find(R"(<row r="1" ht="30" customHeight="1"></row>)"), std::string::npos);
-  EXPECT_NE(xml.find(R"(</sheetData><autoFilter ref="B6:G6"/><mergeCells count="1"><mergeCell ref="E1:F1"/></mergeCells>)"
-                     R"(<pageMargins left="0.70866141732283472")"),
-            std::string::npos);
-  EXPECT_NE(xml.find(R"(<pageSetup paperSize="9" scale="60" fitToHeight="0" orientation="portrait"/>)"
-                     R"(<ignoredErrors><ignoredError sqref="A1:XFD1048576" numberStoredAsText="1"/></ignoredErrors></worksheet>)"),
-            std::string::npos);
+  EXPECT_NE(
+      xml.find(R"(</sheetData><autoFilter ref="B6:G6"/><mergeCells count="1"><mergeCell ref="E1:F1"/></mergeCells>)"
+               R"(<pageMargins left="0.70866141732283472")"),
+      std::string::npos);
+  EXPECT_NE(
+      xml.find(
+          R"(<pageSetup paperSize="9" scale="60" fitToHeight="0" orientation="portrait"/>)"
+          R"(<ignoredErrors><ignoredError sqref="A1:XFD1048576" numberStoredAsText="1"/></ignoredErrors></worksheet>)"),
+      std::string::npos);
 }
 
 TEST(ReportSheetTest, StruckRangesBecomeRuns) {
@@ -174,18 +179,19 @@ TEST(ReportSheetTest, StruckRangesBecomeRuns) {
     sheet.AddRow().Text(0, text, CellFormat::Parse(format), strikes);
     return Between(Xml(sheet), "<is>", "</is>");
   };
-  const std::string font = R"(<rFont val="Yu Gothic"/><family val="2"/><scheme val="minor"/></rPr><t xml:space="preserve">)";
-  EXPECT_EQ(runs("abcdef", "1-3"),
-            "<is><r><rPr><sz val=\"11\"/>" + font + "a</t></r><r><rPr><strike/><sz val=\"11\"/>" + font +
-                "bc</t></r><r><rPr><sz val=\"11\"/>" + font + "def</t></r></is>");
+  const std::string font =
+      R"(<rFont val="Yu Gothic"/><family val="2"/><scheme val="minor"/></rPr><t xml:space="preserve">)";
+  EXPECT_EQ(runs("abcdef", "1-3"), "<is><r><rPr><sz val=\"11\"/>" + font +
+                                       "a</t></r><r><rPr><strike/><sz val=\"11\"/>" + font +
+                                       "bc</t></r><r><rPr><sz val=\"11\"/>" + font + "def</t></r></is>");
   // Clipped at the end; overlapping ranges write no character twice.
   EXPECT_EQ(runs("abc", "2-9,1-3,0-1", "color=FF0000"),
             "<is><r><rPr><sz val=\"11\"/><color rgb=\"FFFF0000\"/>" + font +
                 "ab</t></r><r><rPr><strike/><sz val=\"11\"/><color rgb=\"FFFF0000\"/>" + font + "c</t></r></is>");
   // Positions count UTF-16 units: the emoji takes two.
-  EXPECT_EQ(runs("\xF0\x9F\x98\x80xy", "2-3"),
-            "<is><r><rPr><sz val=\"11\"/>" + font + "\xF0\x9F\x98\x80</t></r><r><rPr><strike/><sz val=\"11\"/>" + font +
-                "x</t></r><r><rPr><sz val=\"11\"/>" + font + "y</t></r></is>");
+  EXPECT_EQ(runs("\xF0\x9F\x98\x80xy", "2-3"), "<is><r><rPr><sz val=\"11\"/>" + font +
+                                                   "\xF0\x9F\x98\x80</t></r><r><rPr><strike/><sz val=\"11\"/>" + font +
+                                                   "x</t></r><r><rPr><sz val=\"11\"/>" + font + "y</t></r></is>");
 }
 
 TEST(ReportSheetTest, ProgrammingErrorsFailWhenWritten) {

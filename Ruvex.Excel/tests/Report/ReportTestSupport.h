@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "Ruvex.Excel/tests/TempFolder.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/tests/TempFolder.h"
 
 namespace Ruvex::Excel::Report::Testing {
 
@@ -130,14 +130,17 @@ inline std::optional<int> LibreOfficeConvert(const std::vector<std::string>& fil
                                              const std::filesystem::path& work) {
   const std::string filter =
       format == "csv" ? R"(csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1)" : format;
-  std::vector<std::string> argv{kSoffice, "-env:UserInstallation=file://" + (work / "profile").string(), "--headless",
-                                "--norestore", "--convert-to", filter, "--outdir", work.string()};
+  std::vector<std::string> argv{kSoffice,       "-env:UserInstallation=file://" + (work / "profile").string(),
+                                "--headless",   "--norestore",
+                                "--convert-to", filter,
+                                "--outdir",     work.string()};
   argv.insert(argv.end(), files.begin(), files.end());
   return RunProgram(argv, (work / ("convert-" + format + ".log")).string());
 }
 
 // The dump of tests/Report/dump_report.py: one line per fact.
-inline std::optional<std::string> OpenpyxlDump(const std::vector<std::string>& files, const std::filesystem::path& work) {
+inline std::optional<std::string> OpenpyxlDump(const std::vector<std::string>& files,
+                                               const std::filesystem::path& work) {
   const std::string out = (work / "dump.txt").string();
   std::vector<std::string> argv{kPython, std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Report/dump_report.py"};
   argv.insert(argv.end(), files.begin(), files.end());

@@ -75,16 +75,19 @@ TEST(ReportWorkbookTest, PackagePartsInOrderWellFormedWithDeclarations) {
   EXPECT_EQ(pkg.parts.at("xl/theme/theme1.xml"), ReportWorkbook::ThemeXml());
 
   const std::string& workbook = pkg.parts.at("xl/workbook.xml");
-  EXPECT_NE(workbook.find(R"(<sheet name="it&apos;s" sheetId="1" r:id="rId1"/><sheet name="two" sheetId="2" r:id="rId2"/>)"),
-            std::string::npos);
+  EXPECT_NE(
+      workbook.find(R"(<sheet name="it&apos;s" sheetId="1" r:id="rId1"/><sheet name="two" sheetId="2" r:id="rId2"/>)"),
+      std::string::npos);
   const std::string& rels = pkg.parts.at("xl/_rels/workbook.xml.rels");
   EXPECT_NE(rels.find(R"(Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles")"),
             std::string::npos);
   EXPECT_NE(rels.find(R"(Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme")"),
             std::string::npos);
   const std::string& sheetRels = pkg.parts.at("xl/worksheets/_rels/sheet2.xml.rels");
-  EXPECT_NE(sheetRels.find(R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="/tmp/c.xlsx" TargetMode="External"/>)"),
-            std::string::npos);
+  EXPECT_NE(
+      sheetRels.find(
+          R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="/tmp/c.xlsx" TargetMode="External"/>)"),
+      std::string::npos);
   EXPECT_NE(sheetRels.find("Target=\"https://example.com/b?x=1&amp;y=2\""), std::string::npos);
   EXPECT_NE(pkg.parts.at("xl/worksheets/sheet1.xml").find(R"(<sheetView tabSelected="1")"), std::string::npos);
   EXPECT_EQ(pkg.parts.at("xl/worksheets/sheet2.xml").find("tabSelected"), std::string::npos);
@@ -104,13 +107,12 @@ TEST(ReportWorkbookTest, ThemeCarriesTheColourAndFontSchemes) {
   EXPECT_TRUE(theme.starts_with(kDeclaration + "\n<a:theme "));
   EXPECT_EQ(theme.find('\n', kDeclaration.size() + 1), std::string::npos);
   EXPECT_EQ(WellFormedness(theme), "");
-  for (const char* fragment : {R"(<a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)",
-                            R"(<a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1>)",
-                            R"(<a:accent6><a:srgbClr val="70AD47"/></a:accent6>)",
-                            R"(<a:hlink><a:srgbClr val="0563C1"/></a:hlink>)",
-                            R"(<a:folHlink><a:srgbClr val="954F72"/></a:folHlink>)",
-                            R"(<a:latin typeface="Calibri Light")", R"(<a:font script="Jpan" typeface="Yu Gothic"/>)",
-                            R"(<a:ln w="19050")", R"(name="Office Theme")"}) {
+  for (const char* fragment :
+       {R"(<a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1>)",
+        R"(<a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1>)",
+        R"(<a:accent6><a:srgbClr val="70AD47"/></a:accent6>)", R"(<a:hlink><a:srgbClr val="0563C1"/></a:hlink>)",
+        R"(<a:folHlink><a:srgbClr val="954F72"/></a:folHlink>)", R"(<a:latin typeface="Calibri Light")",
+        R"(<a:font script="Jpan" typeface="Yu Gothic"/>)", R"(<a:ln w="19050")", R"(name="Office Theme")"}) {
     EXPECT_NE(theme.find(fragment), std::string::npos) << fragment;
   }
 }

@@ -2,9 +2,9 @@
 
 #include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
-#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Excel/tests/Report/ReportSheetReader.h"
 #include "Ruvex.Excel/tests/Report/TreeReportEntries.h"
+#include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel::Report {
 namespace {
@@ -12,12 +12,12 @@ namespace {
 using namespace std::chrono;
 using namespace Core::Comparison;
 using Testing::CellAt;
-using Testing::RowText;
-using Testing::TextAt;
 using Testing::DifferingBook;
 using Testing::FileEntry;
 using Testing::FolderEntry;
 using Testing::OptText;
+using Testing::RowText;
+using Testing::TextAt;
 
 constexpr std::string_view kTreeWorkDir = "/results/20260101-120000-000-b4kz";
 const LocalDateTime kTreeTime = local_days{2026y / 1 / 1} + 12h;
@@ -40,14 +40,17 @@ TEST_F(TreeReportBuilderTest, EmptyEntriesGiveHeaderHeadAndRootRow) {
   EXPECT_EQ(TextAt(s, 4, "E"), "/data/left/");
   EXPECT_EQ(TextAt(s, 5, "E"), "/data/right");
   for (int r = 2; r <= 5; ++r) EXPECT_EQ(s.Rows[static_cast<std::size_t>(r - 1)].OutlineLevel, 1);
-  EXPECT_EQ(RowText(s, 6), "C: <blank> | D: <blank> | E: <blank> | F: <blank> | G: <blank> | H: <blank> | I: <blank> | "
-                           "J: <blank> | K: <blank>");
+  EXPECT_EQ(RowText(s, 6),
+            "C: <blank> | D: <blank> | E: <blank> | F: <blank> | G: <blank> | H: <blank> | I: <blank> | "
+            "J: <blank> | K: <blank>");
   EXPECT_TRUE(CellAt(s, 6, "E")->Format().Underline());
   EXPECT_EQ(CellAt(s, 6, "E")->Format().Bottom(), "thin:auto");
-  EXPECT_EQ(RowText(s, 7), "C:  【A】  | D: <blank> | E: <blank> | F: <blank> | G: Result | H: 【B】 | I: <blank> | "
-                           "J: <blank> | K: <blank>");
-  EXPECT_EQ(RowText(s, 8), "C: 【A】 | D: left | E: <blank> | F: <blank> | G: <blank> | H: 【B】 | I: right | J: <blank> | "
-                           "K: <blank> | L: <blank>");
+  EXPECT_EQ(RowText(s, 7),
+            "C:  【A】  | D: <blank> | E: <blank> | F: <blank> | G: Result | H: 【B】 | I: <blank> | "
+            "J: <blank> | K: <blank>");
+  EXPECT_EQ(RowText(s, 8),
+            "C: 【A】 | D: left | E: <blank> | F: <blank> | G: <blank> | H: 【B】 | I: right | J: <blank> | "
+            "K: <blank> | L: <blank>");
   EXPECT_EQ(CellAt(s, 8, "C")->ExternalTarget(), std::string(kTreeWorkDir));
   EXPECT_EQ(s.AutoFilter, "B7:L8");
   EXPECT_EQ(s.FrozenRows, 7);
@@ -62,15 +65,17 @@ TEST_F(TreeReportBuilderTest, FolderComparisonRowsAndBookSheets) {
       FileEntry(0, "gone.xlsx", std::nullopt, TreeReportDiff::OnlyA, "", 4),
       FileEntry(0, "bad.xlsx", "bad.xlsx", TreeReportDiff::Failed, "", 5, nullptr, "cannot read bad.xlsx"),
   };
-  ReportWorkbook wb =
-      TreeReportBuilder::Build(entries, "/data/left", "/data/right", kTreeWorkDir, kTreeTime, false, "/out/A", "/out/B");
+  ReportWorkbook wb = TreeReportBuilder::Build(entries, "/data/left", "/data/right", kTreeWorkDir, kTreeTime, false,
+                                               "/out/A", "/out/B");
   const ReportSheet& s = wb.Sheets()[0];
-  EXPECT_EQ(RowText(s, 8), "C: 【A】 | D: left | E: <blank> | F: <blank> | G: differs | H: 【B】 | I: right | J: <blank> | "
-                           "K: <blank> | L: <blank>");
+  EXPECT_EQ(RowText(s, 8),
+            "C: 【A】 | D: left | E: <blank> | F: <blank> | G: differs | H: 【B】 | I: right | J: <blank> | "
+            "K: <blank> | L: <blank>");
   EXPECT_EQ(CellAt(s, 8, "C")->ExternalTarget(), "/out/A");
 
-  EXPECT_EQ(RowText(s, 9), "C: 【A】 | D: left | E: 【A-1】 | F: same.xlsx | G:  | H: 【B】 | I: right | J: 【B-1】 | "
-                           "K: same.xlsx | L: ");
+  EXPECT_EQ(RowText(s, 9),
+            "C: 【A】 | D: left | E: 【A-1】 | F: same.xlsx | G:  | H: 【B】 | I: right | J: 【B-1】 | "
+            "K: same.xlsx | L: ");
   EXPECT_EQ(s.Rows[8].OutlineLevel, 1);
   EXPECT_FALSE(CellAt(s, 9, "G")->InternalTarget());
   EXPECT_EQ(CellAt(s, 9, "E")->ExternalTarget(), "/out/A/same.xlsx");
@@ -81,8 +86,9 @@ TEST_F(TreeReportBuilderTest, FolderComparisonRowsAndBookSheets) {
   EXPECT_TRUE(CellAt(s, 10, "G")->Format().Underline());
   EXPECT_EQ(CellAt(s, 10, "F")->Format().Color(), "FF0000");
 
-  EXPECT_EQ(RowText(s, 11), "C: 【A】 | D: left | E: 【A-4】 | F: gone.xlsx | G: A only | H: <blank> | I: <blank> | "
-                            "J: <blank> | K: (none) | L: ");
+  EXPECT_EQ(RowText(s, 11),
+            "C: 【A】 | D: left | E: 【A-4】 | F: gone.xlsx | G: A only | H: <blank> | I: <blank> | "
+            "J: <blank> | K: (none) | L: ");
   EXPECT_EQ(TextAt(s, 12, "G"), "differs?");
   EXPECT_EQ(TextAt(s, 12, "L"), "cannot read bad.xlsx");
   EXPECT_EQ(CellAt(s, 12, "L")->Format().Color(), "FF0000");
@@ -123,18 +129,21 @@ TEST_F(TreeReportBuilderTest, TreeLevelsOnlyDirectFilesCount) {
   EXPECT_EQ(TextAt(s, 8, "G"), "<blank>");
   EXPECT_EQ(TextAt(s, 9, "E"), "【A1-1】");
   // sub: its own file is identical, its subfolder is not.
-  EXPECT_EQ(RowText(s, 10), "C: 【A2】 | D: left/sub | E: <blank> | F: <blank> | G: <blank> | H: 【B2】 | I: right/sub | "
-                            "J: <blank> | K: <blank> | L: <blank>");
+  EXPECT_EQ(RowText(s, 10),
+            "C: 【A2】 | D: left/sub | E: <blank> | F: <blank> | G: <blank> | H: 【B2】 | I: right/sub | "
+            "J: <blank> | K: <blank> | L: <blank>");
   EXPECT_EQ(CellAt(s, 10, "C")->ExternalTarget(), "/out/A/【A2】sub");
   EXPECT_EQ(s.Rows[9].OutlineLevel, 0);
   EXPECT_EQ(TextAt(s, 12, "D"), "left/sub/deep");
   EXPECT_EQ(TextAt(s, 12, "G"), "differs");
   EXPECT_EQ(TextAt(s, 13, "D"), "left/sub/deep");
   // A folder only in B, and a file in it.
-  EXPECT_EQ(RowText(s, 14), "C: <blank> | D: (none) | E: <blank> | F: <blank> | G: B only | H: 【B4】 | I: right/only b | "
-                            "J: <blank> | K: <blank> | L: <blank>");
-  EXPECT_EQ(RowText(s, 15), "C: <blank> | D: <blank> | E: <blank> | F: (no folder) | G: B only | H: 【B4】 | "
-                            "I: right/only b | J: 【B4-1】 | K: new.xlsx | L: ");
+  EXPECT_EQ(RowText(s, 14),
+            "C: <blank> | D: (none) | E: <blank> | F: <blank> | G: B only | H: 【B4】 | I: right/only b | "
+            "J: <blank> | K: <blank> | L: <blank>");
+  EXPECT_EQ(RowText(s, 15),
+            "C: <blank> | D: <blank> | E: <blank> | F: (no folder) | G: B only | H: 【B4】 | "
+            "I: right/only b | J: 【B4-1】 | K: new.xlsx | L: ");
   // A side whose folder could not be read.
   EXPECT_EQ(TextAt(s, 17, "K"), "(folder unreadable)");
   EXPECT_EQ(TextAt(s, 17, "G"), "differs?");
@@ -145,7 +154,8 @@ TEST_F(TreeReportBuilderTest, TreeLevelsOnlyDirectFilesCount) {
   EXPECT_EQ(CellAt(wb.Sheets()[1], 1, "C")->InternalTarget(), "'Index'!A13");
 
   // Entries out of depth-first order.
-  EXPECT_THROW(TreeReportBuilder::Build({FileEntry(2, "x", "x", TreeReportDiff::Same, "", 1)}, "a", "b", kTreeWorkDir, kTreeTime, true),
+  EXPECT_THROW(TreeReportBuilder::Build({FileEntry(2, "x", "x", TreeReportDiff::Same, "", 1)}, "a", "b", kTreeWorkDir,
+                                        kTreeTime, true),
                std::out_of_range);
 }
 
@@ -164,7 +174,8 @@ TEST_F(TreeReportBuilderTest, MarkAndWord) {
       {FileEntry(0, std::nullopt, "b", TreeReportDiff::OnlyB, "", 1), "B only"},
       {FileEntry(0, "a", "a", TreeReportDiff::Different, "", 1, DifferingBook("S")), "differs"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TreeReportBuilder::Word(TreeReportBuilder::Mark(c.entry)), c.word) << c.entry.ToString();
+  for (const auto& c : cases)
+    EXPECT_EQ(TreeReportBuilder::Word(TreeReportBuilder::Mark(c.entry)), c.word) << c.entry.ToString();
   EXPECT_EQ(TreeReportBuilder::Word({TwoWayContent::Same, TwoWayNaming::PathDiffers}), "path differs");
   EXPECT_EQ(TreeReportBuilder::Word({TwoWayContent::Differs, TwoWayNaming::PathDiffers}), "content and path differ");
   EXPECT_EQ(TreeReportBuilder::Word({TwoWayContent::Moved, TwoWayNaming::Same}), "moved");

@@ -26,8 +26,7 @@ inline Core::Comparison::BookComparison::Ptr DifferingBook(const std::string& sh
   return book;
 }
 
-inline TreeReportEntry FolderEntry(int depth, OptText a, OptText b, std::string dirId,
-                                   OptText error = std::nullopt) {
+inline TreeReportEntry FolderEntry(int depth, OptText a, OptText b, std::string dirId, OptText error = std::nullopt) {
   const OptText outA = a ? OptText("/out/A/【A" + dirId + "】" + *a) : std::nullopt;
   const OptText outB = b ? OptText("/out/B/【B" + dirId + "】" + *b) : std::nullopt;
   const auto diff = a && b ? TreeReportDiff::Same : a ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB;
@@ -36,8 +35,7 @@ inline TreeReportEntry FolderEntry(int depth, OptText a, OptText b, std::string 
 }
 
 inline TreeReportEntry FileEntry(int depth, OptText a, OptText b, TreeReportDiff diff, std::string dirId, int no,
-                                 Core::Comparison::BookComparison::Ptr pair = nullptr,
-                                 OptText error = std::nullopt) {
+                                 Core::Comparison::BookComparison::Ptr pair = nullptr, OptText error = std::nullopt) {
   const OptText outA = a ? OptText("/out/A/" + *a) : std::nullopt;
   const OptText outB = b ? OptText("/out/B/" + *b) : std::nullopt;
   return TreeReportEntry(depth, TreeReportEntryKind::File, a, b, diff, dirId, no, outA, outB, std::move(error),

@@ -9,9 +9,9 @@
 #include "Ruvex.Excel/Report/ReportWorkbook.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
 #include "Ruvex.Excel/Report/TreeReportStream.h"
-#include "Ruvex.Localization/Loc.h"
-#include "Ruvex.Excel/tests/TempFolder.h"
 #include "Ruvex.Excel/tests/Report/TreeReportEntries.h"
+#include "Ruvex.Excel/tests/TempFolder.h"
+#include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel::Report {
 namespace {
@@ -154,8 +154,12 @@ TEST(TreeReportStream, ManyBookSheetsGiveTheBuildersFile) {
   for (int i = 0; i < 60; ++i) {
     const std::string name = "f" + std::to_string(i) + ".xlsx";
     switch (i % 4) {
-      case 0: entries.push_back(FileEntry(0, name, name, TreeReportDiff::Same, "1", i + 1)); break;
-      case 1: entries.push_back(FileEntry(0, name, std::nullopt, TreeReportDiff::OnlyA, "1", i + 1)); break;
+      case 0:
+        entries.push_back(FileEntry(0, name, name, TreeReportDiff::Same, "1", i + 1));
+        break;
+      case 1:
+        entries.push_back(FileEntry(0, name, std::nullopt, TreeReportDiff::OnlyA, "1", i + 1));
+        break;
       case 2:
         entries.push_back(FileEntry(0, name, name, TreeReportDiff::Failed, "1", i + 1, nullptr, "Could not read B"));
         break;

@@ -1,13 +1,13 @@
 // Walking one folder level: the file pairs in display order, one log line each.
 
+#include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
-#include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/FileSheetEdit.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 using Ruvex::Core::Comparison::BookPairComparison;
 using Ruvex::Core::Comparison::TwoWayMarks;
@@ -47,8 +47,10 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
     if (!c.IsMatched()) {
       const bool onA = c.A >= 0;
       BookPairComparison pair;
-      if (onA) pair.NameA = batch.NamesA.at(c.A);
-      else pair.NameB = batch.NamesB.at(c.B);
+      if (onA)
+        pair.NameA = batch.NamesA.at(c.A);
+      else
+        pair.NameB = batch.NamesB.at(c.B);
       BatchLog(env, BatchLine(TwoWayCliText::BookSide(relA, pair.NameA, sepA, false),
                               TwoWayCliText::BookSide(relB, pair.NameB, sepB, false)) +
                         "  " + TwoWayCliText::BookResult(pair, TwoWayMarks::Of(pair)));
@@ -93,10 +95,10 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
     if (book.RejectedPasswords)
       env.RejectedPasswords.insert(env.RejectedPasswords.end(), book.RejectedPasswords->begin(),
                                    book.RejectedPasswords->end());
-    const std::string labelA = batch.RelA && !batch.RelA->empty() ? TreeComparisonRunner::ChildLabel(*batch.RelA, nameA)
-                                                                 : nameA;
-    const std::string labelB = batch.RelB && !batch.RelB->empty() ? TreeComparisonRunner::ChildLabel(*batch.RelB, nameB)
-                                                                 : nameB;
+    const std::string labelA =
+        batch.RelA && !batch.RelA->empty() ? TreeComparisonRunner::ChildLabel(*batch.RelA, nameA) : nameA;
+    const std::string labelB =
+        batch.RelB && !batch.RelB->empty() ? TreeComparisonRunner::ChildLabel(*batch.RelB, nameB) : nameB;
     // Most pairs have nothing to tell; merging their empty notices adds nothing.
     if (!book.Diagnostics.IsEmpty())
       env.Diagnostics.push_back(book.Diagnostics.WithFuzzyFallbackBooksLabeled(

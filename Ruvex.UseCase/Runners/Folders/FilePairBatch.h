@@ -27,7 +27,7 @@ struct FilePairBatch {
   std::vector<std::string> NamesA;
   std::vector<std::string> NamesB;
   FileEditLookup TryGetFileEdit;
-  std::string DirA;   // receives the level's A copies
+  std::string DirA;  // receives the level's A copies
   std::string DirB;
   std::string DirId;  // "" in a flat folder run
   int Depth = 0;

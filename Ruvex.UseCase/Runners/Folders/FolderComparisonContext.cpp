@@ -103,8 +103,10 @@ int FolderComparisonContext::CarryOverEditsFrom(const FolderComparisonContext& o
 void FolderComparisonContext::PruneAdjustmentsToPairing(const Core::Matching::Pairing& filePairing) {
   const auto matched = Core::Matching::Pairings::MatchedSet(filePairing);
   for (auto& [key, edit] : FileEdits) {
-    if (!matched.contains(key)) edit->ClearAdjustments();
-    else edit->PruneAdjustmentsToPairing();
+    if (!matched.contains(key))
+      edit->ClearAdjustments();
+    else
+      edit->PruneAdjustmentsToPairing();
   }
 }
 

@@ -28,8 +28,8 @@ struct FolderEditSnapshot {
 class FolderComparisonContext {
  public:
   FolderComparisonContext(std::string folderA, std::string folderB, std::vector<std::string> filesA,
-                          std::vector<std::string> filesB, Core::Comparison::ComparisonOptions options, Core::Matching::Pairing autoPairing,
-                          bool fellBack);
+                          std::vector<std::string> filesB, Core::Comparison::ComparisonOptions options,
+                          Core::Matching::Pairing autoPairing, bool fellBack);
 
   const std::string FolderA;
   const std::string FolderB;

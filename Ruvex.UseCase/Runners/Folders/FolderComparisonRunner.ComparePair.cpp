@@ -40,8 +40,7 @@ MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, con
     if (edit) edit->RetryFuzzyMatchingIfAbandoned(env.Options);
     std::vector<ReadFailure> failures;
     OptText unread;
-    const std::optional<Core::Matching::Pairing> pairing =
-        edit ? std::optional(edit->SheetPairing()) : std::nullopt;
+    const std::optional<Core::Matching::Pairing> pairing = edit ? std::optional(edit->SheetPairing()) : std::nullopt;
     const auto prepared =
         ReadPair(srcA, srcB, env.Options, env.Passwords, pairing, unread, failures, "Folder.Book", true);
     if (!prepared)
@@ -60,8 +59,8 @@ MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, con
     settings.ResetPaintedViews = env.ResetPaintedViews;
     settings.WriteOutputs = env.WriteOutputs;
     settings.ShowLegend = env.ShowLegend;
-    auto result = BookComparisonRunner::Execute(context, edit ? edit->SheetPairing() : context.AutoPairing,
-                                                env.WorkDir, env.Colors, settings);
+    auto result = BookComparisonRunner::Execute(context, edit ? edit->SheetPairing() : context.AutoPairing, env.WorkDir,
+                                                env.Colors, settings);
     MatchedBook book;
     book.BookPair.NameA = nameA;
     book.BookPair.NameB = nameB;

@@ -11,29 +11,25 @@
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Report/TreeReportStream.h"
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
-#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/LocalClock.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
+#include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace fs = std::filesystem;
 using Ruvex::Localization::Loc;
 
 namespace Ruvex::UseCase {
 
-FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonContext* context,
-                                                       const Core::Matching::Pairing* pairing,
-                                                       const std::string& outputDir, const Excel::PaintColors* colors,
-                                                       const PasswordMap* passwords, Core::Common::IProgress* progress,
-                                                       const LogSink& log,
-                                                       const std::optional<Core::Comparison::ComparisonOptions>& options,
-                                                       bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                                       const MatchedPairStep& compareMatched,
-                                                       const RunStream& stream) {
+FolderComparisonResult FolderComparisonRunner::Execute(
+    const FolderComparisonContext* context, const Core::Matching::Pairing* pairing, const std::string& outputDir,
+    const Excel::PaintColors* colors, const PasswordMap* passwords, Core::Common::IProgress* progress,
+    const LogSink& log, const std::optional<Core::Comparison::ComparisonOptions>& options, bool resetPaintedViews,
+    bool writeOutputs, bool showLegend, const MatchedPairStep& compareMatched, const RunStream& stream) {
   if (!context) throw Core::Common::ArgumentNullException("ctx");
   if (!pairing) throw Core::Common::ArgumentNullException("pairing");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
@@ -118,15 +114,11 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
   if (!writeOutputs) {
     if (progress) progress->Report(1.0);
     RunnerScaffold::LogSection(log, "Log.Done");
-    return FolderComparisonResult{comparison, {}, std::nullopt, std::nullopt, std::nullopt, merged,
-                                  env.RejectedPasswords};
+    return FolderComparisonResult{comparison,   {},     std::nullopt,         std::nullopt,
+                                  std::nullopt, merged, env.RejectedPasswords};
   }
   const std::string report = RunnerScaffold::WriteReport(
-      outputDir,
-      [&](const std::string& path) {
-        index->Save(path, CurrentLocalTime());
-      },
-      progress, log);
+      outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, progress, log);
   return FolderComparisonResult{comparison, outputs, report, rootA, rootB, merged, env.RejectedPasswords};
 }
 

@@ -8,8 +8,8 @@
 #include "Ruvex.Core/Matching/FileNameFuzzyMatcher.h"
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 
 namespace Ruvex::UseCase {

@@ -15,12 +15,12 @@
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/Utf8.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Painting/OutputNaming.h"
-#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
+#include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Telemetry/FailureClassifier.h"
 
@@ -226,8 +226,7 @@ std::vector<std::string> FolderComparisonRunner::RejectedPasswords(const std::ve
   return paths;
 }
 
-FolderComparisonRunner::OptText FolderComparisonRunner::CopyAsIs(const std::string& source,
-                                                                 const std::string& target) {
+FolderComparisonRunner::OptText FolderComparisonRunner::CopyAsIs(const std::string& source, const std::string& target) {
   if (IsVirtual(source)) return std::nullopt;
   try {
     const std::string folder = fs::path(target).parent_path().string();
@@ -263,20 +262,19 @@ FolderComparisonRunner::OptText FolderComparisonRunner::CopyAsIs(const std::stri
 
 MatchedBook FolderComparisonRunner::Unread(const OptText& nameA, const OptText& nameB, const std::string& unreadText,
                                            const std::string& pathA, const std::string& pathB,
-                                           const std::vector<ReadFailure>& failures,
-                                           const std::string& resultFolder, const Excel::PaintOutputSpec& spec,
-                                           bool copy) {
+                                           const std::vector<ReadFailure>& failures, const std::string& resultFolder,
+                                           const Excel::PaintOutputSpec& spec, bool copy) {
   MatchedBook book;
   book.BookPair = BookPairComparison{nameA, nameB, nullptr, unreadText, {}};
   book.RejectedPasswords = RejectedPasswords(failures);
   if (copy) {
     const std::string id = Excel::OutputNaming::IdOf(resultFolder);
-    const auto copyA =
-        CopyAsIs(pathA, (fs::path(spec.DirA) / Excel::OutputNaming::WithId(spec.PrefixA + LastSegmentOfPath(pathA), id))
-                            .string());
-    const auto copyB =
-        CopyAsIs(pathB, (fs::path(spec.DirB) / Excel::OutputNaming::WithId(spec.PrefixB + LastSegmentOfPath(pathB), id))
-                            .string());
+    const auto copyA = CopyAsIs(
+        pathA,
+        (fs::path(spec.DirA) / Excel::OutputNaming::WithId(spec.PrefixA + LastSegmentOfPath(pathA), id)).string());
+    const auto copyB = CopyAsIs(
+        pathB,
+        (fs::path(spec.DirB) / Excel::OutputNaming::WithId(spec.PrefixB + LastSegmentOfPath(pathB), id)).string());
     if (copyA) book.OutputPaths.push_back(*copyA);
     if (copyB) book.OutputPaths.push_back(*copyB);
     const auto failed = [&](char side) {
@@ -291,8 +289,7 @@ MatchedBook FolderComparisonRunner::Unread(const OptText& nameA, const OptText& 
 TreeReportEntry FolderComparisonRunner::FileEntry(int depth, const std::string& dirId, int fileNo,
                                                   const BookPairComparison& pair,
                                                   const std::vector<std::string>& outputs, const std::string& srcA,
-                                                  const std::string& srcB, const OptText& copyA,
-                                                  const OptText& copyB) {
+                                                  const std::string& srcB, const OptText& copyA, const OptText& copyB) {
   if (pair.Error)
     return TreeReportEntry(depth, TreeReportEntryKind::File, pair.NameA, pair.NameB, TreeReportDiff::Failed, dirId,
                            fileNo, copyA, copyB, pair.Error, nullptr, std::nullopt, std::nullopt);
@@ -328,16 +325,20 @@ TreeReportEntry FolderComparisonRunner::OnlySideFileEntry(int depth, const std::
       written = copied;
     } else {
       code = std::make_error_code(std::errc::io_error);
-      if (fs::exists(fs::symlink_status(target))) code = std::make_error_code(std::errc::file_exists);
-      else if (::access(source.c_str(), R_OK) != 0) code = std::error_code(errno, std::generic_category());
+      if (fs::exists(fs::symlink_status(target)))
+        code = std::make_error_code(std::errc::file_exists);
+      else if (::access(source.c_str(), R_OK) != 0)
+        code = std::error_code(errno, std::generic_category());
     }
-    if (written) outputs.push_back(*written);
-    else error = WithoutPaths(source + ": " + code.message(), {source});
+    if (written)
+      outputs.push_back(*written);
+    else
+      error = WithoutPaths(source + ": " + code.message(), {source});
   }
   const bool onA = side == 'A';
   return TreeReportEntry(depth, TreeReportEntryKind::File, onA ? OptText(name) : std::nullopt,
-                         onA ? std::nullopt : OptText(name), onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB,
-                         dirId, fileNo, onA ? written : std::nullopt, onA ? std::nullopt : written, error, nullptr,
+                         onA ? std::nullopt : OptText(name), onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, dirId,
+                         fileNo, onA ? written : std::nullopt, onA ? std::nullopt : written, error, nullptr,
                          std::nullopt, std::nullopt);
 }
 

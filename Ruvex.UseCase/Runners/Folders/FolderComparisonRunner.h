@@ -13,19 +13,19 @@
 #include <string_view>
 #include <vector>
 
+#include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Books/FolderComparison.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/PaintOutputSpec.h"
 #include "Ruvex.Excel/Report/TreeReportEntry.h"
-#include "Ruvex.Core/Common/Progress.h"
-#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.UseCase/RunLog/LogEntry.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonContext.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonResult.h"
-#include "Ruvex.UseCase/RunLog/LogEntry.h"
-#include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/MatchedBook.h"
 #include "Ruvex.UseCase/Runners/Folders/ReadFailure.h"
+#include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 
 namespace Ruvex::UseCase {
 
@@ -52,8 +52,7 @@ class FolderComparisonRunner {
                                         const LogSink& log,
                                         const std::optional<Core::Comparison::ComparisonOptions>& options,
                                         bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                        const MatchedPairStep& compareMatched = {},
-                                        const RunStream& stream = {});
+                                        const MatchedPairStep& compareMatched = {}, const RunStream& stream = {});
   // Reads both files of a matched pair (a side that cannot be read makes the
   // pair unread: both files copied as they are), compares them with the user's
   // sheet edit when there is one, and paints both copies as `spec` names them.
@@ -116,8 +115,7 @@ class FolderComparisonRunner {
   static Excel::Report::TreeReportEntry FileEntry(int depth, const std::string& dirId, int fileNo,
                                                   const Core::Comparison::BookPairComparison& pair,
                                                   const std::vector<std::string>& outputs, const std::string& srcA,
-                                                  const std::string& srcB, const OptText& copyA,
-                                                  const OptText& copyB);
+                                                  const std::string& srcB, const OptText& copyA, const OptText& copyB);
   // The index row of a file on one side only, copied into the output folder
   // when `copy` is set (the target joins `outputs`).
   static Excel::Report::TreeReportEntry OnlySideFileEntry(int depth, const std::string& dirId, int fileNo, char side,

@@ -43,8 +43,8 @@ std::size_t PairComparisonKeeper::SameShape::operator()(const SheetPtr& sheet) c
 bool PairComparisonKeeper::SameShape::operator()(const SheetPtr& x, const SheetPtr& y) const noexcept {
   return x->Name() == y->Name() && x->RowCount() == y->RowCount() && x->ColumnCount() == y->ColumnCount() &&
          x->Kind() == y->Kind() && x->ObjectsUnreadable() == y->ObjectsUnreadable() &&
-         x->ChartsUnreadable() == y->ChartsUnreadable() && x->Objects() == y->Objects() &&
-         x->Charts() == y->Charts() && &x->UncachedFormulaCells() == &y->UncachedFormulaCells();
+         x->ChartsUnreadable() == y->ChartsUnreadable() && x->Objects() == y->Objects() && x->Charts() == y->Charts() &&
+         &x->UncachedFormulaCells() == &y->UncachedFormulaCells();
 }
 
 PairComparisonKeeper::SheetPtr PairComparisonKeeper::Shared(const SheetPtr& sheet) {

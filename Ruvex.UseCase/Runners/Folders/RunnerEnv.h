@@ -25,10 +25,9 @@ struct RunnerEnv;
 
 // Reads, compares and paints one matched file pair (with the user's sheet edit
 // when there is one) into the copies `spec` names; never throws for the pair.
-using MatchedPairStep =
-    std::function<MatchedBook(const std::string& pathA, const std::string& pathB, const std::string& nameA,
-                              const std::string& nameB, FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
-                              Core::Common::IProgress* progress, const RunnerEnv& env)>;
+using MatchedPairStep = std::function<MatchedBook(
+    const std::string& pathA, const std::string& pathB, const std::string& nameA, const std::string& nameB,
+    FileSheetEdit* edit, const Excel::PaintOutputSpec& spec, Core::Common::IProgress* progress, const RunnerEnv& env)>;
 
 // Hands a run's pairs and written files on as they come, for a caller that
 // must not hold a run of thousands of pairs in memory: with `PairDone` set, the

@@ -17,7 +17,6 @@ struct TreeComparisonContext::AutoPairings {
   bool FellBack = false;
 };
 
-
 TreeComparisonContext::TreeComparisonContext(DirInfo::Ptr dirA, DirInfo::Ptr dirB,
                                              Core::Comparison::ComparisonOptions options)
     : TreeComparisonContext(dirA, dirB, options, [&] {
@@ -82,8 +81,10 @@ FileSheetEdit* TreeComparisonContext::TryGetFileEdit(int a, int b) const {
 std::set<std::pair<int, int>> TreeComparisonContext::PruneOwnAdjustments() {
   const auto matchedFiles = Pairings::MatchedSet(FilePairing);
   for (auto& [key, edit] : FileEdits) {
-    if (!matchedFiles.contains(key)) edit->ClearAdjustments();
-    else edit->PruneAdjustmentsToPairing();
+    if (!matchedFiles.contains(key))
+      edit->ClearAdjustments();
+    else
+      edit->PruneAdjustmentsToPairing();
   }
   auto matchedDirs = Pairings::MatchedSet(SubdirPairing);
   for (auto& [key, child] : SubdirChildren)
@@ -175,7 +176,8 @@ int TreeComparisonContext::CarryOverEditsFrom(const TreeComparisonContext& old, 
 
 TreeEditSnapshot TreeComparisonContext::CaptureEditState() const {
   TreeEditSnapshot snapshot{Core::Common::SharedCollection<Pairing>(FilePairing),
-                            Core::Common::SharedCollection<Pairing>(SubdirPairing), {},
+                            Core::Common::SharedCollection<Pairing>(SubdirPairing),
+                            {},
                             FileEditStates::Capture(FileEdits)};
   for (const auto& [key, child] : SubdirChildren) snapshot.Children.emplace(key, child->CaptureEditState());
   return snapshot;

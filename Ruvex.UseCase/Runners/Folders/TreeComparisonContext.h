@@ -15,9 +15,9 @@
 
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
-#include "Ruvex.UseCase/Runners/Folders/DirInfo.h"
 #include "Ruvex.UseCase/Runners/FileEditState.h"
 #include "Ruvex.UseCase/Runners/FileSheetEdit.h"
+#include "Ruvex.UseCase/Runners/Folders/DirInfo.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonContext.h"
 
 namespace Ruvex::UseCase {

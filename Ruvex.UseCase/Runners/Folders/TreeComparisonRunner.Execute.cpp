@@ -11,15 +11,15 @@
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Report/TreeReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
+#include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
-#include "Ruvex.UseCase/Platform/FileSystem.h"
-#include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
-#include "Ruvex.UseCase/Runners/RunnerScaffold.h"
-#include "Ruvex.UseCase/LocalClock.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
+#include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 
 namespace fs = std::filesystem;
 using Ruvex::Core::Comparison::BookPairComparison;
@@ -69,26 +69,28 @@ void EndTreeLevel(const RunnerEnv& env) {
 
 std::optional<std::string> TreeComparisonRunner::UnreadOneSide(RunnerEnv& env, char side, const DirInfo& folder) {
   if (!folder.Unreadable()) return std::nullopt;
-  env.Diagnostics.push_back(Excel::BookReadDiagnostics::Empty().WithUnreadableFolder(std::string(1, side), folder.Path()));
+  env.Diagnostics.push_back(
+      Excel::BookReadDiagnostics::Empty().WithUnreadableFolder(std::string(1, side), folder.Path()));
   return UnreadFolderText({side});
 }
 
-TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, char side, const std::string& outputFolder,
-                                                       int folderId, int& counter, RunnerEnv& env, int depth,
-                                                       const std::string& label) {
+TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, char side,
+                                                       const std::string& outputFolder, int folderId, int& counter,
+                                                       RunnerEnv& env, int depth, const std::string& label) {
   const std::string rel = FilePairBatch::RelDir(label);
   const std::string sep = FilePairBatch::RelSeparator(label);
   std::vector<BookPairComparison> books;
   for (std::size_t i = 0; i < folder.Files().size(); ++i) {
     const std::string& name = folder.FileNames()[i];
-    const auto entry = FolderComparisonRunner::OnlySideFileEntry(depth, std::to_string(folderId),
-                                                                 static_cast<int>(i) + 1, side, folder.Files()[i], name,
-                                                                 outputFolder, env.ComparisonId, env.Outputs,
-                                                                 env.WriteOutputs);
+    const auto entry = FolderComparisonRunner::OnlySideFileEntry(
+        depth, std::to_string(folderId), static_cast<int>(i) + 1, side, folder.Files()[i], name, outputFolder,
+        env.ComparisonId, env.Outputs, env.WriteOutputs);
     if (env.Report) env.Report->Add(entry);
     BookPairComparison pair;
-    if (side == 'A') pair.NameA = name;
-    else pair.NameB = name;
+    if (side == 'A')
+      pair.NameA = name;
+    else
+      pair.NameB = name;
     if (env.Log) {
       const auto a = TwoWayCliText::BookSide(rel, pair.NameA, sep, false);
       const auto b = TwoWayCliText::BookSide(rel, pair.NameB, sep, false);
@@ -106,14 +108,15 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
     const std::string out = TreeOutputFolder(outputFolder, side, id, name);
     CreateTreeOutputFolder(env, out);
     if (env.Report)
-      env.Report->Add(TreeFolderEntry(depth, side == 'A' ? std::optional(name) : std::nullopt,
-                                      side == 'A' ? std::nullopt : std::optional(name),
-                                      side == 'A' ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
-                                      side == 'A' ? std::optional(out) : std::nullopt,
-                                      side == 'A' ? std::nullopt : std::optional(out)));
+      env.Report->Add(TreeFolderEntry(
+          depth, side == 'A' ? std::optional(name) : std::nullopt, side == 'A' ? std::nullopt : std::optional(name),
+          side == 'A' ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
+          side == 'A' ? std::optional(out) : std::nullopt, side == 'A' ? std::nullopt : std::optional(out)));
     DirPairComparison pair;
-    if (side == 'A') pair.NameA = name;
-    else pair.NameB = name;
+    if (side == 'A')
+      pair.NameA = name;
+    else
+      pair.NameB = name;
     BeginTreeLevel(env, &pair);
     auto subtree = MirrorOneSideNode(*sub, side, out, id, counter, env, depth + 1, ChildLabel(label, name));
     EndTreeLevel(env);
@@ -182,21 +185,22 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
       CreateTreeOutputFolder(env, out);
       std::size_t at = 0;
       if (env.Report)
-        at = env.Report->Add(TreeFolderEntry(depth, onA ? std::optional(name) : std::nullopt,
-                                             onA ? std::nullopt : std::optional(name),
-                                             onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
-                                             onA ? std::optional(out) : std::nullopt,
-                                             onA ? std::nullopt : std::optional(out)));
+        at = env.Report->Add(
+            TreeFolderEntry(depth, onA ? std::optional(name) : std::nullopt, onA ? std::nullopt : std::optional(name),
+                            onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, id,
+                            onA ? std::optional(out) : std::nullopt, onA ? std::nullopt : std::optional(out)));
       DirPairComparison pair;
-      if (onA) pair.NameA = name;
-      else pair.NameB = name;
+      if (onA)
+        pair.NameA = name;
+      else
+        pair.NameB = name;
       // Known before the walk; the notice is added after it, as the notices' order has it.
       if (sub.Unreadable()) pair.Error = UnreadFolderText({side});
       tallyEntry(pair);
       differs = true;
       BeginTreeLevel(env, &pair);
-      auto subtree = MirrorOneSideNode(sub, side, out, id, counter, env, depth + 1,
-                                       ChildLabel(onA ? labelA : labelB, name));
+      auto subtree =
+          MirrorOneSideNode(sub, side, out, id, counter, env, depth + 1, ChildLabel(onA ? labelA : labelB, name));
       EndTreeLevel(env);
       pair.Error = UnreadOneSide(env, side, sub);
       if (pair.Error && env.Report) env.Report->OpenFolder(at).Error = pair.Error;
@@ -212,7 +216,8 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
     CreateTreeOutputFolder(env, childA);
     CreateTreeOutputFolder(env, childB);
     std::size_t at = 0;
-    if (env.Report) at = env.Report->Add(TreeFolderEntry(depth, nameA, nameB, TreeReportDiff::Same, id, childA, childB));
+    if (env.Report)
+      at = env.Report->Add(TreeFolderEntry(depth, nameA, nameB, TreeReportDiff::Same, id, childA, childB));
     TreeComparisonContext& child = context.SubdirChild(c.A, c.B);
     std::vector<char> unread;
     if (child.DirA->Unreadable()) unread.push_back('A');
@@ -324,8 +329,9 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
   if (stream) outputs.clear();
   if (log) {
     log(LogEntry{""});
-    const auto mark = stream ? Core::Comparison::TwoWayMark{streamed.Tree.Content(), Core::Comparison::TwoWayNaming::Same}
-                             : Core::Comparison::TwoWayMarks::Of(tree);
+    const auto mark = stream
+                          ? Core::Comparison::TwoWayMark{streamed.Tree.Content(), Core::Comparison::TwoWayNaming::Same}
+                          : Core::Comparison::TwoWayMarks::Of(tree);
     log(LogEntry{ProgressText::ResultLine("Line.TreeResult", TwoWayCliText::Format(mark))});
   }
   auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
@@ -338,11 +344,7 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
     return TreeComparisonResult{tree, {}, std::nullopt, std::nullopt, std::nullopt, merged, env.RejectedPasswords};
   }
   const std::string report = RunnerScaffold::WriteReport(
-      outputDir,
-      [&](const std::string& path) {
-        index->Save(path, CurrentLocalTime());
-      },
-      progress, log);
+      outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, progress, log);
   return TreeComparisonResult{tree, outputs, report, rootA, rootB, merged, env.RejectedPasswords};
 }
 

@@ -1,9 +1,9 @@
 // Preparing a tree comparison and telling whether it still fits the disk.
 
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
-#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 
 namespace Ruvex::UseCase {
 

@@ -10,15 +10,15 @@
 #include <optional>
 #include <vector>
 
-#include "Ruvex.Core/Comparison/ComparisonOptions.h"
-#include "Ruvex.Core/Comparison/Books/TwoWayMarkTally.h"
 #include "Ruvex.Core/Common/Progress.h"
+#include "Ruvex.Core/Comparison/Books/TwoWayMarkTally.h"
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
-#include "Ruvex.UseCase/Runners/Folders/DirInfo.h"
 #include "Ruvex.UseCase/RunLog/LogEntry.h"
+#include "Ruvex.UseCase/Runners/Folders/DirInfo.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
-#include "Ruvex.UseCase/Runners/Folders/TreeComparisonResult.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonContext.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonResult.h"
 
 namespace Ruvex::UseCase {
 
@@ -76,9 +76,8 @@ class TreeComparisonRunner {
                                                       const std::string& labelA, const std::string& labelB,
                                                       StreamedMarks* streamed, bool& hasDiff);
   static Core::Comparison::TreeComparison MirrorOneSideNode(const DirInfo& folder, char side,
-                                                            const std::string& outputFolder, int folderId,
-                                                            int& counter, RunnerEnv& env, int depth,
-                                                            const std::string& label);
+                                                            const std::string& outputFolder, int folderId, int& counter,
+                                                            RunnerEnv& env, int depth, const std::string& label);
   static std::optional<std::string> UnreadOneSide(RunnerEnv& env, char side, const DirInfo& folder);
 };
 

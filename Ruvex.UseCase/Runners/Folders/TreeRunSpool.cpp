@@ -2,16 +2,16 @@
 
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
-#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 
 namespace Ruvex::UseCase {
 
+using Core::Common::Platform::SpoolFile;
 using Core::Comparison::TwoWayContent;
 using Core::Comparison::TwoWayMark;
 using Core::Comparison::TwoWayMarks;
 using Core::Comparison::TwoWayNaming;
-using Core::Common::Platform::SpoolFile;
 
 namespace {
 
@@ -34,8 +34,10 @@ TreeRunSpool::TreeRunSpool(std::string folder, bool record, TextForm text)
 }
 
 void TreeRunSpool::TextBuffer::Reset(const std::string& folder) {
-  if (!File) File = std::make_unique<SpoolFile>(folder, kTreeTextSpoolError);
-  else File->Clear();
+  if (!File)
+    File = std::make_unique<SpoolFile>(folder, kTreeTextSpoolError);
+  else
+    File->Clear();
 }
 
 RunStream TreeRunSpool::Stream() {
@@ -115,8 +117,7 @@ void TreeRunSpool::Add(const Core::Comparison::BookPairComparison& pair) {
     }
     case TextForm::Kind::NameStatus:
       if (text_.ShowAll || mark.Any())
-        AppendText(
-            TwoWayCliText::BookPairLine(pair, mark, level.DisplayA, level.DisplayB, sepA_, sepB_).Text + "\n");
+        AppendText(TwoWayCliText::BookPairLine(pair, mark, level.DisplayA, level.DisplayB, sepA_, sepB_).Text + "\n");
       break;
   }
 }
@@ -124,8 +125,8 @@ void TreeRunSpool::Add(const Core::Comparison::BookPairComparison& pair) {
 void TreeRunSpool::EndPairs() {
   Level& level = levels_.back();
   const Core::Comparison::DirPairComparison* dir = level.Dir ? &*level.Dir : nullptr;
-  const TwoWayMark mark = dir ? TwoWayMarks::OfRow(*dir, level.Files.Content())
-                              : TwoWayMark{level.Files.Content(), TwoWayNaming::Same};
+  const TwoWayMark mark =
+      dir ? TwoWayMarks::OfRow(*dir, level.Files.Content()) : TwoWayMark{level.Files.Content(), TwoWayNaming::Same};
   const auto line = TwoWayCliText::FolderLine(dir, level.RelA, level.RelB, mark);
   if (record_) {
     const std::vector<DiffTextRenderer::TextNode> nodes{DiffTextRenderer::TextNode(line, false)};

@@ -56,8 +56,8 @@ class TreeRunSpool {
   using OptText = std::optional<std::string>;
   struct Level {
     std::optional<Core::Comparison::DirPairComparison> Dir;  // none for the top
-    OptText RelA, RelB;          // the folder as the full text and the rows show it
-    OptText DisplayA, DisplayB;  // and as the name-status lines show it
+    OptText RelA, RelB;                                      // the folder as the full text and the rows show it
+    OptText DisplayA, DisplayB;                              // and as the name-status lines show it
     Core::Comparison::TwoWayMarkTally Files;
     bool AnyPair = false;
     bool Apart = false;  // a pair shows lines below it

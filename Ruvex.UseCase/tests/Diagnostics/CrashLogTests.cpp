@@ -19,9 +19,7 @@ namespace {
 
 const DateTimeOffset kTime = *DateTimeOffset::ParseIso8601("2025-03-04T09:05:07.042+09:00");
 
-std::exception_ptr Failure(const std::string& message) {
-  return std::make_exception_ptr(std::runtime_error(message));
-}
+std::exception_ptr Failure(const std::string& message) { return std::make_exception_ptr(std::runtime_error(message)); }
 
 }  // namespace
 

@@ -71,7 +71,7 @@ TEST(JsonWriter, TextsAreEscapedMinimally) {
       {"a\tb\nc\rd\be\ff", R"("a\tb\nc\rd\be\ff")"},
       {"say \"hi\" \\ bye", R"("say \"hi\" \\ bye")"},
       {std::string("\x01\x1f\x7f", 3), R"("\u0001\u001F\u007F")"},
-      {"\xC2\x85", R"("\u0085")"},   // a C1 control
+      {"\xC2\x85", R"("\u0085")"},                   // a C1 control
       {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},  // outside the basic plane, as UTF-8
       {"\u2028", "\"\u2028\""},
       {"bad\xFFtext", "\"bad\xEF\xBF\xBDtext\""},  // invalid UTF-8 becomes U+FFFD

@@ -44,8 +44,8 @@ TEST(ProcessRunner, ExitCodeAndBothStreamsAreReported) {
 }
 
 TEST(ProcessRunner, EachArgumentReachesTheProgramUnchanged) {
-  const std::vector<std::string> args = {"[%s]\n", "a b", "\"quoted\"", "x; rm -rf y", "", "$(id)", "back\\slash",
-                                         "-n", "it's", "日本 語"};
+  const std::vector<std::string> args = {"[%s]\n", "a b",         "\"quoted\"", "x; rm -rf y", "",
+                                         "$(id)",  "back\\slash", "-n",         "it's",        "日本 語"};
   const auto outcome = ProcessRunner::Run("/usr/bin/printf", args, 5s);
   ASSERT_TRUE(outcome.Succeeded()) << outcome.StdErr;
   std::string expected;
@@ -146,7 +146,11 @@ TEST(ProcessRunner, FormatCommandLineQuotesOnlyWhatHoldsWhiteSpace) {
       {{"/Users/a/Library/Application Support/x"}, "claude \"/Users/a/Library/Application Support/x\""},
       {{""}, "claude \"\""},
       {{"say\"hi\\"}, "claude say\"hi\\"},
-      {{"no\xC2\xA0" "break", "tab\there"}, "claude \"no\xC2\xA0" "break\" \"tab\there\""},
+      {{"no\xC2\xA0"
+        "break",
+        "tab\there"},
+       "claude \"no\xC2\xA0"
+       "break\" \"tab\there\""},
   };
   for (const auto& c : cases) EXPECT_EQ(ProcessRunner::FormatCommandLine("claude", c.args), c.text);
 }

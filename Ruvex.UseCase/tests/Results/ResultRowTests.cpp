@@ -18,8 +18,8 @@ using Core::Comparison::TwoWayNaming;
 using Node = DiffTextRenderer::TextNode;
 
 LineText ItemLine(const std::string& kind, std::optional<std::string> nameA, std::optional<std::string> nameB) {
-  RowPart part{kind, std::nullopt, SideValue::Name(nameA), SideValue::Name(nameB), std::nullopt, std::nullopt,
-               std::nullopt};
+  RowPart part{kind,         std::nullopt, SideValue::Name(nameA), SideValue::Name(nameB), std::nullopt,
+               std::nullopt, std::nullopt};
   return LineText{kind, std::move(part)};
 }
 
@@ -44,7 +44,8 @@ TEST(ResultRowWords, AbsenceWordsKindsAndSegments) {
   EXPECT_EQ(ComparisonRow::Segment("sheet", "S"), "S");
   EXPECT_EQ(ComparisonRow::Segment("Macro", "M"), "M");
 
-  const auto stored = StoredMark::Of(Core::Comparison::TwoWayMark{TwoWayContent::MaybeDiffers, TwoWayNaming::NameDiffers});
+  const auto stored =
+      StoredMark::Of(Core::Comparison::TwoWayMark{TwoWayContent::MaybeDiffers, TwoWayNaming::NameDiffers});
   EXPECT_EQ(stored.content, "maybeDiffers");
   EXPECT_EQ(stored.naming, "nameDiffers");
   EXPECT_FALSE(stored.IsThreeWay());
@@ -52,8 +53,8 @@ TEST(ResultRowWords, AbsenceWordsKindsAndSegments) {
 }
 
 TEST(ResultRowWords, FolderNames) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"./x/y", "x/y"}, {".\\x", "x"}, {"./", "."}, {".", "."}, {"dir", "dir"}, {"", "."}};
+  const std::pair<std::string, std::string> cases[] = {{"./x/y", "x/y"}, {".\\x", "x"},  {"./", "."},
+                                                       {".", "."},       {"dir", "dir"}, {"", "."}};
   for (const auto& [path, name] : cases) EXPECT_EQ(SideValue::FolderName(path), name) << path;
 }
 
@@ -65,7 +66,9 @@ TEST(DiffTextRenderer, SmallTexts) {
   EXPECT_EQ(DiffTextRenderer::ColumnGap(25), "(Z|AA)");
   EXPECT_EQ(DiffTextRenderer::Value(std::nullopt), "");
   EXPECT_EQ(DiffTextRenderer::Value(""), "");
-  EXPECT_EQ(DiffTextRenderer::Value("a\r\nb\rc\nd\fe\xC2\x85" "f\xE2\x80\xA8g\xE2\x80\xA9h"), "a b c d e f g h");
+  EXPECT_EQ(DiffTextRenderer::Value("a\r\nb\rc\nd\fe\xC2\x85"
+                                    "f\xE2\x80\xA8g\xE2\x80\xA9h"),
+            "a b c d e f g h");
   EXPECT_EQ(DiffTextRenderer::Value("\r\n\r\n"), "  ");
   EXPECT_EQ(DiffTextRenderer::Name(std::nullopt), "(none)");
 }

@@ -50,14 +50,14 @@ namespace {
 
 std::vector<std::vector<std::string>> FruitRows(bool sideB) {
   std::vector<std::vector<std::string>> rows = {
-      {"id", "name", "qty", "price"},      {"1", "apple", "10", "1.20"},   {"2", "banana", "20", "0.50"},
-      {"3", "cherry", "30", "4.00"},      {"4", "date", "40", "3.10"},    {"5", "elder", "50", "2.25"},
-      {"6", "fig", "60", "2.80"},         {"7", "grape", "70", "5.50"},   {"8", "honeydew", "80", "3.30"},
-      {"9", "kiwi", "90", "0.70"},        {"10", "lemon", "100", "0.40"}, {"11", "mango", "110", "1.90"},
+      {"id", "name", "qty", "price"}, {"1", "apple", "10", "1.20"},   {"2", "banana", "20", "0.50"},
+      {"3", "cherry", "30", "4.00"},  {"4", "date", "40", "3.10"},    {"5", "elder", "50", "2.25"},
+      {"6", "fig", "60", "2.80"},     {"7", "grape", "70", "5.50"},   {"8", "honeydew", "80", "3.30"},
+      {"9", "kiwi", "90", "0.70"},    {"10", "lemon", "100", "0.40"}, {"11", "mango", "110", "1.90"},
   };
   if (!sideB) return rows;
-  rows[1][2] = "12";                      // a changed cell
-  rows.erase(rows.begin() + 3);           // cherry deleted
+  rows[1][2] = "12";                                                  // a changed cell
+  rows.erase(rows.begin() + 3);                                       // cherry deleted
   rows.insert(rows.begin() + 5, {"12", "nectarine", "120", "2.60"});  // inserted
   // kiwi, lemon moved up in front of fig
   std::vector<std::string> kiwi = rows[9], lemon = rows[10];
@@ -73,9 +73,8 @@ std::shared_ptr<Sheet> FruitSheet(bool sideB) {
   std::vector<Cell> extra = {Cell(2, 1, "banana", comment)};
   auto sheet = GridSheet("Data", rows, std::move(extra));
 
-  std::vector<SheetObject> objects = {
-      SheetObject(SheetObjectKind::Shape, 1, 5, sideB ? "Grand total" : "Total", "rect", 100, 50, "Box 1",
-                  std::nullopt)};
+  std::vector<SheetObject> objects = {SheetObject(SheetObjectKind::Shape, 1, 5, sideB ? "Grand total" : "Total", "rect",
+                                                  100, 50, "Box 1", std::nullopt)};
   if (sideB) objects.emplace_back(SheetObjectKind::Picture, 6, 5, "", "picture", 100, 100, "Logo", std::nullopt);
   auto withObjects = std::make_shared<Sheet>("Data", sheet->Cells(),
                                              std::make_shared<const std::vector<SheetObject>>(std::move(objects)));
@@ -91,10 +90,8 @@ std::shared_ptr<Sheet> FruitSheet(bool sideB) {
 
 std::shared_ptr<Sheet> PriceSheet(bool sideB) {
   // Side B gains a column "tax" between "net" and "gross".
-  std::vector<std::vector<std::string>> rows = {{"item", "net", "gross"},
-                                                {"pen", "100", "110"},
-                                                {"ink", "250", "275"},
-                                                {"pad", "400", "440"}};
+  std::vector<std::vector<std::string>> rows = {
+      {"item", "net", "gross"}, {"pen", "100", "110"}, {"ink", "250", "275"}, {"pad", "400", "440"}};
   if (sideB) {
     const std::vector<std::string> tax = {"tax", "10", "25", "40"};
     for (std::size_t r = 0; r < rows.size(); ++r) rows[r].insert(rows[r].begin() + 2, tax[r]);
@@ -116,17 +113,17 @@ Core::Model::BookExtras Extras(bool sideB) {
 
   using Core::Model::VbaModule;
   using Core::Model::VbaModuleKind;
-  std::vector<VbaModule> modules = {VbaModule("Module1", VbaModuleKind::Standard,
-                                              std::vector<std::string>{"Sub Total()", "  x = 1",
-                                                                       sideB ? "  y = 3" : "  y = 2", "End Sub"})};
+  std::vector<VbaModule> modules = {
+      VbaModule("Module1", VbaModuleKind::Standard,
+                std::vector<std::string>{"Sub Total()", "  x = 1", sideB ? "  y = 3" : "  y = 2", "End Sub"})};
   if (!sideB) modules.emplace_back("Helpers", VbaModuleKind::Standard, std::vector<std::string>{"' helpers"});
   extras.Modules = std::make_shared<const std::vector<VbaModule>>(std::move(modules));
 
   using Core::Model::PowerQuery;
   std::vector<std::string> query = {"let", "    Source = Excel.CurrentWorkbook()", "in", "    Source"};
   if (sideB) query.insert(query.begin() + 2, "    Kept = Table.FirstN(Source, 5)");
-  extras.Queries = std::make_shared<const std::vector<PowerQuery>>(
-      std::vector<PowerQuery>{PowerQuery("Sales", std::move(query))});
+  extras.Queries =
+      std::make_shared<const std::vector<PowerQuery>>(std::vector<PowerQuery>{PowerQuery("Sales", std::move(query))});
   return extras;
 }
 
@@ -159,8 +156,8 @@ FolderComparison RichFolder() {
   pairs.push_back({"sales.xlsx", "sales.xlsx", RichBookComparison(), std::nullopt, {}});
   pairs.push_back({"same.xlsx", "same.xlsx", SameBookComparison(), std::nullopt, {}});
   pairs.push_back({"old.xlsx", std::nullopt, nullptr, std::nullopt, {}});
-  pairs.push_back({"broken.xlsx", "broken.xlsx", nullptr,
-                   Localization::Loc::Format("Text.Unread", "A", "broken.xlsx"), {}});
+  pairs.push_back(
+      {"broken.xlsx", "broken.xlsx", nullptr, Localization::Loc::Format("Text.Unread", "A", "broken.xlsx"), {}});
   return FolderComparison{Core::Comparison::SharedList<BookPairComparison>(std::move(pairs))};
 }
 
@@ -183,7 +180,10 @@ TreeComparison RichTree() {
   auto unreadable = std::make_shared<TreeComparison>();
   unreadable->BookPairs = Core::Comparison::SharedList<BookPairComparison>(
       {BookPairComparison{"x.xlsx", "x.xlsx", nullptr, std::nullopt, Core::Comparison::VirtualSideLetters({'B'})}});
-  DirPairComparison locked{"locked", "locked", unreadable, nullptr,
+  DirPairComparison locked{"locked",
+                           "locked",
+                           unreadable,
+                           nullptr,
                            Localization::Loc::Format("Text.Unread", "B", "locked"),
                            Core::Comparison::VirtualSideLetters({'B'})};
 

@@ -18,7 +18,8 @@ namespace Ruvex::UseCase::Testing {
 using SheetPtr = std::shared_ptr<const Core::Model::Sheet>;
 
 // A sheet from rows of cell texts ("" leaves a cell out).
-std::shared_ptr<Core::Model::Sheet> GridSheet(const std::string& name, const std::vector<std::vector<std::string>>& rows,
+std::shared_ptr<Core::Model::Sheet> GridSheet(const std::string& name,
+                                              const std::vector<std::vector<std::string>>& rows,
                                               std::vector<Core::Model::Cell> extraCells = {});
 
 // Two books that differ in every way a result text shows: changed cells, a

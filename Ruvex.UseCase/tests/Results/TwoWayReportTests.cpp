@@ -21,10 +21,10 @@ TEST(TwoWayReportTests, LayoutOfTheNodeTree) {
   Node group(std::nullopt, false);
   group.Children = {ReportLineNode("g1", true), ReportLineNode("g2", true)};
   const std::vector<Node> nodes{
-      ReportLineNode("parent", false, {ReportLineNode("c1", true), ReportLineNode("c2", true), ReportLineNode("c3", false)}),
+      ReportLineNode("parent", false,
+                     {ReportLineNode("c1", true), ReportLineNode("c2", true), ReportLineNode("c3", false)}),
       ReportLineNode("solo", true), group};
-  EXPECT_EQ(DiffTextRenderer::Render("Head", nodes),
-            "Head\n\nparent\n  c1\n  c2\n\n  c3\n\nsolo\n\ng1\ng2\n");
+  EXPECT_EQ(DiffTextRenderer::Render("Head", nodes), "Head\n\nparent\n  c1\n  c2\n\n  c3\n\nsolo\n\ng1\ng2\n");
 }
 
 TEST(TwoWayReportTests, GitLinesAndPaths) {
@@ -34,8 +34,8 @@ TEST(TwoWayReportTests, GitLinesAndPaths) {
   EXPECT_EQ(TwoWayCliText::RenderGitOneSide("old.xlsx", std::nullopt), "Book  A:[old.xlsx]  B:(none)  {A only}\n");
   EXPECT_EQ(TwoWayCliText::RenderGitUnmerged("c.xlsx"), "Book  A:[c.xlsx]  B:[c.xlsx]  {unmerged}\n");
   EXPECT_EQ(TwoWayCliText::RenderGitFailed("a.xlsx", "b.xlsx", TwoWayNaming::NameDiffers, "boom"),
-            "Book  A:[a.xlsx]  B:[b.xlsx]  " + TwoWayCliText::Format({Core::Comparison::TwoWayContent::MaybeDiffers,
-                                                                      TwoWayNaming::NameDiffers}) +
+            "Book  A:[a.xlsx]  B:[b.xlsx]  " +
+                TwoWayCliText::Format({Core::Comparison::TwoWayContent::MaybeDiffers, TwoWayNaming::NameDiffers}) +
                 "  Could not compare: boom\n");
   const auto unread = Localization::Loc::Format("Text.Unread", "A", "") + "locked";
   EXPECT_TRUE(TwoWayCliText::RenderGitFailed("a", "a", TwoWayNaming::Same, unread).ends_with("  " + unread + "\n"));

@@ -3,8 +3,8 @@
 // same tree flattens to.
 #include <gtest/gtest.h>
 
-#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/tests/Results/TextSamples.h"
 

@@ -24,11 +24,12 @@ TEST(ReadNotices, EmptyDiagnosticsGiveNoNotices) {
 
 TEST(ReadNotices, ReadAndCompareNoticesInTheirOrderAndWording) {
   Testing::LanguageScope english("en");
-  const auto diagnostics = BookReadDiagnostics(3, 2)
-                               .WithFuzzyFallbackBook(std::string())
-                               .WithUncomparedCharts({{DiagnosticItem{"A", "/a.xlsx", "S", std::nullopt, std::nullopt},
-                                                       DiagnosticItem{"B", "/b.xlsx", "S", std::nullopt, std::nullopt}}})
-                               .WithUnreadableFolder("B", "/b/sub");
+  const auto diagnostics =
+      BookReadDiagnostics(3, 2)
+          .WithFuzzyFallbackBook(std::string())
+          .WithUncomparedCharts({{DiagnosticItem{"A", "/a.xlsx", "S", std::nullopt, std::nullopt},
+                                  DiagnosticItem{"B", "/b.xlsx", "S", std::nullopt, std::nullopt}}})
+          .WithUnreadableFolder("B", "/b/sub");
   const auto notices = ReadNotices::OfReadAndCompare(diagnostics, false);
   ASSERT_EQ(notices.size(), 4u);
   EXPECT_TRUE(notices[0].starts_with("Note: 2 file(s) had 3 formula cell(s) in total")) << notices[0];
@@ -40,8 +41,9 @@ TEST(ReadNotices, ReadAndCompareNoticesInTheirOrderAndWording) {
   EXPECT_TRUE(notices[3].ends_with("\n  B:[/b/sub]")) << notices[3];
   EXPECT_NE(ReadNotices::OfReadAndCompare(diagnostics, true)[0].find("{A changed?}"), std::string::npos);
 
-  const auto labelled = BookReadDiagnostics::Empty().WithFuzzyFallbackBook(std::string()).WithFuzzyFallbackBook(
-      std::string("A:[x.xlsx] vs B:[y.xlsx]"));
+  const auto labelled = BookReadDiagnostics::Empty()
+                            .WithFuzzyFallbackBook(std::string())
+                            .WithFuzzyFallbackBook(std::string("A:[x.xlsx] vs B:[y.xlsx]"));
   EXPECT_EQ(ReadNotices::SheetFuzzyFallbackNotice(labelled),
             "Note: Fuzzy name matching ran out of memory, so in the workbooks below only sheets with identical names "
             "were paired (fuzzy matching was abandoned).\n  A:[x.xlsx] vs B:[y.xlsx]");
@@ -54,9 +56,9 @@ TEST(ReadNotices, ItemTexts) {
   EXPECT_EQ(ReadNotices::ItemText(DiagnosticItem::Unlabeled(std::nullopt, "Log.", std::nullopt)), "Log.");
   EXPECT_EQ(ReadNotices::ItemText(DiagnosticItem::Unlabeled("S", "Log.UnpaintedItem.Chart", std::nullopt)),
             "[S] Chart");
-  EXPECT_EQ(ReadNotices::ItemText(
-                DiagnosticItem{"B", "/b.xls", std::nullopt, "Total", "Log.NameReason.RefersUnreadable"}),
-            "B:[/b.xls] Total  the reference could not be converted to text (.xls)");
+  EXPECT_EQ(
+      ReadNotices::ItemText(DiagnosticItem{"B", "/b.xls", std::nullopt, "Total", "Log.NameReason.RefersUnreadable"}),
+      "B:[/b.xls] Total  the reference could not be converted to text (.xls)");
 }
 
 TEST(ReadNotices, PaintingNotices) {
@@ -69,7 +71,8 @@ TEST(ReadNotices, PaintingNotices) {
                                UnpaintedBook{"/c.xlsx", std::nullopt, std::nullopt}});
   const auto notices = ReadNotices::OfPainting(diagnostics, false);
   ASSERT_EQ(notices.size(), 2u);
-  EXPECT_TRUE(notices[0].ends_with("Check the comparison report for any differences in them.\n  A:[/a.xlsx] [S] Shapes"))
+  EXPECT_TRUE(
+      notices[0].ends_with("Check the comparison report for any differences in them.\n  A:[/a.xlsx] [S] Shapes"))
       << notices[0];
   EXPECT_EQ(notices[1],
             "Note: Highlighted workbooks could not be created for the following workbooks. Check the comparison "
@@ -80,12 +83,14 @@ TEST(ReadNotices, PaintingNotices) {
 
 TEST(ReadNotices, DateSystemNoticeNamesEachBooksSystem) {
   Testing::LanguageScope english("en");
-  const auto two = BookReadDiagnostics::Empty().WithDateSystemMismatch({{"A", "/a.xlsx", false}, {"B", "/b.xlsx", true}});
+  const auto two =
+      BookReadDiagnostics::Empty().WithDateSystemMismatch({{"A", "/a.xlsx", false}, {"B", "/b.xlsx", true}});
   const auto notice = ReadNotices::DateSystemMismatch(two);
   ASSERT_TRUE(notice);
   EXPECT_TRUE(notice->starts_with("Note: The following workbooks use different date systems.")) << *notice;
-  EXPECT_TRUE(notice->ends_with("are reported as differences. If the dates shown in Excel are the same, this is not a "
-                                "real difference.\n  A:[/a.xlsx] 1900 date system  B:[/b.xlsx] 1904 date system"))
+  EXPECT_TRUE(
+      notice->ends_with("are reported as differences. If the dates shown in Excel are the same, this is not a "
+                        "real difference.\n  A:[/a.xlsx] 1900 date system  B:[/b.xlsx] 1904 date system"))
       << *notice;
   const auto three = BookReadDiagnostics::Empty().WithDateSystemMismatch(
       {{"O", "/o.xlsx", false}, {"A", "/a.xlsx", true}, {"B", "/b.xlsx", false}});
@@ -102,9 +107,10 @@ TEST(LowMemoryNotices, CollectsPairsAndLogsALineOfItsOwn) {
     EXPECT_EQ(notices.Sheets(), (std::vector<LowMemoryNotices::SheetPair>{{"S1", "T1"}}));
   }
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0], (LogEntry{"  Too many rows/columns; continuing the comparison in low-memory mode (this may take "
-                                  "a long time).",
-                                  false, std::nullopt}));
+  EXPECT_EQ(entries[0],
+            (LogEntry{"  Too many rows/columns; continuing the comparison in low-memory mode (this may take "
+                      "a long time).",
+                      false, std::nullopt}));
   // Without a log the pair is still collected; once disposed nothing arrives.
   LowMemoryNotices silent;
   Core::Comparison::LowMemoryFallback::Raise({"X", "Y", Core::Comparison::LowMemoryReason::OutOfMemory,

@@ -7,11 +7,11 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
-#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/RunLog/LogText.h"
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
-#include "Ruvex.UseCase/tests/TestSupport.h"
 #include "Ruvex.UseCase/tests/Results/TextSamples.h"
+#include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace Ruvex::UseCase {
 namespace {
@@ -71,25 +71,36 @@ TEST(BookComparisonRunner, WritesBothCopiesAndTheReportAndLogsInOrder) {
   EXPECT_EQ(run.result.OutputPaths,
             (std::vector<std::string>{out + "/【b4kz】【A】book_a.xlsx", out + "/【b4kz】【B】book_b.xlsx"}));
   EXPECT_EQ(run.result.ReportPath, out + "/【b4kz】report.xlsx");
-  EXPECT_EQ(run.log, "Starting book comparison.\n"
-                     "A: " + a + "\n"
-                     "B: " + b + "\n"
-                     "\n"
-                     "Comparing worksheets…\n"
-                     "  A:[Data]  B:[Data]  {differs}\n"
-                     "  A:[Same]  B:[Same]  {identical}\n"
-                     "  A:[Only A]  B:[Only B]  {content and name differ}\n"
-                     "\n"
-                     "Book comparison result: {differs}\n"
-                     "\n"
-                     "Highlighting differences and saving…\n"
-                     "  " + out + "/【b4kz】【A】book_a.xlsx\n"
-                     "  " + out + "/【b4kz】【B】book_b.xlsx\n"
-                     "\n"
-                     "Writing the comparison report…\n"
-                     "  " + out + "/【b4kz】report.xlsx\n"
-                     "\n"
-                     "Done. Comparison ID: b4kz");
+  EXPECT_EQ(run.log,
+            "Starting book comparison.\n"
+            "A: " +
+                a +
+                "\n"
+                "B: " +
+                b +
+                "\n"
+                "\n"
+                "Comparing worksheets…\n"
+                "  A:[Data]  B:[Data]  {differs}\n"
+                "  A:[Same]  B:[Same]  {identical}\n"
+                "  A:[Only A]  B:[Only B]  {content and name differ}\n"
+                "\n"
+                "Book comparison result: {differs}\n"
+                "\n"
+                "Highlighting differences and saving…\n"
+                "  " +
+                out +
+                "/【b4kz】【A】book_a.xlsx\n"
+                "  " +
+                out +
+                "/【b4kz】【B】book_b.xlsx\n"
+                "\n"
+                "Writing the comparison report…\n"
+                "  " +
+                out +
+                "/【b4kz】report.xlsx\n"
+                "\n"
+                "Done. Comparison ID: b4kz");
   EXPECT_TRUE(progress.Rising());
   EXPECT_TRUE(progress.Holds(0.9) && progress.Holds(0.97));
   EXPECT_EQ(progress.values.back(), 1.0);
@@ -103,25 +114,36 @@ TEST(BookComparisonRunner, JapaneseLogAndDateSystemNotice) {
   const auto b = RunnerFixture("dates_1904.xlsx");
   const auto run = RunBookPair(folder, a, b);
   const auto& out = run.outputDir;
-  EXPECT_EQ(run.log, "ブックの比較を開始します。\n"
-                     "A: " + a + "\n"
-                     "B: " + b + "\n"
-                     "\n"
-                     "ワークシートを比較しています…\n"
-                     "  A:[Dates]  B:[Dates]  {差分あり}\n"
-                     "\n"
-                     "ブックの比較結果: {差分あり}\n" +
-                     Localization::Loc::Get("Log.DateSystemMismatch") + "\n  A:[" + a + "] 1900 年日付システム  B:[" +
-                     b + "] 1904 年日付システム\n"
-                     "\n"
-                     "差分を色付けして保存しています…\n"
-                     "  " + out + "/【b4kz】【A】dates_1900.xlsx\n"
-                     "  " + out + "/【b4kz】【B】dates_1904.xlsx\n"
-                     "\n"
-                     "比較結果を作成しています…\n"
-                     "  " + out + "/【b4kz】比較結果.xlsx\n"
-                     "\n"
-                     "完了しました。比較ID：b4kz");
+  EXPECT_EQ(run.log,
+            "ブックの比較を開始します。\n"
+            "A: " +
+                a +
+                "\n"
+                "B: " +
+                b +
+                "\n"
+                "\n"
+                "ワークシートを比較しています…\n"
+                "  A:[Dates]  B:[Dates]  {差分あり}\n"
+                "\n"
+                "ブックの比較結果: {差分あり}\n" +
+                Localization::Loc::Get("Log.DateSystemMismatch") + "\n  A:[" + a + "] 1900 年日付システム  B:[" + b +
+                "] 1904 年日付システム\n"
+                "\n"
+                "差分を色付けして保存しています…\n"
+                "  " +
+                out +
+                "/【b4kz】【A】dates_1900.xlsx\n"
+                "  " +
+                out +
+                "/【b4kz】【B】dates_1904.xlsx\n"
+                "\n"
+                "比較結果を作成しています…\n"
+                "  " +
+                out +
+                "/【b4kz】比較結果.xlsx\n"
+                "\n"
+                "完了しました。比較ID：b4kz");
   EXPECT_EQ(run.result.ReadDiagnostics.DateSystemMismatchPairs(), 1);
 }
 
@@ -168,8 +190,8 @@ TEST(BookComparisonRunner, WithoutOutputsNothingIsWrittenAndTheLogEndsWithDone) 
   settings.Log = [&](const LogEntry& entry) { text.Apply(entry); };
   settings.Progress = &progress;
   settings.WriteOutputs = false;
-  const auto ctx = BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), RunnerFixture("book_b.xlsx"),
-                                                 ComparisonOptions());
+  const auto ctx =
+      BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), RunnerFixture("book_b.xlsx"), ComparisonOptions());
   const auto outputDir = folder / "20261216-230000-000-b4kz";
   const auto result =
       BookComparisonRunner::Execute(ctx, ctx.AutoPairing, outputDir, Excel::PaintColors::Default(), settings);

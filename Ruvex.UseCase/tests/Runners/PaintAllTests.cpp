@@ -57,7 +57,8 @@ RunnerScaffold::ViewChooser FollowingChooser(std::vector<std::optional<std::stri
 
 std::vector<Excel::PaintJob> PairJobs(const std::string& a, const std::string& b, const std::string& folder) {
   const auto none = std::make_shared<const std::map<std::string, Excel::SheetPlanPtr>>();
-  return {Excel::PaintJob{a, folder + "/【x】【A】a.xlsx", none}, Excel::PaintJob{b, folder + "/【x】【B】b.xlsx", none}};
+  return {Excel::PaintJob{a, folder + "/【x】【A】a.xlsx", none},
+          Excel::PaintJob{b, folder + "/【x】【B】b.xlsx", none}};
 }
 
 TEST(PaintAll, CopiesAreTheSameOnOneThreadAndOnSeveral) {
@@ -87,9 +88,9 @@ TEST(PaintAll, ACopyFailingWhileWrittenLeavesTheNextOnTheViewItWouldHaveHadAlone
   std::vector<std::optional<std::string>> seen;
   const auto jobs = PairJobs(broken, PaintFixture("book_b.xlsx"), out);
   std::vector<LogEntry> log;
-  const auto outcome = RunnerScaffold::PaintAll(jobs, Excel::PaintColors::Default(), {},
-                                                [&](const LogEntry& entry) { log.push_back(entry); },
-                                                FollowingChooser(&seen), Excel::PaintRevealSpec::Tidy(), false);
+  const auto outcome = RunnerScaffold::PaintAll(
+      jobs, Excel::PaintColors::Default(), {}, [&](const LogEntry& entry) { log.push_back(entry); },
+      FollowingChooser(&seen), Excel::PaintRevealSpec::Tidy(), false);
 
   ASSERT_EQ(outcome.UnpaintedBooks.size(), 1u);
   EXPECT_EQ(outcome.UnpaintedBooks[0].Path, broken);

@@ -13,8 +13,8 @@
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 #include "Ruvex.UseCase/Runners/SourceStamp.h"
-#include "Ruvex.UseCase/tests/TestSupport.h"
 #include "Ruvex.UseCase/tests/Results/TextSamples.h"
+#include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace Ruvex::UseCase {
 namespace {
@@ -58,16 +58,17 @@ TEST(RunnerScaffoldLog, SectionsLinesAndStages) {
   noNames.NameDiffs = Core::Comparison::SharedList<Core::Comparison::NameDiff>();
   RunnerScaffold::LogStage(log.Sink(), BookComparisonStage::Names, noNames);
   RunnerScaffold::LogStage(log.Sink(), BookComparisonStage::Macros, noNames);  // not compared: nothing
-  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"", "Highlighting differences and saving…", "  {no diff}",
-                                                   "  {no diff}"}));
+  EXPECT_EQ(log.Texts(),
+            (std::vector<std::string>{"", "Highlighting differences and saving…", "  {no diff}", "  {no diff}"}));
   EXPECT_EQ(RunnerScaffold::StageKey(BookComparisonStage::Queries), "Log.ComparingQueries");
 
   RecordedLog rich;
   const auto book = Testing::RichBookComparison();
   RunnerScaffold::LogStage(rich.Sink(), BookComparisonStage::Names, *book);
-  EXPECT_EQ(rich.Texts(), (std::vector<std::string>{"  A:rate='=0.08'  B:(none)  {A only}",
-                                                    "  A:Total='=Data!$C$2:$C$12'  B:Total='=Data!$C$2:$C$13'  {differs}",
-                                                    "  A:(none)  B:Tax='=0.1'  {B only}"}));
+  EXPECT_EQ(rich.Texts(),
+            (std::vector<std::string>{"  A:rate='=0.08'  B:(none)  {A only}",
+                                      "  A:Total='=Data!$C$2:$C$12'  B:Total='=Data!$C$2:$C$13'  {differs}",
+                                      "  A:(none)  B:Tax='=0.1'  {B only}"}));
   // The charts stage marks exactly the pairs that hold charts, on their own lines.
   RecordedLog charts;
   RunnerScaffold::LogStage(charts.Sink(), BookComparisonStage::Charts, *book);
@@ -109,7 +110,8 @@ TEST(RunnerScaffoldFacts, DateSystemShiftedCells) {
 }
 
 TEST(RunnerScaffoldFacts, UnreadStylesAndFuzzyFallbacks) {
-  EXPECT_FALSE(RunnerScaffold::UnreadStylesOf(Excel::BookReadDiagnostics::Empty(), std::nullopt, "/a/x.xlsx", "/b/y.xlsx"));
+  EXPECT_FALSE(
+      RunnerScaffold::UnreadStylesOf(Excel::BookReadDiagnostics::Empty(), std::nullopt, "/a/x.xlsx", "/b/y.xlsx"));
   const auto styles = RunnerScaffold::UnreadStylesOf(false, true, true, std::nullopt, "/a/x.xlsx", "/b/y.xlsx");
   ASSERT_TRUE(styles);
   EXPECT_EQ(*styles->Sides, (std::vector<char>{'A', 'B'}));
@@ -193,8 +195,8 @@ TEST(RunnerScaffoldPainting, AFailedCopyIsRecordedAndTheNextStillPainted) {
   const std::vector<Excel::PaintJob> jobs = {
       Excel::PaintJob{folder / "missing.xlsx", folder / "out/【x】【A】missing.xlsx", nullptr},
   };
-  const auto outcome = RunnerScaffold::PaintAll(jobs, Excel::PaintColors::Default(), {}, log.Sink(), chooser,
-                                                std::nullopt, false);
+  const auto outcome =
+      RunnerScaffold::PaintAll(jobs, Excel::PaintColors::Default(), {}, log.Sink(), chooser, std::nullopt, false);
   EXPECT_TRUE(outcome.OutputPaths.empty());
   ASSERT_EQ(outcome.UnpaintedBooks.size(), 1u);
   EXPECT_EQ(outcome.UnpaintedBooks[0].Path, folder / "missing.xlsx");
@@ -223,8 +225,8 @@ TEST(RunnerScaffoldPainting, WriteReportNamesTheReportAndClosesTheLog) {
     double value = -1;
     void Report(double v) override { value = v; }
   } progress;
-  const auto path = RunnerScaffold::WriteReport(outputDir, [&](const std::string& p) { saved = p; }, &progress,
-                                                log.Sink());
+  const auto path = RunnerScaffold::WriteReport(
+      outputDir, [&](const std::string& p) { saved = p; }, &progress, log.Sink());
   EXPECT_EQ(path, outputDir + "/【b4kz】report.xlsx");
   EXPECT_EQ(saved, path);
   EXPECT_EQ(progress.value, 1.0);

@@ -6,16 +6,16 @@
 
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderRunSpool.h"
-#include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
 #include "Ruvex.UseCase/Sessions/SessionEntrySpool.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace fs = std::filesystem;

@@ -23,7 +23,9 @@ std::string SessionJsonWithOptions(const std::string& members) {
 
 std::string SessionJsonWithRow(const std::string& row) { return MinimalSessionJson(R"(,"Rows":[)" + row + "]"); }
 
-std::string SessionJsonWithSheet(const std::string& sheet) { return MinimalSessionJson(R"(,"Sheets":[)" + sheet + "]"); }
+std::string SessionJsonWithSheet(const std::string& sheet) {
+  return MinimalSessionJson(R"(,"Sheets":[)" + sheet + "]");
+}
 
 SessionRecord ReadSessionText(const std::string& text) {
   auto record = SessionFile::FromText(text);
@@ -85,7 +87,8 @@ TEST(SessionFile, RowsAndSnapshotsCarryEveryKey) {
            std::string(R"("rows":{"countA":10,"countB":12,"matched":8,"movedAtoB":[{"a":"5","b":"10"}],)"
                        R"("surplusA":["3-4"],"surplusB":["11","12-13"]},)"),
            std::string(R"("rowScores":[{"a":"2","b":"2","agree":0,"diff":3},{"a":"7","b":"8","agree":5,"diff":1}])"),
-           std::string(R"({"nameA":"b.xls","nameB":"b.xls","state":"error","error":"b.xls: 破損しています","sheets":[]})"),
+           std::string(
+               R"({"nameA":"b.xls","nameB":"b.xls","state":"error","error":"b.xls: 破損しています","sheets":[]})"),
            std::string(R"({"nameA":null,"nameB":"new","state":"onlyB","node":{"files":[],"subfolders":[]}})"),
            std::string(R"("TwoWay":{"oa":"3kq9-oa","ob":null},"Painted":{"O":"/out/o","A":null,"B":"/out/b"},)"),
            std::string(R"("SavedAtUtc":"2025-03-04T05:06:07.1234567Z","SrcAModifiedUtc":"2025-03-04T05:06:07Z",)"
@@ -168,7 +171,8 @@ TEST(SessionFile, ReaderTakesWhatThePartsAllow) {
   EXPECT_EQ(ReadSessionText(SessionJsonWithOptions(R"("MemoryMode":0)")).Options->MemoryMode, MemoryMode::Fast);
   EXPECT_EQ(ReadSessionText(SessionJsonWithOptions(R"("MoveFloor":1)")).Options->MoveFloor, 1.0);
 
-  const auto antiPins = ReadSessionText(SessionJsonWithOptions(R"("RowAntiPins":[{"A":3,"B":null},{"B":2}])")).Options->RowAntiPins;
+  const auto antiPins =
+      ReadSessionText(SessionJsonWithOptions(R"("RowAntiPins":[{"A":3,"B":null},{"B":2}])")).Options->RowAntiPins;
   ASSERT_EQ(antiPins.size(), 2u);
   EXPECT_EQ((*antiPins)[0], AntiPin::WholeA(3));
   EXPECT_EQ((*antiPins)[1], AntiPin::WholeB(2));
@@ -179,7 +183,9 @@ TEST(SessionFile, ReaderTakesWhatThePartsAllow) {
   EXPECT_TRUE(pins->RowPins.empty());
 
   // Rows and snapshots: absent keys read as null, zero or empty.
-  const ComparisonRow row = ReadSessionText(SessionJsonWithRow(R"({"kind":"sheet","a":{"absent":"none"},"mark":{"aUncertain":false}})")).Rows->at(0);
+  const ComparisonRow row =
+      ReadSessionText(SessionJsonWithRow(R"({"kind":"sheet","a":{"absent":"none"},"mark":{"aUncertain":false}})"))
+          .Rows->at(0);
   EXPECT_EQ(row.kind, "sheet");
   EXPECT_EQ(row.path, "");
   EXPECT_FALSE(row.o);
@@ -190,7 +196,9 @@ TEST(SessionFile, ReaderTakesWhatThePartsAllow) {
   EXPECT_EQ(row.mark->aUncertain, false);
   EXPECT_EQ(ReadSessionText(SessionJsonWithRow(R"({"unreadable":["A",null]})")).Rows->at(0).unreadable,
             (std::vector<std::string>{"A", ""}));
-  const SheetSnapshot sheet = ReadSessionText(SessionJsonWithSheet(R"({"nameA":"S","rows":{"countA":4,"surplusA":["1-2"]},"columns":null})")).Sheets->at(0);
+  const SheetSnapshot sheet =
+      ReadSessionText(SessionJsonWithSheet(R"({"nameA":"S","rows":{"countA":4,"surplusA":["1-2"]},"columns":null})"))
+          .Sheets->at(0);
   EXPECT_EQ(sheet.nameA, "S");
   EXPECT_FALSE(sheet.nameB);
   EXPECT_EQ(sheet.state, "");
@@ -265,7 +273,8 @@ TEST(SessionFile, ReaderRefusesMalformedDocuments) {
 TEST(SessionFile, NullDocumentGivesNoRecord) { EXPECT_FALSE(SessionFile::FromText("null")); }
 
 TEST(SessionFile, LastOfRepeatedKeysWins) {
-  const SessionRecord record = ReadSessionText(MinimalSessionJson(R"(,"Rows":[{"kind":"a"}],"Rows":[{"kind":"b"},{"kind":"c"}])"));
+  const SessionRecord record =
+      ReadSessionText(MinimalSessionJson(R"(,"Rows":[{"kind":"a"}],"Rows":[{"kind":"b"},{"kind":"c"}])"));
   ASSERT_EQ(record.Rows->size(), 2u);
   EXPECT_EQ(record.Rows->at(0).kind, "b");
   EXPECT_FALSE(ReadSessionText(MinimalSessionJson(R"(,"Rows":[{"kind":"a"}],"Rows":null)")).Rows);

@@ -13,10 +13,10 @@ using Ruvex::Core::Matching::Correspondence;
 namespace {
 
 SessionRecord::UtcTime ModificationTimeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   ::stat(path.c_str(), &st);
   return SessionRecord::UtcTime(std::chrono::floor<SessionRecord::Ticks>(std::chrono::seconds(st.st_mtim.tv_sec) +
-                                                                       std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+                                                                         std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
 }
 
 SessionRecord CompleteWorkbookRecord() {
@@ -110,10 +110,10 @@ TEST(SessionRecord, KindsAndTheirNames) {
     bool threeWay;
     bool threeWayFolder;
   } cases[] = {
-      {ComparisonKind::Sheet, "Sheet", 0, false, false},       {ComparisonKind::Workbook, "Workbook", 1, false, false},
-      {ComparisonKind::Folder, "Folder", 2, false, false},     {ComparisonKind::Tree, "Tree", 3, false, false},
+      {ComparisonKind::Sheet, "Sheet", 0, false, false},        {ComparisonKind::Workbook, "Workbook", 1, false, false},
+      {ComparisonKind::Folder, "Folder", 2, false, false},      {ComparisonKind::Tree, "Tree", 3, false, false},
       {ComparisonKind::Workbook3, "Workbook3", 4, true, false}, {ComparisonKind::Sheet3, "Sheet3", 5, true, false},
-      {ComparisonKind::Folder3, "Folder3", 6, false, true},    {ComparisonKind::Tree3, "Tree3", 7, false, true},
+      {ComparisonKind::Folder3, "Folder3", 6, false, true},     {ComparisonKind::Tree3, "Tree3", 7, false, true},
   };
   for (const auto& c : cases) {
     SessionRecord r;

@@ -39,7 +39,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 }
 
 unsigned ModeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   ::stat(path.c_str(), &st);
   return st.st_mode & 0777;
 }
@@ -56,7 +56,8 @@ TEST(SessionRepository, FindsTheLatestResultFolderOfAnId) {
   EXPECT_EQ(repository.FindResultDir("3kq9"), root / "20250301-120000-000-3kq9");
   EXPECT_EQ(repository.FindResultDir("3kq9-ob"), root / "20250301-120000-000-3kq9");
   EXPECT_FALSE(repository.FindResultDir("zzzz"));
-  for (const char* id : {"3KQ9", "3kq", "3kq9-oc", "../3kq9", "*", ""}) EXPECT_FALSE(repository.FindResultDir(id)) << id;
+  for (const char* id : {"3KQ9", "3kq", "3kq9-oc", "../3kq9", "*", ""})
+    EXPECT_FALSE(repository.FindResultDir(id)) << id;
   EXPECT_FALSE(SessionRepository(root / "missing").FindResultDir("3kq9"));
 }
 
@@ -125,7 +126,7 @@ TEST(SessionRepository, SaveChecksTheIdBeforeTouchingTheDisk) {
   TempFolder root;
   const SessionRepository repository(root / "work");
   for (const std::optional<std::string>& id : {std::optional<std::string>("3KQ9"), std::optional<std::string>("3kq9x"),
-                                              std::optional<std::string>("../../x"), std::optional<std::string>()}) {
+                                               std::optional<std::string>("../../x"), std::optional<std::string>()}) {
     SessionRecord record = RecordWithId("");
     record.Id = id;
     try {
@@ -151,7 +152,7 @@ TEST(SessionRepository, AnInterruptedWriteKeepsTheOlderRecord) {
   SessionRecord big = Testing::FullSessionRecord();
   big.Id = "bcdf";
   big.Rows = std::make_shared<const std::vector<ComparisonRow>>(200, Testing::TwoWayCellRow());
-  struct rlimit old{};
+  struct rlimit old {};
   ::getrlimit(RLIMIT_FSIZE, &old);
   const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
   struct rlimit small = old;
@@ -219,9 +220,9 @@ TEST(SessionRepository, EveryKindOfRecordComesBackFromItsFile) {
     ComparisonKind kind;
     const char* id;
   } cases[] = {
-      {ComparisonKind::Sheet, "b001"},     {ComparisonKind::Workbook, "b002"}, {ComparisonKind::Folder, "b003"},
-      {ComparisonKind::Tree, "b004"},      {ComparisonKind::Workbook3, "b005"}, {ComparisonKind::Sheet3, "b006"},
-      {ComparisonKind::Folder3, "b007"},   {ComparisonKind::Tree3, "b008"},     {ComparisonKind::Sheet, "b006-oa"},
+      {ComparisonKind::Sheet, "b001"},       {ComparisonKind::Workbook, "b002"},  {ComparisonKind::Folder, "b003"},
+      {ComparisonKind::Tree, "b004"},        {ComparisonKind::Workbook3, "b005"}, {ComparisonKind::Sheet3, "b006"},
+      {ComparisonKind::Folder3, "b007"},     {ComparisonKind::Tree3, "b008"},     {ComparisonKind::Sheet, "b006-oa"},
       {ComparisonKind::Workbook, "b005-ob"},
   };
   for (const auto& c : cases) {
@@ -231,8 +232,10 @@ TEST(SessionRepository, EveryKindOfRecordComesBackFromItsFile) {
     record.SrcA = root / "a.xlsx";  // stamped with a real modification time
     const bool folderKind = c.kind == ComparisonKind::Folder || c.kind == ComparisonKind::Tree ||
                             c.kind == ComparisonKind::Folder3 || c.kind == ComparisonKind::Tree3;
-    if (folderKind) record.Sheets = std::make_shared<const std::vector<SheetSnapshot>>();
-    else record.Container = nullptr;
+    if (folderKind)
+      record.Sheets = std::make_shared<const std::vector<SheetSnapshot>>();
+    else
+      record.Container = nullptr;
     const SessionRecord stamped = record.Stamped();
     repository.Save(stamped);
 
@@ -241,8 +244,8 @@ TEST(SessionRepository, EveryKindOfRecordComesBackFromItsFile) {
     ASSERT_TRUE(folder) << id;
     const auto hyphen = id.find('-');
     const std::string file = *folder + "/" +
-        SessionRepository::RecordFileNameOf(hyphen == std::string::npos ? std::nullopt
-                                                                         : std::optional(id.substr(hyphen + 1)));
+                             SessionRepository::RecordFileNameOf(
+                                 hyphen == std::string::npos ? std::nullopt : std::optional(id.substr(hyphen + 1)));
     const std::string bytes = ReadText(file);
     EXPECT_EQ(bytes, SessionFile::ToText(stamped)) << id;
     EXPECT_TRUE(bytes.starts_with(R"({"FormatVersion":2,"Id":")")) << id;  // no byte-order mark

@@ -39,13 +39,17 @@ SessionRecord FullSessionRecord() {
   options.ColumnWeightFactorsB = WeightFactorMap({{1, 0.0}});
   options.RowPins = PinMap({{1, 4}});
   options.ColumnAntiPins = AntiPinList({AntiPin(2, 5), AntiPin::WholeA(3), AntiPin::WholeB(0)});
-  options.PerSheetPins = PerSheetPinsMap({{"売上<&>", SheetPins{PinMap({{0, 1}}), {}, AntiPinList({AntiPin(1, 1)}), {}}}});
+  options.PerSheetPins =
+      PerSheetPinsMap({{"売上<&>", SheetPins{PinMap({{0, 1}}), {}, AntiPinList({AntiPin(1, 1)}), {}}}});
   options.PerSheetWeightFactors =
       PerSheetWeightFactorsMap({{"Sheet\t2", SheetWeightFactors{{}, WeightFactorMap({{7, 1.25}}), {}, {}}}});
   options.MemoryMode = MemoryMode::SaveMemory;
   options.MoveReleaseBudgetPairs = 9'007'199'254'740'993;
 
-  SheetSnapshot sheet{"Sheet1", "Sheet 1", "changed", true,
+  SheetSnapshot sheet{"Sheet1",
+                      "Sheet 1",
+                      "changed",
+                      true,
                       AxisAlignment{10, 12, 8, {{"5", "10"}}, {"3-4"}, {"11", "12-13"}},
                       AxisAlignment{3, 3, 3, {}, {}, {}},
                       {{"2", "2", 0, 3}, {"7", "8", 5, 1}},
@@ -76,10 +80,12 @@ SessionRecord FullSessionRecord() {
   r.Summary = "A changed, B changed";
   r.Sheets = std::make_shared<const std::vector<SheetSnapshot>>(std::vector<SheetSnapshot>{sheet, onlyA});
   r.Container = std::make_shared<const ContainerSnapshot>(container);
-  r.Rows = std::make_shared<const std::vector<ComparisonRow>>(std::vector<ComparisonRow>{TwoWayCellRow(), ThreeWayCellRow()});
+  r.Rows = std::make_shared<const std::vector<ComparisonRow>>(
+      std::vector<ComparisonRow>{TwoWayCellRow(), ThreeWayCellRow()});
   r.TwoWay = TwoWayIds{"3kq9-oa", std::nullopt};
   r.Painted = ThreeWayPainted{"/out/o", std::nullopt, "/out/b"};
-  r.OutputPaths = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"/out/【3kq9】【A】a.xlsx", ""});
+  r.OutputPaths =
+      std::make_shared<const std::vector<std::string>>(std::vector<std::string>{"/out/【3kq9】【A】a.xlsx", ""});
   r.ReportPath = "/out/report.xlsx";
   r.SavedAtUtc = *SessionFile::ParseTime("2025-03-04T05:06:07.1234567Z");
   r.SrcAModifiedUtc = *SessionFile::ParseTime("2025-03-04T05:06:07Z");

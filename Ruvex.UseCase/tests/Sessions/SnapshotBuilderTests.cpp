@@ -29,7 +29,9 @@ SheetComparison MatchedComparison(int rows, int columns) {
   return c;
 }
 
-SheetComparison::Ptr SharedSheetComparison(SheetComparison c) { return std::make_shared<const SheetComparison>(std::move(c)); }
+SheetComparison::Ptr SharedSheetComparison(SheetComparison c) {
+  return std::make_shared<const SheetComparison>(std::move(c));
+}
 
 SheetComparison WithChangedCell(SheetComparison c) {
   c.DiffCells = SharedList<CellPair>({CellPair{Cell(0, 0, "1"), Cell(0, 0, "2")}});
@@ -50,7 +52,8 @@ BookPairComparison FilePair(const char* name, BookComparison::Ptr book) {
   return pair;
 }
 
-std::shared_ptr<const TreeComparison> TreeOf(std::vector<BookPairComparison> files, std::vector<DirPairComparison> dirs) {
+std::shared_ptr<const TreeComparison> TreeOf(std::vector<BookPairComparison> files,
+                                             std::vector<DirPairComparison> dirs) {
   auto tree = std::make_shared<TreeComparison>();
   tree->BookPairs = SharedList<BookPairComparison>(std::move(files));
   tree->DirPairs = SharedList<DirPairComparison>(std::move(dirs));
@@ -139,8 +142,7 @@ TEST(SnapshotBuilder, FolderComparisonsListTheirFilesOnly) {
        FilePair("b.xlsx", BookOf({{"S", "S", SharedSheetComparison(WithChangedCell(MatchedComparison(1, 1)))}}))});
   const ContainerSnapshot container = SnapshotBuilder::BuildFolder(folder);
   ASSERT_EQ(container.files.size(), 4u);
-  EXPECT_EQ(container.files[0],
-            (FileSnapshot{"bad.xlsx", "bad.xlsx", "error", "bad.xlsx: 読めません", {}}));
+  EXPECT_EQ(container.files[0], (FileSnapshot{"bad.xlsx", "bad.xlsx", "error", "bad.xlsx: 読めません", {}}));
   EXPECT_EQ(container.files[1], (FileSnapshot{std::nullopt, "new.xlsx", "onlyB", std::nullopt, {}}));
   EXPECT_EQ(container.files[2].state, "same");
   ASSERT_EQ(container.files[2].sheets.size(), 1u);
@@ -153,7 +155,8 @@ TEST(SnapshotBuilder, TreeFoldersTakeTheStateOfTheirOwnFiles) {
   const auto changedBook = BookOf({{"S", "S", SharedSheetComparison(WithChangedCell(MatchedComparison(1, 1)))}});
   DirPairComparison y{"y", "y", TreeOf({FilePair("c.xlsx", changedBook)}, {}), nullptr, std::nullopt, {}};
   DirPairComparison x{"x", "x", TreeOf({}, {y}), nullptr, std::nullopt, {}};
-  DirPairComparison onlyB{std::nullopt, "new", nullptr, TreeOf({FilePair("d.xlsx", changedBook)}, {}), std::nullopt, {}};
+  DirPairComparison onlyB{std::nullopt, "new", nullptr, TreeOf({FilePair("d.xlsx", changedBook)}, {}),
+                          std::nullopt, {}};
   const ContainerSnapshot container = SnapshotBuilder::BuildTree(*TreeOf({}, {x, onlyB}));
   ASSERT_EQ(container.subfolders.size(), 2u);
   const FolderSnapshot& xs = container.subfolders[0];

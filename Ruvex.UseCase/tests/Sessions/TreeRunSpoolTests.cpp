@@ -13,12 +13,12 @@
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Json/JsonWriter.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
-#include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -100,7 +100,8 @@ std::string TreeSpoolRecordText(const SessionRecord& record, SessionEntrySpool* 
 std::map<std::string, std::string> TreeSpoolReportParts(const std::string& path) {
   static const std::regex time(R"(<v>4[0-9]{4}\.[0-9]+</v>)");
   std::ifstream in(path, std::ios::binary);
-  auto bytes = std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto bytes =
+      std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   const auto zip = Ruvex::Excel::Formats::ZipArchive::FromBytes(bytes);
   std::map<std::string, std::string> parts;
   for (const auto& entry : zip->Entries())
@@ -155,7 +156,8 @@ TEST(TreeRunSpool, AStreamedTreeRunGivesTheRecordTextsLogAndReportOfTheWholeComp
   // One streamed run feeds a spool per text form; the first keeps the record.
   fs::remove_all(out);
   std::vector<std::unique_ptr<TreeRunSpool>> spools;
-  for (const auto& form : forms) spools.push_back(std::make_unique<TreeRunSpool>(dir.Path(), spools.empty(), form.Text));
+  for (const auto& form : forms)
+    spools.push_back(std::make_unique<TreeRunSpool>(dir.Path(), spools.empty(), form.Text));
   std::vector<RunStream> streams;
   for (auto& spool : spools) streams.push_back(spool->Stream());
   RunStream fanned;

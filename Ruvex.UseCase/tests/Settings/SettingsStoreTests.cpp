@@ -162,7 +162,7 @@ TEST(SettingsStore, SavedFileIsPrivateAndLeavesNoTemporaryFile) {
   TempFolder dir;
   const SettingsStore store(dir / "app/settings.json");
   store.Save(AppSettings{});
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(store.Path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat((dir / "app").c_str(), &st), 0);

@@ -130,10 +130,9 @@ TEST_F(ErrorReportingTest, UserSideFailuresAreLoggedButNotSent) {
   ErrorReporting::ReportCaught(SystemFailure(std::errc::no_such_file_or_directory), "NotFound");
   ErrorReporting::ReportCaught(SystemFailure(std::errc::permission_denied), "Denied");
   ErrorReporting::ReportCaught(SystemFailure(std::errc::device_or_resource_busy), "Locked");
-  ErrorReporting::ReportCaught(
-      std::make_exception_ptr(std::filesystem::filesystem_error(
-          "copy", "/a", std::make_error_code(std::errc::no_space_on_device))),
-      "DiskFull");
+  ErrorReporting::ReportCaught(std::make_exception_ptr(std::filesystem::filesystem_error(
+                                   "copy", "/a", std::make_error_code(std::errc::no_space_on_device))),
+                               "DiskFull");
   ErrorReporting::ReportCaught(
       std::make_exception_ptr(Ruvex::Core::Common::UserSideException("The file is locked by another program")),
       "Workbook");
@@ -171,8 +170,8 @@ TEST(FailureClassifier, UserSideCauses) {
   EXPECT_TRUE(FailureClassifier::IsUserSide(SystemFailure(std::errc::text_file_busy)));
   EXPECT_FALSE(FailureClassifier::IsUserSide(SystemFailure(std::errc::io_error)));
   EXPECT_FALSE(FailureClassifier::IsUserSide(SystemFailure(std::errc::invalid_argument)));
-  EXPECT_FALSE(FailureClassifier::IsUserSide(std::make_exception_ptr(std::system_error(
-      std::make_error_code(std::future_errc::broken_promise)))));  // not an operating-system number
+  EXPECT_FALSE(FailureClassifier::IsUserSide(std::make_exception_ptr(
+      std::system_error(std::make_error_code(std::future_errc::broken_promise)))));  // not an operating-system number
   EXPECT_FALSE(FailureClassifier::IsUserSide(std::make_exception_ptr(std::runtime_error("x"))));
   EXPECT_TRUE(FailureClassifier::IsUserSide(std::make_exception_ptr(Ruvex::Core::Common::UserSideException("m"))));
   EXPECT_FALSE(

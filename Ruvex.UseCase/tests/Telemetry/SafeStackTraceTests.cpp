@@ -48,7 +48,8 @@ TEST(SafeStackTrace, FramesKeepNamesAndOffsetsOnly) {
       {"at A.B()\r", "\n   at A.B()"},
       {"   at libfoo.dylib!<BaseAddress>+0x1a2b", "\n   at <native>+0x1a2b"},
       {"   at <native>+0x55d0", "\n   at <native>+0x55d0"},
-      {"   at Ruvex::UseCase::Run(std::string const&) + 0x3c", "\n   at Ruvex::UseCase::Run(std::string const&) + 0x3c"},
+      {"   at Ruvex::UseCase::Run(std::string const&) + 0x3c",
+       "\n   at Ruvex::UseCase::Run(std::string const&) + 0x3c"},
       {"--- End of stack trace from previous location ---", "\n--- End of stack trace from previous location ---"},
       {"   at /home/me/lib/libx.so + 0x10", ""},
       {"   at C:\\Users\\me\\x.dll + 0x10", ""},
@@ -69,7 +70,8 @@ TEST(SafeStackTrace, TypeLinesForNestedFailuresStopAtEight) {
   EXPECT_TRUE(text.starts_with("std::runtime_error\n ---> std::runtime_error")) << text;
   std::size_t arrows = 0, ends = 0;
   for (std::size_t at = text.find(" ---> "); at != std::string::npos; at = text.find(" ---> ", at + 1)) ++arrows;
-  for (std::size_t at = text.find("--- End of inner"); at != std::string::npos; at = text.find("--- End of inner", at + 1))
+  for (std::size_t at = text.find("--- End of inner"); at != std::string::npos;
+       at = text.find("--- End of inner", at + 1))
     ++ends;
   EXPECT_EQ(arrows, 8u);
   EXPECT_EQ(ends, 8u);
@@ -96,8 +98,8 @@ TEST(ErrorReport, RecordAndJsonShape) {
                     std::chrono::minutes{5} + std::chrono::seconds{7} + std::chrono::milliseconds{999};
   const auto report =
       ErrorReport::Create(std::make_exception_ptr(std::runtime_error("cannot open /home/me/salaries.xlsx")), "Cli.Run",
-                          "0123456789abcdef0123456789abcdef", "2.0.0+abc", "", "en", "linux", "linux-x64",
-                          "Linux 6.1", when, "   at main + 0x10\n/home/me/x");
+                          "0123456789abcdef0123456789abcdef", "2.0.0+abc", "", "en", "linux", "linux-x64", "Linux 6.1",
+                          when, "   at main + 0x10\n/home/me/x");
   EXPECT_EQ(report.App.Front, "gui");
   EXPECT_EQ(report.OccurredAt, "2025-03-04T09:05:07Z");
   EXPECT_EQ(report.Error.Type, "std::runtime_error");
@@ -114,7 +116,7 @@ TEST(ErrorReport, RecordAndJsonShape) {
 TEST(ErrorReport, StackIsCutAt8192Characters) {
   std::string stack;
   for (int i = 0; i < 2000; ++i) stack += "   at Frame" + std::to_string(i) + "() + 0x1\n";
-  const auto report = ErrorReport::Create(std::make_exception_ptr(std::runtime_error("x")), "T", "", "", "cli", "",
-                                          "", "", "", std::chrono::system_clock::now(), stack);
+  const auto report = ErrorReport::Create(std::make_exception_ptr(std::runtime_error("x")), "T", "", "", "cli", "", "",
+                                          "", "", std::chrono::system_clock::now(), stack);
   EXPECT_EQ(report.Error.Stack.size(), 8192u);
 }

@@ -57,7 +57,8 @@ TEST(UpdateCheck, ManifestCases) {
       {R"({"latest":"2147483648.0"})", "2.0.0",
        Fail("バージョン文字列を解釈できません（現在=2.0.0, 最新=2147483648.0）。")},
   };
-  for (const auto& c : cases) EXPECT_EQ(UpdateCheck::Evaluate(c.manifest, c.current, kUpdateSite), c.expected) << c.manifest;
+  for (const auto& c : cases)
+    EXPECT_EQ(UpdateCheck::Evaluate(c.manifest, c.current, kUpdateSite), c.expected) << c.manifest;
 }
 
 TEST(UpdateCheck, UnreadableManifests) {
@@ -71,7 +72,8 @@ TEST(UpdateCheck, UnreadableManifests) {
       {"", true},
       {R"({"latest":"2.1.0",})", true},  // strict: no trailing commas
       {R"(// note
-{"latest":"2.1.0"})", true},
+{"latest":"2.1.0"})",
+       true},
       {R"(["2.1.0"])", false},
       {R"("2.1.0")", false},
       {R"({"schema":"1","latest":"2.1.0"})", false},
@@ -103,8 +105,8 @@ TEST(UpdateCheck, VersionsAndAddresses) {
     ASSERT_TRUE(UpdateCheck::TryParseVersion(same, v)) << same;
     EXPECT_EQ(v, *VersionNumber::Parse("2.0.0.0")) << same;
   }
-  for (const char* bad : {"", "   ", "v", "2.", ".2", "2..0", "1.2.3.4.5", "-1", "+1.0", "1.a", "1 .0", "vv1",
-                          "2147483648", "１.0"}) {
+  for (const char* bad :
+       {"", "   ", "v", "2.", ".2", "2..0", "1.2.3.4.5", "-1", "+1.0", "1.a", "1 .0", "vv1", "2147483648", "１.0"}) {
     v.Parts = {9, 9, 9, 9};
     EXPECT_FALSE(UpdateCheck::TryParseVersion(bad, v)) << bad;
     EXPECT_EQ(v, VersionNumber{}) << bad;

@@ -18,7 +18,7 @@ namespace {
 const ArrangerTiming kQuickTiming{10ms, 10ms, 300ms, 10ms};
 const std::string kA = "【ab12】【A】a.xlsx";
 const std::string kO = "【ab12】【O】o.xlsx";
-const std::string kB = "【ab12】【B】b\"q\\.xlsx";  // a quote and a backslash in the name
+const std::string kB = "【ab12】【B】b\"q\\.xlsx";          // a quote and a backslash in the name
 const std::string kBInRule = "【ab12】【B】b\"q\\\\.xlsx";  // the same through printf %b
 const std::string kReport = "【ab12】比較レポート.xlsx";
 
@@ -53,13 +53,13 @@ TEST(WindowArrangement, TwoCopiesGoToTheHalvesAndTheReportIsRaisedLast) {
   fake.Desktop().Rule("names-visible|Microsoft Excel", kA + "\\n" + kBInRule + "\\n" + kReport, "0", 4);
   MacWindowPlatform mac(fake.Options());
   Recorder files;
-  EXPECT_TRUE(WindowArranger::Arrange({{Dir(kA), WindowSlot::LeftHalf}, {Dir(kB), WindowSlot::RightHalf}},
-                                      Dir(kReport), files.Action(), &mac, 5s, kQuickTiming));
+  EXPECT_TRUE(WindowArranger::Arrange({{Dir(kA), WindowSlot::LeftHalf}, {Dir(kB), WindowSlot::RightHalf}}, Dir(kReport),
+                                      files.Action(), &mac, 5s, kQuickTiming));
 
   EXPECT_EQ(files.opened, (std::vector<std::string>{Dir(kA), Dir(kB), Dir(kReport)}));
   const auto all = fake.Requests();
-  EXPECT_EQ(fake.Requests("set-bounds"), (std::vector<std::string>{SetBounds(kA, "{0, 32, 756, 982}"),
-                                                                   SetBounds(kB, "{756, 32, 1512, 982}")}));
+  EXPECT_EQ(fake.Requests("set-bounds"),
+            (std::vector<std::string>{SetBounds(kA, "{0, 32, 756, 982}"), SetBounds(kB, "{756, 32, 1512, 982}")}));
   EXPECT_EQ(fake.Requests("raise"), (std::vector<std::string>{"raise|Microsoft Excel|" + kReport}));
   EXPECT_GT(LastRaise(all), static_cast<std::size_t>(Position(all, SetBounds(kB, "{756, 32, 1512, 982}"))));
   // The quoted name reached the fake whole, as one argument after the script.
@@ -71,11 +71,12 @@ TEST(WindowArrangement, TwoCopiesGoToTheHalvesAndTheReportIsRaisedLast) {
 
 TEST(WindowArrangement, ThreeCopiesGoToThirdsAOB) {
   FakeOsascript fake;
-  fake.Desktop(1513).Rule("names-visible|Microsoft Excel", kO + "\\n" + kA + "\\n" + kBInRule + "\\n" + kReport, "0", 5);
+  fake.Desktop(1513).Rule("names-visible|Microsoft Excel", kO + "\\n" + kA + "\\n" + kBInRule + "\\n" + kReport, "0",
+                          5);
   MacWindowPlatform mac(fake.Options());
   Recorder files;
-  EXPECT_TRUE(WindowArranger::Arrange(WindowArranger::ThreeWay(Dir(kA), Dir(kO), Dir(kB)), Dir(kReport),
-                                      files.Action(), &mac, 5s, kQuickTiming));
+  EXPECT_TRUE(WindowArranger::Arrange(WindowArranger::ThreeWay(Dir(kA), Dir(kO), Dir(kB)), Dir(kReport), files.Action(),
+                                      &mac, 5s, kQuickTiming));
   EXPECT_EQ(files.opened, (std::vector<std::string>{Dir(kA), Dir(kO), Dir(kB), Dir(kReport)}));
   EXPECT_EQ(fake.Requests("set-bounds"),
             (std::vector<std::string>{SetBounds(kA, "{0, 32, 504, 982}"), SetBounds(kO, "{504, 32, 1008, 982}"),
@@ -95,8 +96,8 @@ TEST(WindowArrangement, AWindowAppearingOnTheThirdPollIsPlacedOnce) {
       .Rule("names-visible|Microsoft Excel", kBInRule + "\\n" + kReport + "\\n" + kA + "\\n" + kO, "0", 9);
   MacWindowPlatform mac(fake.Options());
   Recorder files;
-  EXPECT_TRUE(WindowArranger::Arrange(WindowArranger::ThreeWay(Dir(kA), Dir(kO), Dir(kB)), Dir(kReport),
-                                      files.Action(), &mac, 20s, kQuickTiming));
+  EXPECT_TRUE(WindowArranger::Arrange(WindowArranger::ThreeWay(Dir(kA), Dir(kO), Dir(kB)), Dir(kReport), files.Action(),
+                                      &mac, 20s, kQuickTiming));
   EXPECT_EQ(fake.Requests("names-visible|Microsoft Excel").size(), 9u);
   EXPECT_EQ(fake.Requests("set-bounds"),
             (std::vector<std::string>{SetBounds(kB, "{1008, 32, 1512, 982}"), SetBounds(kA, "{0, 32, 504, 982}"),
@@ -112,8 +113,8 @@ TEST(WindowArrangement, AWindowThatExistedBeforeIsNeverTaken) {
       .Rule("names-visible|Microsoft Excel", kA + "\\n" + kBInRule + "\\n" + newA, "0", 5);
   MacWindowPlatform mac(fake.Options());
   Recorder files;
-  EXPECT_TRUE(WindowArranger::Arrange({{Dir(kA), WindowSlot::LeftHalf}, {Dir(kB), WindowSlot::RightHalf}},
-                                      std::nullopt, files.Action(), &mac, 20s, kQuickTiming));
-  EXPECT_EQ(fake.Requests("set-bounds"), (std::vector<std::string>{SetBounds(kB, "{756, 32, 1512, 982}"),
-                                                                   SetBounds(newA, "{0, 32, 756, 982}")}));
+  EXPECT_TRUE(WindowArranger::Arrange({{Dir(kA), WindowSlot::LeftHalf}, {Dir(kB), WindowSlot::RightHalf}}, std::nullopt,
+                                      files.Action(), &mac, 20s, kQuickTiming));
+  EXPECT_EQ(fake.Requests("set-bounds"),
+            (std::vector<std::string>{SetBounds(kB, "{756, 32, 1512, 982}"), SetBounds(newA, "{0, 32, 756, 982}")}));
 }

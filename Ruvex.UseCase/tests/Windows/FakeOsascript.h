@@ -17,8 +17,7 @@ class FakeOsascript {
 
   // Answers requests matching `glob` from their `from`-th identical call on.
   // `code` is an exit code or "hang"; `answer` may hold \n escapes.
-  FakeOsascript& Rule(const std::string& glob, const std::string& answer, const std::string& code = "0",
-                      int from = 1);
+  FakeOsascript& Rule(const std::string& glob, const std::string& answer, const std::string& code = "0", int from = 1);
   // A desktop with one 1512 x 982 screen (950 visible below a 32-point menu
   // bar), Excel as every file's running application, windows that report
   // bounds and accept new ones.

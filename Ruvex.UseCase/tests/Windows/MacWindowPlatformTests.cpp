@@ -47,11 +47,10 @@ TEST(MacWindowPlatform, WorkAreaIsTheVisiblePartOfTheScreenHoldingTheCentre) {
     double x, y;
     Area expected;
   } cases[] = {
-      {700, 400, primary},
-      {-400, 300, left},                              // negative x on the left screen
-      {5000, 5000, primary},                          // on no screen: the primary
-      {1512, 400, primary},                           // right edge is outside every screen
-      {-1920, -98, left},                             // top-left corner of the left screen
+      {700, 400, primary},   {-400, 300, left},  // negative x on the left screen
+      {5000, 5000, primary},                     // on no screen: the primary
+      {1512, 400, primary},                      // right edge is outside every screen
+      {-1920, -98, left},                        // top-left corner of the left screen
   };
   for (const auto& c : cases) EXPECT_EQ(Mac::PickWorkArea(screens, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
@@ -83,8 +82,8 @@ TEST(MacWindowPlatform, ParseScreens) {
   EXPECT_EQ((*two)[1], (Mac::ScreenFrame{-1920, 0.5, 1920, 1080, -1920, 0, 1920, 1055}));
 
   EXPECT_EQ(Mac::ParseScreens("[]"), std::vector<Mac::ScreenFrame>{});
-  for (const char* bad : {"{}", "not json", R"([{"fx":0}])", R"([{"fx":"0","fy":0,"fw":1,"fh":1,"vx":0,"vy":0,"vw":1,"vh":1}])",
-                          R"([1])"})
+  for (const char* bad : {"{}", "not json", R"([{"fx":0}])",
+                          R"([{"fx":"0","fy":0,"fw":1,"fh":1,"vx":0,"vy":0,"vw":1,"vh":1}])", R"([1])"})
     EXPECT_FALSE(Mac::ParseScreens(bad)) << bad;
 
   const double nan = std::nan("");
@@ -108,24 +107,29 @@ TEST(MacWindowPlatform, MatchesTitleByNameOrStemIgnoringCase) {
       {"anything", ".xlsx", false},  // an empty stem matches nothing
       {"【ab12】【a】Ä.xlsx", "【AB12】【A】ä.xlsx", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(Mac::MatchesTitle(c.window, c.title), c.matches) << c.window << " / " << c.title;
+  for (const auto& c : cases)
+    EXPECT_EQ(Mac::MatchesTitle(c.window, c.title), c.matches) << c.window << " / " << c.title;
   EXPECT_EQ(Mac::AppNameOf("/Applications/Microsoft Excel.app/"), "Microsoft Excel");
 }
 
 TEST(MacWindowScripts, NamesArriveAsArgumentsNeverAsScriptText) {
   const std::string hostile[] = {
-      "a\"b.xlsx",                                    // ends an AppleScript string
-      "it's\\ here.xlsx",                             // ends a JavaScript string, escapes
-      "x\" to quit\ntell application \"Finder",       // a line of its own
-      "-e",                                           // reads as an option
+      "a\"b.xlsx",                               // ends an AppleScript string
+      "it's\\ here.xlsx",                        // ends a JavaScript string, escapes
+      "x\" to quit\ntell application \"Finder",  // a line of its own
+      "-e",                                      // reads as an option
       "'); ObjC.import('Foundation'); ('",
   };
   using namespace MacWindowScripts;
   for (const auto& name : hostile) {
-    const std::vector<std::vector<std::string>> runs = {
-        DefaultApp("/tmp/" + name), FinishedLaunching("/Applications/" + name), CountWindows(name),
-        WindowNames(name, true), WindowNames(name, false), GetBounds("Numbers", name),
-        SetBounds("Numbers", name, 0, 25, 960, 1117.5), Raise("Numbers", name)};
+    const std::vector<std::vector<std::string>> runs = {DefaultApp("/tmp/" + name),
+                                                        FinishedLaunching("/Applications/" + name),
+                                                        CountWindows(name),
+                                                        WindowNames(name, true),
+                                                        WindowNames(name, false),
+                                                        GetBounds("Numbers", name),
+                                                        SetBounds("Numbers", name, 0, 25, 960, 1117.5),
+                                                        Raise("Numbers", name)};
     for (const auto& args : runs) {
       const auto e = std::find(args.begin(), args.end(), "-e");
       ASSERT_NE(e, args.end());
@@ -196,9 +200,8 @@ TEST(MacWindowPlatform, PlaceMovesTheWindowIntoItsSlotOfTheScreenItIsOn) {
   Mac mac(fake.Options());
   EXPECT_TRUE(mac.Place({"Numbers", 0, "q\"uote"}, WindowSlot::RightHalf));
   EXPECT_TRUE(mac.Place({"Numbers", 0, "w"}, WindowSlot::Full));
-  EXPECT_EQ(fake.Requests("set-bounds"),
-            (std::vector<std::string>{"set-bounds|Numbers|q\"uote|{756, 32, 1512, 982}",
-                                      "set-bounds|Numbers|w|{0, 32, 1512, 982}"}));
+  EXPECT_EQ(fake.Requests("set-bounds"), (std::vector<std::string>{"set-bounds|Numbers|q\"uote|{756, 32, 1512, 982}",
+                                                                   "set-bounds|Numbers|w|{0, 32, 1512, 982}"}));
 
   FakeOsascript noScreens;
   noScreens.Desktop().Rule("screens", "[]");
@@ -219,8 +222,7 @@ TEST(MacWindowPlatform, PrepareToOpenLaunchesEachDefaultApplicationOnceAndChecks
       .Rule("launched|/Applications/Numbers.app", "false")
       .Rule("launched|/Applications/Numbers.app", "true", "0", 3);
   Mac mac(fake.Options());
-  EXPECT_TRUE(mac.PrepareToOpen({quoted, (files / "b.csv"), (files / "c.xlsx"),
-                                 (files / "out")}));
+  EXPECT_TRUE(mac.PrepareToOpen({quoted, (files / "b.csv"), (files / "c.xlsx"), (files / "out")}));
   EXPECT_EQ(fake.Requests("default-app"),
             (std::vector<std::string>{"default-app|" + quoted, "default-app|" + (files / "b.csv"),
                                       "default-app|" + (files / "c.xlsx")}));

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Platform/ChildProcess.h"
+#include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Windows/WindowArranger.h"
 #include "Ruvex.UseCase/Windows/WindowPlatform.h"
 #include "Ruvex.UseCase/tests/ProcessTestSupport.h"
@@ -62,8 +62,7 @@ class FakeXdgOpen {
       const auto before = Lines().size();
       OutputOpener::OpenWithDefaultApp(path);
       const auto end = std::chrono::steady_clock::now() + 5s;
-      while (Lines().size() == before && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
+      while (Lines().size() == before && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
     };
   }
 
@@ -72,9 +71,7 @@ class FakeXdgOpen {
   TempFolder dir_;
 };
 
-string Absolute(const string& relative) {
-  return (std::filesystem::current_path() / relative).string() + "\x1f";
-}
+string Absolute(const string& relative) { return (std::filesystem::current_path() / relative).string() + "\x1f"; }
 
 }  // namespace
 

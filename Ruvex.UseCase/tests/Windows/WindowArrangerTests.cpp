@@ -70,7 +70,8 @@ TEST(WindowArranger, DisplayNameIsTheLastComponent) {
   struct Case {
     const char* path;
     const char* name;
-  } cases[] = {{"/w/r/【ab12】【A】a.xlsx", "【ab12】【A】a.xlsx"}, {"/w/r/out///", "out"}, {"a.xlsx", "a.xlsx"}, {"/", ""}};
+  } cases[] = {
+      {"/w/r/【ab12】【A】a.xlsx", "【ab12】【A】a.xlsx"}, {"/w/r/out///", "out"}, {"a.xlsx", "a.xlsx"}, {"/", ""}};
   for (const auto& c : cases) EXPECT_EQ(WindowArranger::DisplayName(c.path), c.name);
 }
 
@@ -87,8 +88,8 @@ TEST(WindowArranger, ThreeWayEntriesKeepOnlyGivenPathsInTheirThirds) {
   EXPECT_EQ(WindowArranger::ThreeWay("a", std::nullopt, "b"),
             (std::vector<Entry>{{"a", WindowSlot::LeftThird}, {"b", WindowSlot::RightThird}}));
   EXPECT_EQ(WindowArranger::ThreeWay("a", "o", "b"),
-            (std::vector<Entry>{{"a", WindowSlot::LeftThird}, {"o", WindowSlot::CenterThird},
-                                {"b", WindowSlot::RightThird}}));
+            (std::vector<Entry>{
+                {"a", WindowSlot::LeftThird}, {"o", WindowSlot::CenterThird}, {"b", WindowSlot::RightThird}}));
   EXPECT_TRUE(WindowArranger::ThreeWay(std::nullopt, std::nullopt, std::nullopt).empty());
 }
 
@@ -123,17 +124,16 @@ TEST(WindowArranger, PlacesBooksAsTheyAppearAndRaisesTheReport) {
   EXPECT_TRUE(WindowArranger::Arrange({{"/r/a.xlsx", WindowSlot::LeftHalf}, {"/r/b.xlsx", WindowSlot::RightHalf}},
                                       "/r/report.xlsx", opened.Action(), &desktop, 2s, kFast));
   EXPECT_EQ(opened.paths, (std::vector<std::string>{"/r/a.xlsx", "/r/b.xlsx", "/r/report.xlsx"}));
-  EXPECT_EQ(desktop.events,
-            (std::vector<std::string>{"prepare 3", "place b.xlsx 1", "raise report.xlsx", "place a.xlsx 0",
-                                      "raise report.xlsx"}));
+  EXPECT_EQ(desktop.events, (std::vector<std::string>{"prepare 3", "place b.xlsx 1", "raise report.xlsx",
+                                                      "place a.xlsx 0", "raise report.xlsx"}));
 }
 
 TEST(WindowArranger, AWindowThatExistedBeforeIsNeverTaken) {
   ScriptedDesktop desktop;
   desktop.windows = {{"a.xlsx", 0}, {"a.xlsx - 2", 5}};
   Opened opened;
-  EXPECT_TRUE(WindowArranger::Arrange({{"/r/a.xlsx", WindowSlot::Full}}, std::nullopt, opened.Action(), &desktop,
-                                      2s, kFast));
+  EXPECT_TRUE(
+      WindowArranger::Arrange({{"/r/a.xlsx", WindowSlot::Full}}, std::nullopt, opened.Action(), &desktop, 2s, kFast));
   EXPECT_EQ(desktop.Events("place"), (std::vector<std::string>{"place a.xlsx - 2 2"}));
 
   ScriptedDesktop stale;
@@ -160,14 +160,14 @@ TEST(WindowArranger, ALateReportIsFoundByTheReportWaitAndRaised) {
   ScriptedDesktop desktop;
   desktop.windows = {{"a.xlsx", 3}, {"report.xlsx", 9}};
   Opened opened;
-  EXPECT_TRUE(WindowArranger::Arrange({{"/r/a.xlsx", WindowSlot::Full}}, "/r/report.xlsx", opened.Action(),
-                                      &desktop, 2s, kFast));
+  EXPECT_TRUE(WindowArranger::Arrange({{"/r/a.xlsx", WindowSlot::Full}}, "/r/report.xlsx", opened.Action(), &desktop,
+                                      2s, kFast));
   EXPECT_EQ(desktop.events, (std::vector<std::string>{"prepare 2", "place a.xlsx 2", "raise report.xlsx"}));
 
   ScriptedDesktop never;
   never.windows = {{"a.xlsx", 3}};
-  EXPECT_TRUE(WindowArranger::Arrange({{"/r/a.xlsx", WindowSlot::Full}}, "/r/report.xlsx", opened.Action(), &never,
-                                      2s, kFast));
+  EXPECT_TRUE(
+      WindowArranger::Arrange({{"/r/a.xlsx", WindowSlot::Full}}, "/r/report.xlsx", opened.Action(), &never, 2s, kFast));
   EXPECT_TRUE(never.Events("raise").empty());
 }
 
@@ -220,9 +220,11 @@ TEST(WindowArranger, WithoutAWindowPlatformTheOutputsAreOnlyOpened) {
     std::lock_guard guard(lock);
     opened.push_back(p);
   };
-  EXPECT_FALSE(WindowArranger::ArrangeThreeWayAsync("/r/a.xlsx", "/r/o.xlsx", "/r/b.xlsx", "/r/report.xlsx", open).get());
+  EXPECT_FALSE(
+      WindowArranger::ArrangeThreeWayAsync("/r/a.xlsx", "/r/o.xlsx", "/r/b.xlsx", "/r/report.xlsx", open).get());
   EXPECT_EQ(opened, (std::vector<std::string>{"/r/a.xlsx", "/r/o.xlsx", "/r/b.xlsx", "/r/report.xlsx"}));
   opened.clear();
-  EXPECT_FALSE(WindowArranger::ArrangeThreeWayAsync(std::nullopt, std::nullopt, std::nullopt, "/r/report.xlsx", open).get());
+  EXPECT_FALSE(
+      WindowArranger::ArrangeThreeWayAsync(std::nullopt, std::nullopt, std::nullopt, "/r/report.xlsx", open).get());
   EXPECT_EQ(opened, (std::vector<std::string>{"/r/report.xlsx"}));
 }

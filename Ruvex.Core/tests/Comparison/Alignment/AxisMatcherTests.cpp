@@ -141,18 +141,17 @@ TEST(AxisMatcher, FullTableOutOfMemoryFallsBackWithANotice) {
   for (int r = 0; r < 40; ++r) rows.push_back({"v" + std::to_string(r % 7), "w" + std::to_string(r)});
   const SheetGrid a(SheetBuilder::FromRows(rows)), b(SheetBuilder::FromRows(rows));
   ProductLineCostModel model(ComparisonOptions{}, true);
-  const Pairing expected = AxisMatcher::Match(Axis::Row, a, b, nullptr, true, model, MemoryMode::Fast, nullptr,
-                                              nullptr, true, 0, 256, nullptr);
+  const Pairing expected = AxisMatcher::Match(Axis::Row, a, b, nullptr, true, model, MemoryMode::Fast, nullptr, nullptr,
+                                              true, 0, 256, nullptr);
 
   Ruvex::Core::Common::ArrayPool::Trim();
   Ruvex::Core::Common::MemoryGuard::AvailableOverride scarce(64u << 20);
   std::vector<LowMemoryReason> notices;
-  const Pairing pairs = AxisMatcher::Match(
-      Axis::Row, a, b, nullptr, true, model, MemoryMode::Fast, nullptr, nullptr, true, 0, 256,
-      [&](LowMemoryReason reason, std::exception_ptr cause) {
-        notices.push_back(reason);
-        EXPECT_TRUE(cause);
-      });
+  const Pairing pairs = AxisMatcher::Match(Axis::Row, a, b, nullptr, true, model, MemoryMode::Fast, nullptr, nullptr,
+                                           true, 0, 256, [&](LowMemoryReason reason, std::exception_ptr cause) {
+                                             notices.push_back(reason);
+                                             EXPECT_TRUE(cause);
+                                           });
   EXPECT_EQ(pairs, expected);
   EXPECT_EQ(notices, std::vector<LowMemoryReason>{LowMemoryReason::OutOfMemory});
 
@@ -161,7 +160,8 @@ TEST(AxisMatcher, FullTableOutOfMemoryFallsBackWithANotice) {
   settings.OnFallback = [&](LowMemoryReason reason, std::exception_ptr) { notices.push_back(reason); };
   const auto problem = model.Build(Axis::Row, a, b, nullptr);
   const auto matcher = AxisMatcher::CreateMatcher(problem, settings, nullptr, nullptr);
-  matcher->FallbackObserver(std::make_exception_ptr(Ruvex::Core::Matching::TableCapacityExceededException(40'000, 60'000)));
+  matcher->FallbackObserver(
+      std::make_exception_ptr(Ruvex::Core::Matching::TableCapacityExceededException(40'000, 60'000)));
   EXPECT_EQ(notices.back(), LowMemoryReason::TableLimit);
   // In memory-saving mode nothing is told: the linear-memory matcher simply answers.
   settings.MemoryMode = MemoryMode::SaveMemory;

@@ -28,10 +28,11 @@ TEST(ProductLineCostModel, DescriptionNatsCountDistinctCodePoints) {
   struct Case {
     char32_t cp;
     double nats;
-  } cases[] = {{U'0', 2.303},    {U'/', 4.543},    {U'\x7F', 4.543}, {U'\x80', 4.605}, {U'\x3041', 4.382},
+  } cases[] = {{U'0', 2.303},      {U'/', 4.543},      {U'\x7F', 4.543},   {U'\x80', 4.605},   {U'\x3041', 4.382},
                {U'\x3100', 4.605}, {U'\x3400', 8.006}, {U'\x4DC0', 4.605}, {U'\x4E00', 8.006}, {U'\xA000', 4.605},
                {U'\xFF10', 2.303}, {U'\xFF1A', 4.605}, {U'\xFF66', 4.382}, {U'\xFFA0', 4.605}, {U'\x1F600', 4.605}};
-  for (const auto& c : cases) EXPECT_EQ(ProductLineCostModel::ClassNats(c.cp), c.nats) << std::hex << static_cast<unsigned>(c.cp);
+  for (const auto& c : cases)
+    EXPECT_EQ(ProductLineCostModel::ClassNats(c.cp), c.nats) << std::hex << static_cast<unsigned>(c.cp);
 }
 
 TEST(ProductLineCostModel, LineWeightsGrowWithTheInformationOfDistinctKeys) {
@@ -62,9 +63,9 @@ TEST(ProductLineCostModel, RarityFollowsFrequencyWithALengthCap) {
 }
 
 TEST(ProductLineCostModel, CellWeightsAreQuantizedAndCommentsWeighOnlyWithRarity) {
-  const SheetGrid grid(SheetBuilder::FromCells({Cell(0, 0, "", "only a note"), Cell(0, 1, "", "another"),
-                                                Cell(1, 0, "日本語のテキスト"), Cell(1, 1, "42", "n", std::nullopt,
-                                                                                  std::nullopt, "https://x")}));
+  const SheetGrid grid(
+      SheetBuilder::FromCells({Cell(0, 0, "", "only a note"), Cell(0, 1, "", "another"), Cell(1, 0, "日本語のテキスト"),
+                               Cell(1, 1, "42", "n", std::nullopt, std::nullopt, "https://x")}));
   const auto plain = ProductLineCostModel::ComputeCellWeights(grid, false, false, {}, {}, 1.0);
   EXPECT_EQ(plain[0].Total() + plain[1].Total(), 0.0);  // a row of comments only weighs nothing
   EXPECT_EQ(plain[3].Comment, 0.0);
@@ -119,8 +120,9 @@ TEST(ProductLineCostModel, ModelWeightsAreThoseOfTheStaticComputation) {
   ComparisonOptions options;
   options.RowWeightFactorsB = WeightFactorMap(std::map<int, double>{{0, 3.0}});
   ProductLineCostModel model(options, true);
-  const SheetGrid a(SheetBuilder::FromCells({Cell(0, 0, "k", "n"), Cell(1, 2, "日本", std::nullopt, std::nullopt,
-                                                                       std::nullopt, "https://x"), Cell(2, 1, "")}));
+  const SheetGrid a(SheetBuilder::FromCells({Cell(0, 0, "k", "n"),
+                                             Cell(1, 2, "日本", std::nullopt, std::nullopt, std::nullopt, "https://x"),
+                                             Cell(2, 1, "")}));
   for (const bool isA : {true, false}) {
     const auto expected = ProductLineCostModel::ComputeCellWeights(
         a, true, false, isA ? options.RowWeightFactorsA : options.RowWeightFactorsB,
@@ -158,9 +160,12 @@ TEST(ProductLineCostModel, PairingCostAgreesWithAPlainTokenWalk) {
     for (std::size_t i = 0, j = 0; i < ta.size() && j < tb.size();) {
       const int ki = contentKeyed ? ta[i].ContentId : ta[i].CrossIndex;
       const int kj = contentKeyed ? tb[j].ContentId : tb[j].CrossIndex;
-      if (ki < kj) ++i;
-      else if (kj < ki) ++j;
-      else agreed += ProductLineCostModel::AgreedWeight(ta[i++], tb[j++]), ++aligned;
+      if (ki < kj)
+        ++i;
+      else if (kj < ki)
+        ++j;
+      else
+        agreed += ProductLineCostModel::AgreedWeight(ta[i++], tb[j++]), ++aligned;
     }
     ASSERT_EQ(ProductLineCostModel::DiffCost(*a, *b, contentKeyed), a->Weight() + b->Weight() - agreed) << round;
     ASSERT_EQ(ProductLineCostModel::AlignedPairCount(*a, *b, contentKeyed), aligned) << round;

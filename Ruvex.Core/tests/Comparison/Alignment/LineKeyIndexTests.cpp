@@ -38,7 +38,7 @@ LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras, int i
 // Every (part, id, position) of the lines and the places holding it, in line order.
 using ScanKey = std::tuple<int, int, int>;
 std::map<ScanKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> ScanParts(const LineList& lines,
-                                                                                 bool contentKeyed) {
+                                                                                  bool contentKeyed) {
   std::map<ScanKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> parts;
   for (std::uint32_t i = 0; i < lines.size(); ++i) {
     const Line& line = *lines[i];
@@ -85,11 +85,11 @@ TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
           const auto keys = index.KeysOfLine(i), tokens = index.TokensOfLine(i);
           for (std::size_t p = 0; p < keys.size(); ++p) {
             const auto places = index.PlacesOf(keys[p]);
-            const bool listed = std::binary_search(
-                places.begin(), places.end(), LineKeyIndex::Place{static_cast<std::uint32_t>(i), tokens[p]},
-                [](const LineKeyIndex::Place& x, const LineKeyIndex::Place& y) {
-                  return std::pair(x.Line, x.Token) < std::pair(y.Line, y.Token);
-                });
+            const bool listed = std::binary_search(places.begin(), places.end(),
+                                                   LineKeyIndex::Place{static_cast<std::uint32_t>(i), tokens[p]},
+                                                   [](const LineKeyIndex::Place& x, const LineKeyIndex::Place& y) {
+                                                     return std::pair(x.Line, x.Token) < std::pair(y.Line, y.Token);
+                                                   });
             ASSERT_TRUE(listed) << round;
           }
         }

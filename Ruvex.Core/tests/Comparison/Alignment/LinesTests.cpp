@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
-#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
+#include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 #include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
 
@@ -19,8 +19,12 @@ LineList Build(const SheetGrid& grid, Axis axis, const CrossAxisMap::Side& side,
   std::map<std::string, int> ids;
   return LineBuilder::Build(
       axis, axis == Axis::Row ? Axis::Column : Axis::Row, grid, side, contentKeyed,
-      [](const Cell&) { return LineBuilder::Weights{1, 0, 0}; },
-      [&](std::string_view text) { return ids.try_emplace(std::string(text), static_cast<int>(ids.size())).first->second; },
+      [](const Cell&) {
+        return LineBuilder::Weights{1, 0, 0};
+      },
+      [&](std::string_view text) {
+        return ids.try_emplace(std::string(text), static_cast<int>(ids.size())).first->second;
+      },
       mapCross, nullptr);
 }
 

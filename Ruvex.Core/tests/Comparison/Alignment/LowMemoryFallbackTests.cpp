@@ -40,8 +40,8 @@ TEST(LowMemorySwitch, OneEventPerSheetPairAndSwitchedAxesSaveMemory) {
   pair.Switched(Axis::Column, LowMemoryReason::TableLimit, nullptr);
   pair.Switched(Axis::Row, LowMemoryReason::TableLimit, nullptr);
   ASSERT_EQ(seen.events.size(), 1u);
-  EXPECT_EQ(seen.events[0], (LowMemoryFallbackEvent{"Sheet1", "Sheet2", LowMemoryReason::OutOfMemory, oom,
-                                                    std::nullopt, std::nullopt}));
+  EXPECT_EQ(seen.events[0], (LowMemoryFallbackEvent{"Sheet1", "Sheet2", LowMemoryReason::OutOfMemory, oom, std::nullopt,
+                                                    std::nullopt}));
   EXPECT_EQ(pair.SettingsFor(Axis::Row, options), std::make_pair(MemoryMode::SaveMemory, true));
   EXPECT_EQ(pair.SettingsFor(Axis::Column, options), std::make_pair(MemoryMode::SaveMemory, true));
 }

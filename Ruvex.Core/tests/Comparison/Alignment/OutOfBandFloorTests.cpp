@@ -87,7 +87,8 @@ TEST(OutOfBandFloors, BandAnswersEqualTheFullTable) {
     ProductLineCostModel model(options, true);
     for (const bool keyedByPairing : {true, false}) {
       const auto problem = model.Build(Axis::Row, a, b, keyedByPairing ? &identityColumns : nullptr);
-      ASSERT_EQ(FloorTestAlign(problem, true), FloorTestAlign(problem, false)) << "round " << round << " keyed " << keyedByPairing;
+      ASSERT_EQ(FloorTestAlign(problem, true), FloorTestAlign(problem, false))
+          << "round " << round << " keyed " << keyedByPairing;
     }
   }
 }

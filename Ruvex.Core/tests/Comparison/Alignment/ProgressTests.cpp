@@ -50,7 +50,7 @@ TEST(MatchProgress, WeightsPhasesAndSolves) {
   reporter.Report(7);  // clamped
   EXPECT_DOUBLE_EQ(sink.values.back(), 0.5);
   progress.EndSolve(Axis::Row);
-  EXPECT_EQ(sink.values.size(), 2u);  // 1/2 again is no rise
+  EXPECT_EQ(sink.values.size(), 2u);     // 1/2 again is no rise
   auto phase = progress.BeginPhase(-5);  // adds nothing
   EXPECT_EQ(phase.Weight(), 0.0);
   auto moves = progress.BeginPhase(2);  // expected 4

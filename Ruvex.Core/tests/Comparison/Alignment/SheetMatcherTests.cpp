@@ -136,12 +136,9 @@ TEST(SheetMatcher, EqualSheetsAnswerAsTheSolvesWould) {
     bool rowGaps, columnGaps, bothOrders, saveMemory;
     int maxIterations;
   } cases[] = {
-      {"defaults", true, true, false, false, 10},
-      {"no column gaps", true, false, false, false, 10},
-      {"no row gaps", false, true, false, false, 10},
-      {"both orders", true, true, true, false, 10},
-      {"initial solves only", true, true, false, false, 0},
-      {"memory-saving mode", true, true, false, true, 10},
+      {"defaults", true, true, false, false, 10},           {"no column gaps", true, false, false, false, 10},
+      {"no row gaps", false, true, false, false, 10},       {"both orders", true, true, true, false, 10},
+      {"initial solves only", true, true, false, false, 0}, {"memory-saving mode", true, true, false, true, 10},
   };
   for (const auto& c : cases) {
     ComparisonOptions options;

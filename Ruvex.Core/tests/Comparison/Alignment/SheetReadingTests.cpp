@@ -27,7 +27,8 @@ std::vector<Cell> ManyRandomCells(std::mt19937& random, int rows, int columns) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) {
       if (random() % 20 == 0) continue;
-      const std::string content = random() % 50 == 0 ? "" : "t" + std::to_string(random() % (r < rows / 2 ? 500 : 5000));
+      const std::string content =
+          random() % 50 == 0 ? "" : "t" + std::to_string(random() % (r < rows / 2 ? 500 : 5000));
       Cell::OptText comment, link;
       if (random() % 100 == 0) comment = "n" + std::to_string(random() % 30);
       if (random() % 100 == 0) link = "t" + std::to_string(random() % 30);
@@ -44,7 +45,9 @@ struct PlainIds {
   std::unordered_map<std::string, int> ids;
   std::vector<std::array<int, 3>> at[2];  // by row * ManyColumns + column: content, comment, link
   void Read(const std::vector<Cell>& cells, int side) {
-    auto intern = [&](const std::string& text) { return ids.try_emplace(text, static_cast<int>(ids.size())).first->second; };
+    auto intern = [&](const std::string& text) {
+      return ids.try_emplace(text, static_cast<int>(ids.size())).first->second;
+    };
     at[side].assign(ManyRows * ManyColumns, {-2, -2, -2});
     for (const Cell& cell : cells) {
       const int content = intern(cell.Content());

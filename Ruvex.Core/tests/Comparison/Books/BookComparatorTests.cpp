@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Comparison/Books/BookComparator.h"
-#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
+#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 
 using namespace Ruvex::Core::Comparison;
 using namespace Ruvex::Core::Testing;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 #include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Core/Comparison/Books/FolderComparison.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
+#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 
 using namespace Ruvex::Core::Comparison;
 using namespace Ruvex::Core::Testing;
@@ -60,9 +60,9 @@ TEST(SheetComparison, UnreadNotesBySide) {
 }
 
 TEST(SheetComparison, WithoutCellsKeepsEverythingReportsRead) {
-  auto a = Grid("S", {{"a", "b"}, {"c"}}, {Ruvex::Core::Model::SheetObject(Ruvex::Core::Model::SheetObjectKind::Shape, 0,
-                                                                           0, "box", "rect", 1, 1, std::nullopt,
-                                                                           std::nullopt)});
+  auto a = Grid("S", {{"a", "b"}, {"c"}},
+                {Ruvex::Core::Model::SheetObject(Ruvex::Core::Model::SheetObjectKind::Shape, 0, 0, "box", "rect", 1, 1,
+                                                 std::nullopt, std::nullopt)});
   SetCharts(*a, {Chart(0, 0, "T", {})});
   a->SetUncachedFormulaCells({{5, 5}});
   auto c = std::make_shared<SheetComparison>(*Plain(a, Grid("S", {{"a", "x"}})));
@@ -101,9 +101,11 @@ TEST(BookComparison, DifferencesUnreadItemsAndCellFreeCopies) {
   EXPECT_FALSE(names.NameDiffCount());
 
   // An Unknown name difference is certain only when the names differ.
-  names.NameDiffs = SharedList<NameDiff>({{NameDiffKind::Unknown, DefinedName{"N", {}, "1"}, DefinedName{"N", {}, "1"}}});
+  names.NameDiffs =
+      SharedList<NameDiff>({{NameDiffKind::Unknown, DefinedName{"N", {}, "1"}, DefinedName{"N", {}, "1"}}});
   EXPECT_FALSE(names.HasCertainDiff());
-  names.NameDiffs = SharedList<NameDiff>({{NameDiffKind::Unknown, DefinedName{"N", {}, "1"}, DefinedName{"n", {}, "1"}}});
+  names.NameDiffs =
+      SharedList<NameDiff>({{NameDiffKind::Unknown, DefinedName{"N", {}, "1"}, DefinedName{"n", {}, "1"}}});
   EXPECT_TRUE(names.HasCertainDiff());
   EXPECT_EQ(names.NameDiffCount(), 1);
 
@@ -146,5 +148,5 @@ TEST(FolderComparison, DifferencesOfPairsAndLevels) {
   EXPECT_TRUE(root.HasDiff());
   // Lists compare by identity.
   EXPECT_FALSE((FolderComparison{SharedList<BookPairComparison>({oneSided})}) ==
-            (FolderComparison{SharedList<BookPairComparison>({oneSided})}));
+               (FolderComparison{SharedList<BookPairComparison>({oneSided})}));
 }

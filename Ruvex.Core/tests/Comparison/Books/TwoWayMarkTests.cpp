@@ -5,7 +5,11 @@
 using namespace Ruvex::Core::Comparison;
 
 TEST(TwoWayMark, AnyAndCertain) {
-  struct Case { TwoWayContent c; TwoWayNaming n; bool any, certain; } cases[] = {
+  struct Case {
+    TwoWayContent c;
+    TwoWayNaming n;
+    bool any, certain;
+  } cases[] = {
       {TwoWayContent::Same, TwoWayNaming::Same, false, false},
       {TwoWayContent::MaybeDiffers, TwoWayNaming::Same, true, false},
       {TwoWayContent::Same, TwoWayNaming::NameDiffers, true, true},

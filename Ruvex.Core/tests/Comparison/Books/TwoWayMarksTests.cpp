@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 
 using namespace Ruvex::Core::Comparison;
 using namespace Ruvex::Core::Testing;
@@ -73,7 +73,8 @@ TEST(TwoWayMarks, Books) {
   auto copy = std::make_shared<BookComparison>(*unreadable);
   copy->UnreadNames = UnreadItems<DefinedName>::Of(false, true, nullptr, nullptr);
   EXPECT_EQ(TwoWayMarks::Of(*copy).Content, C::MaybeDiffers);
-  copy->Modules = SharedList<ModuleComparison>({ModuleComparison(StandardModule("M", {"a"}), StandardModule("M", {"b"}), Changed())});
+  copy->Modules = SharedList<ModuleComparison>(
+      {ModuleComparison(StandardModule("M", {"a"}), StandardModule("M", {"b"}), Changed())});
   EXPECT_EQ(TwoWayMarks::Of(*copy).Content, C::Differs);
 }
 
@@ -105,5 +106,6 @@ TEST(TwoWayMarks, FilePairsFoldersAndTrees) {
   EXPECT_EQ(TwoWayMarks::Of(*maybe).Content, C::MaybeDiffers);
   const auto oneSided = Tree({}, {{"gone", std::nullopt, nullptr, Tree({FilePair("x", "x", same)}), std::nullopt, {}}});
   EXPECT_EQ(TwoWayMarks::Of(*oneSided).Content, C::Differs);
-  EXPECT_EQ(TwoWayMarks::Of(FolderComparison{SharedList<BookPairComparison>({FilePair("x", "x", same)})}).Content, C::Same);
+  EXPECT_EQ(TwoWayMarks::Of(FolderComparison{SharedList<BookPairComparison>({FilePair("x", "x", same)})}).Content,
+            C::Same);
 }

@@ -5,8 +5,8 @@
 #include <random>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Comparison/Sheets/LineRuns.h"
 #include "Ruvex.Core/Comparison/Moves/MoveDetector.h"
+#include "Ruvex.Core/Comparison/Sheets/LineRuns.h"
 
 using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Common::ProcessorCount;
@@ -71,7 +71,7 @@ TEST(MoveDetector, AssignmentAgreesWithExhaustiveSearch) {
     }
     long long best = 0;
     std::function<void(std::size_t, long long, unsigned, unsigned)> visit = [&](std::size_t k, long long sum,
-                                                                                 unsigned a, unsigned b) {
+                                                                                unsigned a, unsigned b) {
       if (k == edges.size()) {
         best = std::max(best, sum);
         return;
@@ -103,8 +103,7 @@ TEST(MoveDetector, ParallelCollectionGivesTheSequentialAnswer) {
 
 TEST(LineRuns, ExtraAndMovedRuns) {
   const Ruvex::Core::Matching::Pairing pairing{{0, 0}, {1, -1}, {2, -1}, {-1, 1}, {3, 2}};
-  EXPECT_EQ(LineRuns::Extra(pairing, {{1, 2}, {1}}),
-            (std::vector<ExtraRun>{{Side::A, 1, 2, 0}, {Side::B, 1, 1, 2}}));
+  EXPECT_EQ(LineRuns::Extra(pairing, {{1, 2}, {1}}), (std::vector<ExtraRun>{{Side::A, 1, 2, 0}, {Side::B, 1, 1, 2}}));
   EXPECT_EQ(LineRuns::Moved({{3, 10, 1, 0}, {6, 12, 1, 0}, {4, 11, 1, 0}}),
             (std::vector<MovedRun>{{3, 4, 10, 11}, {6, 6, 12, 12}}));
 }

@@ -82,8 +82,10 @@ TEST(AnchoredGreedyMatcher, DisplayOrderPutsPrimaryAnchorsFirst) {
     int kind;
     int id;
   };
-  const std::vector<Entry> items = {{std::nullopt, {0, 0}, 2, 0}, {CellAnchor{3, 1}, {0, 0}, 1, 1},
-                                    {CellAnchor{3, 1}, {0, 0}, 0, 2}, {CellAnchor{1, 9}, {0, 0}, 1, 3},
+  const std::vector<Entry> items = {{std::nullopt, {0, 0}, 2, 0},
+                                    {CellAnchor{3, 1}, {0, 0}, 1, 1},
+                                    {CellAnchor{3, 1}, {0, 0}, 0, 2},
+                                    {CellAnchor{1, 9}, {0, 0}, 1, 3},
                                     {std::nullopt, {0, 5}, 2, 4}};
   const auto ordered = AnchoredGreedyMatcher::InDisplayOrder(
       items, [](const Entry& e) { return e.a; }, [](const Entry& e) { return e.b; },

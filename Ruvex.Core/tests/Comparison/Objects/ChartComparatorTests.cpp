@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
+#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 
 using namespace Ruvex::Core::Comparison;
 using namespace Ruvex::Core::Testing;
@@ -65,8 +65,10 @@ TEST(ChartComparator, NothingToDoWithoutCharts) {
 }
 
 TEST(ChartComparator, SourceRangeThatMovedWithInsertedRowsIsTheSame) {
-  const auto a = WithCharts("Data", {Chart(2, 4, "Sales", {Series("=Data!$A$1", "=Data!$B$2:$B$13", "=Data!$A$2:$A$13")})});
-  const auto b = WithCharts("Data", {Chart(5, 4, "Sales", {Series("=Data!$A$4", "=Data!$B$5:$B$16", "=Data!$A$5:$A$16")})});
+  const auto a =
+      WithCharts("Data", {Chart(2, 4, "Sales", {Series("=Data!$A$1", "=Data!$B$2:$B$13", "=Data!$A$2:$A$13")})});
+  const auto b =
+      WithCharts("Data", {Chart(5, 4, "Sales", {Series("=Data!$A$4", "=Data!$B$5:$B$16", "=Data!$A$5:$A$16")})});
   const auto result = ChartComparator::WithCharts(Compared(a, b, 50, 3));
   EXPECT_TRUE(result->ChartDiffs.empty());
   ASSERT_EQ(result->SameCharts.size(), 1u);
@@ -94,7 +96,8 @@ TEST(ChartComparator, PairingPasses) {
   EXPECT_TRUE(diffs[1].Items.empty());
   EXPECT_EQ(diffs[1].Correspondence, ChartCorrespondence::Empty());
   // A chart only on B comes after every difference that has an A side.
-  diffs = MatchCharts({Chart(9, 9, "X", {}), Chart(5, 5, "Q", {})}, {Chart(0, 0, "Y", {}), Chart(5, 5, "Q2", {})}, same);
+  diffs =
+      MatchCharts({Chart(9, 9, "X", {}), Chart(5, 5, "Q", {})}, {Chart(0, 0, "Y", {}), Chart(5, 5, "Q2", {})}, same);
   ASSERT_EQ(diffs.size(), 3u);
   EXPECT_EQ(diffs[0].Kind, ChartDiffKind::Changed);
   EXPECT_EQ(diffs[1].Kind, ChartDiffKind::OnlyA);
@@ -143,7 +146,8 @@ TEST(ChartComparator, DataLabels) {
   diffs = MatchCharts({labelled({{2, "peak"}, {5, "low"}})}, {labelled({{2, "top"}})}, same);
   ASSERT_EQ(diffs.size(), 1u);
   // Ordered by series, then by A label.
-  EXPECT_EQ(KindsOf(diffs[0]), (std::vector<ChartItemKind>{ChartItemKind::DataLabelChanged, ChartItemKind::DataLabelOnlyA}));
+  EXPECT_EQ(KindsOf(diffs[0]),
+            (std::vector<ChartItemKind>{ChartItemKind::DataLabelChanged, ChartItemKind::DataLabelOnlyA}));
   EXPECT_EQ((*diffs[0].Items)[0].LabelA, 0);
   EXPECT_EQ((*diffs[0].Items)[0].LabelB, 0);
   EXPECT_EQ((*diffs[0].Items)[1].LabelA, 1);
@@ -157,8 +161,8 @@ TEST(ChartComparator, AFailureMarksOnlyThatSheetsChartsUncompared) {
   const auto good = Compared(chartSheet("Good", "G"), chartSheet("Good", "G2"), 5);
   const auto bad = Compared(chartSheet("Bad", "B"), chartSheet("Bad", "B"), 5);
   const auto plain = Compared(Grid("Plain", {{"p"}}), Grid("Plain", {{"q"}}), 1);
-  book->SheetPairs = SharedList<SheetPairComparison>(std::vector<SheetPairComparison>{
-      {"Good", "Good", good}, {"Bad", "Bad", bad}, {"Plain", "Plain", plain}});
+  book->SheetPairs = SharedList<SheetPairComparison>(
+      std::vector<SheetPairComparison>{{"Good", "Good", good}, {"Bad", "Bad", bad}, {"Plain", "Plain", plain}});
 
   std::vector<std::string> tags;
   CaughtFailures::SetHandler([&](std::exception_ptr, std::string_view tag) { tags.emplace_back(tag); });

@@ -45,7 +45,9 @@ TEST(ChartReferenceMapper, MapsRowsInsertedAboveAndQuotesNamesThatNeedIt) {
 
 TEST(ChartReferenceMapper, CanonicalFormAndTextsLeftAlone) {
   const Mapper& e = Mapper::Empty();
-  struct Case { std::optional<std::string> in, out; } cases[] = {
+  struct Case {
+    std::optional<std::string> in, out;
+  } cases[] = {
       {"Sales", "Sales"},
       {std::nullopt, std::nullopt},
       {"='Sheet1'!a1", "=Sheet1!A1"},
@@ -79,19 +81,19 @@ TEST(ChartReferenceMapper, UnmappedLinesShrinkOrStay) {
   // A rows 0..9; rows 3 and 4 have no partner; the rest keep their index.
   std::vector<Correspondence> p;
   for (int a = 0; a < 10; ++a) p.push_back(a == 3 || a == 4 ? Correspondence{a, -1} : Correspondence{a, a});
-  const auto rows = std::make_shared<const Mapper::AxisMap>(Mapper::AxisMap::From(p, std::vector<Moved>{}, Mapper::LastRow));
+  const auto rows =
+      std::make_shared<const Mapper::AxisMap>(Mapper::AxisMap::From(p, std::vector<Moved>{}, Mapper::LastRow));
   const auto m = MapperOf("S", "T", rows);
-  EXPECT_EQ(m.MapA("=S!A4"), "=S!A4");          // inside the span, no partner: stays in A terms
-  EXPECT_EQ(m.MapA("=S!A4:A8"), "=T!A6:A8");     // shrinks to its first mapped row
-  EXPECT_EQ(m.MapA("=S!A4:A5"), "=S!A4:A5");     // no mapped row inside: unmapped
+  EXPECT_EQ(m.MapA("=S!A4"), "=S!A4");        // inside the span, no partner: stays in A terms
+  EXPECT_EQ(m.MapA("=S!A4:A8"), "=T!A6:A8");  // shrinks to its first mapped row
+  EXPECT_EQ(m.MapA("=S!A4:A5"), "=S!A4:A5");  // no mapped row inside: unmapped
 }
 
 TEST(ChartReferenceMapper, OutsideTheMappedSpanShiftsWithinTheSheet) {
   // A rows 5..9 matched to B rows 2..6; row 7 moved to 900000.
   std::vector<Correspondence> p;
   for (int a = 5; a < 10; ++a) p.push_back(a == 7 ? Correspondence{a, -1} : Correspondence{a, a - 3});
-  const Mapper::AxisMap map =
-      Mapper::AxisMap::From(p, std::vector<Moved>{{7, 900000}}, Mapper::LastRow);
+  const Mapper::AxisMap map = Mapper::AxisMap::From(p, std::vector<Moved>{{7, 900000}}, Mapper::LastRow);
   EXPECT_EQ(map.Single(0), 0);  // above: never above the first row
   EXPECT_EQ(map.Single(4), 1);
   EXPECT_EQ(map.Single(7), 900000);

@@ -38,9 +38,10 @@ TEST(ObjectMatcher, UnreadableOrEmptyListsReportNothing) {
 TEST(ObjectMatcher, PairsThroughTheLinePairings) {
   std::vector<ObjectMatcher::ObjectPair> same;
   // Two rows inserted above the shape on B: distance 0, same content.
-  auto diffs = ObjectMatcher::Match(List{Obj(3, 1, "Total")}, List{Obj(5, 1, "Total", "rect", SheetObjectKind::Shape,
-                                                                           std::nullopt, 300, 90, "Box 2")},
-                                    TwoInsertedAbove(10), Diagonal(5), same);
+  auto diffs =
+      ObjectMatcher::Match(List{Obj(3, 1, "Total")},
+                           List{Obj(5, 1, "Total", "rect", SheetObjectKind::Shape, std::nullopt, 300, 90, "Box 2")},
+                           TwoInsertedAbove(10), Diagonal(5), same);
   EXPECT_TRUE(diffs.empty());
   ASSERT_EQ(same.size(), 1u);
   // Identical shapes fifty rows apart still pair (first pass has no limit).
@@ -91,12 +92,12 @@ TEST(ObjectMatcher, UnpairedPicturesWithoutTextAreNotReportedAndOrderIsByAnchor)
 TEST(ObjectMatcher, EqualCostTiesGoToLowerIndexes) {
   std::vector<ObjectMatcher::ObjectPair> same;
   // One A object, two equally distant B objects with the same text change.
-  const auto pairing = ObjectMatcher::Pair(List{Obj(5, 5, "ab")}, List{Obj(5, 6, "ac"), Obj(5, 4, "ac")}, Diagonal(10),
-                                           Diagonal(10));
+  const auto pairing =
+      ObjectMatcher::Pair(List{Obj(5, 5, "ab")}, List{Obj(5, 6, "ac"), Obj(5, 4, "ac")}, Diagonal(10), Diagonal(10));
   ASSERT_EQ(pairing.Pairs.size(), 1u);
   EXPECT_EQ(pairing.Pairs[0].B.AnchorColumn(), 6);
-  const auto reverse = ObjectMatcher::Pair(List{Obj(5, 6, "ac"), Obj(5, 4, "ac")}, List{Obj(5, 5, "ab")}, Diagonal(10),
-                                           Diagonal(10));
+  const auto reverse =
+      ObjectMatcher::Pair(List{Obj(5, 6, "ac"), Obj(5, 4, "ac")}, List{Obj(5, 5, "ab")}, Diagonal(10), Diagonal(10));
   ASSERT_EQ(reverse.Pairs.size(), 1u);
   EXPECT_EQ(reverse.Pairs[0].A.AnchorColumn(), 6);
 }

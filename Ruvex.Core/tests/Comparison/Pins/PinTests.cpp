@@ -107,10 +107,12 @@ TEST(PinValidator, FixedTextsOfEachFault) {
     std::string message;
   } cases[] = {
       {RowPins({{2, 5}, {4, 3}}),
-       "行ピンが交差しています：(行3(A) ↔ 行6(B)) と (行5(A) ↔ 行4(B))。ピンは A/B とも昇順（交差なし）で指定してください。"
+       "行ピンが交差しています：(行3(A) ↔ 行6(B)) と (行5(A) ↔ 行4(B))。ピンは A/B "
+       "とも昇順（交差なし）で指定してください。"
        "行の入れ替わりは移動検出に任せるか、指定を見直してください。"},
       {RowPins({{1, 4}, {2, 4}}),
-       "行ピンが交差しています：(行2(A) ↔ 行5(B)) と (行3(A) ↔ 行5(B))。ピンは A/B とも昇順（交差なし）で指定してください。"
+       "行ピンが交差しています：(行2(A) ↔ 行5(B)) と (行3(A) ↔ 行5(B))。ピンは A/B "
+       "とも昇順（交差なし）で指定してください。"
        "行の入れ替わりは移動検出に任せるか、指定を見直してください。"},
       {RowPins({{3, 4}}, {AntiPin::WholeA(3)}),
        "行ピン 行4(A) ↔ 行5(B) がアンチピンと矛盾しています。同じ対（または同じ行/列の全面禁止）を固定と禁止の両方に"
@@ -130,7 +132,8 @@ TEST(PinValidator, FixedTextsOfEachFault) {
     EXPECT_EQ(message.substr(0, cases[i].message.size()), cases[i].message) << i;
     EXPECT_EQ(message.empty(), cases[i].message.empty()) << i;
   }
-  for (std::size_t i = 7; i < std::size(cases); ++i) EXPECT_EQ(Failure(cases[i].options, six, six), cases[i].message) << i;
+  for (std::size_t i = 7; i < std::size(cases); ++i)
+    EXPECT_EQ(Failure(cases[i].options, six, six), cases[i].message) << i;
 }
 
 TEST(PinValidator, ColumnRangesAndNegativeIndexes) {
@@ -174,5 +177,6 @@ TEST_F(EnglishTexts, EditorMessagesAreLocalised) {
             "both A and B (no crossing). Leave swapped rows to move detection, or review the pins.");
   EXPECT_EQ(PinValidator::Label(Axis::Column, 27, true), "column AB");
   // A comparison keeps the fixed texts whatever the language.
-  EXPECT_TRUE(Failure(RowPins({{3, 4}}, {AntiPin(3, 4)}), SheetEndingAt(9, 0), SheetEndingAt(9, 0)).starts_with("行ピン "));
+  EXPECT_TRUE(
+      Failure(RowPins({{3, 4}}, {AntiPin(3, 4)}), SheetEndingAt(9, 0), SheetEndingAt(9, 0)).starts_with("行ピン "));
 }

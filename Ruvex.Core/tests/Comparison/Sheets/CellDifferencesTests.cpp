@@ -2,13 +2,13 @@
 
 #include <random>
 
-#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Comparison/Moves/WeighedLines.h"
 #include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Comparison/Sheets/CellTally.h"
-#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
-#include "Ruvex.Core/Comparison/Moves/WeighedLines.h"
 #include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
+#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 
 using namespace Ruvex::Core::Comparison;
 using namespace Ruvex::Core::Testing;
@@ -32,7 +32,7 @@ TEST(DiffExtractor, MissingSidesBecomeEmptyCellsAtTheirPosition) {
   DiffExtractor::Extract(ga, gb, Diagonal(2), columns, false, {}, {}, out);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_TRUE(out[0].A == Cell(0, 1, "x"));
-  EXPECT_TRUE(out[0].B == Cell(0, 2, ""));  // A only: the B side is empty at the B position
+  EXPECT_TRUE(out[0].B == Cell(0, 2, ""));                        // A only: the B side is empty at the B position
   EXPECT_TRUE(out[1].A == Cell(1, 0, "v", std::string("note")));  // only the comment differs
   EXPECT_TRUE(out[2].A == Cell(1, 1, ""));
   EXPECT_TRUE(out[2].B == Cell(1, 2, "y"));
@@ -57,7 +57,8 @@ TEST(UnknownCellExtractor, ValuesOfUncachedFormulasAreUnknownNotChanged) {
   // A moved row maps its unknown cell to the row it moved to.
   const std::vector<Correspondence> split{{0, -1}, {1, 1}, {2, -1}, {-1, 0}};
   const std::vector<LineMatchQuality> moved{{0, 0, 0, 1}};
-  const auto viaMove = UnknownCellExtractor::Extract(ga, gb, split, Diagonal(1), moved, {}, CellPositions({{0, 0}}), {});
+  const auto viaMove =
+      UnknownCellExtractor::Extract(ga, gb, split, Diagonal(1), moved, {}, CellPositions({{0, 0}}), {});
   ASSERT_EQ(viaMove.size(), 1u);
   EXPECT_TRUE(viaMove[0].B == Cell(0, 0, "2"));
 }
@@ -117,11 +118,11 @@ TEST(CellTally, ScoredWeightsSplitAgreeingAndDifferingParts) {
   const std::vector<CellWeight> wa{{1, 0.5, 0, 2, 4, 0}, {1, 0, 0, 2, 0, 0}, {3, 0, 0, 1, 0, 0}};
   const std::vector<CellWeight> wb{{2, 0.25, 0, 4, 2, 0}, {1, 0.75, 0, 2, 2, 0}};
   const auto s = CellTally::CountScored(ga.Row(0), gb.Row(0), CrossKey::Column, MatchedLines::Of(Diagonal(3)), false,
-                                       CellTally::FromList(ga, wa), CellTally::FromList(gb, wb));
+                                        CellTally::FromList(ga, wa), CellTally::FromList(gb, wb));
   EXPECT_EQ(s.Agree, 0);
   EXPECT_EQ(s.Differ, 3);
-  EXPECT_DOUBLE_EQ(s.AgreedWeight, 3);        // the equal keys of column 0
-  EXPECT_DOUBLE_EQ(s.AgreedRarity, 3);        // (2 + 4) / 2
+  EXPECT_DOUBLE_EQ(s.AgreedWeight, 3);                       // the equal keys of column 0
+  EXPECT_DOUBLE_EQ(s.AgreedRarity, 3);                       // (2 + 4) / 2
   EXPECT_DOUBLE_EQ(s.DifferingWeight, 0.75 + 2 + 0.75 + 3);  // comments, keys, lone comment, lone cell
 }
 
@@ -134,8 +135,10 @@ TEST(ScoreCalculator, OneWalkAgreesWithLineByLineTallies) {
     int j = 0;
     for (int i = 0; i < n; ++i) {
       while (j < m && rng() % 4 == 0) p.push_back({-1, j++});
-      if (j < m && rng() % 4) p.push_back({i, j++});
-      else p.push_back({i, -1});
+      if (j < m && rng() % 4)
+        p.push_back({i, j++});
+      else
+        p.push_back({i, -1});
     }
     while (j < m) p.push_back({-1, j++});
     return p;
@@ -146,7 +149,8 @@ TEST(ScoreCalculator, OneWalkAgreesWithLineByLineTallies) {
     std::vector<CellPositions::Position> unknown;
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) {
-        if (rng() % 3) ca.emplace_back(r, c, std::to_string(rng() % 3), rng() % 5 ? std::nullopt : std::optional<std::string>("n"));
+        if (rng() % 3)
+          ca.emplace_back(r, c, std::to_string(rng() % 3), rng() % 5 ? std::nullopt : std::optional<std::string>("n"));
         if (rng() % 3) cb.emplace_back(r, c, std::to_string(rng() % 3));
         if (rng() % 9 == 0) unknown.emplace_back(r, c);
       }
@@ -182,7 +186,8 @@ TEST(ScoreCalculator, LongWalkInPiecesGivesTheSameResultOnAnyProcessorCount) {
   const int rows = 20'000, cols = 3;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
-      if (rng() % 4) ca.emplace_back(r, c, std::to_string(rng() % 2), rng() % 7 ? std::nullopt : std::optional<std::string>("n"));
+      if (rng() % 4)
+        ca.emplace_back(r, c, std::to_string(rng() % 2), rng() % 7 ? std::nullopt : std::optional<std::string>("n"));
       if (rng() % 4) cb.emplace_back(r, c, std::to_string(rng() % 2));
       if (rng() % 50 == 0) unknown.emplace_back(r, c);
     }
@@ -190,9 +195,12 @@ TEST(ScoreCalculator, LongWalkInPiecesGivesTheSameResultOnAnyProcessorCount) {
   std::vector<Correspondence> rp;
   for (int i = 0, j = 0; i < rows || j < rows;) {
     const unsigned pick = rng() % 10;
-    if (i < rows && j < rows && pick < 8) rp.push_back({i++, j++});
-    else if (i < rows && (pick == 8 || j == rows)) rp.push_back({i++, -1});
-    else rp.push_back({-1, j++});
+    if (i < rows && j < rows && pick < 8)
+      rp.push_back({i++, j++});
+    else if (i < rows && (pick == 8 || j == rows))
+      rp.push_back({i++, -1});
+    else
+      rp.push_back({-1, j++});
   }
   const std::vector<Correspondence> cp{{0, 1}, {1, -1}, {2, 0}, {-1, 2}};  // not monotone
   const CellPositions ua(unknown);
@@ -229,7 +237,9 @@ TEST(ScoreCalculator, LongWalkInPiecesGivesTheSameResultOnAnyProcessorCount) {
 // back to the evaluator given.
 TEST(WeighedLines, ScorePairsExactlyAsTheTallies) {
   std::mt19937 rng(23);
-  const auto text = [&](int n) { return rng() % 3 ? std::optional<std::string>() : std::optional<std::string>(std::to_string(rng() % n)); };
+  const auto text = [&](int n) {
+    return rng() % 3 ? std::optional<std::string>() : std::optional<std::string>(std::to_string(rng() % n));
+  };
   for (int round = 0; round < 60; ++round) {
     const int rows = 8, cols = 1 + rng() % 7;
     std::vector<Cell> ca, cb;
@@ -241,8 +251,10 @@ TEST(WeighedLines, ScorePairsExactlyAsTheTallies) {
     const auto a = FromCells("A", ca), b = FromCells("B", cb);
     const SheetGrid ga(a), gb(b);
     std::vector<CellWeight> wa, wb;
-    for (std::size_t k = 0; k < ca.size(); ++k) wa.push_back({1.0 + rng() % 4, 0.5 * (rng() % 3), 0.25 * (rng() % 5), 0.1 * (rng() % 7), 0.3, 0.7});
-    for (std::size_t k = 0; k < cb.size(); ++k) wb.push_back({1.0 + rng() % 4, 0.5 * (rng() % 3), 0.25 * (rng() % 5), 0.1 * (rng() % 7), 0.9, 0.2});
+    for (std::size_t k = 0; k < ca.size(); ++k)
+      wa.push_back({1.0 + rng() % 4, 0.5 * (rng() % 3), 0.25 * (rng() % 5), 0.1 * (rng() % 7), 0.3, 0.7});
+    for (std::size_t k = 0; k < cb.size(); ++k)
+      wb.push_back({1.0 + rng() % 4, 0.5 * (rng() % 3), 0.25 * (rng() % 5), 0.1 * (rng() % 7), 0.9, 0.2});
     const auto weightsA = CellTally::FromList(ga, wa), weightsB = CellTally::FromList(gb, wb);
     std::vector<int> perm(cols);
     for (int i = 0; i < cols; ++i) perm[i] = i;
@@ -252,7 +264,8 @@ TEST(WeighedLines, ScorePairsExactlyAsTheTallies) {
     const MatchedLines columns = MatchedLines::Of(pairing);
     const bool byFormula = round % 3 == 0;
     const std::vector<int> linesA{0, 2, 3, 5, 7}, linesB{1, 2, 4, 6, 7};
-    const auto scored = SheetComparator::BuildRowEval(ga, gb, columns, byFormula, ComparisonOptions{}, weightsA, weightsB);
+    const auto scored =
+        SheetComparator::BuildRowEval(ga, gb, columns, byFormula, ComparisonOptions{}, weightsA, weightsB);
     // Room for about half of A's lines only: the others fall back.
     const std::size_t cap = ga.Row(0).size() + ga.Row(2).size();
     const auto weighedA = std::make_shared<const WeighedLines>(ga, linesA, true, columns, true, weightsA, cap);
@@ -260,11 +273,14 @@ TEST(WeighedLines, ScorePairsExactlyAsTheTallies) {
     const auto eval = WeighedLines::Scoring(
         scored, weighedA, std::make_shared<const WeighedLines>(gb, linesB, true, columns, false, weightsB, 1000),
         byFormula, 0.7);
-    const auto expected = SheetComparator::BuildRowEval(ga, gb, columns, byFormula, [] {
-      ComparisonOptions o;
-      o.MoveDiffPenalty = 0.7;
-      return o;
-    }(), weightsA, weightsB);
+    const auto expected = SheetComparator::BuildRowEval(
+        ga, gb, columns, byFormula,
+        [] {
+          ComparisonOptions o;
+          o.MoveDiffPenalty = 0.7;
+          return o;
+        }(),
+        weightsA, weightsB);
     for (const int x : linesA)
       for (const int y : linesB) {
         const auto got = eval(x, y);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
+#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
 
 using namespace Ruvex::Core::Comparison;
 using namespace Ruvex::Core::Testing;
@@ -129,8 +129,8 @@ TEST(SheetComparator, StrikesAndCommentsAreCellDifferences) {
 
 TEST(SheetComparator, UnknownValuesAndFormulas) {
   const auto make = [](std::string content, bool uncached) {
-    auto s = FromCells("S", {Cell(0, 0, "k"), Cell(0, 1, std::move(content), std::nullopt, std::string("=RC[-1]")),
-                             Cell(1, 0, "x")});
+    auto s = FromCells(
+        "S", {Cell(0, 0, "k"), Cell(0, 1, std::move(content), std::nullopt, std::string("=RC[-1]")), Cell(1, 0, "x")});
     if (uncached) s->SetUncachedFormulaCells({{0, 1}});
     return s;
   };
@@ -200,8 +200,8 @@ TEST(SheetComparator, WeakMatchReleaseWithinTheBudget) {
   ComparisonOptions o;
   o.WeakMatchReleaseFloor = 0.8;
   o.MoveReleaseBudgetPairs = 100;  // (8 + 1) x (9 + 1) = 90 fits, (8 + 2) x (9 + 2) = 110 does not
-  const auto moves = SheetComparator::DetectAxisMoves(pairing, onlyA, onlyB, eval, o, 0, nullptr,
-                                                      [](int) { return true; }, [](int) { return true; });
+  const auto moves = SheetComparator::DetectAxisMoves(
+      pairing, onlyA, onlyB, eval, o, 0, nullptr, [](int) { return true; }, [](int) { return true; });
   EXPECT_TRUE(candidatesA.contains(100));
   EXPECT_FALSE(candidatesA.contains(101));
   ASSERT_EQ(moves.Moved.size(), 1u);
@@ -218,8 +218,8 @@ TEST(SheetComparator, WeakMatchReleaseWithinTheBudget) {
   // With the default floor 0 nothing is released.
   ComparisonOptions none;
   candidatesA.clear();
-  SheetComparator::DetectAxisMoves(pairing, onlyA, onlyB, eval, none, 0, nullptr, [](int) { return true; },
-                                   [](int) { return true; });
+  SheetComparator::DetectAxisMoves(
+      pairing, onlyA, onlyB, eval, none, 0, nullptr, [](int) { return true; }, [](int) { return true; });
   EXPECT_FALSE(candidatesA.contains(100));
 }
 
@@ -229,8 +229,9 @@ TEST(SheetComparator, AntiPinnedPairsNeverMove) {
   const auto forbidden = eval(3, 7);
   EXPECT_EQ(forbidden.Agree + forbidden.Diff, 0);
   EXPECT_EQ(eval(3, 6).Agree, 4);
-  const auto moves = SheetComparator::DetectAxisMoves({{3, -1}, {-1, 7}}, {3}, {7}, eval, ComparisonOptions{}, 0,
-                                                      nullptr, [](int) { return true; }, [](int) { return true; });
+  const auto moves = SheetComparator::DetectAxisMoves(
+      {{3, -1}, {-1, 7}}, {3}, {7}, eval, ComparisonOptions{}, 0, nullptr, [](int) { return true; },
+      [](int) { return true; });
   EXPECT_TRUE(moves.Moved.empty());
   EXPECT_EQ(moves.OnlyA, std::vector<int>{3});
 }

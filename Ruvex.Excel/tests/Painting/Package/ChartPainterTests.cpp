@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "Ruvex.Core/Common/FormatException.h"
-#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Painting/Package/ChartColorPainter.h"
 #include "Ruvex.Excel/Painting/Package/ChartExColorPainter.h"
 #include "Ruvex.Excel/tests/Painting/Package/DrawingMlTestSupport.h"
@@ -33,14 +33,17 @@ ChartPaint ChartPaintOf(ChartDiffKind kind, std::map<int, ChartItemKind, std::le
   return paint;
 }
 
-const std::string kChartSeriesXml = R"(<c:ser><c:idx val="0"/><c:order val="0"/><c:tx><c:v>S</c:v></c:tx>)"
-                            R"(<c:spPr><a:solidFill><a:srgbClr val="4472C4"/></a:solidFill></c:spPr><c:val/></c:ser>)";
+const std::string kChartSeriesXml =
+    R"(<c:ser><c:idx val="0"/><c:order val="0"/><c:tx><c:v>S</c:v></c:tx>)"
+    R"(<c:spPr><a:solidFill><a:srgbClr val="4472C4"/></a:solidFill></c:spPr><c:val/></c:ser>)";
 
 TEST(ChartPainterTests, WithoutAPaintEveryChartIsOnlyNeutralised) {
   XmlDocument doc = ChartOf(
       R"(<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:rPr><a:solidFill><a:srgbClr val="FF00FF"/></a:solidFill></a:rPr><a:t>T</a:t></a:r></a:p></c:rich></c:tx></c:title>)"
       R"(<c:plotArea><c:layout/>)"
-      R"(<c:barChart><c:barDir val="col"/>)" + kChartSeriesXml + R"(</c:barChart>)"
+      R"(<c:barChart><c:barDir val="col"/>)" +
+      kChartSeriesXml +
+      R"(</c:barChart>)"
       R"(<c:lineChart><c:ser><c:idx val="1"/><c:order val="1"/><c:spPr><a:ln><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill></a:ln></c:spPr></c:ser></c:lineChart>)"
       R"(<c:pieChart><c:varyColors val="1"/><c:ser><c:idx val="2"/><c:order val="2"/><c:dPt><c:idx val="0"/><c:bubble3D val="0"/></c:dPt></c:ser></c:pieChart>)"
       R"(<c:spPr><a:solidFill><a:srgbClr val="EEEEEE"/></a:solidFill></c:spPr><c:extLst/></c:plotArea>)"
@@ -97,7 +100,8 @@ TEST(ChartPainterTests, ChangedSeriesAreMarkedWhereTheSchemaWantsTheirShapes) {
       R"(<c:plotArea><c:barChart><c:ser><c:idx val="0"/><c:order val="0"/><c:tx><c:v>S</c:v></c:tx><c:cat/><c:val/></c:ser>)"
       R"(<c:ser><c:idx val="1"/><c:order val="1"/><c:val/></c:ser>)"
       R"(<c:ser><c:idx val="2"/><c:order val="2"/><c:val/></c:ser></c:barChart></c:plotArea>)");
-  ChartPaint paint = ChartPaintOf(ChartDiffKind::Changed, {{0, ChartItemKind::SeriesChanged}, {1, ChartItemKind::SeriesOnlyA}});
+  ChartPaint paint =
+      ChartPaintOf(ChartDiffKind::Changed, {{0, ChartItemKind::SeriesChanged}, {1, ChartItemKind::SeriesOnlyA}});
   ChartColorPainter::Paint(doc, &paint, PaintColors::Default());
   const auto series = At(*doc.Root, {"chart", "plotArea", "barChart"})->Children("ser");
   EXPECT_EQ(ChildNames(series[0]), (std::vector<std::string>{"idx", "order", "tx", "spPr", "cat", "val"}));
@@ -113,12 +117,18 @@ TEST(ChartPainterTests, AutomaticMarkersOfLineAndScatterGroups) {
     bool Marked;
   };
   const Case cases[] = {
-      {R"(<c:lineChart><c:grouping val="standard"/><c:ser><c:idx val="0"/><c:order val="0"/><c:val/></c:ser><c:marker val="1"/></c:lineChart>)", true},
-      {R"(<c:lineChart><c:ser><c:idx val="0"/><c:order val="0"/><c:val/></c:ser><c:marker val="0"/></c:lineChart>)", false},
-      {R"(<c:lineChart><c:ser><c:idx val="0"/><c:order val="0"/><c:marker><c:symbol val="none"/></c:marker><c:val/></c:ser><c:marker val="1"/></c:lineChart>)", false},
-      {R"(<c:scatterChart><c:scatterStyle val="lineMarker"/><c:ser><c:idx val="0"/><c:order val="0"/></c:ser></c:scatterChart>)", true},
-      {R"(<c:scatterChart><c:scatterStyle val="smoothMarker"/><c:ser><c:idx val="0"/><c:order val="0"/></c:ser></c:scatterChart>)", false},
-      {R"(<c:radarChart><c:radarStyle val="marker"/><c:ser><c:idx val="0"/><c:order val="0"/></c:ser></c:radarChart>)", true},
+      {R"(<c:lineChart><c:grouping val="standard"/><c:ser><c:idx val="0"/><c:order val="0"/><c:val/></c:ser><c:marker val="1"/></c:lineChart>)",
+       true},
+      {R"(<c:lineChart><c:ser><c:idx val="0"/><c:order val="0"/><c:val/></c:ser><c:marker val="0"/></c:lineChart>)",
+       false},
+      {R"(<c:lineChart><c:ser><c:idx val="0"/><c:order val="0"/><c:marker><c:symbol val="none"/></c:marker><c:val/></c:ser><c:marker val="1"/></c:lineChart>)",
+       false},
+      {R"(<c:scatterChart><c:scatterStyle val="lineMarker"/><c:ser><c:idx val="0"/><c:order val="0"/></c:ser></c:scatterChart>)",
+       true},
+      {R"(<c:scatterChart><c:scatterStyle val="smoothMarker"/><c:ser><c:idx val="0"/><c:order val="0"/></c:ser></c:scatterChart>)",
+       false},
+      {R"(<c:radarChart><c:radarStyle val="marker"/><c:ser><c:idx val="0"/><c:order val="0"/></c:ser></c:radarChart>)",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Group);
@@ -146,9 +156,9 @@ TEST(ChartPainterTests, LegendEntriesFollowTheLegendsOrderOfSeries) {
       R"(<c:legend><c:legendPos val="b"/><c:legendEntry><c:idx val="3"/><c:delete val="1"/></c:legendEntry><c:layout/></c:legend>)");
   // Series positions follow idx: 0 = line order 2, 1 = line without order, 2 = bar order 0, 3 = bar order 1.
   ChartPaint paint = ChartPaintOf(ChartDiffKind::Changed, {{0, ChartItemKind::SeriesChanged},
-                                                       {1, ChartItemKind::SeriesOnlyB},
-                                                       {3, ChartItemKind::SeriesChanged},
-                                                       {9, ChartItemKind::SeriesChanged}});
+                                                           {1, ChartItemKind::SeriesOnlyB},
+                                                           {3, ChartItemKind::SeriesChanged},
+                                                           {9, ChartItemKind::SeriesChanged}});
   ChartColorPainter::Paint(doc, &paint, PaintColors::Default());
   const XmlElement& legend = *At(*doc.Root, {"chart", "legend"});
   std::map<std::string, std::string> colorByIndex;
@@ -156,8 +166,7 @@ TEST(ChartPainterTests, LegendEntriesFollowTheLegendsOrderOfSeries) {
     const XmlElement* run = entry->FirstDescendant("defRPr");
     colorByIndex[*entry->FirstChild("idx")->Attr("val")] = run ? FillOf(run) : "deleted";
   }
-  EXPECT_EQ(colorByIndex, (std::map<std::string, std::string>{
-                              {"1", "FF9900"}, {"2", "FF9900"}, {"3", "deleted"}}));
+  EXPECT_EQ(colorByIndex, (std::map<std::string, std::string>{{"1", "FF9900"}, {"2", "FF9900"}, {"3", "deleted"}}));
   EXPECT_EQ(ChildNames(&legend),
             (std::vector<std::string>{"legendPos", "legendEntry", "legendEntry", "legendEntry", "layout", "spPr"}));
 }
@@ -177,9 +186,9 @@ TEST(ChartPainterTests, DataLabelsAndTitles) {
   paint.AxisTitlesArgb = "FFA9CCF5";
   paint.RedTitleText = true;
   paint.Labels = ReadOnlyMap<LabelKey, ChartItemKind>({{{0, 1}, ChartItemKind::DataLabelChanged},
-                                                        {{0, 2}, ChartItemKind::DataLabelChanged},
-                                                        {{1, 0}, ChartItemKind::DataLabelOnlyA},
-                                                        {{4, 0}, ChartItemKind::DataLabelOnlyA}});
+                                                       {{0, 2}, ChartItemKind::DataLabelChanged},
+                                                       {{1, 0}, ChartItemKind::DataLabelOnlyA},
+                                                       {{4, 0}, ChartItemKind::DataLabelOnlyA}});
   ChartColorPainter::Paint(doc, &paint, PaintColors::Default());
   const XmlElement& chart = *At(*doc.Root, {"chart"});
 
@@ -210,14 +219,16 @@ TEST(ChartPainterTests, DataLabelsAndTitles) {
 TEST(ChartPainterTests, Failures) {
   XmlDocument empty;
   EXPECT_THROW(ChartColorPainter::Paint(empty, nullptr, PaintColors::Default()), Formats::InvalidDataException);
-  XmlDocument noChart = XmlDom::Load(R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"/>)");
+  XmlDocument noChart =
+      XmlDom::Load(R"(<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart"/>)");
   try {
     ChartColorPainter::Paint(noChart, nullptr, PaintColors::Default());
     FAIL();
   } catch (const Formats::InvalidDataException& e) {
     EXPECT_STREQ(e.what(), "c:chart がありません。");
   }
-  XmlDocument badOrder = ChartOf(R"(<c:plotArea><c:barChart><c:ser><c:idx val="0"/><c:order val="one"/></c:ser></c:barChart></c:plotArea><c:legend/>)");
+  XmlDocument badOrder = ChartOf(
+      R"(<c:plotArea><c:barChart><c:ser><c:idx val="0"/><c:order val="one"/></c:ser></c:barChart></c:plotArea><c:legend/>)");
   ChartPaint paint = ChartPaintOf(ChartDiffKind::Changed, {{0, ChartItemKind::SeriesChanged}});
   EXPECT_THROW(ChartColorPainter::Paint(badOrder, &paint, PaintColors::Default()), Core::Common::FormatException);
   XmlDocument notChartEx = ChartOf("");

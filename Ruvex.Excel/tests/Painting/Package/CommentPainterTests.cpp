@@ -76,7 +76,8 @@ TEST(CommentPainterTests, MarkedCommentsAreShownAndColouredOthersHidden) {
 }
 
 TEST(CommentPainterTests, UnclosedBreaksAreRepairedBeforePainting) {
-  const std::string textbox = R"(<v:textbox><div style="text-align:left">a<br>b<BR clear=all>c<br/>d<Br >e</div></v:textbox>)";
+  const std::string textbox =
+      R"(<v:textbox><div style="text-align:left">a<br>b<BR clear=all>c<br/>d<Br >e</div></v:textbox>)";
   const std::string part = Vml(Note(1, 1, false, textbox));
   Formats::StringXmlOutput out;
   EXPECT_EQ(CommentPainter::PaintVmlOrCopy(part, out, CommentPlan(), PaintColors::Default()), 0);

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Painting/Package/DrawingColorCleaner.h"
 #include "Ruvex.Excel/Painting/Package/DrawingDiffPainter.h"
-#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/tests/Painting/Package/DrawingMlTestSupport.h"
 
 namespace Ruvex::Excel {
@@ -31,21 +31,27 @@ std::string ShapeXml(const std::string& name, const std::string& properties, con
          properties + "</xdr:spPr>" + rest + "</xdr:sp>";
 }
 
-const std::string kShapeGeometry = R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="1" cy="1"/></a:xfrm><a:prstGeom prst="rect"/>)";
-const std::string kShapeText = R"(<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill></a:rPr><a:t>x</a:t></a:r><a:r><a:t>y</a:t></a:r></a:p></xdr:txBody>)";
+const std::string kShapeGeometry =
+    R"(<a:xfrm><a:off x="0" y="0"/><a:ext cx="1" cy="1"/></a:xfrm><a:prstGeom prst="rect"/>)";
+const std::string kShapeText =
+    R"(<xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill></a:rPr><a:t>x</a:t></a:r><a:r><a:t>y</a:t></a:r></a:p></xdr:txBody>)";
 
 std::vector<const XmlElement*> ShapePropertiesOf(const XmlDocument& doc) { return doc.Root->Descendants("spPr"); }
 
 TEST(DrawingPainterTests, CleaningGivesEveryShapeANeutralLook) {
   XmlDocument doc = XmlDom::Load(DrawingXml(
-      AnchoredXml(ShapeXml("Filled", kShapeGeometry + R"(<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:effectLst><a:outerShdw/></a:effectLst>)",
-                     R"(<xdr:style><a:lnRef idx="1"/></xdr:style>)" + kShapeText)) +
+      AnchoredXml(ShapeXml(
+          "Filled",
+          kShapeGeometry +
+              R"(<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:effectLst><a:outerShdw/></a:effectLst>)",
+          R"(<xdr:style><a:lnRef idx="1"/></xdr:style>)" + kShapeText)) +
       AnchoredXml(ShapeXml("Bare", kShapeGeometry)) +
       AnchoredXml(ShapeXml("Textured", kShapeGeometry + R"(<a:blipFill><a:blip r:embed="rId1"/></a:blipFill>)")) +
-      AnchoredXml(R"(<xdr:grpSp><xdr:nvGrpSpPr/><xdr:grpSpPr><a:xfrm/></xdr:grpSpPr>)" + ShapeXml("Inner", "") + "</xdr:grpSp>") +
+      AnchoredXml(R"(<xdr:grpSp><xdr:nvGrpSpPr/><xdr:grpSpPr><a:xfrm/></xdr:grpSpPr>)" + ShapeXml("Inner", "") +
+                  "</xdr:grpSp>") +
       AnchoredXml(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr>)" + kShapeGeometry + R"(</xdr:spPr></xdr:pic>)") +
       AnchoredXml(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr>)" + kShapeGeometry +
-               R"(<a:ln><a:solidFill><a:srgbClr val="0000FF"/></a:solidFill></a:ln></xdr:spPr></xdr:pic>)")));
+                  R"(<a:ln><a:solidFill><a:srgbClr val="0000FF"/></a:solidFill></a:ln></xdr:spPr></xdr:pic>)")));
   DrawingColorCleaner::Clean(doc);
   const auto properties = ShapePropertiesOf(doc);
   ASSERT_EQ(properties.size(), 6u);
@@ -71,9 +77,11 @@ TEST(DrawingPainterTests, CleaningGivesEveryShapeANeutralLook) {
 }
 
 TEST(DrawingPainterTests, OnlyTheMarkedObjectsAreFilled) {
-  const std::string shapes = AnchoredXml(ShapeXml("One", kShapeGeometry)) + AnchoredXml(ShapeXml("Two", kShapeGeometry, kShapeText)) +
-                             AnchoredXml(ShapeXml("Three", kShapeGeometry + R"(<a:blipFill/>)")) +
-                             AnchoredXml(R"(<xdr:graphicFrame><xdr:nvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/diagram"><dgm:relIds xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram"/></a:graphicData></a:graphic><xdr:spPr/></xdr:graphicFrame>)");
+  const std::string shapes =
+      AnchoredXml(ShapeXml("One", kShapeGeometry)) + AnchoredXml(ShapeXml("Two", kShapeGeometry, kShapeText)) +
+      AnchoredXml(ShapeXml("Three", kShapeGeometry + R"(<a:blipFill/>)")) +
+      AnchoredXml(
+          R"(<xdr:graphicFrame><xdr:nvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/diagram"><dgm:relIds xmlns:dgm="http://schemas.openxmlformats.org/drawingml/2006/diagram"/></a:graphicData></a:graphic><xdr:spPr/></xdr:graphicFrame>)");
   XmlDocument doc = XmlDom::Load(DrawingXml(shapes));
   DrawingColorCleaner::Clean(doc);
   const ReadOnlyMap<int, ObjectDiffKind> marks({{1, ObjectDiffKind::OnlyA},
@@ -94,7 +102,8 @@ TEST(DrawingPainterTests, OnlyTheMarkedObjectsAreFilled) {
 }
 
 TEST(DrawingPainterTests, ThreeWayFillsWithRedText) {
-  XmlDocument doc = XmlDom::Load(DrawingXml(AnchoredXml(ShapeXml("One", kShapeGeometry, kShapeText)) + AnchoredXml(ShapeXml("Two", kShapeGeometry))));
+  XmlDocument doc = XmlDom::Load(DrawingXml(AnchoredXml(ShapeXml("One", kShapeGeometry, kShapeText)) +
+                                            AnchoredXml(ShapeXml("Two", kShapeGeometry))));
   SheetPaintPlan plan;
   plan.ObjectPaints = ReadOnlyMap<int, ClassPaint>({{0, ClassPaint{"FFFF8080", true}}});
   const ReadOnlyMap<int, ObjectDiffKind> marks({{0, ObjectDiffKind::Changed}, {1, ObjectDiffKind::Changed}});
@@ -104,7 +113,8 @@ TEST(DrawingPainterTests, ThreeWayFillsWithRedText) {
   EXPECT_EQ(FillOf(properties[1]), "FFFF00/30000");
   const auto runs = doc.Root->Descendants("r");
   ASSERT_EQ(runs.size(), 2u);
-  for (const XmlElement* run : runs) EXPECT_EQ(FillOf(run->FirstChild("rPr")), "FF0000");  // also the run that had no rPr
+  for (const XmlElement* run : runs)
+    EXPECT_EQ(FillOf(run->FirstChild("rPr")), "FF0000");  // also the run that had no rPr
 }
 
 TEST(DrawingPainterTests, ChartUserShapesAndShapeBlobs) {
@@ -117,8 +127,9 @@ TEST(DrawingPainterTests, ChartUserShapesAndShapeBlobs) {
   EXPECT_TRUE(userShapes.Root->Descendants("style").empty());
   EXPECT_EQ(FillOf(userShapes.Root->FirstDescendant("spPr")), "FF8080/30000");
 
-  XmlDocument blob = XmlDom::Load(DrawingXml(AnchoredXml(ShapeXml("One", kShapeGeometry, kShapeText)) +
-                                          AnchoredXml(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr/></xdr:pic>)")));
+  XmlDocument blob =
+      XmlDom::Load(DrawingXml(AnchoredXml(ShapeXml("One", kShapeGeometry, kShapeText)) +
+                              AnchoredXml(R"(<xdr:pic><xdr:nvPicPr/><xdr:blipFill/><xdr:spPr/></xdr:pic>)")));
   DrawingDiffPainter::PaintMetroShape(blob, ObjectDiffKind::Changed, PaintColors::Default(), true);
   const auto properties = ShapePropertiesOf(blob);
   EXPECT_EQ(FillOf(properties[0]), "FFFF00/30000");
@@ -137,14 +148,15 @@ TEST(DrawingPainterTests, SmartArtParts) {
   for (const XmlElement* list : colors.Root->FirstChild("styleLbl")->ChildElements()) {
     ASSERT_EQ(list->ChildElements().size(), 1u);
     const XmlElement& color = *list->ChildElements()[0];
-    byList[list->LocalName] = *color.Attr("val") + (color.FirstChild("alpha") ? "/" + *color.FirstChild("alpha")->Attr("val") : "");
+    byList[list->LocalName] =
+        *color.Attr("val") + (color.FirstChild("alpha") ? "/" + *color.FirstChild("alpha")->Attr("val") : "");
   }
   EXPECT_EQ(byList, (std::map<std::string, std::string>{{"fillClrLst", "FFFFFF/0"},
-                                                         {"linClrLst", "808080"},
-                                                         {"effectClrLst", "FFFFFF/0"},
-                                                         {"txLinClrLst", "808080"},
-                                                         {"txFillClrLst", "000000"},
-                                                         {"txEffectClrLst", "FFFFFF/0"}}));
+                                                        {"linClrLst", "808080"},
+                                                        {"effectClrLst", "FFFFFF/0"},
+                                                        {"txLinClrLst", "808080"},
+                                                        {"txFillClrLst", "000000"},
+                                                        {"txEffectClrLst", "FFFFFF/0"}}));
   EXPECT_EQ(*colors.Root->FirstDescendant("fillClrLst")->Attr("meth"), "repeat");  // attributes stay
 
   DrawingDiffPainter::PaintDiagramColors(colors, ObjectDiffKind::OnlyA, PaintColors::Default());

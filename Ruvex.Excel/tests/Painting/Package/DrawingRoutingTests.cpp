@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
@@ -23,10 +23,10 @@ TEST(DrawingRoutingTests, OwnersAreTheObjectsAndChartsTheUserKnows) {
   PartOwners owners;
   DrawingRouting::CollectOwners(*package, "Shapes", kDrawing, owners);
   EXPECT_EQ(owners.Of(kDrawing), (std::vector<UnpaintedElement>{{"Shapes", "Box"},
-                                                                 {"Shapes", "Round"},
-                                                                 {"Shapes", "Link"},
-                                                                 {"Shapes", "Log.UnpaintedItem.Shapes"},
-                                                                 {"Shapes", "Dot"}}));
+                                                                {"Shapes", "Round"},
+                                                                {"Shapes", "Link"},
+                                                                {"Shapes", "Log.UnpaintedItem.Shapes"},
+                                                                {"Shapes", "Dot"}}));
   EXPECT_EQ(owners.Of(kChart), (std::vector<UnpaintedElement>{{"Shapes", "Log.UnpaintedItem.Chart"}}));
   EXPECT_EQ(owners.Of("xl/other.xml"), (std::vector<UnpaintedElement>{UnpaintedElement{}}));
 
@@ -55,7 +55,8 @@ TEST(DrawingRoutingTests, ChartsAreRoutedWithThePaintOfTheirFrame) {
   EXPECT_TRUE(charts.at(kChart));  // a paint is never replaced by none
   EXPECT_TRUE(userShapes.empty());
 
-  EXPECT_EQ(DrawingRouting::CNvPrName(*Formats::LoadXmlTree("<sp><nv><cNvPr name=\"n\"/></nv><x><cNvPr name=\"m\"/></x></sp>")),
+  EXPECT_EQ(DrawingRouting::CNvPrName(
+                *Formats::LoadXmlTree("<sp><nv><cNvPr name=\"n\"/></nv><x><cNvPr name=\"m\"/></x></sp>")),
             "n");
   EXPECT_EQ(DrawingRouting::CNvPrName(*Formats::LoadXmlTree("<sp><cNvPr name=\"n\"/></sp>")), std::nullopt);
 }

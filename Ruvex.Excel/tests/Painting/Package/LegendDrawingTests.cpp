@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
 #include "Ruvex.Excel/Painting/Package/LegendDrawing.h"
 #include "Ruvex.Localization/Loc.h"
 
@@ -66,7 +66,9 @@ TEST_F(LegendDrawingTests, AppendedGroupFollowsTheLargestObjectId) {
   EXPECT_EQ(anchor.LocalName, "oneCellAnchor");
   EXPECT_EQ(anchor.NamespaceUri, Ns::Xdr);
   const XmlElement& from = Only(anchor, "from");
-  EXPECT_EQ(from.Text(), "0101600" "0139700");  // col, colOff, row, rowOff
+  EXPECT_EQ(from.Text(),
+            "0101600"
+            "0139700");  // col, colOff, row, rowOff
   EXPECT_EQ(AttrOf(Only(anchor, "ext"), "cx"), "3810000");
   EXPECT_EQ(AttrOf(Only(anchor, "ext"), "cy"), "1689100");
   EXPECT_EQ(AttrOf(Only(anchor, "clientData"), "fLocksWithSheet"), "0");
@@ -138,7 +140,8 @@ TEST_F(LegendDrawingTests, NewDrawingHoldsOnlyTheLegend) {
 
 TEST_F(LegendDrawingTests, AnEmptyDrawingIsRefused) {
   XmlDocument empty;
-  EXPECT_THROW(LegendDrawing::AppendLegend(empty, PaintLegend{}, PaintColors::Default()), Formats::InvalidDataException);
+  EXPECT_THROW(LegendDrawing::AppendLegend(empty, PaintLegend{}, PaintColors::Default()),
+               Formats::InvalidDataException);
 }
 
 TEST_F(LegendDrawingTests, NewPartsTakeFreeNamesAndIds) {
@@ -146,10 +149,10 @@ TEST_F(LegendDrawingTests, NewPartsTakeFreeNamesAndIds) {
                            R"(<Relationship Id="rIdRuvexLegend" Type="t" Target="a.xml"/>)"
                            R"(<Relationship Id="rIdRuvexLegend2" Type="t" Target="b.xml"/></Relationships>)";
   auto package = InMemoryPackage({{"xl/drawings/drawing1.xml", "<x/>"},
-                          {"xl/drawings/DRAWING2.xml", "<x/>"},
-                          {"xl/worksheets/sheet1.xml", "<x/>"},
-                          {"xl/worksheets/_rels/sheet1.xml.rels", rels},
-                          {"xl/worksheets/sheet2.xml", "<x/>"}});
+                                  {"xl/drawings/DRAWING2.xml", "<x/>"},
+                                  {"xl/worksheets/sheet1.xml", "<x/>"},
+                                  {"xl/worksheets/_rels/sheet1.xml.rels", rels},
+                                  {"xl/worksheets/sheet2.xml", "<x/>"}});
   EntryNameSet names;
   for (const auto& e : package->Entries()) names.insert(e.Name);
   LegendPlan plan;
@@ -181,11 +184,12 @@ TEST_F(LegendDrawingTests, NewPartsTakeFreeNamesAndIds) {
 
   Formats::StringXmlOutput fresh;
   LegendDrawing::WriteLegendRels(fresh, plan.New.at("xl/worksheets/sheet2.xml"));
-  EXPECT_EQ(fresh.Bytes(),
-            R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-            R"(<Relationship Id="rIdRuvexLegend" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" Target="../drawings/drawing5.xml"/>)"
-            R"(</Relationships>)");
+  EXPECT_EQ(
+      fresh.Bytes(),
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rIdRuvexLegend" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" Target="../drawings/drawing5.xml"/>)"
+      R"(</Relationships>)");
 }
 
 }  // namespace

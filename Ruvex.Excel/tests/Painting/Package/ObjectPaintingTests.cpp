@@ -11,16 +11,16 @@
 #include <fstream>
 #include <set>
 
-#include "Ruvex.Excel/tests/Painting/Package/DrawingMlTestSupport.h"
-#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
-#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
-#include "Ruvex.Excel/Ooxml/DrawingObjectWalker.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
+#include "Ruvex.Excel/Ooxml/DrawingObjectWalker.h"
 #include "Ruvex.Excel/Painting/ExcelPainter.h"
 #include "Ruvex.Excel/Painting/Package/XmlDom.h"
+#include "Ruvex.Excel/tests/Painting/Package/DrawingMlTestSupport.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
@@ -38,7 +38,8 @@ std::string Drawings() { return std::string(RUVEX_FIXTURES_DIR) + "/drawing_libr
 SheetPlanPtr ShapesPlan() {
   auto plan = std::make_shared<SheetPaintPlan>();
   plan->HasDiff = true;
-  plan->ObjectDiffIndexes = ReadOnlyMap<int, ObjectDiffKind>({{0, ObjectDiffKind::Changed}, {1, ObjectDiffKind::OnlyA}});
+  plan->ObjectDiffIndexes =
+      ReadOnlyMap<int, ObjectDiffKind>({{0, ObjectDiffKind::Changed}, {1, ObjectDiffKind::OnlyA}});
   ChartPaint chart;
   chart.Kind = ChartDiffKind::Changed;
   chart.TitleChanged = true;
@@ -152,8 +153,8 @@ TEST_F(ObjectPaintingTests, ALegendForASheetWithoutDrawingGetsItsOwnPart) {
   // after the one of the sheet that had none), the styles part last.
   std::vector<std::string> order = before.Order;
   std::erase(order, "xl/styles.xml");
-  for (const char* added : {"xl/drawings/drawing2.xml", "xl/worksheets/_rels/sheet2.xml.rels",
-                            "xl/drawings/drawing3.xml", "xl/styles.xml"})
+  for (const char* added :
+       {"xl/drawings/drawing2.xml", "xl/worksheets/_rels/sheet2.xml.rels", "xl/drawings/drawing3.xml", "xl/styles.xml"})
     order.push_back(added);
   EXPECT_EQ(after.Order, order);
 
@@ -263,8 +264,13 @@ TEST_F(ObjectPaintingTests, LibreOfficeConvertsPaintedCopiesAndRendersTheLegendI
   for (const char* tool : {"/usr/bin/pdftoppm", "/usr/bin/pdftotext"})
     if (!HasLibreOffice() || ::access(tool, X_OK) != 0) GTEST_SKIP() << "LibreOffice or poppler is not installed";
   TempFolder folder;
-  std::vector<std::string> convert = {"/usr/bin/soffice", "-env:UserInstallation=file://" + (folder.path / "profile").string(),
-                                      "--headless", "--convert-to", "pdf", "--outdir", folder.path.string()};
+  std::vector<std::string> convert = {"/usr/bin/soffice",
+                                      "-env:UserInstallation=file://" + (folder.path / "profile").string(),
+                                      "--headless",
+                                      "--convert-to",
+                                      "pdf",
+                                      "--outdir",
+                                      folder.path.string()};
   // Marked shapes and chart under the legend, one copy per language: the
   // legend takes its texts and font when it is painted.
   const std::vector<std::string> languages = {"ja", "en", "zh"};
@@ -314,11 +320,12 @@ TEST_F(ObjectPaintingTests, LibreOfficeConvertsPaintedCopiesAndRendersTheLegendI
     };
     const std::string page = squeezed(ReadText(folder / ("legend-" + language + ".txt")));
     for (const char* key : {"Legend.Title", "Legend2.DiffCell", "Legend2.Moved"})
-      EXPECT_NE(page.find(squeezed(Localization::Loc::GetFor(language, key))), std::string::npos) << key << "\n" << page;
+      EXPECT_NE(page.find(squeezed(Localization::Loc::GetFor(language, key))), std::string::npos) << key << "\n"
+                                                                                                  << page;
 
     const std::string prefix = (folder.path / ("page-" + language)).string();
-    auto rendered = RunProgram({"/usr/bin/pdftoppm", "-r", "50", "-f", "1", "-l", "1", pdf, prefix},
-                               folder.path / "pdftoppm.log");
+    auto rendered =
+        RunProgram({"/usr/bin/pdftoppm", "-r", "50", "-f", "1", "-l", "1", pdf, prefix}, folder.path / "pdftoppm.log");
     ASSERT_TRUE(rendered);
     ASSERT_EQ(rendered->ExitCode, 0) << rendered->Output;
     std::string pixels;

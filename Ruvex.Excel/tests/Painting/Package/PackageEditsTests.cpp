@@ -27,24 +27,28 @@ TEST(PackageEditsTests, RelativeTargetsAndCarriedAttributes) {
 }
 
 TEST(PackageEditsTests, ContentTypesGainOverridesAndTheRelsDefault) {
-  const std::string types = "<Types xmlns=\"urn:ct\"><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                            "<Override PartName=\"/XL/Styles.xml\" ContentType=\"old\"/></Types>";
+  const std::string types =
+      "<Types xmlns=\"urn:ct\"><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/XL/Styles.xml\" ContentType=\"old\"/></Types>";
   Formats::StringXmlOutput out;
   PackageEdits::AddContentTypes(types, out, {{"xl/styles.xml", "s"}, {"xl/drawings/drawing9.xml", "d"}}, true);
-  EXPECT_EQ(EditsTestBody(out.Bytes()),
-            "<Types xmlns=\"urn:ct\"><Default Extension=\"rels\" ContentType=\"application/"
-            "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-            "<Override PartName=\"/XL/Styles.xml\" ContentType=\"s\"/><Override PartName=\"/xl/drawings/drawing9.xml\" "
-            "ContentType=\"d\"/></Types>");
+  EXPECT_EQ(
+      EditsTestBody(out.Bytes()),
+      "<Types xmlns=\"urn:ct\"><Default Extension=\"rels\" ContentType=\"application/"
+      "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/XL/Styles.xml\" ContentType=\"s\"/><Override PartName=\"/xl/drawings/drawing9.xml\" "
+      "ContentType=\"d\"/></Types>");
   Formats::StringXmlOutput kept;
-  PackageEdits::AddContentTypes("<Types xmlns=\"urn:ct\"><Default Extension=\"RELS\" ContentType=\"r\"/></Types>", kept, {},
-                                true);
-  EXPECT_EQ(EditsTestBody(kept.Bytes()), "<Types xmlns=\"urn:ct\"><Default Extension=\"RELS\" ContentType=\"r\"/></Types>");
+  PackageEdits::AddContentTypes("<Types xmlns=\"urn:ct\"><Default Extension=\"RELS\" ContentType=\"r\"/></Types>", kept,
+                                {}, true);
+  EXPECT_EQ(EditsTestBody(kept.Bytes()),
+            "<Types xmlns=\"urn:ct\"><Default Extension=\"RELS\" ContentType=\"r\"/></Types>");
 }
 
 TEST(PackageEditsTests, TheStylesRelationshipTakesAFreeId) {
-  const std::string rels = "<Relationships xmlns=\"urn:r\"><Relationship Id=\"rIdRuvexStyles\" Type=\"t\" Target=\"a.xml\"/>"
-                           "<Relationship Id=\"rIdRuvexStyles2\" Type=\"t\" Target=\"b.xml\"/></Relationships>";
+  const std::string rels =
+      "<Relationships xmlns=\"urn:r\"><Relationship Id=\"rIdRuvexStyles\" Type=\"t\" Target=\"a.xml\"/>"
+      "<Relationship Id=\"rIdRuvexStyles2\" Type=\"t\" Target=\"b.xml\"/></Relationships>";
   Formats::StringXmlOutput out;
   PackageEdits::AddStylesRelationship(rels, out, "xl/workbook.xml", "xl/styles.xml");
   EXPECT_NE(out.Bytes().find("<Relationship Id=\"rIdRuvexStyles3\" Type=\"http://schemas.openxmlformats.org/"

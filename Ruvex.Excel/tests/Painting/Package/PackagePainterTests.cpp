@@ -13,15 +13,15 @@
 #include <sstream>
 #include <system_error>
 
-#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
-#include "Ruvex.Excel/ExcelReader.h"
-#include "Ruvex.Excel/Painting/ExcelPainter.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
+#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Ooxml/WorkbookPart.h"
+#include "Ruvex.Excel/Painting/ExcelPainter.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -75,9 +75,9 @@ TEST(PackagePainterTests, NothingOfTheSourceIsLost) {
   EXPECT_EQ(after.Order, expectedOrder);
   const std::set<std::string> rewritten{"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml",
                                         "xl/worksheets/sheet3.xml", "xl/styles.xml",
-                                        "xl/workbook.xml",           "xl/comments/comment1.xml",
-                                        "xl/tables/table1.xml",      "xl/drawings/drawing1.xml",
-                                        "xl/charts/chart1.xml",      "xl/drawings/commentsDrawing1.vml"};
+                                        "xl/workbook.xml",          "xl/comments/comment1.xml",
+                                        "xl/tables/table1.xml",     "xl/drawings/drawing1.xml",
+                                        "xl/charts/chart1.xml",     "xl/drawings/commentsDrawing1.vml"};
   for (const auto& [name, bytes] : before.Parts) {
     if (!rewritten.contains(name)) {
       EXPECT_EQ(after.Parts.at(name), bytes) << name;
@@ -124,7 +124,8 @@ TEST(PackagePainterTests, ChangedPartsLoseOnlyWhatTheyShould) {
   // Without view reset or reveal the workbook part is copied as it is.
   const std::string plain = folder / "plain.xlsm";
   PaintBook(Fixture("book.xlsm"), plain, PaintViewSpec::Default(), PaintRevealSpec::None());
-  EXPECT_EQ(ReadPackage(plain).Parts.at("xl/workbook.xml"), ReadPackage(Fixture("book.xlsm")).Parts.at("xl/workbook.xml"));
+  EXPECT_EQ(ReadPackage(plain).Parts.at("xl/workbook.xml"),
+            ReadPackage(Fixture("book.xlsm")).Parts.at("xl/workbook.xml"));
 }
 
 TEST(PackagePainterTests, WholeCopyFailuresLeaveTheFolderAsItWas) {
@@ -180,12 +181,14 @@ TEST(PackagePainterTests, AMissingStylesPartIsCreatedAndRelated) {
                 .find("<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
                       "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>"),
             std::string::npos);
-  EXPECT_NE(after.Parts.at("xl/_rels/workbook.xml.rels")
-                .find("<Relationship Id=\"rIdRuvexStyles\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                      "relationships/styles\" Target=\"styles.xml\"/>"),
-            std::string::npos);
+  EXPECT_NE(
+      after.Parts.at("xl/_rels/workbook.xml.rels")
+          .find("<Relationship Id=\"rIdRuvexStyles\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                "relationships/styles\" Target=\"styles.xml\"/>"),
+      std::string::npos);
   EXPECT_NE(after.Parts.at("xl/worksheets/sheet1.xml").find("<c r=\"B1\" t=\"n\" s=\"1\">"), std::string::npos);
-  EXPECT_NE(after.Parts.at("xl/styles.xml").find("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"2\" borderId=\"0\" applyFill=\"1\"/>"),
+  EXPECT_NE(after.Parts.at("xl/styles.xml")
+                .find("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"2\" borderId=\"0\" applyFill=\"1\"/>"),
             std::string::npos);
   EXPECT_EQ(ReadAll(folder / "out.xlsx")[0]->Cells(), ReadAll(Fixture("nostyles.xlsx"))[0]->Cells());
 }
@@ -209,8 +212,9 @@ TEST(PackagePainterTests, OtherSoftwareReadsTheCopyWithTheFillsAtThePlannedCells
   PaintBook(Fixture("book.xlsm"), copy);
 
   if (openpyxl) {
-    auto read = RunProgram({"/usr/bin/python3", std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Painting/read_painted.py", copy},
-                    folder.path / "openpyxl.log");
+    auto read = RunProgram(
+        {"/usr/bin/python3", std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Painting/read_painted.py", copy},
+        folder.path / "openpyxl.log");
     ASSERT_TRUE(read);
     ASSERT_EQ(read->ExitCode, 0) << read->Output;
     EXPECT_EQ(Sorted(read->Output), Sorted("active\tHidden\n"
@@ -242,9 +246,9 @@ TEST(PackagePainterTests, OtherSoftwareReadsTheCopyWithTheFillsAtThePlannedCells
   }
   if (office) {
     const std::string profile = "file://" + (folder.path / "profile").string();
-    auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
-                          "--outdir", folder.path.string(), copy},
-                         folder.path / "soffice.log");
+    auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                                 "pdf", "--outdir", folder.path.string(), copy},
+                                folder.path / "soffice.log");
     ASSERT_TRUE(converted);
     EXPECT_EQ(converted->ExitCode, 0) << converted->Output;
     EXPECT_EQ(converted->Output.find("Error"), std::string::npos) << converted->Output;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Excel/tests/Painting/Package/PaintXmlTestSupport.h"
 #include "Ruvex.Excel/Painting/Package/HiddenContent.h"
 #include "Ruvex.Excel/Painting/Package/SheetViews.h"
+#include "Ruvex.Excel/tests/Painting/Package/PaintXmlTestSupport.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -15,8 +15,9 @@ std::string Sheets(const std::string& sheets, const std::string& before = "") {
 }
 
 TEST(SheetViewsTests, TheActiveSheetIsThePreferredVisibleOneElseTheFirstVisible) {
-  const std::string sheets = "<sheet name=\"A\" state=\"hidden\"/><sheet name=\"B_x0020_C\"/><sheet name=\"D\" "
-                             "state=\"veryHidden\"/><sheet name=\"E\"/>";
+  const std::string sheets =
+      "<sheet name=\"A\" state=\"hidden\"/><sheet name=\"B_x0020_C\"/><sheet name=\"D\" "
+      "state=\"veryHidden\"/><sheet name=\"E\"/>";
   struct Case {
     std::vector<std::string> preferred;
     bool reveal;
@@ -50,12 +51,14 @@ TEST(SheetViewsTests, SettingTheActiveTabMakesBookViewsWhereNeeded) {
   for (const Case& c : cases) {
     XmlDocument doc = XmlDom::Load(Sheets("<sheet name=\"A\"/>", c.before));
     SheetViews::SetActiveTab(doc, 2);
-    EXPECT_EQ(Body(doc), "<workbook xmlns=\"" + kMain + "\">" + c.after + "<sheets><sheet name=\"A\"/></sheets></workbook>");
+    EXPECT_EQ(Body(doc),
+              "<workbook xmlns=\"" + kMain + "\">" + c.after + "<sheets><sheet name=\"A\"/></sheets></workbook>");
   }
   XmlDocument noSheets = XmlDom::Load("<workbook xmlns=\"" + kMain + "\"><calcPr/></workbook>");
   SheetViews::SetActiveTab(noSheets, 0);
-  EXPECT_EQ(Body(noSheets), "<workbook xmlns=\"" + kMain + "\"><calcPr/><bookViews><workbookView activeTab=\"0\"/>"
-                            "</bookViews></workbook>");
+  EXPECT_EQ(Body(noSheets), "<workbook xmlns=\"" + kMain +
+                                "\"><calcPr/><bookViews><workbookView activeTab=\"0\"/>"
+                                "</bookViews></workbook>");
 }
 
 TEST(SheetViewsTests, ViewsScrollHomeWithTheCursorBelowTheFrozenPanes) {
@@ -69,17 +72,24 @@ TEST(SheetViewsTests, ViewsScrollHomeWithTheCursorBelowTheFrozenPanes) {
        {true, false, false},
        "<sheetView><pane xSplit=\"2\" ySplit=\"3\" topLeftCell=\"C4\" state=\"frozen\" activePane=\"bottomRight\"/>"
        "<selection pane=\"bottomRight\" activeCell=\"C4\" sqref=\"C4\"/></sheetView>"},
-      {"<sheetView><pane ySplit=\"1\" state=\"frozenSplit\"/></sheetView>", {true, true, false},
-       "<sheetView tabSelected=\"1\"><pane ySplit=\"1\" state=\"frozenSplit\" topLeftCell=\"A2\" activePane=\"bottomLeft\"/>"
+      {"<sheetView><pane ySplit=\"1\" state=\"frozenSplit\"/></sheetView>",
+       {true, true, false},
+       "<sheetView tabSelected=\"1\"><pane ySplit=\"1\" state=\"frozenSplit\" topLeftCell=\"A2\" "
+       "activePane=\"bottomLeft\"/>"
        "<selection pane=\"bottomLeft\" activeCell=\"A2\" sqref=\"A2\"/></sheetView>"},
-      {"<sheetView><pane xSplit=\"3000\" topLeftCell=\"D1\" state=\"split\"/></sheetView>", {true, false, false},
-       "<sheetView><pane xSplit=\"3000\" topLeftCell=\"D1\" state=\"split\"/><selection activeCell=\"A1\" sqref=\"A1\"/>"
+      {"<sheetView><pane xSplit=\"3000\" topLeftCell=\"D1\" state=\"split\"/></sheetView>",
+       {true, false, false},
+       "<sheetView><pane xSplit=\"3000\" topLeftCell=\"D1\" state=\"split\"/><selection activeCell=\"A1\" "
+       "sqref=\"A1\"/>"
        "</sheetView>"},
-      {"<sheetView><selection activeCell=\"B2\"/><extLst/></sheetView>", {true, false, false},
+      {"<sheetView><selection activeCell=\"B2\"/><extLst/></sheetView>",
+       {true, false, false},
        "<sheetView><selection activeCell=\"A1\" sqref=\"A1\"/><extLst/></sheetView>"},
-      {"<sheetView tabSelected=\"1\" zoomScale=\"80\"><selection activeCell=\"B2\"/></sheetView>", {true, false, true},
+      {"<sheetView tabSelected=\"1\" zoomScale=\"80\"><selection activeCell=\"B2\"/></sheetView>",
+       {true, false, true},
        "<sheetView zoomScale=\"80\"><selection activeCell=\"B2\"/></sheetView>"},
-      {"<sheetView><pane xSplit=\"1e9\" ySplit=\"-4\" state=\"frozen\"/></sheetView>", {true, false, false},
+      {"<sheetView><pane xSplit=\"1e9\" ySplit=\"-4\" state=\"frozen\"/></sheetView>",
+       {true, false, false},
        "<sheetView><pane xSplit=\"1e9\" ySplit=\"-4\" state=\"frozen\" topLeftCell=\"XFD1\" activePane=\"topRight\"/>"
        "<selection pane=\"topRight\" activeCell=\"XFD1\" sqref=\"XFD1\"/></sheetView>"},
   };
@@ -102,7 +112,8 @@ TEST(SheetViewsTests, RevealingRowsAndColumnsWidensThemToTheMinimums) {
   XmlDocument cols = XmlDom::Load(
       "<cols xmlns=\"" + kMain +
       "\"><col min=\"1\" max=\"1\" width=\"0.5\"/><col min=\"2\" max=\"2\" width=\"0\" hidden=\"1\" customWidth=\"1\"/>"
-      "<col min=\"3\" max=\"3\" width=\"20\" hidden=\"true\" collapsed=\"1\"/><col min=\"4\" max=\"4\" width=\"x\"/></cols>");
+      "<col min=\"3\" max=\"3\" width=\"20\" hidden=\"true\" collapsed=\"1\"/><col min=\"4\" max=\"4\" "
+      "width=\"x\"/></cols>");
   HiddenContent::RevealCols(*cols.Root, tidy, std::string("12.5"));
   EXPECT_EQ(Body(cols), "<cols xmlns=\"" + kMain +
                             "\"><col min=\"1\" max=\"1\" width=\"1.75\" customWidth=\"1\"/><col min=\"2\" max=\"2\" "
@@ -119,13 +130,16 @@ TEST(SheetViewsTests, RevealingShowsHiddenSheetsObjectsAndNumberFormats) {
   HiddenContent::RevealWorkbook(wb);
   EXPECT_EQ(Body(wb), Sheets("<sheet name=\"A\"/>", "<bookViews><workbookView/></bookViews>"));
 
-  XmlDocument drawing = XmlDom::Load("<d xmlns:x=\"urn:x\"><x:sp><x:nvSpPr><x:cNvPr id=\"1\" hidden=\"1\"/></x:nvSpPr>"
-                                     "</x:sp></d>");
+  XmlDocument drawing = XmlDom::Load(
+      "<d xmlns:x=\"urn:x\"><x:sp><x:nvSpPr><x:cNvPr id=\"1\" hidden=\"1\"/></x:nvSpPr>"
+      "</x:sp></d>");
   EXPECT_TRUE(HiddenContent::RevealDrawing(drawing));
   EXPECT_FALSE(HiddenContent::RevealDrawing(drawing));
 
-  XmlDocument styles = XmlDom::Load("<styleSheet xmlns=\"" + kMain + "\"><numFmts><numFmt numFmtId=\"164\" "
-                                    "formatCode=\";;;\"/><numFmt numFmtId=\"165\" formatCode=\"0.0\"/></numFmts></styleSheet>");
+  XmlDocument styles =
+      XmlDom::Load("<styleSheet xmlns=\"" + kMain +
+                   "\"><numFmts><numFmt numFmtId=\"164\" "
+                   "formatCode=\";;;\"/><numFmt numFmtId=\"165\" formatCode=\"0.0\"/></numFmts></styleSheet>");
   HiddenContent::RevealNumberFormats(styles);
   EXPECT_NE(Body(styles).find("formatCode=\"General;\\-General;General;@\""), std::string::npos);
   EXPECT_NE(Body(styles).find("formatCode=\"0.0\""), std::string::npos);

@@ -2,10 +2,10 @@
 
 #include <regex>
 
-#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
-#include "Ruvex.Excel/tests/Painting/Package/PaintXmlTestSupport.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Painting/Package/WorksheetPainter.h"
+#include "Ruvex.Excel/tests/Painting/Package/PaintXmlTestSupport.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -77,8 +77,9 @@ TEST(WorksheetPainterTests, WithoutAPlanOnlyColoursAndConditionalFormatsGo) {
       "</sheetData><conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\"/></conditionalFormatting>"
       "<extLst><ext uri=\"{78c0d931-6437-407d-a8ee-f0aad7539e65}\"><x/></ext><ext uri=\"{other}\"><deep>"
       "<conditionalFormatting/><keep/></deep></ext></extLst>";
-  EXPECT_EQ(Paint(in, nullptr), "<sheetPr><outlinePr/></sheetPr><sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"/></row>"
-                                "</sheetData><extLst><ext uri=\"{other}\"><deep><keep/></deep></ext></extLst>");
+  EXPECT_EQ(Paint(in, nullptr),
+            "<sheetPr><outlinePr/></sheetPr><sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"/></row>"
+            "</sheetData><extLst><ext uri=\"{other}\"><deep><keep/></deep></ext></extLst>");
 }
 
 TEST(WorksheetPainterTests, TabColoursFollowThePlan) {
@@ -123,20 +124,22 @@ TEST(WorksheetPainterTests, CellsRowsAndColumnsGetTheirFillsAndMissingOnesAreWri
       "<row r=\"2\" ht=\"20\" customHeight=\"1\"><c r=\"B2\"/></row>"
       "<row r=\"5\"><c r=\"A5\"/><c r=\"F5\"/></row>"
       "</sheetData>";
-  EXPECT_EQ(Paint(in, &plan),
-            "<sheetPr><tabColor rgb=\"FFFFFF00\"/></sheetPr><sheetFormatPr defaultRowHeight=\"15\"/>"
-            "<cols><col min=\"1\" max=\"1\" width=\"9.1\" style=\"[FF99CCFF]\"/>"
-            "<col min=\"4\" max=\"4\" width=\"9.1\" style=\"[FFFF8080]\"/></cols><sheetData>"
-            // A1 is moved (the address "a1" is not "A1"); B1 is written between its neighbours; C1 is dotted.
-            "<row r=\"1\"><c r=\"A1\" s=\"[FF99CCFF]\"/><c r=\"B1\" s=\"[FFFFFF00]\"/><c r=\"C1\" s=\"[dots]\"><v>1</v></c>"
-            "</row>"
-            "<row r=\"2\" ht=\"20\" customHeight=\"1\" s=\"[FFFF8080]\" customFormat=\"1\"><c r=\"B2\" s=\"[FFFF8080]\"/></row>"
-            // Rows with differing cells only; a moved row shows the one-side column's fill.
-            "<row r=\"3\"><c r=\"C3\" s=\"[dots/FFFFFF00]\"/></row>"
-            "<row r=\"4\"><c r=\"E4\" s=\"[FFFFFF00]\"/></row>"
-            "<row r=\"5\" s=\"[FF99CCFF]\" customFormat=\"1\" ht=\"15\" customHeight=\"1\"><c r=\"A5\" s=\"[FF99CCFF]\"/>"
-            "<c r=\"D5\" s=\"[FFFF8080]\"/><c r=\"F5\" s=\"[FF99CCFF]\"/></row>"
-            "<row r=\"7\" s=\"[FFFF8080]\" customFormat=\"1\" ht=\"15\" customHeight=\"1\"/></sheetData>");
+  EXPECT_EQ(
+      Paint(in, &plan),
+      "<sheetPr><tabColor rgb=\"FFFFFF00\"/></sheetPr><sheetFormatPr defaultRowHeight=\"15\"/>"
+      "<cols><col min=\"1\" max=\"1\" width=\"9.1\" style=\"[FF99CCFF]\"/>"
+      "<col min=\"4\" max=\"4\" width=\"9.1\" style=\"[FFFF8080]\"/></cols><sheetData>"
+      // A1 is moved (the address "a1" is not "A1"); B1 is written between its neighbours; C1 is dotted.
+      "<row r=\"1\"><c r=\"A1\" s=\"[FF99CCFF]\"/><c r=\"B1\" s=\"[FFFFFF00]\"/><c r=\"C1\" s=\"[dots]\"><v>1</v></c>"
+      "</row>"
+      "<row r=\"2\" ht=\"20\" customHeight=\"1\" s=\"[FFFF8080]\" customFormat=\"1\"><c r=\"B2\" "
+      "s=\"[FFFF8080]\"/></row>"
+      // Rows with differing cells only; a moved row shows the one-side column's fill.
+      "<row r=\"3\"><c r=\"C3\" s=\"[dots/FFFFFF00]\"/></row>"
+      "<row r=\"4\"><c r=\"E4\" s=\"[FFFFFF00]\"/></row>"
+      "<row r=\"5\" s=\"[FF99CCFF]\" customFormat=\"1\" ht=\"15\" customHeight=\"1\"><c r=\"A5\" s=\"[FF99CCFF]\"/>"
+      "<c r=\"D5\" s=\"[FFFF8080]\"/><c r=\"F5\" s=\"[FF99CCFF]\"/></row>"
+      "<row r=\"7\" s=\"[FFFF8080]\" customFormat=\"1\" ht=\"15\" customHeight=\"1\"/></sheetData>");
 }
 
 TEST(WorksheetPainterTests, EmptySheetDataAndMissingReferences) {
@@ -147,7 +150,8 @@ TEST(WorksheetPainterTests, EmptySheetDataAndMissingReferences) {
             "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><sheetData>"
             "<row r=\"1\" s=\"[FFFF8080]\" customFormat=\"1\"/><row r=\"2\"><c r=\"C2\" s=\"[FFFFFF00]\"/></row>"
             "<row r=\"3\" s=\"[FFFF8080]\" customFormat=\"1\"><c r=\"B3\" s=\"[FFFFFF00]\"/></row></sheetData>");
-  EXPECT_EQ(Paint("<sheetData><row><c><v>1</v></c><c t=\"s\"/></row><row spans=\"1:2\"><c r=\"x\"/></row></sheetData>", &plan),
+  EXPECT_EQ(Paint("<sheetData><row><c><v>1</v></c><c t=\"s\"/></row><row spans=\"1:2\"><c r=\"x\"/></row></sheetData>",
+                  &plan),
             "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><sheetData>"
             "<row r=\"1\" s=\"[FFFF8080]\" customFormat=\"1\"><c r=\"A1\" s=\"[FFFF8080]\"><v>1</v></c>"
             "<c r=\"B1\" t=\"s\" s=\"[FFFF8080]\"/></row>"
@@ -158,24 +162,28 @@ TEST(WorksheetPainterTests, EmptySheetDataAndMissingReferences) {
 TEST(WorksheetPainterTests, ColumnRangesSplitWhereTheFillChanges) {
   SheetPaintPlan plan;
   plan.RedundantColumns = Indexes({2, 12});
-  EXPECT_EQ(Paint("<cols><col min=\"1\" max=\"10\" width=\"5\" style=\"0\"/></cols><sheetData/>", &plan),
-            "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><cols><col min=\"1\" max=\"2\" width=\"5\" style=\"0\"/>"
-            "<col min=\"3\" max=\"3\" width=\"5\" style=\"[FFFF8080]\"/><col min=\"4\" max=\"10\" width=\"5\" style=\"0\"/>"
-            "<col min=\"13\" max=\"13\" width=\"9.1\" style=\"[FFFF8080]\"/></cols><sheetData/>");
+  EXPECT_EQ(
+      Paint("<cols><col min=\"1\" max=\"10\" width=\"5\" style=\"0\"/></cols><sheetData/>", &plan),
+      "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><cols><col min=\"1\" max=\"2\" width=\"5\" style=\"0\"/>"
+      "<col min=\"3\" max=\"3\" width=\"5\" style=\"[FFFF8080]\"/><col min=\"4\" max=\"10\" width=\"5\" style=\"0\"/>"
+      "<col min=\"13\" max=\"13\" width=\"9.1\" style=\"[FFFF8080]\"/></cols><sheetData/>");
   // A range read from the file ends at the sheet's last column, however far its max says.
-  EXPECT_EQ(Paint("<cols><col min=\"1\" max=\"2000000000\" width=\"5\"/><col min=\"x\" max=\"3\"/></cols><sheetData/>", &plan),
-            "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><cols><col min=\"1\" max=\"2\" width=\"5\"/>"
-            "<col min=\"3\" max=\"3\" width=\"5\" style=\"[FFFF8080]\"/><col min=\"4\" max=\"12\" width=\"5\"/>"
-            "<col min=\"13\" max=\"13\" width=\"5\" style=\"[FFFF8080]\"/><col min=\"14\" max=\"16384\" width=\"5\"/></cols>"
-            "<sheetData/>");
+  EXPECT_EQ(
+      Paint("<cols><col min=\"1\" max=\"2000000000\" width=\"5\"/><col min=\"x\" max=\"3\"/></cols><sheetData/>",
+            &plan),
+      "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><cols><col min=\"1\" max=\"2\" width=\"5\"/>"
+      "<col min=\"3\" max=\"3\" width=\"5\" style=\"[FFFF8080]\"/><col min=\"4\" max=\"12\" width=\"5\"/>"
+      "<col min=\"13\" max=\"13\" width=\"5\" style=\"[FFFF8080]\"/><col min=\"14\" max=\"16384\" width=\"5\"/></cols>"
+      "<sheetData/>");
 }
 
 TEST(WorksheetPainterTests, TheLegendDrawingIsReferencedInItsPlace) {
   SheetPaintPlan plan;
   Options legend;
   legend.Legend = "rIdRuvexLegend";
-  EXPECT_EQ(Paint("<sheetData/><pageMargins/>", &plan, legend),
-            "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><sheetData/><pageMargins/><drawing r:id=\"rIdRuvexLegend\"/>");
+  EXPECT_EQ(
+      Paint("<sheetData/><pageMargins/>", &plan, legend),
+      "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><sheetData/><pageMargins/><drawing r:id=\"rIdRuvexLegend\"/>");
   EXPECT_EQ(Paint("<sheetData/><legacyDrawing r:id=\"rId2\"/><tableParts/>", &plan, legend),
             "<sheetPr><tabColor rgb=\"FF00FFFF\"/></sheetPr><sheetData/><drawing r:id=\"rIdRuvexLegend\"/>"
             "<legacyDrawing r:id=\"rId2\"/><tableParts/>");
@@ -190,7 +198,8 @@ TEST(WorksheetPainterTests, RevealingAndResettingViewsOfASheet) {
       "hidden=\"1\" width=\"0\"/></cols><sheetData><row r=\"1\" hidden=\"1\" ht=\"2\"><c r=\"A1\"/></row></sheetData>";
   EXPECT_EQ(Paint(in, nullptr, options),
             "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-            "<sheetFormatPr defaultRowHeight=\"15\" defaultColWidth=\"11\"/><cols><col min=\"1\" max=\"1\" width=\"11\"/></cols>"
+            "<sheetFormatPr defaultRowHeight=\"15\" defaultColWidth=\"11\"/><cols><col min=\"1\" max=\"1\" "
+            "width=\"11\"/></cols>"
             "<sheetData><row r=\"1\" ht=\"9\" customHeight=\"1\"><c r=\"A1\"/></row></sheetData>");
   SheetPaintPlan plan;
   plan.MovedRows = Indexes({0});

@@ -48,9 +48,11 @@ TEST(XmlRewriterTests, CopiesNodesAsReadWithTheDeclarationInUtf8) {
   } cases[] = {
       // Prefixes, namespace declarations, escapes and comments and PIs stay;
       // an element without content comes out in the short form.
-      {"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<x:a xmlns:x=\"urn:x\" k=\"1 &amp; &lt;2&gt; &quot;\">"
+      {"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n<x:a xmlns:x=\"urn:x\" k=\"1 &amp; &lt;2&gt; "
+       "&quot;\">"
        "<!-- note --><?pi data?><x:b></x:b>t&amp;<![CDATA[<c>]]>\n</x:a>",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><x:a xmlns:x=\"urn:x\" k=\"1 &#38; &lt;2&gt; &quot;\">"
+       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><x:a xmlns:x=\"urn:x\" k=\"1 &#38; &lt;2&gt; "
+       "&quot;\">"
        "<!-- note --><?pi data?><x:b/>t&amp;&lt;c&gt;\n</x:a>"},
       {"<a/>", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>",
@@ -120,10 +122,12 @@ TEST(XmlRewriterTests, HandlersSkipReadWholeAndWriteStartTags) {
 }
 
 TEST(XmlRewriterTests, RemovingElementsDropsThemInEveryNamespaceAndStripsNames) {
-  MemoryByteSource in("<sst xmlns=\"urn:m\" xmlns:x=\"urn:x\"><si><r><rPr><b/><color rgb=\"FFFF0000\"/><x:color/></rPr>"
-                      "<t>a</t></r></si><info name=\"n\" x:name=\"q\" other=\"o\"/></sst>");
+  MemoryByteSource in(
+      "<sst xmlns=\"urn:m\" xmlns:x=\"urn:x\"><si><r><rPr><b/><color rgb=\"FFFF0000\"/><x:color/></rPr>"
+      "<t>a</t></r></si><info name=\"n\" x:name=\"q\" other=\"o\"/></sst>");
   StringXmlOutput out;
-  XmlRewriter::CopyXmlRemovingElements(in, out, [](std::string_view n) { return n == "color"; }, std::string("info"));
+  XmlRewriter::CopyXmlRemovingElements(
+      in, out, [](std::string_view n) { return n == "color"; }, std::string("info"));
   EXPECT_EQ(out.Bytes(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"urn:m\" xmlns:x=\"urn:x\"><si><r><rPr><b/></rPr>"
             "<t>a</t></r></si><info x:name=\"q\" other=\"o\"/></sst>");
@@ -173,8 +177,9 @@ TEST(XmlRewriterTests, NewElementsTakeThePrefixInScopeOrDeclareOne) {
   rel.Value = "rId1";
   e->Attributes.push_back(rel);
   XmlDom::Append(*doc.Root, std::move(e));
-  EXPECT_EQ(XmlDom::SaveToString(doc), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x:a xmlns:x=\"urn:x\"><x:b/><x:c/>"
-                                       "<d xmlns=\"urn:y\"/><x:e xmlns:r=\"urn:r\" r:id=\"rId1\"/></x:a>");
+  EXPECT_EQ(XmlDom::SaveToString(doc),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><x:a xmlns:x=\"urn:x\"><x:b/><x:c/>"
+            "<d xmlns=\"urn:y\"/><x:e xmlns:r=\"urn:r\" r:id=\"rId1\"/></x:a>");
 }
 
 class FailingSource final : public Formats::ByteSource {
@@ -196,8 +201,8 @@ TEST(XmlRewriterTests, PipelinedReadingAndWritingPassFailuresOnAfterTheirBytes) 
   ReadAheadSource ahead(failing);
   std::vector<char> buffer(4096);
   std::size_t total = 0;
-  EXPECT_THROW(
-      for (std::size_t n; (n = ahead.Read(buffer.data(), buffer.size())) > 0;) total += n, Formats::InvalidDataException);
+  EXPECT_THROW(for (std::size_t n; (n = ahead.Read(buffer.data(), buffer.size())) > 0;) total += n,
+               Formats::InvalidDataException);
   EXPECT_EQ(total, 3u * (1 << 18));
 
   std::string sunk;

@@ -73,8 +73,7 @@ TEST_F(LegendLayoutTests, TwoWayLegendOfSideB) {
                                  10.5, false, false, i == 3}));
     EXPECT_EQ(text, (LegendBox{78, 50.0 + 26 * i, 248, 19, std::nullopt, 1, std::nullopt, 0, rows[i].second}));
   }
-  EXPECT_EQ(PaintLegend::TwoWay(Side::A, false).Boxes(PaintColors::Default())[6].Text,
-            "... Rows/columns only in A");
+  EXPECT_EQ(PaintLegend::TwoWay(Side::A, false).Boxes(PaintColors::Default())[6].Text, "... Rows/columns only in A");
 }
 
 TEST_F(LegendLayoutTests, ThreeWayRowsRepeatTheSheetsTones) {

@@ -45,11 +45,11 @@ TEST(PaintPlanBuilderTests, CellsCommentsLinesAndUnknownCells) {
   c->Sheets = {a, b};
   c->ByFormula = true;
   c->DiffCells = SharedList<CellPair>({
-      {Cell(0, 0, "x", "note"), Cell(0, 0, "x", "other note")},                            // comment only
-      {Cell(1, 1, "1", std::nullopt, "R1C1"), Cell(1, 1, "2", std::nullopt, "R1C1")},     // equal by formula
+      {Cell(0, 0, "x", "note"), Cell(0, 0, "x", "other note")},                        // comment only
+      {Cell(1, 1, "1", std::nullopt, "R1C1"), Cell(1, 1, "2", std::nullopt, "R1C1")},  // equal by formula
       {Cell(2, 2, "1", std::nullopt, "RC", std::nullopt, "http://a"),
-       Cell(3, 2, "1", std::nullopt, "RC", std::nullopt, "http://b")},                    // link differs
-      {Cell(4, 0, "v", "only here"), Cell(4, 0, "v")},                                     // one-side comment
+       Cell(3, 2, "1", std::nullopt, "RC", std::nullopt, "http://b")},  // link differs
+      {Cell(4, 0, "v", "only here"), Cell(4, 0, "v")},                  // one-side comment
       {Cell(6, 0, "p"), Cell(7, 0, "q", "new")},
   });
   c->RedundantRows = {SharedList<int>({5}), SharedList<int>({9})};
@@ -85,13 +85,13 @@ TEST(PaintPlanBuilderTests, ObjectsAndChartsByTheirPlaceInTheSheet) {
   auto b = MakeSheet({}, {Shape(1, "two")}, {Chart(0, 2)});
   auto c = std::make_shared<SheetComparison>();
   c->Sheets = {a, b};
-  ChartDiff changed{ChartDiffKind::Changed, (*a->Charts())[1], (*b->Charts())[0],
-                    ChartItems({ChartItemDiff::Of(ChartItemKind::Title),
-                                ChartItemDiff::Series(ChartItemKind::SeriesChanged, 0, 0),
-                                ChartItemDiff::Series(ChartItemKind::LabelRangeChanged, 0, 1),
-                                ChartItemDiff::Label(ChartItemKind::DataLabelChanged, 1, 1, 1, 5),
-                                ChartItemDiff::Shape(ChartItemKind::ShapeOnlyA, 3, std::nullopt)}),
-                    ChartCorrespondence::Empty()};
+  ChartDiff changed{
+      ChartDiffKind::Changed, (*a->Charts())[1], (*b->Charts())[0],
+      ChartItems({ChartItemDiff::Of(ChartItemKind::Title), ChartItemDiff::Series(ChartItemKind::SeriesChanged, 0, 0),
+                  ChartItemDiff::Series(ChartItemKind::LabelRangeChanged, 0, 1),
+                  ChartItemDiff::Label(ChartItemKind::DataLabelChanged, 1, 1, 1, 5),
+                  ChartItemDiff::Shape(ChartItemKind::ShapeOnlyA, 3, std::nullopt)}),
+      ChartCorrespondence::Empty()};
   ChartDiff onlyA{ChartDiffKind::OnlyA, (*a->Charts())[0], std::nullopt, ChartItems(), ChartCorrespondence::Empty()};
   ChartDiff unknown{ChartDiffKind::OnlyB, std::nullopt, Chart(0, 2), ChartItems(), ChartCorrespondence::Empty()};
   c->ChartDiffs = SharedList<ChartDiff>({changed, onlyA, unknown});

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Excel/Painting/Planning/PaintTones.h"
 #include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintColors.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -18,7 +18,8 @@ TEST(PaintPlanTests, FillTextsAndRgbConversions) {
   EXPECT_EQ(PaintTones::Rgb("FFFFFF00"), "FFFF00");
   for (const char* unchanged : {"FF0000", "FFFFFFF", "FFFFFFFFF"}) EXPECT_EQ(PaintTones::Rgb(unchanged), unchanged);
   EXPECT_EQ(PaintColors::ToHtml("FF99CCFF"), "#99CCFF");
-  EXPECT_EQ(PaintColors::Default(), (PaintColors{"FFFFFF00", "FFFF8080", "FFFFFF00", "FF00FFFF", "FF99CCFF", "FFFF9900"}));
+  EXPECT_EQ(PaintColors::Default(),
+            (PaintColors{"FFFFFF00", "FFFF8080", "FFFFFF00", "FF00FFFF", "FF99CCFF", "FFFF9900"}));
 }
 
 TEST(PaintPlanTests, ThreeWayTonesFollowBookAndClass) {
@@ -41,8 +42,8 @@ TEST(PaintPlanTests, ThreeWayTonesFollowBookAndClass) {
   for (const Case& c : cases) EXPECT_EQ(c.tone, c.expected);
   const auto& all = ThreeWayPaintColors::AllTones();
   EXPECT_EQ(std::vector<std::string>(all.begin(), all.end()),
-            (std::vector<std::string>{"FFFFA7A7", "FFA9CCF5", "FFD9C6F0", "FFFFE1E1", "FFE1EEFC", "FFF0E8FA", "FFA98BDB",
-                                      "FFFF6060", "FF6EA8F0", "FFC00000", "FF4472C4", "FF7030A0"}));
+            (std::vector<std::string>{"FFFFA7A7", "FFA9CCF5", "FFD9C6F0", "FFFFE1E1", "FFE1EEFC", "FFF0E8FA",
+                                      "FFA98BDB", "FFFF6060", "FF6EA8F0", "FFC00000", "FF4472C4", "FF7030A0"}));
 }
 
 TEST(PaintPlanTests, PlanLookupsFallBackToTheTwoWayColours) {

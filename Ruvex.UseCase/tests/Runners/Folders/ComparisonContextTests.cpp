@@ -58,8 +58,10 @@ TEST(TreeContext, PairsFilesAndSubfoldersByName) {
 
 TEST(TreeContext, UnreadableSideIsMirroredFromTheOther) {
   auto inner = std::make_shared<DirInfo>("/b/s/t", std::vector<std::string>{}, std::vector<DirInfo::Ptr>{});
-  auto subB = std::make_shared<DirInfo>("/b/s", std::vector<std::string>{"/b/s/f.xlsx"}, std::vector<DirInfo::Ptr>{inner});
-  auto a = std::make_shared<DirInfo>("/a", std::vector<std::string>{}, std::vector<DirInfo::Ptr>{DirInfo::MakeUnreadable("/a/s")});
+  auto subB =
+      std::make_shared<DirInfo>("/b/s", std::vector<std::string>{"/b/s/f.xlsx"}, std::vector<DirInfo::Ptr>{inner});
+  auto a = std::make_shared<DirInfo>("/a", std::vector<std::string>{},
+                                     std::vector<DirInfo::Ptr>{DirInfo::MakeUnreadable("/a/s")});
   auto b = std::make_shared<DirInfo>("/b", std::vector<std::string>{}, std::vector<DirInfo::Ptr>{subB});
   TreeComparisonContext context(a, b, ComparisonOptions{});
   auto& child = context.SubdirChild(0, 0);
@@ -69,8 +71,10 @@ TEST(TreeContext, UnreadableSideIsMirroredFromTheOther) {
   EXPECT_EQ(child.FilePairing, (Pairing{Correspondence{0, 0}}));
   EXPECT_TRUE(child.SubdirChild(0, 0).DirA->Virtual());
   // Both unreadable: both stay empty.
-  auto a2 = std::make_shared<DirInfo>("/a", std::vector<std::string>{}, std::vector<DirInfo::Ptr>{DirInfo::MakeUnreadable("/a/s")});
-  auto b2 = std::make_shared<DirInfo>("/b", std::vector<std::string>{}, std::vector<DirInfo::Ptr>{DirInfo::MakeUnreadable("/b/s")});
+  auto a2 = std::make_shared<DirInfo>("/a", std::vector<std::string>{},
+                                      std::vector<DirInfo::Ptr>{DirInfo::MakeUnreadable("/a/s")});
+  auto b2 = std::make_shared<DirInfo>("/b", std::vector<std::string>{},
+                                      std::vector<DirInfo::Ptr>{DirInfo::MakeUnreadable("/b/s")});
   TreeComparisonContext both(a2, b2, ComparisonOptions{});
   EXPECT_TRUE(both.SubdirChild(0, 0).DirA->Files().empty());
   EXPECT_FALSE(both.SubdirChild(0, 0).DirA->Virtual());

@@ -40,7 +40,7 @@ TEST(WeightedProgress, SlicesFollowWeightsAndNeverOverlap) {
   first->Report(1.0);
   auto negative = cursor.Take(-5);  // counts as nothing
   negative->Report(1.0);
-  auto second = cursor.Take(500);   // beyond the total: stays at the end
+  auto second = cursor.Take(500);  // beyond the total: stays at the end
   second->Report(0.0);
   second->Report(1.0);
   ASSERT_EQ(seen.size(), 4u);

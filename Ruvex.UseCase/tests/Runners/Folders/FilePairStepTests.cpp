@@ -103,7 +103,8 @@ TEST(FilePairSteps, UnreadTextJoinsSidesInOrder) {
 
 TEST(FilePairSteps, NotFoundAndDeniedBecomeWorkbookErrors) {
   const auto notFound = FolderComparisonRunner::AsWorkbookFileException(
-      "/p", std::make_exception_ptr(fs::filesystem_error("x", std::make_error_code(std::errc::no_such_file_or_directory))));
+      "/p",
+      std::make_exception_ptr(fs::filesystem_error("x", std::make_error_code(std::errc::no_such_file_or_directory))));
   EXPECT_THROW(std::rethrow_exception(notFound), Ruvex::Excel::WorkbookFileNotFoundException);
   const auto denied = FolderComparisonRunner::AsWorkbookFileException(
       "/p", std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::permission_denied))));

@@ -50,7 +50,8 @@ TEST(FolderListing, TargetFilesByExtensionWithoutLockFiles) {
 
 TEST(FolderListing, ListsWorkbooksDirectlyInsideByNameIgnoringCase) {
   TempFolder dir;
-  for (const char* name : {"C.xlsx", "b.xlsx", "~$b.xlsx", "a.csv", "D.XLSX", ".hidden.xlsm"}) WriteText(dir / name, "x");
+  for (const char* name : {"C.xlsx", "b.xlsx", "~$b.xlsx", "a.csv", "D.XLSX", ".hidden.xlsm"})
+    WriteText(dir / name, "x");
   fs::create_directory(dir / "sub");
   WriteText(dir / "sub/inner.xlsx", "x");
   fs::create_directory(dir / "folder.xlsx");  // a folder, not a file
@@ -67,8 +68,9 @@ TEST(FolderListing, FixtureFolderIgnoresLockFilesOtherFilesAndSubfolders) {
 TEST(FolderListing, MissingTopFolderIsUnreadable) {
   TempFolder dir;
   const std::string gone = dir / "gone";
-  EXPECT_THROW(FolderComparisonRunner::ReadTopFolder(gone, [&] { return FolderComparisonRunner::ListExcelFiles(gone); }),
-               Ruvex::Excel::FolderUnreadableException);
+  EXPECT_THROW(
+      FolderComparisonRunner::ReadTopFolder(gone, [&] { return FolderComparisonRunner::ListExcelFiles(gone); }),
+      Ruvex::Excel::FolderUnreadableException);
   EXPECT_THROW(TreeComparisonRunner::Enumerate(gone, 0), Ruvex::Excel::FolderUnreadableException);
 }
 
@@ -116,7 +118,8 @@ TEST(TreeWalk, UnreadableSubfolderMarksOnlyItself) {
 }
 
 TEST(TreeWalk, MirrorStandsInForTheUnreadableSide) {
-  auto inner = std::make_shared<DirInfo>("/b/s/t", std::vector<std::string>{"/b/s/t/z.xlsx"}, std::vector<DirInfo::Ptr>{});
+  auto inner =
+      std::make_shared<DirInfo>("/b/s/t", std::vector<std::string>{"/b/s/t/z.xlsx"}, std::vector<DirInfo::Ptr>{});
   auto b = std::make_shared<DirInfo>("/b/s", std::vector<std::string>{"/b/s/y.xlsx"}, std::vector<DirInfo::Ptr>{inner});
   const auto a = DirInfo::MakeUnreadable("/a/s");
   const auto [ma, mb] = DirInfo::FillUnreadable(a, b);

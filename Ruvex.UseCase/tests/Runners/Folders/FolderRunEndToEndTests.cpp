@@ -22,16 +22,15 @@ TEST(FolderRunEndToEnd, ComparesPaintsAndKeepsGoingPastAnUnreadableFile) {
   Ruvex::Localization::Loc::SetLanguage("en");
   TempFolder dir;
   const std::string out = dir / "20260102-030405-006-bcd9";
-  const auto context =
-      FolderComparisonRunner::Prepare(EndToEndFixture("folders/A"), EndToEndFixture("folders/B"), {});
-  const auto result = FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out,
-                                                      &Ruvex::Excel::PaintColors::Default(), nullptr, nullptr, {},
-                                                      std::nullopt, false, true, false);
+  const auto context = FolderComparisonRunner::Prepare(EndToEndFixture("folders/A"), EndToEndFixture("folders/B"), {});
+  const auto result =
+      FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(),
+                                      nullptr, nullptr, {}, std::nullopt, false, true, false);
   ASSERT_EQ(result.Comparison.BookPairs.size(), 5u);
   const auto& pairs = *result.Comparison.BookPairs;
   ASSERT_TRUE(pairs[0].Comparison);  // Book.xlsx: one changed cell
   EXPECT_TRUE(pairs[0].HasCertainDiff());
-  ASSERT_TRUE(pairs[1].Error);       // Broken.xlsx on A is no workbook
+  ASSERT_TRUE(pairs[1].Error);  // Broken.xlsx on A is no workbook
   EXPECT_TRUE(pairs[1].Error->starts_with("Could not read A: ")) << *pairs[1].Error;
   ASSERT_TRUE(pairs[4].Comparison);  // Same.xlsx
   EXPECT_FALSE(pairs[4].HasCertainDiff());

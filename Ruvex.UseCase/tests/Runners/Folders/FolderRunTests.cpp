@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
@@ -38,7 +38,8 @@ struct RecordingPairStep {
     std::vector<ReadFailure> failures;
     for (const auto& [side, path] : {std::pair{'A', pathA}, std::pair{'B', pathB}}) {
       if (FolderComparisonRunner::IsVirtual(path)) {
-        failures.push_back({side, path, std::make_exception_ptr(Ruvex::Excel::FolderUnreadableException(path, nullptr))});
+        failures.push_back(
+            {side, path, std::make_exception_ptr(Ruvex::Excel::FolderUnreadableException(path, nullptr))});
         continue;
       }
       try {
@@ -108,9 +109,9 @@ TEST(FolderRun, OneSidedFilesAreCopiedAfterThePairsInDisplayOrder) {
   exact.EnableFuzzyNameMatching = false;
   const auto context = FolderComparisonRunner::Prepare(RunFixture("folders/A"), RunFixture("folders/B"), exact);
   RecordingPairStep step;
-  const auto result = FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out,
-                                                      &Ruvex::Excel::PaintColors::Default(), nullptr, nullptr, {},
-                                                      std::nullopt, false, true, true, step);
+  const auto result =
+      FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(),
+                                      nullptr, nullptr, {}, std::nullopt, false, true, true, step);
   EXPECT_EQ(*step.Seen, (std::vector<std::string>{"【A-1】Book.xlsx", "【A-2】Broken.xlsx", "【A-5】Same.xlsx"}));
   EXPECT_TRUE(fs::exists(out + "/【A】A/【bcd9】【A-3】OnlyA.xlsx"));
   EXPECT_TRUE(fs::exists(out + "/【A】A/【bcd9】【A-4】Sales 2024.xlsx"));
@@ -126,9 +127,9 @@ TEST(FolderRun, OutputsOffCreateNothing) {
   const auto context = FolderComparisonRunner::Prepare(RunFixture("folders/A"), RunFixture("folders/B"), {});
   std::vector<double> progress;
   Ruvex::Core::Common::ProgressFunction sink([&](double v) { progress.push_back(v); });
-  const auto result = FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out,
-                                                      &Ruvex::Excel::PaintColors::Default(), nullptr, &sink, {},
-                                                      std::nullopt, false, false, true, RecordingPairStep{});
+  const auto result =
+      FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(),
+                                      nullptr, &sink, {}, std::nullopt, false, false, true, RecordingPairStep{});
   EXPECT_FALSE(fs::exists(out));
   EXPECT_TRUE(result.OutputPaths.empty());
   EXPECT_EQ(result.ReportPath, std::nullopt);
@@ -147,8 +148,8 @@ TEST(TreeRun, FolderIdsOneSidedSubtreesAndLinksNotEntered) {
   RecordingPairStep step;
   const auto result = TreeComparisonRunner::Execute(context.get(), out, &Ruvex::Excel::PaintColors::Default(), nullptr,
                                                     nullptr, {}, std::nullopt, false, true, true, step);
-  EXPECT_EQ(*step.Seen, (std::vector<std::string>{"【A1-1】top.xlsx", "【A2-1】x.xlsx", "【A3-1】deep.xlsx",
-                                                  "【A4-1】y.xlsx"}));
+  EXPECT_EQ(*step.Seen,
+            (std::vector<std::string>{"【A1-1】top.xlsx", "【A2-1】x.xlsx", "【A3-1】deep.xlsx", "【A4-1】y.xlsx"}));
   const std::string rootB = out + "/【B1】B";
   EXPECT_TRUE(fs::is_directory(out + "/【A1】A/【A2】x/【A3】x1"));
   EXPECT_TRUE(fs::is_directory(out + "/【A1】A/【A4】y"));

@@ -28,9 +28,9 @@ std::string LinkFixture(const char* path) { return std::string(RUVEX_FIXTURES_DI
 // application would see them.
 struct ReportLinks {
   std::string IndexName;
-  std::map<std::string, std::string> IndexExternal;           // cell -> target
-  std::map<std::string, std::string> IndexInternal;           // cell -> location
-  std::vector<std::vector<std::string>> BookSheetLocations;   // internal locations of sheets 2..n
+  std::map<std::string, std::string> IndexExternal;          // cell -> target
+  std::map<std::string, std::string> IndexInternal;          // cell -> location
+  std::vector<std::vector<std::string>> BookSheetLocations;  // internal locations of sheets 2..n
   std::size_t SheetCount = 0;
 };
 
@@ -145,9 +145,9 @@ TEST(IndexReportLinks, FolderRunLinksEveryRowToItsCopyAndBack) {
   TempFolder dir;
   const std::string out = dir / "20260102-030405-006-bcd9";
   const auto context = FolderComparisonRunner::Prepare(LinkFixture("folders/A"), LinkFixture("folders/B"), {});
-  const auto result = FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out,
-                                                      &Ruvex::Excel::PaintColors::Default(), nullptr, nullptr, {},
-                                                      std::nullopt, false, true, false);
+  const auto result =
+      FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(),
+                                      nullptr, nullptr, {}, std::nullopt, false, true, false);
   ASSERT_TRUE(result.ReportPath);
   // Broken.xlsx cannot be read on side A: its plain copy is kept but not offered as a result.
   ExpectIndexLinksEveryCopy(out, *result.ReportPath, {"【A】A/【bcd9】【A-2】Broken.xlsx"});

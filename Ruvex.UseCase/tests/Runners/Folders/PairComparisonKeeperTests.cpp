@@ -7,12 +7,12 @@
 #include <iterator>
 
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
+#include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/PairComparisonKeeper.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "Ruvex.UseCase/Results/TwoWayCliText.h"
-#include "Ruvex.UseCase/tests/TestSupport.h"
 #include "Ruvex.UseCase/tests/Results/TextSamples.h"
+#include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace Ruvex::UseCase {
 namespace {

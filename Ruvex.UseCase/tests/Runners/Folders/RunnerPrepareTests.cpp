@@ -80,7 +80,8 @@ TEST(TreePrepare, WholeTreeWeightAndStructure) {
   const auto context = TreeComparisonRunner::Prepare(dir / "t/A", dir / "t/B", {});
   double expected = 0;
   for (const char* f : {"top.xlsx", "x/x.xlsx", "x/x1/deep.xlsx", "y/y.xlsx"})
-    expected += FolderComparisonRunner::FileBytes(dir / "t/A/" + f) + FolderComparisonRunner::FileBytes(dir / "t/B/" + f);
+    expected +=
+        FolderComparisonRunner::FileBytes(dir / "t/A/" + f) + FolderComparisonRunner::FileBytes(dir / "t/B/" + f);
   EXPECT_EQ(TreeComparisonRunner::SumMatchedBytes(*context), expected);
   EXPECT_EQ(context->SubdirChildren.size(), 2u);  // x and y; onlyB has no partner
   EXPECT_TRUE(TreeComparisonRunner::StructureUnchanged(dir / "t/A", dir / "t/B", context.get()));
