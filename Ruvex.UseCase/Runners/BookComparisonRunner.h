@@ -118,13 +118,21 @@ class BookComparisonRunner {
     bool WriteOutputs = true;
     bool ShowLegend = false;
   };
+  struct RunSettings {
+    bool WriteReport = true;
+    OptText PasswordA;
+    OptText PasswordB;
+    Core::Common::IProgress* Progress = nullptr;
+    LogSink Log;
+    std::optional<Excel::PaintOutputSpec> PaintOutput;
+    bool ResetPaintedViews = false;
+    bool WriteOutputs = true;
+    bool ShowLegend = false;
+  };
   // Reads, pairs the sheets automatically and executes, in one call.
   static BookComparisonResult Run(const std::string& srcA, const std::string& srcB,
                                   const Core::Comparison::ComparisonOptions& options, const std::string& outputDir,
-                                  const Excel::PaintColors& colors, bool writeReport, const OptText& passwordA,
-                                  const OptText& passwordB, Core::Common::IProgress* progress, const LogSink& log,
-                                  const std::optional<Excel::PaintOutputSpec>& paintOutput, bool resetPaintedViews,
-                                  bool writeOutputs, bool showLegend);
+                                  const Excel::PaintColors& colors, const RunSettings& settings);
   // Compares under the final pairing, paints both copies into `outputDir`
   // (a result folder) and writes the report there.
   static BookComparisonResult Execute(const BookComparisonContext& ctx, const Core::Matching::Pairing& pairing,
