@@ -53,7 +53,6 @@ std::optional<std::string> FileNameOf(const std::optional<std::string>& path) {
 
 }  // namespace
 
-
 RunnerScaffold::ItemGroups RunnerScaffold::UncomparedChartPairs(const BookComparison& book, const std::string& sideA,
                                                                 const std::string& pathA, const std::string& sideB,
                                                                 const std::string& pathB) {
