@@ -54,10 +54,10 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const auto result = UseCase::BookComparisonRunner::Run(a, b, args.Options, outputDir, Excel::PaintColors::Default(),
-                                                           {.WriteReport = writeOutputs,
-                                                            .ResetPaintedViews = context.TidyPaintedBooks,
-                                                            .WriteOutputs = writeOutputs,
-                                                            .ShowLegend = context.ShowLegend});
+                                                           {.Execute = {.WriteReport = writeOutputs,
+                                                                        .ResetPaintedViews = context.TidyPaintedBooks,
+                                                                        .WriteOutputs = writeOutputs,
+                                                                        .ShowLegend = context.ShowLegend}});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
     const auto& comparison = *result.Comparison;
     if (writeOutputs)

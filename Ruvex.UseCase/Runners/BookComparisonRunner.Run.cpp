@@ -14,21 +14,16 @@ BookComparisonResult BookComparisonRunner::Run(const std::string& srcA, const st
                                                const Core::Comparison::ComparisonOptions& options,
                                                const std::string& outputDir, const Excel::PaintColors& colors,
                                                const RunSettings& settings) {
-  if (settings.Log) settings.Log(LogEntry{Localization::Loc::Get("Log.Reading"), false, std::nullopt});
+  const auto& log = settings.Execute.Log;
+  if (log) log(LogEntry{Localization::Loc::Get("Log.Reading"), false, std::nullopt});
   const auto context = Prepare(srcA, srcB, options, settings.PasswordA, settings.PasswordB, std::nullopt);
+  ExecuteSettings execute = settings.Execute;
   std::optional<Core::Comparison::ScaledProgress> scaled;
-  if (settings.Progress != nullptr) {
-    settings.Progress->Report(0.05);
-    scaled.emplace(settings.Progress, 0.05, 1.0);
+  if (execute.Progress != nullptr) {
+    execute.Progress->Report(0.05);
+    execute.Progress = &scaled.emplace(execute.Progress, 0.05, 1.0);
   }
-  return Execute(context, context.AutoPairing, outputDir, colors,
-                 {.WriteReport = settings.WriteReport,
-                  .Progress = scaled ? &*scaled : nullptr,
-                  .Log = settings.Log,
-                  .PaintOutput = settings.PaintOutput,
-                  .ResetPaintedViews = settings.ResetPaintedViews,
-                  .WriteOutputs = settings.WriteOutputs,
-                  .ShowLegend = settings.ShowLegend});
+  return Execute(context, context.AutoPairing, outputDir, colors, execute);
 }
 
 }  // namespace Ruvex::UseCase

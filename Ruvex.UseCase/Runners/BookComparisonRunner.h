@@ -119,15 +119,10 @@ class BookComparisonRunner {
     bool ShowLegend = false;
   };
   struct RunSettings {
-    bool WriteReport = true;
     OptText PasswordA;
     OptText PasswordB;
-    Core::Common::IProgress* Progress = nullptr;
-    LogSink Log;
-    std::optional<Excel::PaintOutputSpec> PaintOutput;
-    bool ResetPaintedViews = false;
-    bool WriteOutputs = true;
-    bool ShowLegend = false;
+    // Its progress is the whole run's, reading included.
+    ExecuteSettings Execute;
   };
   // Reads, pairs the sheets automatically and executes, in one call.
   static BookComparisonResult Run(const std::string& srcA, const std::string& srcB,
