@@ -18,10 +18,8 @@ namespace Ruvex::UseCase {
 
 using Core::Comparison::BookComparison;
 using Core::Comparison::BookComparisonStage;
-using Core::Comparison::SheetComparison;
 using Core::Comparison::TwoWayMarks;
 using Core::Comparison::UnreadPart;
-using Core::Comparison::UnreadStyles;
 using Localization::Loc;
 
 namespace {
