@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "Ruvex.Core/Matching/IFuzzyFallbackCounter.h"
-#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
@@ -18,7 +17,6 @@ namespace Ruvex::UseCase {
 using Core::Comparison::BookComparison;
 using Core::Comparison::SheetComparison;
 using Core::Comparison::UnreadStyles;
-using Localization::Loc;
 
 namespace {
 
