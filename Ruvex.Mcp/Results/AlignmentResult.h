@@ -10,13 +10,13 @@
 namespace Ruvex::Mcp::Results {
 
 struct AlignmentResult {
-  std::string comparisonId;
-  std::optional<std::string> nameA;
-  std::optional<std::string> nameB;
-  std::string state;  // "same" or "changed"
-  UseCase::AxisAlignment rows;
-  UseCase::AxisAlignment columns;
-  std::optional<std::string> warning;
+  std::string comparisonId = {};
+  std::optional<std::string> nameA = {};
+  std::optional<std::string> nameB = {};
+  std::string state = {};  // "same" or "changed"
+  UseCase::AxisAlignment rows = {};
+  UseCase::AxisAlignment columns = {};
+  std::optional<std::string> warning = {};
 
   friend bool operator==(const AlignmentResult&, const AlignmentResult&) = default;
 };

@@ -11,17 +11,17 @@
 namespace Ruvex::Mcp::Results {
 
 struct MarkView {
-  std::optional<std::string> content;  // two-way: "same", "differs", "onlyA", "onlyB", "moved"
-  std::optional<std::string> naming;   // two-way: "nameDiffers", "pathDiffers"
-  std::optional<std::string> a;        // three-way: side A's operation
-  std::optional<bool> aRenamed;        // three-way: as stored (true or absent)
-  std::optional<std::string> b;
-  std::optional<bool> bRenamed;
-  std::optional<std::string> relation;        // three-way: "same" or "conflict"
-  std::optional<std::string> renameRelation;  // three-way: "same" or "conflict"
-  std::optional<bool> conflict;               // three-way: always
-  std::optional<bool> hasConflicts;           // three-way containers: true only
-  std::optional<bool> uncertain;              // true only
+  std::optional<std::string> content = {};  // two-way: "same", "differs", "onlyA", "onlyB", "moved"
+  std::optional<std::string> naming = {};   // two-way: "nameDiffers", "pathDiffers"
+  std::optional<std::string> a = {};        // three-way: side A's operation
+  std::optional<bool> aRenamed = {};        // three-way: as stored (true or absent)
+  std::optional<std::string> b = {};
+  std::optional<bool> bRenamed = {};
+  std::optional<std::string> relation = {};        // three-way: "same" or "conflict"
+  std::optional<std::string> renameRelation = {};  // three-way: "same" or "conflict"
+  std::optional<bool> conflict = {};               // three-way: always
+  std::optional<bool> hasConflicts = {};           // three-way containers: true only
+  std::optional<bool> uncertain = {};              // true only
 
   // Two-way when the stored mark has a content word. A stored "maybeDiffers" shows as
   // "differs" with "uncertain".

@@ -13,10 +13,10 @@
 namespace Ruvex::Mcp::Results {
 
 struct PinsView {
-  std::optional<std::vector<Tools::RowPinInput>> rowPins;         // ascending A
-  std::optional<std::vector<Tools::ColumnPinInput>> colPins;      // ascending A
-  std::optional<std::vector<Tools::RowPinInput>> rowAntiPins;     // stored order
-  std::optional<std::vector<Tools::ColumnPinInput>> colAntiPins;  // stored order
+  std::optional<std::vector<Tools::RowPinInput>> rowPins = {};         // ascending A
+  std::optional<std::vector<Tools::ColumnPinInput>> colPins = {};      // ascending A
+  std::optional<std::vector<Tools::RowPinInput>> rowAntiPins = {};     // stored order
+  std::optional<std::vector<Tools::ColumnPinInput>> colAntiPins = {};  // stored order
 
   // None when there are no pins and no anti-pins at all.
   static std::optional<PinsView> From(const Core::Comparison::PinMap& rowPins,

@@ -12,24 +12,24 @@ namespace Ruvex::Mcp::Results {
 
 // One sheet row; within it the columns ascend.
 struct RowCellsView {
-  int row = 0;                 // from 1
-  TextMap<std::string> cells;  // column letters to value
-  std::optional<TextMap<std::string>> comments;
-  std::optional<TextMap<std::string>> links;
-  std::optional<TextMap<std::string>> hints;
-  std::optional<std::vector<std::string>> unknown;  // columns whose value is not known
+  int row = 0;                      // from 1
+  TextMap<std::string> cells = {};  // column letters to value
+  std::optional<TextMap<std::string>> comments = {};
+  std::optional<TextMap<std::string>> links = {};
+  std::optional<TextMap<std::string>> hints = {};
+  std::optional<std::vector<std::string>> unknown = {};  // columns whose value is not known
 
   friend bool operator==(const RowCellsView&, const RowCellsView&) = default;
 };
 
 struct ReadCellsResult {
-  std::string comparisonId;
-  std::string side;  // "A", "B" or "O"
-  std::string sheet;
-  std::vector<std::string> ranges;
-  std::vector<RowCellsView> rows;
+  std::string comparisonId = {};
+  std::string side = {};  // "A", "B" or "O"
+  std::string sheet = {};
+  std::vector<std::string> ranges = {};
+  std::vector<RowCellsView> rows = {};
   bool truncated = false;
-  std::optional<std::string> note;
+  std::optional<std::string> note = {};
 
   friend bool operator==(const ReadCellsResult&, const ReadCellsResult&) = default;
 };

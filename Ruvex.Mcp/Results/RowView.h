@@ -12,15 +12,15 @@
 namespace Ruvex::Mcp::Results {
 
 struct RowView {
-  std::string kind;
-  std::string path;
-  std::optional<UseCase::RowSide> o;  // three-way rows only
-  std::optional<UseCase::RowSide> a;
-  std::optional<UseCase::RowSide> b;
-  MarkView mark;
-  std::string markText;
-  std::optional<std::vector<std::string>> unreadable;
-  std::optional<std::string> error;
+  std::string kind = {};
+  std::string path = {};
+  std::optional<UseCase::RowSide> o = {};  // three-way rows only
+  std::optional<UseCase::RowSide> a = {};
+  std::optional<UseCase::RowSide> b = {};
+  MarkView mark = {};
+  std::string markText = {};
+  std::optional<std::vector<std::string>> unreadable = {};
+  std::optional<std::string> error = {};
 
   // The row with its mark's view; `markText` is the mark as the command line shows it.
   // Throws std::invalid_argument naming "row" when the row has no mark.

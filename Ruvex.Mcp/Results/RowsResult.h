@@ -11,13 +11,13 @@
 namespace Ruvex::Mcp::Results {
 
 struct RowsResult {
-  std::string comparisonId;
+  std::string comparisonId = {};
   std::string scope = "rows";
-  std::optional<std::string> target;
-  std::string filter;
-  std::vector<RowView> rows;
-  PageInfo page;
-  std::optional<std::string> warning;  // the sources changed after the comparison
+  std::optional<std::string> target = {};
+  std::string filter = {};
+  std::vector<RowView> rows = {};
+  PageInfo page = {};
+  std::optional<std::string> warning = {};  // the sources changed after the comparison
 
   friend bool operator==(const RowsResult&, const RowsResult&) = default;
 };

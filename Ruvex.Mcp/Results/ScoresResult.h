@@ -11,19 +11,19 @@
 namespace Ruvex::Mcp::Results {
 
 struct ScoresPage {
-  PageInfo rows;
-  PageInfo columns;
+  PageInfo rows = {};
+  PageInfo columns = {};
 
   friend bool operator==(const ScoresPage&, const ScoresPage&) = default;
 };
 
 struct ScoresResult {
-  std::string comparisonId;
-  std::optional<std::string> nameA;
-  std::optional<std::string> nameB;
-  SheetScoresView scores;
-  ScoresPage page;
-  std::optional<std::string> warning;
+  std::string comparisonId = {};
+  std::optional<std::string> nameA = {};
+  std::optional<std::string> nameB = {};
+  SheetScoresView scores = {};
+  ScoresPage page = {};
+  std::optional<std::string> warning = {};
 
   friend bool operator==(const ScoresResult&, const ScoresResult&) = default;
 };

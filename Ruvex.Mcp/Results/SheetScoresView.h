@@ -12,8 +12,8 @@ namespace Ruvex::Mcp::Results {
 struct SheetScoresView {
   int matchedRows = 0;
   int matchedColumns = 0;
-  std::vector<UseCase::LineScoreView> weakestRows;
-  std::vector<UseCase::LineScoreView> weakestColumns;
+  std::vector<UseCase::LineScoreView> weakestRows = {};
+  std::vector<UseCase::LineScoreView> weakestColumns = {};
 
   friend bool operator==(const SheetScoresView&, const SheetScoresView&) = default;
 };

@@ -14,10 +14,10 @@
 namespace Ruvex::Mcp::Results {
 
 struct WeightsView {
-  std::optional<TextMap<double>> columnWeightsA;
-  std::optional<TextMap<double>> columnWeightsB;
-  std::optional<TextMap<double>> rowWeightsA;
-  std::optional<TextMap<double>> rowWeightsB;
+  std::optional<TextMap<double>> columnWeightsA = {};
+  std::optional<TextMap<double>> columnWeightsB = {};
+  std::optional<TextMap<double>> rowWeightsA = {};
+  std::optional<TextMap<double>> rowWeightsB = {};
 
   // None when all four maps are empty.
   static std::optional<WeightsView> From(const Core::Comparison::WeightFactorMap& columnsA,

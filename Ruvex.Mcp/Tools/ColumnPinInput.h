@@ -8,8 +8,8 @@
 namespace Ruvex::Mcp::Tools {
 
 struct ColumnPinInput {
-  std::optional<std::string> a;
-  std::optional<std::string> b;
+  std::optional<std::string> a = {};
+  std::optional<std::string> b = {};
 
   friend bool operator==(const ColumnPinInput&, const ColumnPinInput&) = default;
 };

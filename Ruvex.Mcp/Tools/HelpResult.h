@@ -6,8 +6,8 @@
 namespace Ruvex::Mcp::Tools {
 
 struct HelpResult {
-  std::string version;
-  std::string help;
+  std::string version = {};
+  std::string help = {};
 
   friend bool operator==(const HelpResult&, const HelpResult&) = default;
 };

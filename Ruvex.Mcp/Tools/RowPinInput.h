@@ -7,8 +7,8 @@
 namespace Ruvex::Mcp::Tools {
 
 struct RowPinInput {
-  std::optional<int> a;
-  std::optional<int> b;
+  std::optional<int> a = {};
+  std::optional<int> b = {};
 
   friend bool operator==(const RowPinInput&, const RowPinInput&) = default;
 };
