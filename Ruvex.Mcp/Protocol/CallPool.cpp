@@ -16,13 +16,13 @@ CallPool::~CallPool() {
     if (worker.joinable()) worker.join();
 }
 
-bool CallPool::Submit(std::function<void()> job) {
-  std::unique_lock guard(lock_);
-  changed_.wait(guard, [&] { return closed_ || queue_.size() < capacity_; });
-  if (closed_) return false;
+CallPool::Outcome CallPool::Submit(std::function<void()> job) {
+  std::lock_guard guard(lock_);
+  if (closed_) return Outcome::Closed;
+  if (queue_.size() >= capacity_) return Outcome::Full;
   queue_.push_back(std::move(job));
   changed_.notify_all();
-  return true;
+  return Outcome::Queued;
 }
 
 void CallPool::Close() {

@@ -2,8 +2,9 @@
 // The worker threads that run tool calls, so that a slow call (a comparison)
 // does not hold up the next one. Few workers: a comparison is parallel inside
 // already, so more concurrent calls would only share the same processors. The
-// queue is bounded too; a client that floods it waits (the input is not read
-// meanwhile) rather than making the server hold every request in memory.
+// queue is bounded too: a call beyond it is turned away at once rather than
+// held in memory or left blocking the reader (which must keep seeing pings,
+// cancellations and the end of the input).
 
 #include <chrono>
 #include <condition_variable>
@@ -23,9 +24,10 @@ class CallPool {
   CallPool(const CallPool&) = delete;
   CallPool& operator=(const CallPool&) = delete;
 
-  // Queues the job, waiting while the queue is full; false once the pool is closed.
+  enum class Outcome { Queued, Full, Closed };
+  // Queues the job unless the queue is full or the pool closed.
   // A job must not throw; one that does is ended there.
-  bool Submit(std::function<void()> job);
+  Outcome Submit(std::function<void()> job);
   // Takes no more jobs; the queued ones still run.
   void Close();
   // True once nothing is queued or running; false when the limit passed first.

@@ -109,7 +109,13 @@ bool McpServer::Run(int inFd, int outFd) {
       Send(JsonRpc::Error(nullptr, JsonRpc::ParseError, "Parse error: " + error->Reason));
       continue;
     }
-    Handle(std::move(std::get<ParsedMessage>(parsed)));
+    try {
+      Handle(std::move(std::get<ParsedMessage>(parsed)));
+    } catch (const std::exception&) {
+      // Nothing a client sends may end the session; the message is lost, the session goes on.
+      Log("a message could not be handled");
+      Send(JsonRpc::Error(nullptr, JsonRpc::InternalError, "Internal error"));
+    }
     if (writer_->Closed()) break;
   }
 
@@ -278,10 +284,14 @@ void McpServer::StartCall(const Json& id, Json& params, NumberTexts& numbers) {
     calls_[key] = call;
   }
   auto request = std::make_shared<ToolCallRequest>(toolName, std::move(arguments), std::move(numbers));
-  const bool queued = pool_->Submit([this, tool, call, request] { RunCall(*tool, call, *request); });
-  if (!queued) {
-    std::lock_guard guard(callsLock_);
-    if (const auto found = calls_.find(key); found != calls_.end() && found->second == call) calls_.erase(found);
+  const auto outcome = pool_->Submit([this, tool, call, request] { RunCall(*tool, call, *request); });
+  if (outcome != CallPool::Outcome::Queued) {
+    {
+      std::lock_guard guard(callsLock_);
+      if (const auto found = calls_.find(key); found != calls_.end() && found->second == call) calls_.erase(found);
+    }
+    if (outcome == CallPool::Outcome::Full)
+      Send(JsonRpc::Error(id, JsonRpc::InternalError, "Server busy: too many tool calls at once; try again later"));
   }
 }
 

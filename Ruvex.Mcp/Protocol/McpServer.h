@@ -4,7 +4,8 @@
 // version, identity, instructions), "ping", "tools/list" and "tools/call", and
 // honours "notifications/cancelled"; everything else gets the standard
 // JSON-RPC errors and the session goes on. Tool calls run on a small pool so
-// that they overlap; the other requests are answered at once, in order.
+// that they overlap (a call beyond its queue is turned away as busy); the
+// other requests are answered at once, in order.
 //
 // The session ends when the input ends (or the output is gone). Calls still
 // queued or running get a little time to finish and answer; then they are

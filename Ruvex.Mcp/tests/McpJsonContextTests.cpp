@@ -9,7 +9,6 @@ namespace Ruvex::Mcp {
 namespace {
 
 using namespace Results;
-using McpJsonContext = Ruvex::Mcp::McpJsonContext;
 
 TEST(McpJsonContext, HelpResultKeepsJapaneseAndEscapesOnlyWhatJsonNeeds) {
   EXPECT_EQ(McpJsonContext::ToJson(Tools::HelpResult{"2.0.0", "■見方\n\"売上\"\t\\"}),

@@ -80,7 +80,8 @@ std::vector<std::unique_ptr<McpTool>> TestTools(Meeting& meeting) {
 }
 
 // Runs a whole session: writes the lines, closes the input, and collects every answer.
-Session Serve(const std::vector<std::string>& lines, std::size_t maxLineBytes = 1 << 20) {
+Session Serve(const std::vector<std::string>& lines, std::size_t maxLineBytes = 1 << 20, int workers = 2,
+              std::size_t queueCapacity = 64) {
   int in[2];
   int out[2];
   EXPECT_EQ(::pipe(in), 0);
@@ -92,7 +93,8 @@ Session Serve(const std::vector<std::string>& lines, std::size_t maxLineBytes = 
   options.Name = "ruvex-mcp";
   options.Version = "9.9.9";
   options.Instructions = "使い方";
-  options.Workers = 2;
+  options.Workers = workers;
+  options.QueueCapacity = queueCapacity;
   options.MaxLineBytes = maxLineBytes;
   options.Log = [&](std::string_view line) {
     std::lock_guard guard(logLock);
@@ -241,6 +243,26 @@ TEST(McpServer, CallsOverlap) {
   ASSERT_EQ(session.answers.size(), 2u);
   EXPECT_EQ(AnswerTo(session, 1)->at("result")["content"][0]["text"], "together");
   EXPECT_EQ(AnswerTo(session, 2)->at("result")["content"][0]["text"], "together");
+}
+
+TEST(McpServer, ACallBeyondTheQueueIsTurnedAwayAsBusy) {
+  std::vector<std::string> lines;
+  for (int id = 1; id <= 3; ++id) lines.push_back(Request(id, "tools/call", R"({"name":"wait"})"));
+  for (int id = 1; id <= 3; ++id)
+    lines.push_back(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" +
+                    std::to_string(id) + "}}");
+  lines.push_back(Request(4, "ping"));
+  const Session session = Serve(lines, 1 << 20, 1, 1);
+  // The first call is queued whatever the worker does; of the two behind it at least one finds the queue full.
+  EXPECT_EQ(AnswerTo(session, 1), nullptr);
+  int busy = 0;
+  for (const int id : {2, 3})
+    if (const Json* answer = AnswerTo(session, id)) {
+      EXPECT_EQ(ErrorCode(*answer), -32603);
+      ++busy;
+    }
+  EXPECT_GE(busy, 1);
+  EXPECT_NE(AnswerTo(session, 4), nullptr);
 }
 
 TEST(McpServer, LogsMethodsAndIdsButNoBodies) {

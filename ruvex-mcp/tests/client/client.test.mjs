@@ -166,7 +166,8 @@ test("every line on standard output is a JSON-RPC message, even with stray outpu
       { jsonrpc: "2.0", id: 4, method: "ping" },
     ];
     child.stdin.end(requests.map((request) => JSON.stringify(request)).join("\n") + "\n");
-    assert.equal(await within(4000, exited, "answering and ending"), 0);
+    // Start-up is included here: the bound only stops a hang.
+    assert.equal(await within(60000, exited, "starting, answering and ending"), 0);
     const lines = output.split("\n");
     assert.equal(lines.pop(), "");
     assert.equal(lines.length, 4);
