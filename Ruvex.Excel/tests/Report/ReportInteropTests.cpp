@@ -1,7 +1,7 @@
 // Reports read back by other spreadsheet software: LibreOffice must convert
 // them to CSV and PDF, and openpyxl must read the cells, formats, links,
-// panes, outline levels, filters and sheet names. Skipped where the tools are
-// absent (CI installs neither).
+// panes, outline levels, filters and sheet names (scripts/setup installs
+// both).
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TempFolder* ReportInteropTest::folder_ = nullptr;
 std::vector<std::string> ReportInteropTest::files_;
 
 TEST_F(ReportInteropTest, LibreOfficeConvertsEveryReportToCsvAndPdf) {
-  if (!Testing::HasLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_TRUE(Testing::HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
   for (const std::string format : {"csv", "pdf"}) {
     const auto rc = Testing::LibreOfficeConvert(files_, format, folder_->path);
     ASSERT_TRUE(rc.has_value()) << format;
@@ -101,7 +101,8 @@ TEST_F(ReportInteropTest, LibreOfficeConvertsEveryReportToCsvAndPdf) {
 }
 
 TEST_F(ReportInteropTest, OpenpyxlReadsCellsLinksPanesOutlinesFiltersAndNames) {
-  if (!Testing::HasOpenpyxl((folder_->path / "probe.txt").string())) GTEST_SKIP() << "openpyxl is not installed";
+  ASSERT_TRUE(Testing::HasOpenpyxl((folder_->path / "probe.txt").string()))
+      << "python3-openpyxl is not installed: run scripts/setup";
   const auto dump = Testing::OpenpyxlDump(files_, folder_->path);
   ASSERT_TRUE(dump.has_value()) << Testing::ReadText((folder_->path / "dump.txt").string());
   const auto section = [&](const std::string& file) {

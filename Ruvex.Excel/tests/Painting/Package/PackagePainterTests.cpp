@@ -2,8 +2,7 @@
 // tests/fixtures/make_paint_fixtures.py): what the copy keeps, what it
 // changes, how whole-copy failures leave the destination folder, and whether
 // other software reads the copy (LibreOffice converts it, openpyxl sees the
-// fills at the planned cells); the last two are skipped where the tools are
-// absent.
+// fills at the planned cells).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -290,14 +289,14 @@ std::string Sorted(const std::string& lines) {
 }
 
 TEST(PackagePainterTests, OtherSoftwareReadsTheCopyWithTheFillsAtThePlannedCells) {
-  const bool office = HasLibreOffice();
-  const bool openpyxl = HasOpenpyxl();
-  if (!office && !openpyxl) GTEST_SKIP() << "neither LibreOffice nor openpyxl is installed";
+  // scripts/setup installs both; a machine without them fails here.
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  ASSERT_TRUE(HasOpenpyxl()) << "python3-openpyxl is not installed: run scripts/setup";
   TempFolder folder;
   const std::string copy = folder / "copy.xlsm";
   PaintBook(Fixture("book.xlsm"), copy);
 
-  if (openpyxl) {
+  {
     auto read = RunProgram(
         {"/usr/bin/python3", std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Painting/read_painted.py", copy},
         folder.path / "openpyxl.log");
@@ -330,7 +329,7 @@ TEST(PackagePainterTests, OtherSoftwareReadsTheCopyWithTheFillsAtThePlannedCells
                                            "sheet\tExtra\tvisible\tFF00FFFF\n"
                                            "view\tExtra\tNone\t0\tA1\n"));
   }
-  if (office) {
+  {
     const std::string profile = "file://" + (folder.path / "profile").string();
     auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
                                  "pdf", "--outdir", folder.path.string(), copy},
