@@ -16,11 +16,6 @@ namespace {
 
 inline const RunSlot<bool> kIgnoreCase;
 
-fs::path FullPath(std::string_view path, const char* paramName) {
-  if (path.empty()) throw ArgumentException(paramName, "The path is empty.");
-  return fs::absolute(fs::path(path)).lexically_normal();
-}
-
 }  // namespace
 
 int PathIdentity::PathComparer::Compare(std::string_view a, std::string_view b) const {
@@ -40,6 +35,11 @@ bool PathIdentity::IgnoreCase() {
 }
 
 RunBinding PathIdentity::OverrideIgnoreCase(bool ignoreCase) { return kIgnoreCase.Set(ignoreCase); }
+
+std::string PathIdentity::FullPath(std::string_view path, const char* paramName) {
+  if (path.empty()) throw ArgumentException(paramName, "The path is empty.");
+  return fs::absolute(fs::path(path)).lexically_normal().native();
+}
 
 bool PathIdentity::SameFullPath(std::string_view path1, std::string_view path2) {
   const fs::path full1 = FullPath(path1, "path1");

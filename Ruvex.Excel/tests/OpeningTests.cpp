@@ -77,7 +77,7 @@ TEST_F(OpeningTests, FilesAreToldApartByContent) {
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(dir_.Path("e.xlsx")));
 }
 
-TEST_F(OpeningTests, LegacyAndProtectedWorkbooksAreRefusedForNow) {
+TEST_F(OpeningTests, LegacyAndProtectedWorkbooksByWhatTheyHold) {
   EXPECT_EQ(Refusal(Fixture("legacy.xls")), Unsupported("Excel.FormatLabel.Default"));
   EXPECT_NE(WorkbookCrypto::TryOpenLegacyXls(Fixture("legacy.xls"), std::nullopt), nullptr);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(Fixture("legacy.xls")));
@@ -90,7 +90,8 @@ TEST_F(OpeningTests, LegacyAndProtectedWorkbooksAreRefusedForNow) {
   EXPECT_TRUE(WorkbookCrypto::IsEncrypted(encrypted));
   EXPECT_EQ(WorkbookCrypto::TryOpenLegacyXls(encrypted, std::nullopt), nullptr);
   EXPECT_EQ(Refusal(encrypted), Loc::Get("Excel.Encrypted"));
-  EXPECT_EQ(Refusal(encrypted, "secret"), Loc::Get("Excel.Encrypted"));
+  // With a password the encryption data are read, and these are no such data.
+  EXPECT_EQ(Refusal(encrypted, "secret"), Loc::Get("Excel.CorruptXml"));
 
   const std::string xor_ = dir_.File("xor.xls", BuildCfb({{"Workbook", BiffStream(0x0600, 0)}}).Bytes);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(xor_));
