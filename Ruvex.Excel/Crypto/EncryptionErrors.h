@@ -18,12 +18,23 @@ class CryptoFormatException : public std::runtime_error {
 class UnsupportedEncryptionException : public std::runtime_error {
  public:
   // scheme: the scheme's own name, as the user may know it from the
-  // application that wrote the file ("ECMA-376 extensible encryption").
-  explicit UnsupportedEncryptionException(std::string scheme)
-      : std::runtime_error("unsupported encryption: " + scheme), scheme_(std::move(scheme)) {}
+  // application that wrote the file ("ECMA-376 extensible encryption"). A
+  // name taken from the file is cut to a few printable characters, since it
+  // ends up in a message to the user.
+  explicit UnsupportedEncryptionException(const std::string& scheme)
+      : std::runtime_error("unsupported encryption: " + Printable(scheme)), scheme_(Printable(scheme)) {}
   const std::string& Scheme() const noexcept { return scheme_; }
 
  private:
+  static std::string Printable(const std::string& text) {
+    constexpr std::size_t kMost = 60;
+    std::string out;
+    for (char c : text) {
+      if (out.size() == kMost) return out + "...";
+      out += c >= 0x20 && c < 0x7F ? c : '?';
+    }
+    return out;
+  }
   std::string scheme_;
 };
 

@@ -8,7 +8,9 @@ namespace Ruvex::Excel::Formats {
 
 namespace {
 
-CfbNode FromEntry(const CompoundFile& file, const CfbEntry& entry, int depth) {
+// `held`: the stream bytes read so far. Streams may share sectors in a
+// hostile file, so the sum, not each stream, is checked against the memory.
+CfbNode FromEntry(const CompoundFile& file, const CfbEntry& entry, int depth, std::uint64_t& held) {
   CfbNode node;
   node.Name = entry.Name;
   node.IsStorage = entry.Kind != CfbEntryKind::Stream;
@@ -17,12 +19,13 @@ CfbNode FromEntry(const CompoundFile& file, const CfbEntry& entry, int depth) {
   node.Created = entry.Created;
   node.Modified = entry.Modified;
   if (!node.IsStorage) {
-    Core::Common::MemoryGuard::EnsureAvailable(entry.Size);
+    Core::Common::MemoryGuard::EnsureAvailable(held + entry.Size);
     node.Data = file.ReadStream(entry);
+    held += node.Data.size();
     return node;
   }
   if (depth >= CfbNode::MaxDepth) throw CompoundFileException("compound file: storages nested too deeply");
-  for (const CfbEntry* child : file.Children(entry)) node.Children.push_back(FromEntry(file, *child, depth + 1));
+  for (const CfbEntry* child : file.Children(entry)) node.Children.push_back(FromEntry(file, *child, depth + 1, held));
   return node;
 }
 
@@ -42,7 +45,10 @@ CfbNode CfbNode::Stream(std::string name, std::string data) {
   return node;
 }
 
-CfbNode CfbNode::FromFile(const CompoundFile& file) { return FromEntry(file, file.Root(), 0); }
+CfbNode CfbNode::FromFile(const CompoundFile& file) {
+  std::uint64_t held = 0;
+  return FromEntry(file, file.Root(), 0, held);
+}
 
 CfbNode* CfbNode::Find(std::string_view name) {
   auto it = std::find_if(Children.begin(), Children.end(), [&](const CfbNode& c) { return c.Name == name; });

@@ -129,6 +129,8 @@ TEST_F(HostileEncryptionTests, DamagedOrLyingPackageEncryption) {
       {"extensible encryption", extensible, package, Unsupported("ECMA-376 extensible encryption")},
       {"another hash", WithAttribute(info, "hashAlgorithm", "WHIRLPOOL"), package,
        Unsupported("ECMA-376 agile encryption with WHIRLPOOL")},
+      {"a hash name of a thousand letters", WithAttribute(info, "hashAlgorithm", std::string(1000, 'X')), package,
+       Unsupported(("ECMA-376 agile encryption with " + std::string(1000, 'X')).substr(0, 60) + "...")},
       {"another cipher", WithAttribute(info, "cipherAlgorithm", "RC2"), package,
        Unsupported("ECMA-376 agile encryption with RC2")},
       {"a certificate only", Replaced(info, "keyEncryptor/password\"><", "keyEncryptor/certificate\"><"), package,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Excel/Formats/CfbNode.h"
 #include "Ruvex.Excel/Formats/CompoundFile.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
@@ -135,6 +136,16 @@ TEST(CompoundFileWriterTests, ReadingRefusesStoragesNestedBeyondTheLimit) {
   }
   auto file = CompoundFile::Read(CompoundFileWriter::Write(root));
   EXPECT_THROW(CfbNode::FromFile(*file), CompoundFileException);
+}
+
+TEST(CompoundFileWriterTests, ReadingChecksAllStreamsTogetherAgainstTheMemory) {
+  // Streams of a hostile file may share their sectors: each fits, all do not.
+  CfbNode root = CfbNode::Storage("Root Entry");
+  root.PutStream("One", WriterPattern(6000, 1));
+  root.PutStream("Two", WriterPattern(6000, 2));
+  auto file = CompoundFile::Read(CompoundFileWriter::Write(root));
+  Core::Common::MemoryGuard::AvailableOverride room((64ull << 20) + 8000);
+  EXPECT_THROW(CfbNode::FromFile(*file), Core::Common::InsufficientMemoryException);
 }
 
 }  // namespace
