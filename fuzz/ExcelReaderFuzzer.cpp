@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
 #include "Ruvex.Excel/ExcelReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     written += static_cast<std::size_t>(n);
   }
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  // Real files ask for 100,000 rounds; the format's ten million would take
+  // seconds per input.
+  const Ruvex::Excel::Crypto::PasswordKeyDerivation::LimitOverride rounds(200'000);
   for (const auto& password : {std::optional<std::string>(), std::optional<std::string>("password")}) {
     try {
       Ruvex::Excel::BookReadDiagnostics diagnostics = Ruvex::Excel::BookReadDiagnostics::Empty();

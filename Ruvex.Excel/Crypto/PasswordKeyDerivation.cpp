@@ -14,7 +14,9 @@ namespace Ruvex::Excel::Crypto {
 
 SecretBytes PasswordKeyDerivation::IteratedHash(const CryptoHash& hash, std::string_view salt,
                                                 const SecretBytes& passwordUtf16, std::uint32_t spinCount) {
-  if (spinCount > MaxSpinCount) throw CryptoFormatException("spin count beyond the format's limit");
+  if (spinCount > MaxSpinCount || spinCount > limit_.load(std::memory_order_relaxed)) {
+    throw CryptoFormatException("spin count beyond the limit");
+  }
   count_.fetch_add(1, std::memory_order_relaxed);
   // buffer = round number (4 bytes) followed by the previous hash.
   const std::size_t size = hash.Size();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
@@ -145,6 +146,13 @@ TEST_F(HostileEncryptionTests, DamagedOrLyingPackageEncryption) {
     EXPECT_EQ(Outcome(path, std::nullopt), "encrypted") << c.name;
     std::filesystem::remove(path);
   }
+
+  {
+    // A lower limit in force (as a fuzzer sets one) refuses what lies above it.
+    const Crypto::PasswordKeyDerivation::LimitOverride limit(999);
+    EXPECT_EQ(Outcome(Fixture("protected_agile_sha1.xlsx"), kFixturePassword), "corrupt");
+  }
+  EXPECT_EQ(Outcome(Fixture("protected_agile_sha1.xlsx"), kFixturePassword), "read");
 
   CfbNode missing = agile;
   missing.Remove("EncryptionInfo");
