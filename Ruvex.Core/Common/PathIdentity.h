@@ -28,11 +28,6 @@ class PathIdentity {
   [[nodiscard]] static RunBinding OverrideIgnoreCase(bool ignoreCase);
   static PathComparer Comparer() { return PathComparer{IgnoreCase()}; }
 
-  // The path made absolute against the current folder, "." and ".."
-  // resolved without following links. Throws ArgumentException (naming
-  // `paramName`) for an empty path.
-  static std::string FullPath(std::string_view path, const char* paramName = "path");
-
   // Both made absolute ("." and ".." resolved against the current folder) and
   // compared under the case rule; otherwise the same file on disk. Throws
   // ArgumentException for an empty path.

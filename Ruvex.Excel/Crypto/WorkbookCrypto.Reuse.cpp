@@ -10,8 +10,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.Core/Common/MemoryGuard.h"
-#include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Common/Platform/SecureRandom.h"
 #include "Ruvex.Excel/Crypto/CryptoHash.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
@@ -131,7 +131,7 @@ WorkbookCrypto::ReuseScopeHandle WorkbookCrypto::BeginDecryptionReuse() {
 
 WorkbookCrypto::ReuseKey WorkbookCrypto::KeyOf(const std::string& path, const std::string& password, bool ooxml) {
   ReuseKey key;
-  key.Path = Core::Common::PathIdentity::FullPath(path);
+  key.Path = Core::Common::FullPath(path);
   struct stat st {};
   if (::stat(key.Path.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), "stat");
   key.Length = static_cast<std::int64_t>(st.st_size);

@@ -136,6 +136,7 @@ TEST(DecryptionTests, AFailedPlainStartsAgainFromTheFileAndADisposedFileRefuses)
 }
 
 TEST(DecryptionTests, XorObfuscationIsRefusedWithItsLabel) {
+  const std::string language = Localization::Loc::Language();
   Localization::Loc::SetLanguage("en");
   const std::string path = Fixture("protected_xor.xls");
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(path));
@@ -144,10 +145,11 @@ TEST(DecryptionTests, XorObfuscationIsRefusedWithItsLabel) {
       ExcelReader::ReadSheetNames(path, password);
       ADD_FAILURE() << "read";
     } catch (const UnsupportedWorkbookFormatException& e) {
-      EXPECT_EQ(e.Reason(), Localization::Loc::Format("Excel.UnsupportedFormat",
-                                                      Localization::Loc::Get("Excel.FormatLabel.OldEncryption")));
+      EXPECT_EQ(e.Reason(),
+                "Unsupported workbook format (an .xls with an old encryption format). Re-save it as .xlsx in Excel");
     }
   }
+  Localization::Loc::SetLanguage(language);
 }
 
 TEST(DecryptionTests, APaintedCopyOfAProtectedPackageIsWrittenWithoutProtection) {

@@ -50,8 +50,9 @@ std::string Outcome(const std::string& path, const std::optional<std::string>& p
   }
 }
 
+// The English reason, word for word.
 std::string Unsupported(const std::string& label) {
-  return "unsupported: " + Localization::Loc::Format("Excel.UnsupportedFormat", label);
+  return "unsupported: Unsupported workbook format (" + label + "). Re-save it as .xlsx in Excel";
 }
 
 // `text` with the first `from` replaced by `to`; the test fails when there is none.
@@ -287,7 +288,7 @@ TEST_F(FilePassCases, AFilePassFoundLaterThanUsualIsDecryptedWhereItStands) {
   }
   EXPECT_TRUE(decrypted == expected);
   EXPECT_THROW(WorkbookCrypto::DecryptWorkbookStream(encrypted, path, "wrong"), WrongWorkbookPasswordException);
-  EXPECT_EQ(Outcome(path, kLegacyFixturePassword), Unsupported(Localization::Loc::Get("Excel.FormatLabel.Default")))
+  EXPECT_EQ(Outcome(path, kLegacyFixturePassword), Unsupported("an old .xls format"))
       << "decrypted, then refused as the legacy reader of this build refuses every legacy workbook";
 }
 
