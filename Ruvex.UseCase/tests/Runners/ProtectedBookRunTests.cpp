@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/FileSheetEdit.h"
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
@@ -128,6 +130,32 @@ TEST(ProtectedBookRunTests, SheetRunsTakeTheSidesPasswords) {
                                          {.PasswordA = kPasswordA, .PasswordB = "wrong"});
             }),
             b);
+}
+
+TEST(ProtectedBookRunTests, FileEditsReadProtectedSheetListsWithTheSidesPasswords) {
+  namespace fs = std::filesystem;
+  Testing::TempFolder folder;
+  const std::string a = folder / "a.xlsx", b = folder / "b.xlsx";
+  fs::copy_file(ProtectedFixture("book_a_protected.xlsx"), a);
+  fs::copy_file(ProtectedFixture("book_b_protected.xlsx"), b);
+  const ComparisonOptions options;
+  const auto plain =
+      FileSheetEdit::Create(ProtectedFixture("book_a.xlsx"), ProtectedFixture("book_b.xlsx"), options, {}, {});
+  const auto edit = FileSheetEdit::Create(a, b, options, kPasswordA, kPasswordB);
+  EXPECT_EQ(edit->SheetNamesA(), plain->SheetNamesA());
+  EXPECT_EQ(edit->SheetNamesB(), plain->SheetNamesB());
+  EXPECT_EQ(FailurePath<Excel::EncryptedWorkbookException>(
+                [&] { FileSheetEdit::Create(a, b, options, kPasswordA, std::nullopt); }),
+            b);
+
+  // B changes on disk: a wrong password leaves the edit as it was, the right one reads it again.
+  fs::last_write_time(b, fs::last_write_time(b) + std::chrono::hours(1));
+  const SourceStamp before = edit->StampB();
+  EXPECT_EQ(FailurePath<Excel::WrongWorkbookPasswordException>([&] { edit->Refresh(options, kPasswordA, "wrong"); }),
+            b);
+  EXPECT_EQ(edit->StampB(), before);
+  EXPECT_EQ(edit->Refresh(options, kPasswordA, kPasswordB), SourceRefresh::SameSheets);
+  EXPECT_EQ(edit->SheetNamesB(), plain->SheetNamesB());
 }
 
 }  // namespace
