@@ -46,7 +46,8 @@ void PathGuard::RequireAbsolute(std::string_view path) {
   if (Core::Text::Trim(path).empty())
     Refuse(
         "パスが空です。このサーバはあなたのPC上で動くため、ローカルの絶対パスを指定してください。チャットに添付した"
-        "ファイルは参照できません（Claude 側にあり、このPCのファイルではありません）。比較したいファイルがローカルにある"
+        "ファイルは参照できません（Claude "
+        "側にあり、このPCのファイルではありません）。比較したいファイルがローカルにある"
         "なら、そのフルパスを渡してください。");
   if (path.find("://") != std::string_view::npos) Refuse(Quoted("URL は使えません: '", path, LocalPathNote));
   if (path.front() != '/') Refuse(Quoted("相対パスは使えません: '", path, LocalPathNote));
@@ -54,7 +55,8 @@ void PathGuard::RequireAbsolute(std::string_view path) {
 
 void PathGuard::Workbook(std::string_view path) {
   RequireAbsolute(path);
-  if (FolderAt(path)) Refuse(Quoted("ファイルではなくフォルダです: '", path, "'。ブックのファイルのパスを指定してください。"));
+  if (FolderAt(path))
+    Refuse(Quoted("ファイルではなくフォルダです: '", path, "'。ブックのファイルのパスを指定してください。"));
   if (FileAt(path)) {
     if (UseCase::ExcelFileTypes::HasExcelExtension(path)) return;
     Refuse("Excel ファイル（" + ExtensionList() + "）ではありません: '" + std::string(path) + "'。");

@@ -24,7 +24,8 @@ class PathGuard {
   // The closing of the messages about paths that cannot be used here.
   static constexpr std::string_view LocalPathNote =
       "'。このサーバはあなたのPC上で動くため、ローカルの絶対パスを指定してください。チャットに添付したファイルは参照で"
-      "きません（Claude 側にあり、このPCのファイルではありません）。比較したいファイルがローカルにあるなら、そのフルパス"
+      "きません（Claude "
+      "側にあり、このPCのファイルではありません）。比較したいファイルがローカルにあるなら、そのフルパス"
       "を渡してください。";
 };
 

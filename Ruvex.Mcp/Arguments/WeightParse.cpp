@@ -60,8 +60,8 @@ WeightFactorMap WeightParse::Merge(const std::optional<Results::TextMap<double>>
     const std::optional<int> index = axis == Axis::Row ? ParseRowNumber(trimmed) : ColumnOf(trimmed);
     if (!index) RefuseWeight(kind + "として不正です: '" + label + "'");
     if (!std::isfinite(factor) || factor < 0)
-      RefuseWeight(kind + " '" + label + "' の重みは 0 以上の数で指定してください（0 で無視・1 超で重視）: " +
-                   ShortestText(factor));
+      RefuseWeight(kind + " '" + label +
+                   "' の重みは 0 以上の数で指定してください（0 で無視・1 超で重視）: " + ShortestText(factor));
     if (*index >= limit)
       RefuseWeight("シート '" + sheetName + "' の" + (axis == Axis::Row ? "行" : "列") + "の重みの " +
                    std::string(side) + " 側 " + Label(axis, *index) + " が使用範囲外です（" + std::string(side) +
@@ -81,16 +81,18 @@ Core::Comparison::SheetWeightFactors WeightParse::Merge(const std::string& sheet
   const int rowsA = oneSided ? Unbounded : snapshot.rows.countA;
   const int rowsB = oneSided ? Unbounded : snapshot.rows.countB;
   Core::Comparison::SheetWeightFactors factors;
-  factors.ColumnFactorsA =
-      Merge(input.columnWeightsA, Merge(input.columnWeights, previous.ColumnFactorsA, Axis::Column, "A", columnsA, sheetName),
-            Axis::Column, "A", columnsA, sheetName);
-  factors.ColumnFactorsB =
-      Merge(input.columnWeightsB, Merge(input.columnWeights, previous.ColumnFactorsB, Axis::Column, "B", columnsB, sheetName),
-            Axis::Column, "B", columnsB, sheetName);
-  factors.RowFactorsA = Merge(input.rowWeightsA, Merge(input.rowWeights, previous.RowFactorsA, Axis::Row, "A", rowsA, sheetName),
-                              Axis::Row, "A", rowsA, sheetName);
-  factors.RowFactorsB = Merge(input.rowWeightsB, Merge(input.rowWeights, previous.RowFactorsB, Axis::Row, "B", rowsB, sheetName),
-                              Axis::Row, "B", rowsB, sheetName);
+  factors.ColumnFactorsA = Merge(
+      input.columnWeightsA, Merge(input.columnWeights, previous.ColumnFactorsA, Axis::Column, "A", columnsA, sheetName),
+      Axis::Column, "A", columnsA, sheetName);
+  factors.ColumnFactorsB = Merge(
+      input.columnWeightsB, Merge(input.columnWeights, previous.ColumnFactorsB, Axis::Column, "B", columnsB, sheetName),
+      Axis::Column, "B", columnsB, sheetName);
+  factors.RowFactorsA =
+      Merge(input.rowWeightsA, Merge(input.rowWeights, previous.RowFactorsA, Axis::Row, "A", rowsA, sheetName),
+            Axis::Row, "A", rowsA, sheetName);
+  factors.RowFactorsB =
+      Merge(input.rowWeightsB, Merge(input.rowWeights, previous.RowFactorsB, Axis::Row, "B", rowsB, sheetName),
+            Axis::Row, "B", rowsB, sheetName);
   return factors;
 }
 

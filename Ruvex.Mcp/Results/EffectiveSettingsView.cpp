@@ -17,8 +17,8 @@ EffectiveSettingsView EffectiveSettingsView::From(const Core::Comparison::Compar
                                    options.RowWeightFactorsA, options.RowWeightFactorsB);
   TextMap<WeightsView> sheetWeights;
   for (const auto& [sheet, factors] : *options.PerSheetWeightFactors)
-    if (auto weights = WeightsView::From(factors.ColumnFactorsA, factors.ColumnFactorsB, factors.RowFactorsA,
-                                         factors.RowFactorsB))
+    if (auto weights =
+            WeightsView::From(factors.ColumnFactorsA, factors.ColumnFactorsB, factors.RowFactorsA, factors.RowFactorsB))
       sheetWeights.emplace_back(sheet, std::move(*weights));
   if (!sheetWeights.empty()) view.sheetWeights = std::move(sheetWeights);
   view.pins = PinsView::From(options.RowPins, options.ColumnPins, options.RowAntiPins, options.ColumnAntiPins);

@@ -111,14 +111,17 @@ std::string ResultBuilder::Note(const ComparisonSession& session) {
   std::string note;
   if (session.ParentId)
     note += "これは新しい比較 " + session.Id + "（" + *session.ParentId + " からフォーク）。前の比較 " +
-            *session.ParentId + " はそのまま残っているので、get_details で両方を取れば前後（対応・差分）を比較できます。";
+            *session.ParentId +
+            " はそのまま残っているので、get_details で両方を取れば前後（対応・差分）を比較できます。";
   note +=
-      "詳細は get_details(comparisonId) で行を読めます（target 省略＝フォルダ・ブック・シートなどの行、target＝その行の "
+      "詳細は get_details(comparisonId) で行を読めます（target "
+      "省略＝フォルダ・ブック・シートなどの行、target＝その行の "
       "path でその下の行）。着色ブックと比較結果レポートは open_in_excel(comparisonId) で開けます。";
   note +=
       "差分が不自然に多い・行/列の対応が疑わしいときは、まず get_details の "
       "scope=\"scores\"（差分を含む対を一致率の低い順に）で対応の確からしさを確認してください。条件（settings/"
-      "重み）を変えて再実行は adjust を使ってください（指定した条件だけ変わり、対応は自動で再導出・新 id を作ります）。";
+      "重み）を変えて再実行は adjust を使ってください（指定した条件だけ変わり、対応は自動で再導出・新 id "
+      "を作ります）。";
   if (session.Kind == ComparisonKind::Folder || session.Kind == ComparisonKind::Tree)
     note +=
         "特定のブックの行/列の対応（重み・ピン）を調整するには、そのブックを compare_workbooks "

@@ -41,8 +41,8 @@ std::unordered_set<std::string> FoldersWithConflictingBook(const RowList& all) {
 bool OwnConflict(const Row& row, const std::unordered_set<std::string>& foldersWithBook) {
   if (!row.mark || !row.mark->IsThreeWay()) return false;
   const auto& mark = *row.mark;
-  const bool flagged = StoredMarkFacts::HasConflicts(mark) ||
-                       (!StoredMarkFacts::IsContainer(mark) && StoredMarkFacts::IsConflict(mark));
+  const bool flagged =
+      StoredMarkFacts::HasConflicts(mark) || (!StoredMarkFacts::IsContainer(mark) && StoredMarkFacts::IsConflict(mark));
   if (!flagged) return false;
   const std::string prefix = row.path.empty() ? std::string() : row.path + "/";
   return !foldersWithBook.contains(prefix);
@@ -104,8 +104,8 @@ bool SessionRows::IsContainerKind(std::string_view kind) {
 }
 
 const std::vector<std::string>& SessionRows::KindOrder() {
-  static const std::vector<std::string> order{"folder", "book",   "sheet",      "name",         "macro",
-                                              "query",  "row",    "column",     "cell",         "cellComment",
+  static const std::vector<std::string> order{"folder",     "book",  "sheet",        "name",     "macro",
+                                              "query",      "row",   "column",       "cell",     "cellComment",
                                               "objectText", "chart", "chartElement", "codeLine", "styles"};
   return order;
 }

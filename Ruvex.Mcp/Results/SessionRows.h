@@ -50,7 +50,7 @@ class SessionRows {
     std::optional<std::string> Target;
     std::string Filter = "changed";  // "changed", "conflict" or "all"
     std::optional<std::set<std::string>> Kinds;
-    std::optional<Span> RowRange;  // 1-based row numbers
+    std::optional<Span> RowRange;                          // 1-based row numbers
     std::optional<std::set<std::string>> ExcludedColumns;  // column letters
     int Offset = 0;
     int Limit = 200;

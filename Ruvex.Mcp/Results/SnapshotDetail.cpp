@@ -43,8 +43,9 @@ class LeftOutLines {
   // The rank of the line among the lines in place, or -1 when it is left out or off the side.
   std::int64_t RankOf(std::int64_t index) const {
     if (index < 0 || index >= count_) return -1;
-    const auto next = std::upper_bound(merged_.begin(), merged_.end(), index,
-                                       [](std::int64_t value, const Interval& interval) { return value < interval.first; });
+    const auto next =
+        std::upper_bound(merged_.begin(), merged_.end(), index,
+                         [](std::int64_t value, const Interval& interval) { return value < interval.first; });
     if (next == merged_.begin()) return index;
     const auto at = static_cast<std::size_t>(next - merged_.begin() - 1);
     const Interval& interval = merged_[at];

@@ -119,8 +119,9 @@ void ComparisonSession::RequireSource(const std::string& path, bool folder) cons
   std::error_code error;
   const bool exists = folder ? fs::is_directory(path, error) : fs::is_regular_file(path, error);
   if (exists) return;
-  throw Core::Common::UserSideException(std::string(folder ? "元フォルダ" : "元ファイル") + "が見つかりません: '" + path +
-                                        "'。比較の後に移動または削除された可能性があります。compare_* をやり直してください。");
+  throw Core::Common::UserSideException(
+      std::string(folder ? "元フォルダ" : "元ファイル") + "が見つかりません: '" + path +
+      "'。比較の後に移動または削除された可能性があります。compare_* をやり直してください。");
 }
 
 }  // namespace Ruvex::Mcp::Sessions

@@ -10,8 +10,8 @@ std::string Joined(const std::string& root, const std::string& name) {
   return (std::filesystem::path(root) / name).string();
 }
 
-void AddPairs(const Core::Comparison::SharedList<Core::Comparison::BookPairComparison>& pairs,
-              const std::string& rootA, const std::string& rootB, std::vector<std::string>& paths) {
+void AddPairs(const Core::Comparison::SharedList<Core::Comparison::BookPairComparison>& pairs, const std::string& rootA,
+              const std::string& rootB, std::vector<std::string>& paths) {
   for (const auto& pair : pairs) {
     if (!pair.NameA || !pair.NameB || !pair.Comparison) continue;
     paths.push_back(Joined(rootA, *pair.NameA));

@@ -36,13 +36,13 @@ void Announce(const SessionExecutor::ReadDone& readDone, const std::optional<std
 
 void RunSheet(SessionStore& store, ComparisonSession& session, const PaintSwitches& paint,
               const SessionExecutor::ReadDone& readDone) {
-  auto result = UseCase::SheetComparisonRunner::Run(
-      session.SrcA.value(), session.SheetA.value(), session.SrcB.value(), session.SheetB.value(),
-      session.Options.value(), session.ResultDir, Excel::PaintColors::Default(),
-      {.PasswordA = store.Password(session.SrcA),
-       .PasswordB = store.Password(session.SrcB),
-       .ResetPaintedViews = paint.ResetPaintedViews,
-       .ShowLegend = paint.ShowLegend});
+  auto result = UseCase::SheetComparisonRunner::Run(session.SrcA.value(), session.SheetA.value(), session.SrcB.value(),
+                                                    session.SheetB.value(), session.Options.value(), session.ResultDir,
+                                                    Excel::PaintColors::Default(),
+                                                    {.PasswordA = store.Password(session.SrcA),
+                                                     .PasswordB = store.Password(session.SrcB),
+                                                     .ResetPaintedViews = paint.ResetPaintedViews,
+                                                     .ShowLegend = paint.ShowLegend});
   Announce(readDone, std::nullopt);
   session.SetComparison(result.Comparison);
   session.OutputPaths = std::move(result.OutputPaths);
@@ -52,9 +52,9 @@ void RunSheet(SessionStore& store, ComparisonSession& session, const PaintSwitch
 
 void RunWorkbook(SessionStore& store, ComparisonSession& session, const PaintSwitches& paint,
                  const SessionExecutor::ReadDone& readDone) {
-  const auto context = UseCase::BookComparisonRunner::Prepare(
-      session.SrcA.value(), session.SrcB.value(), session.Options.value(), store.Password(session.SrcA),
-      store.Password(session.SrcB));
+  const auto context =
+      UseCase::BookComparisonRunner::Prepare(session.SrcA.value(), session.SrcB.value(), session.Options.value(),
+                                             store.Password(session.SrcA), store.Password(session.SrcB));
   Announce(readDone, std::nullopt);
   auto result = UseCase::BookComparisonRunner::Execute(context, context.AutoPairing, session.ResultDir,
                                                        Excel::PaintColors::Default(),

@@ -17,7 +17,8 @@ using Core::Common::PathIdentity;
 using UseCase::ComparisonKind;
 using UseCase::SessionRecord;
 
-constexpr const char* kNotFound = "' は見つかりません（古いか、失われた可能性があります）。もう一度 compare_* を実行してください。";
+constexpr const char* kNotFound =
+    "' は見つかりません（古いか、失われた可能性があります）。もう一度 compare_* を実行してください。";
 constexpr const char* kBroken =
     "' の記録は壊れていて読めません。もう一度 compare_* を実行してください（新しい comparisonId になります）。";
 constexpr const char* kOtherVersion =
@@ -32,7 +33,9 @@ constexpr const char* kOtherVersion =
 
 // ---------------------------------------------------------------- path identity
 
-std::string SessionStore::FullPathComparer::Normalize(std::string_view path) { return path.empty() ? std::string() : Core::Common::FullPath(path); }
+std::string SessionStore::FullPathComparer::Normalize(std::string_view path) {
+  return path.empty() ? std::string() : Core::Common::FullPath(path);
+}
 
 bool SessionStore::FullPathComparer::Equals(std::string_view a, std::string_view b) const {
   return PathIdentity::Comparer().Equals(Normalize(a), Normalize(b));

@@ -58,7 +58,8 @@ class SessionStore {
   // Opens a trial of the call's passwords: (path, password) pairs, absent
   // passwords skipped, a later pair for the same path winning. Open until the
   // trial is disposed (on the opening thread).
-  [[nodiscard]] PasswordTrial TryPasswords(const std::vector<std::pair<std::string, std::optional<std::string>>>& entries);
+  [[nodiscard]] PasswordTrial TryPasswords(
+      const std::vector<std::pair<std::string, std::optional<std::string>>>& entries);
 
   // The current call's password for the path, else the remembered one.
   std::optional<std::string> Password(const std::optional<std::string>& path) const;

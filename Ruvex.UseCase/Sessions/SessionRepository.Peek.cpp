@@ -35,7 +35,7 @@ class FormatVersionScan {
   }
   bool number_unsigned(Json::number_unsigned_t value) {
     return Value(value <= static_cast<Json::number_unsigned_t>(INT_MAX) ? std::optional<int>(static_cast<int>(value))
-                                                                         : std::nullopt);
+                                                                        : std::nullopt);
   }
   bool number_float(Json::number_float_t, const Json::string_t&) { return Value(std::nullopt); }
   bool string(Json::string_t&) { return Value(std::nullopt); }

@@ -16,7 +16,7 @@ namespace {
 using Tools::ColumnPinInput;
 using Tools::RowPinInput;
 
-std::string RefusalOf(const std::function<void()>& call) {
+std::string PinRefusalOf(const std::function<void()>& call) {
   try {
     call();
   } catch (const Core::Common::UserSideException& refusal) {
@@ -50,25 +50,43 @@ TEST(PinParse, RefusalsNameTheArgumentPath) {
       {"row -3", [&] { PinParse::RowIndex(-3, rows); }, rows + " の行番号は 1 以上で指定してください: -3"},
       {"empty letters", [&] { PinParse::ColumnIndex("", cols); }, cols + " の列記号として不正です: ''"},
       {"digits", [&] { PinParse::ColumnIndex(" A1 ", cols); }, cols + " の列記号として不正です: ' A1 '"},
-      {"one-sided row pin", [&] { PinParse::RowPins(std::vector<RowPinInput>{{1, std::nullopt}}, rows); },
+      {"one-sided row pin",
+       [&] {
+         PinParse::RowPins(std::vector<RowPinInput>{{1, std::nullopt}}, rows);
+       },
        rows + " の各要素には a（A 側行番号）と b（B 側行番号）の両方が必要です（片側のみの指定はアンチピン用）。"},
-      {"repeated A row", [&] { PinParse::RowPins(std::vector<RowPinInput>{{4, 1}, {4, 2}}, rows); },
+      {"repeated A row",
+       [&] {
+         PinParse::RowPins(std::vector<RowPinInput>{{4, 1}, {4, 2}}, rows);
+       },
        rows + " に A 側 行4 が重複しています。"},
       {"one-sided column pin",
-       [&] { PinParse::ColumnPins(std::vector<ColumnPinInput>{{std::nullopt, "B"}}, cols); },
+       [&] {
+         PinParse::ColumnPins(std::vector<ColumnPinInput>{{std::nullopt, "B"}}, cols);
+       },
        cols + " の各要素には a（A 側列記号）と b（B 側列記号）の両方が必要です（片側のみの指定はアンチピン用）。"},
-      {"repeated A column", [&] { PinParse::ColumnPins(std::vector<ColumnPinInput>{{"C", "A"}, {"c ", "B"}}, cols); },
+      {"repeated A column",
+       [&] {
+         PinParse::ColumnPins(std::vector<ColumnPinInput>{{"C", "A"}, {"c ", "B"}}, cols);
+       },
        cols + " に A 側 C列 が重複しています。"},
       {"empty row anti-pin",
-       [&] { PinParse::RowAntiPins(std::vector<RowPinInput>{{std::nullopt, std::nullopt}}, rows); },
+       [&] {
+         PinParse::RowAntiPins(std::vector<RowPinInput>{{std::nullopt, std::nullopt}}, rows);
+       },
        rows + " の各要素には a・b の少なくとも一方が必要です（両方＝その対だけ禁止・片方のみ＝その行の全面禁止）。"},
       {"empty column anti-pin",
-       [&] { PinParse::ColumnAntiPins(std::vector<ColumnPinInput>{{std::nullopt, std::nullopt}}, cols); },
+       [&] {
+         PinParse::ColumnAntiPins(std::vector<ColumnPinInput>{{std::nullopt, std::nullopt}}, cols);
+       },
        cols + " の各要素には a・b の少なくとも一方が必要です（両方＝その対だけ禁止・片方のみ＝その列の全面禁止）。"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RefusalOf(c.call), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(PinRefusalOf(c.call), c.expected) << c.name;
   // One side of an anti-pin forbids the whole line.
-  EXPECT_EQ(RefusalOf([&] { PinParse::RowAntiPins(std::vector<RowPinInput>{{std::nullopt, 2}}, rows); }), "(accepted)");
+  EXPECT_EQ(PinRefusalOf([&] {
+              PinParse::RowAntiPins(std::vector<RowPinInput>{{std::nullopt, 2}}, rows);
+            }),
+            "(accepted)");
 }
 
 }  // namespace

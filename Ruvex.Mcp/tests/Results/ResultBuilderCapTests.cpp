@@ -27,7 +27,8 @@ TEST(ResultBuilderCap, CutsAtTheLimitAsTheTableSays) {
   const CapCase cases[] = {
       {"empty", "", ""},
       {"4000 stays whole", Xs(4000), Xs(4000)},
-      {"4000 kana stay whole", [&] {
+      {"4000 kana stay whole",
+       [&] {
          std::string s;
          for (int i = 0; i < 4000; ++i) s += kana;
          return s;

@@ -63,8 +63,7 @@ TEST_F(SessionStoreTest, AComparisonIsFoundAgainAfterARestart) {
   EXPECT_FALSE(session->SourcesChangedWhenLoaded());
   // The loaded rows count as the live ones did.
   const auto rows = Results::SessionRows::Of(*session);
-  EXPECT_EQ(McpJsonContext::ToJson(Results::SessionRows::Counts(*rows, false)),
-            McpJsonContext::ToJson(first.counts));
+  EXPECT_EQ(McpJsonContext::ToJson(Results::SessionRows::Counts(*rows, false)), McpJsonContext::ToJson(first.counts));
   // The same session object answers a second Get.
   EXPECT_EQ(restarted.Get(first.comparisonId), session);
 }
@@ -109,8 +108,7 @@ TEST_F(SessionStoreTest, UnknownIdsAndDamagedRecordsAreRefusedReadably) {
   const auto made = ComparisonTools::Compare(
       store, {.Kind = ComparisonKind::Workbook, .PathA = Fixture("pair/a.xlsx"), .PathB = Fixture("pair/b.xlsx")});
   const std::string record = store.Repository().RecordPath(made.comparisonId).value();
-  for (const auto& [content, tail] :
-       std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [content, tail] : std::vector<std::pair<std::string, std::string>>{
            // A record that is no JSON at all, or of the current version but unreadable as a record, reads as none.
            {"{not json", "' は見つかりません（古いか、失われた可能性があります）。"},
            {"[2]", "' の記録は壊れていて読めません。"},
@@ -158,7 +156,9 @@ TEST_F(SessionStoreTest, ListSheetsReadsNamesInOrderAndRefusesBadPaths) {
   SessionStore store{UseCase::SessionRepository(Root())};
   EXPECT_EQ(Tools::SheetTools::ListSheets(store, Fixture("pair/a.xlsx"), std::nullopt),
             (std::vector<std::string>{"Data", "Same"}));
-  EXPECT_EQ(RefusalOf([&] { Tools::SheetTools::ListSheets(store, "a.xlsx", "pw"); }).rfind("相対パスは使えません: 'a.xlsx'", 0),
+  EXPECT_EQ(RefusalOf([&] {
+              Tools::SheetTools::ListSheets(store, "a.xlsx", "pw");
+            }).rfind("相対パスは使えません: 'a.xlsx'", 0),
             0u);
   EXPECT_EQ(store.Password(Fixture("a.xlsx")), std::nullopt);
 }
@@ -169,14 +169,47 @@ TEST_F(SessionStoreTest, ListProtectedFilesFindsNoneInPlainFolders) {
   EXPECT_EQ(scan.note, "パスワード保護ブックはありません。そのまま compare_folders を実行できます。");
 }
 
+TEST_F(SessionStoreTest, ProtectedWorkbooksAreListedAndTheirPasswordKeptOnlyAfterARead) {
+  const auto scan = ComparisonTools::ListProtectedFiles(Fixture("protected/A"), Fixture("protected/B"), false);
+  // The lock-file name and the plain workbook are not listed; A's finds come first.
+  EXPECT_EQ(scan.protectedFiles,
+            (std::vector<std::string>{Fixture("protected/A/Secret.xlsx"), Fixture("protected/B/Secret.xlsx")}));
+  EXPECT_EQ(scan.note,
+            "これらのパスワードをユーザーに尋ね、compare_folders の passwords（絶対パス→パスワード）に渡してください。"
+            "渡さない保護ブックは読めないブック（error）になります。");
+
+  SessionStore store{UseCase::SessionRepository(Root())};
+  const std::string secret = Fixture("protected/A/Secret.xlsx");
+  EXPECT_THROW(Tools::SheetTools::ListSheets(store, secret, "not-it"), std::exception);
+  EXPECT_EQ(store.Password(secret), std::nullopt);
+  EXPECT_EQ(Tools::SheetTools::ListSheets(store, secret, "s3cret"), (std::vector<std::string>{"Data", "Same"}));
+  EXPECT_EQ(Tools::SheetTools::ListSheets(store, secret, std::nullopt), (std::vector<std::string>{"Data", "Same"}));
+}
+
+TEST_F(SessionStoreTest, AFolderRunRemembersOnlyThePasswordsOfWorkbooksItRead) {
+  SessionStore store{UseCase::SessionRepository(Root())};
+  const std::string secretA = Fixture("protected/A/Secret.xlsx");
+  const std::string secretB = Fixture("protected/B/Secret.xlsx");
+  // B's key is spelled with a "." segment: still its password.
+  const auto result = ComparisonTools::Compare(store, {.Kind = ComparisonKind::Folder,
+                                                       .PathA = Fixture("protected/A"),
+                                                       .PathB = Fixture("protected/B"),
+                                                       .Passwords = {{secretA, "s3cret"},
+                                                                     {Fixture("protected/B/./Secret.xlsx"), "s3cret"},
+                                                                     {Fixture("protected/A/Plain.xlsx"), "unused"}}});
+  EXPECT_NE(result.diffText.find("Secret.xlsx"), std::string::npos);
+  EXPECT_EQ(store.Password(secretA), "s3cret");
+  EXPECT_EQ(store.Password(secretB), "s3cret");
+  EXPECT_EQ(store.Password(Fixture("protected/A/Plain.xlsx")), std::nullopt);
+}
+
 TEST_F(SessionStoreTest, ConcurrentGetAddAndDeleteAllDoNotRace) {
   SessionStore store{UseCase::SessionRepository(Root())};
-  const auto seed = ComparisonTools::Compare(
-      store, {.Kind = ComparisonKind::Sheet,
-              .PathA = Fixture("pair/a.xlsx"),
-              .PathB = Fixture("pair/b.xlsx"),
-              .SheetA = "Data",
-              .SheetB = "Data"});
+  const auto seed = ComparisonTools::Compare(store, {.Kind = ComparisonKind::Sheet,
+                                                     .PathA = Fixture("pair/a.xlsx"),
+                                                     .PathB = Fixture("pair/b.xlsx"),
+                                                     .SheetA = "Data",
+                                                     .SheetB = "Data"});
   const auto loaded = SessionStore::ColdLoad(store.ToRecord(*store.Get(seed.comparisonId)));
   std::atomic<bool> stop{false};
   std::atomic<int> failures{0};

@@ -248,3 +248,34 @@ test("compares two workbooks, two sheets and two folders recursively: payloads a
     rmSync(home, { recursive: true, force: true });
   }
 });
+
+test("a protected workbook: a wrong password and then none fail; the right one is remembered", async () => {
+  const { home, env } = isolatedEnvironment();
+  const client = await connectIn(home, env);
+  const secretA = path.join(fixtures, "protected/A/Secret.xlsx");
+  const secretB = path.join(fixtures, "protected/B/Secret.xlsx");
+  try {
+    const scan = await callPayload(client, "list_protected_files", {
+      pathA: path.join(fixtures, "protected/A"), pathB: path.join(fixtures, "protected/B") });
+    assert.deepEqual(scan.protectedFiles, [secretA, secretB]);
+
+    const wrong = await client.callTool({ name: "compare_workbooks",
+      arguments: { pathA: secretA, pathB: secretB, passwordA: "s3cret", passwordB: "wrong-one" } });
+    assert.equal(wrong.isError, true);
+    assert.doesNotMatch(wrong.content[0].text, /wrong-one|s3cret/);
+    const none = await client.callTool({ name: "compare_workbooks", arguments: { pathA: secretA, pathB: secretB } });
+    assert.equal(none.isError, true);
+
+    const right = await callPayload(client, "compare_workbooks",
+      { pathA: secretA, pathB: secretB, passwordA: "s3cret", passwordB: "s3cret" });
+    assert.equal(right.hasDiff, true);
+    // Later calls on those paths need no password.
+    const again = await callPayload(client, "compare_sheets",
+      { pathA: secretA, sheetA: "Data", pathB: secretB, sheetB: "Data" });
+    assert.equal(again.kind, "sheet");
+    assert.deepEqual(await callPayload(client, "list_sheets", { path: secretB }), ["Data", "Same"]);
+  } finally {
+    await client.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
