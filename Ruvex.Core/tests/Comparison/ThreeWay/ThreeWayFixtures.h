@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWaySheetComparison.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayTreeComparison.h"
 #include "Ruvex.Core/Model/Sheet.h"
+#include "Ruvex.Core/Model/VbaModule.h"
 
 namespace Ruvex::Core::Testing::ThreeWay {
 
@@ -21,6 +23,22 @@ inline std::shared_ptr<const Model::Sheet> SheetOf(const Grid& rows, const std::
         cells.emplace_back(r, c, rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
   return std::make_shared<const Model::Sheet>(name, std::move(cells),
                                               std::make_shared<const std::vector<Model::SheetObject>>());
+}
+
+inline Model::VbaModule Module(const std::string& name, std::vector<std::string> lines) {
+  return Model::VbaModule(name, Model::VbaModuleKind::Standard, std::move(lines));
+}
+
+// A file triple with its names and presence class.
+inline Comparison::ThreeWay::ThreeWayFileComparison File(
+    std::optional<std::string> o, std::optional<std::string> a, std::optional<std::string> b,
+    std::optional<Comparison::ThreeWay::ThreeWayClass> presence = std::nullopt) {
+  Comparison::ThreeWay::ThreeWayFileComparison f;
+  f.NameO = std::move(o);
+  f.NameA = std::move(a);
+  f.NameB = std::move(b);
+  f.Presence = presence;
+  return f;
 }
 
 // The same changes, compared by value (records compare their lists by identity).
