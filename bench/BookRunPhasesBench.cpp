@@ -113,10 +113,18 @@ void BM_BookRunPhases(benchmark::State& state) {
     std::optional<Ruvex::UseCase::BookComparisonResult> result = BookComparisonRunner::Execute(
         *ctx, ctx->AutoPairing, outputDir.string(), Ruvex::Excel::PaintColors::Default(), settings);
     const auto executed = Moment::Now();
-    Ruvex::Cli::CliApp::SaveRecipe(repository, "b4kz", "cli", outputDir.string(),
-                                   Ruvex::UseCase::ComparisonKind::Workbook, options, a, b,
-                                   Ruvex::UseCase::SnapshotBuilder::BuildBook(*result->Comparison), nullptr,
-                                   result->OutputPaths, result->ReportPath, result->Comparison);
+    Ruvex::Cli::CliApp::SaveRecipe(repository,
+                                   {.Id = "b4kz",
+                                    .Origin = "cli",
+                                    .ResultFolder = outputDir.string(),
+                                    .Kind = Ruvex::UseCase::ComparisonKind::Workbook,
+                                    .Options = options,
+                                    .PathA = a,
+                                    .PathB = b,
+                                    .Sheets = Ruvex::UseCase::SnapshotBuilder::BuildBook(*result->Comparison),
+                                    .Painted = result->OutputPaths,
+                                    .Report = result->ReportPath,
+                                    .Result = result->Comparison});
     const auto recorded = Moment::Now();
     std::ostringstream out;
     out << Ruvex::UseCase::TwoWayCliText::RenderPaths(a, b) << '\n'

@@ -139,8 +139,11 @@ RunFigures RunFolder(const fs::path& root, const fs::path& outputDir, bool strea
     Ruvex::UseCase::FolderRunSpool spool(outputDir.string(), true,
                                          {TextForm::Kind::Full, false, (root / "A").string(), (root / "B").string()});
     const auto result = Ruvex::UseCase::FolderComparisonRunner::Execute(
-        context.get(), &context->AutoPairing, outputDir.string(), &Ruvex::Excel::PaintColors::Default(), nullptr,
-        progress, {}, std::nullopt, false, true, true, {}, streamed ? spool.Stream() : Ruvex::UseCase::RunStream{});
+        context.get(), &context->AutoPairing, outputDir.string(),
+        {.Colors = &Ruvex::Excel::PaintColors::Default(),
+         .Progress = progress,
+         .ShowLegend = true,
+         .Stream = streamed ? spool.Stream() : Ruvex::UseCase::RunStream{}});
     if (streamed) {
       Ruvex::UseCase::SessionRecord record;
       record.Kind = Ruvex::UseCase::ComparisonKind::Folder;
@@ -164,8 +167,11 @@ RunFigures RunTree(const fs::path& root, const fs::path& outputDir, bool streame
     Ruvex::UseCase::TreeRunSpool spool(outputDir.string(), true,
                                        {TextForm::Kind::Full, false, false, false, a, b, std::nullopt});
     const auto result = Ruvex::UseCase::TreeComparisonRunner::Execute(
-        context.get(), outputDir.string(), &Ruvex::Excel::PaintColors::Default(), nullptr, progress, {}, std::nullopt,
-        false, true, true, {}, streamed ? spool.Stream() : Ruvex::UseCase::RunStream{});
+        context.get(), outputDir.string(),
+        {.Colors = &Ruvex::Excel::PaintColors::Default(),
+         .Progress = progress,
+         .ShowLegend = true,
+         .Stream = streamed ? spool.Stream() : Ruvex::UseCase::RunStream{}});
     Ruvex::UseCase::SessionRecord record;
     record.Kind = Ruvex::UseCase::ComparisonKind::Tree;
     record.Options = context->Options();

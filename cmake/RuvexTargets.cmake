@@ -9,6 +9,9 @@ function(ruvex_unity target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A batch is no longer each file's own main file, so GCC would warn of types
+  # from anonymous namespaces in the members of classes defined there.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(batch_folders "")
@@ -56,8 +59,6 @@ function(ruvex_tests name)
   target_link_libraries(${exe} PRIVATE ${name} ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestPch.h")
   ruvex_unity(${exe})
-  # Batching puts test fixtures from anonymous namespaces side by side; harmless here.
-  target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
   target_compile_definitions(${exe} PRIVATE
     RUVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RUVEX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")

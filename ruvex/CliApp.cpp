@@ -55,7 +55,7 @@ int RunArrangeChild(const std::vector<std::string>& args) {
                                                   &OutputOpener::OpenWithDefaultApp)
         .get();
   }
-  return 0;
+  return ExitCode::Success;
 }
 
 bool IsArrangeChildLine(const std::vector<std::string>& args) {
@@ -114,7 +114,7 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
     Loc::SetLanguage(DefaultSettingsLanguage());
 
   std::optional<CliArgs> parsed;
-  if (!CliArgs::TryParse(args, err, parsed)) return 2;
+  if (!CliArgs::TryParse(args, err, parsed)) return ExitCode::UsageOrInputError;
 
   if (overrides.Language)
     Loc::SetLanguage(*overrides.Language);
@@ -126,12 +126,12 @@ int CliApp::Run(const std::vector<std::string>& args, std::ostream& out, std::os
   if (parsed->Command == CliCommand::Help) {
     out << CliUsage::Text();
     out.flush();
-    return 0;
+    return ExitCode::Success;
   }
   if (parsed->Command == CliCommand::Version) {
     out << "ruvex " << Version() << '\n';
     out.flush();
-    return 0;
+    return ExitCode::Success;
   }
 
   std::optional<UseCase::Settings::AppSettings> settings;
@@ -204,32 +204,25 @@ void CliApp::WriteOutputsSection(std::ostream& writer, std::string_view id, cons
   if (report) writer << Loc::Get("Cli.Result.Report") << '\n' << "  " << *report << '\n';
 }
 
-void CliApp::SaveRecipe(const UseCase::SessionRepository& repository, const std::string& id, const std::string& origin,
-                        const std::string& resultFolder, UseCase::ComparisonKind kind,
-                        const Core::Comparison::ComparisonOptions& options, const std::string& pathA,
-                        const std::string& pathB, std::vector<UseCase::SheetSnapshot> sheets,
-                        std::shared_ptr<const UseCase::ContainerSnapshot> container,
-                        const std::vector<std::string>& painted, const std::optional<std::string>& report,
-                        const UseCase::Sessions::ComparisonRows::Comparison& result,
-                        UseCase::SessionEntrySpool* spooled) {
+void CliApp::SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe) {
   UseCase::SessionRecord record;
-  record.Id = id;
-  record.Origin = origin;
-  record.Kind = kind;
-  record.Options = options;
+  record.Id = recipe.Id;
+  record.Origin = recipe.Origin;
+  record.Kind = recipe.Kind;
+  record.Options = recipe.Options;
   std::error_code error;
-  const auto fullA = std::filesystem::absolute(pathA, error);
-  record.SrcA = error ? pathA : fullA.string();
-  const auto fullB = std::filesystem::absolute(pathB, error);
-  record.SrcB = error ? pathB : fullB.string();
-  record.Sheets = std::make_shared<const std::vector<UseCase::SheetSnapshot>>(std::move(sheets));
-  record.Container = std::move(container);
-  if (!spooled && !std::holds_alternative<std::monostate>(result))
+  const auto fullA = std::filesystem::absolute(recipe.PathA, error);
+  record.SrcA = error ? recipe.PathA : fullA.string();
+  const auto fullB = std::filesystem::absolute(recipe.PathB, error);
+  record.SrcB = error ? recipe.PathB : fullB.string();
+  record.Sheets = std::make_shared<const std::vector<UseCase::SheetSnapshot>>(std::move(recipe.Sheets));
+  record.Container = std::move(recipe.Container);
+  if (!recipe.Spooled && !std::holds_alternative<std::monostate>(recipe.Result))
     record.Rows = std::make_shared<const std::vector<UseCase::ComparisonRow>>(
-        UseCase::Sessions::ComparisonRows::For(kind, result, std::nullopt, pathA, pathB));
-  record.OutputPaths = std::make_shared<const std::vector<std::string>>(painted);
-  record.ReportPath = report;
-  UseCase::RecipeWriter::TrySave(repository, record, resultFolder, spooled);
+        UseCase::Sessions::ComparisonRows::For(recipe.Kind, recipe.Result, std::nullopt, recipe.PathA, recipe.PathB));
+  record.OutputPaths = std::make_shared<const std::vector<std::string>>(std::move(recipe.Painted));
+  record.ReportPath = recipe.Report;
+  UseCase::RecipeWriter::TrySave(repository, record, recipe.ResultFolder, recipe.Spooled);
 }
 
 void CliApp::WriteFailure(std::ostream& writer, const std::exception_ptr& failure, std::string_view tag) {

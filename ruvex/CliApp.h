@@ -63,14 +63,23 @@ class CliApp {
                                   const std::optional<std::string>& rootB);
 
   // Writes the run's session record into `resultFolder`; file-system failures leave no record.
-  static void SaveRecipe(const UseCase::SessionRepository& repository, const std::string& id, const std::string& origin,
-                         const std::string& resultFolder, UseCase::ComparisonKind kind,
-                         const Core::Comparison::ComparisonOptions& options, const std::string& pathA,
-                         const std::string& pathB, std::vector<UseCase::SheetSnapshot> sheets,
-                         std::shared_ptr<const UseCase::ContainerSnapshot> container,
-                         const std::vector<std::string>& painted, const std::optional<std::string>& report,
-                         const UseCase::Sessions::ComparisonRows::Comparison& result,
-                         UseCase::SessionEntrySpool* spooled = nullptr);
+  struct Recipe {
+    std::string Id;
+    std::string Origin;  // "cli" or "git"
+    std::string ResultFolder;
+    UseCase::ComparisonKind Kind = UseCase::ComparisonKind::Workbook;
+    Core::Comparison::ComparisonOptions Options;
+    std::string PathA;  // as the command received them
+    std::string PathB;
+    std::vector<UseCase::SheetSnapshot> Sheets;
+    std::shared_ptr<const UseCase::ContainerSnapshot> Container;
+    std::vector<std::string> Painted;
+    std::optional<std::string> Report;
+    UseCase::Sessions::ComparisonRows::Comparison Result;
+    // The rows and entries of a streamed run, spooled as it went.
+    UseCase::SessionEntrySpool* Spooled = nullptr;
+  };
+  static void SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe);
 
   // One line on `writer`; reports the failure under `tag` unless it is the user's.
   static void WriteFailure(std::ostream& writer, const std::exception_ptr& failure, std::string_view tag);

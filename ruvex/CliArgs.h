@@ -13,6 +13,7 @@
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.UseCase/Settings/AccuracyLevel.h"
 #include "ruvex/CliCommand.h"
+#include "ruvex/ExitCode.h"
 
 namespace Ruvex::Cli {
 

@@ -53,15 +53,25 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
     const auto id = Core::Common::ComparisonId::New();
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     const auto observer = CliApp::ObserveLowMemory(args, err);
-    const auto result = UseCase::BookComparisonRunner::Run(
-        a, b, args.Options, outputDir, Excel::PaintColors::Default(), writeOutputs, std::nullopt, std::nullopt, nullptr,
-        {}, std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend);
+    const auto result = UseCase::BookComparisonRunner::Run(a, b, args.Options, outputDir, Excel::PaintColors::Default(),
+                                                           {.Execute = {.WriteReport = writeOutputs,
+                                                                        .ResetPaintedViews = context.TidyPaintedBooks,
+                                                                        .WriteOutputs = writeOutputs,
+                                                                        .ShowLegend = context.ShowLegend}});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
     const auto& comparison = *result.Comparison;
     if (writeOutputs)
-      CliApp::SaveRecipe(repository, id, "cli", recordDir, UseCase::ComparisonKind::Workbook, args.Options, a, b,
-                         UseCase::SnapshotBuilder::BuildBook(comparison), nullptr, result.OutputPaths,
-                         result.ReportPath, result.Comparison);
+      CliApp::SaveRecipe(repository, {.Id = id,
+                                      .Origin = "cli",
+                                      .ResultFolder = recordDir,
+                                      .Kind = UseCase::ComparisonKind::Workbook,
+                                      .Options = args.Options,
+                                      .PathA = a,
+                                      .PathB = b,
+                                      .Sheets = UseCase::SnapshotBuilder::BuildBook(comparison),
+                                      .Painted = result.OutputPaths,
+                                      .Report = result.ReportPath,
+                                      .Result = result.Comparison});
     const auto text = args.NameStatus
                           ? UseCase::TwoWayCliText::RenderBookNameStatus(a, b, comparison, args.ShowAllPairs)
                           : UseCase::TwoWayCliText::RenderBook(comparison, args.ShowAllPairs);
@@ -77,7 +87,7 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
     return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(comparison));
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
-    return 2;
+    return ExitCode::UsageOrInputError;
   }
 }
 
@@ -90,8 +100,16 @@ int FinishSpooledRun(const CliArgs& args, const CliContext& context, const UseCa
   auto& out = context.Out();
   CliApp::WriteReadDiagnostics(context.Err(), result.ReadDiagnostics, false);
   if (!args.NoOutputFiles)
-    CliApp::SaveRecipe(repository, id, "cli", recordDir, kind, args.Options, a, b, {}, nullptr, result.OutputPaths,
-                       result.ReportPath, {}, spool.Record());
+    CliApp::SaveRecipe(repository, {.Id = id,
+                                    .Origin = "cli",
+                                    .ResultFolder = recordDir,
+                                    .Kind = kind,
+                                    .Options = args.Options,
+                                    .PathA = a,
+                                    .PathB = b,
+                                    .Painted = result.OutputPaths,
+                                    .Report = result.ReportPath,
+                                    .Spooled = spool.Record()});
   if (!args.Quiet) {
     if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
     spool.WriteText(out);
@@ -123,14 +141,17 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
                   args.ShowAllPairs, a, b};
     UseCase::FolderRunSpool spool(writeOutputs ? outputDir : CompareCommand::SpoolFolder(), writeOutputs,
                                   std::move(text));
-    const auto result = UseCase::FolderComparisonRunner::Execute(
-        prepared.get(), &prepared->AutoPairing, outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {},
-        std::nullopt, context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
+    const auto result = UseCase::FolderComparisonRunner::Execute(prepared.get(), &prepared->AutoPairing, outputDir,
+                                                                 {.Colors = &Excel::PaintColors::Default(),
+                                                                  .ResetPaintedViews = context.TidyPaintedBooks,
+                                                                  .WriteOutputs = writeOutputs,
+                                                                  .ShowLegend = context.ShowLegend,
+                                                                  .Stream = spool.Stream()});
     return FinishSpooledRun(args, context, repository, id, recordDir, UseCase::ComparisonKind::Folder, a, b, result,
                             spool);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
-    return 2;
+    return ExitCode::UsageOrInputError;
   }
 }
 
@@ -157,14 +178,17 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
                   std::nullopt};
     UseCase::TreeRunSpool spool(writeOutputs ? outputDir : CompareCommand::SpoolFolder(), writeOutputs,
                                 std::move(text));
-    const auto result = UseCase::TreeComparisonRunner::Execute(
-        prepared.get(), outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {}, std::nullopt,
-        context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
+    const auto result = UseCase::TreeComparisonRunner::Execute(prepared.get(), outputDir,
+                                                               {.Colors = &Excel::PaintColors::Default(),
+                                                                .ResetPaintedViews = context.TidyPaintedBooks,
+                                                                .WriteOutputs = writeOutputs,
+                                                                .ShowLegend = context.ShowLegend,
+                                                                .Stream = spool.Stream()});
     return FinishSpooledRun(args, context, repository, id, recordDir, UseCase::ComparisonKind::Tree, a, b, result,
                             spool);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
-    return 2;
+    return ExitCode::UsageOrInputError;
   }
 }
 
@@ -197,35 +221,39 @@ bool CompareCommand::ReportNonExcelFiles(std::ostream& err, const std::vector<st
 }
 
 int CompareCommand::Exit(const CliArgs& args, const Core::Comparison::TwoWayMark& mark) {
-  return args.ExitCode && mark.Any() ? 1 : 0;
+  return args.ExitCode && mark.Any() ? ExitCode::Differences : ExitCode::Success;
 }
 
 int CompareCommand::RunThreeWay(const CliArgs&, const CliContext& context) {
   CliArgs::Fail(context.Err(), ThreeWayUnavailableText());
-  return 2;
+  return ExitCode::UsageOrInputError;
 }
 
 int CompareCommand::Run(const CliArgs& args, const CliContext& context) {
   auto& err = context.Err();
   const auto count = args.Positional.size();
-  if (count == 3 && args.BasePath) return CliArgs::Fail(err, Loc::Get("Cli.Error.BaseWithThreeTargets")), 2;
-  if (args.BasePath && count != 2) return CliArgs::Fail(err, Loc::Get("Cli.Error.BaseNeedsTwoTargets")), 2;
-  if (count != 2 && count != 3) return CliArgs::Fail(err, Loc::Get("Cli.Error.NeedTwoTargets")), 2;
+  if (count == 3 && args.BasePath)
+    return CliArgs::Fail(err, Loc::Get("Cli.Error.BaseWithThreeTargets")), ExitCode::UsageOrInputError;
+  if (args.BasePath && count != 2)
+    return CliArgs::Fail(err, Loc::Get("Cli.Error.BaseNeedsTwoTargets")), ExitCode::UsageOrInputError;
+  if (count != 2 && count != 3)
+    return CliArgs::Fail(err, Loc::Get("Cli.Error.NeedTwoTargets")), ExitCode::UsageOrInputError;
   if (args.IsThreeWay()) return RunThreeWay(args, context);
 
   const auto& a = args.Positional[0];
   const auto& b = args.Positional[1];
-  if (ReportMissingTargets(err, {a, b})) return 2;
+  if (ReportMissingTargets(err, {a, b})) return ExitCode::UsageOrInputError;
   const bool files = IsExistingFile(a) && IsExistingFile(b);
   const bool folders = IsExistingFolder(a) && IsExistingFolder(b);
   if (files) {
-    if (ReportNonExcelFiles(err, {a, b})) return 2;
-    if (args.Recursive) return CliArgs::Fail(err, Loc::Get("Cli.Error.RecursiveNeedsFolders")), 2;
+    if (ReportNonExcelFiles(err, {a, b})) return ExitCode::UsageOrInputError;
+    if (args.Recursive)
+      return CliArgs::Fail(err, Loc::Get("Cli.Error.RecursiveNeedsFolders")), ExitCode::UsageOrInputError;
   } else if (!folders) {
     err << Loc::Get("Cli.Error.MixedTargets") << '\n';
-    return 2;
+    return ExitCode::UsageOrInputError;
   }
-  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
+  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return ExitCode::UsageOrInputError;
   if (files) return CompareWorkbooks(args, context, a, b);
   return args.Recursive ? CompareTrees(args, context, a, b) : CompareFolders(args, context, a, b);
 }

@@ -80,7 +80,7 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
   const auto [nameA, nameB, naming] = GitCommand::Names(call);
   auto& out = context.Out();
   auto& err = context.Err();
-  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
+  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return ExitCode::UsageOrInputError;
   const auto oldFile = call.OldFile.value_or(std::string());
   const auto newFile = call.NewFile.value_or(std::string());
   const UseCase::SessionRepository repository(context.WorkRoot);
@@ -101,7 +101,7 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
                                                                     std::nullopt, unread, failures, "Cli.Git", false);
     if (!prepared) {
       out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming, unread.value_or(""));
-      return 0;
+      return ExitCode::Success;
     }
     UseCase::BookComparisonRunner::ExecuteSettings settings;
     settings.WriteReport = !args.NoOutputFiles;
@@ -112,9 +112,17 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
                                                                Excel::PaintColors::Default(), settings);
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (!args.NoOutputFiles)
-      CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Workbook, args.Options, oldFile,
-                         newFile, UseCase::SnapshotBuilder::BuildBook(*result.Comparison), nullptr, result.OutputPaths,
-                         result.ReportPath, result.Comparison);
+      CliApp::SaveRecipe(repository, {.Id = id,
+                                      .Origin = "git",
+                                      .ResultFolder = recordDir,
+                                      .Kind = UseCase::ComparisonKind::Workbook,
+                                      .Options = args.Options,
+                                      .PathA = oldFile,
+                                      .PathB = newFile,
+                                      .Sheets = UseCase::SnapshotBuilder::BuildBook(*result.Comparison),
+                                      .Painted = result.OutputPaths,
+                                      .Report = result.ReportPath,
+                                      .Result = result.Comparison});
     out << UseCase::TwoWayCliText::RenderGitBook(
         nameA, nameB, naming, *result.Comparison,
         args.NoOutputFiles ? std::nullopt : std::optional<std::string>(outputDir), args.NameStatus, args.ShowAllPairs);
@@ -129,7 +137,7 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
         UseCase::FolderComparisonRunner::WithoutPaths(Core::Common::FailureText(std::current_exception()),
                                                       {call.OldFile, call.NewFile}));
   }
-  return 0;
+  return ExitCode::Success;
 }
 
 }  // namespace
@@ -170,7 +178,7 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
                                const std::string& right) {
   auto& out = context.Out();
   auto& err = context.Err();
-  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return 2;
+  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return ExitCode::UsageOrInputError;
   const bool writeOutputs = !args.NoOutputFiles;
   try {
     const UseCase::SessionRepository repository(context.WorkRoot);
@@ -193,13 +201,24 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
                   writeOutputs ? std::optional<std::string>(outputDir) : std::nullopt};
     UseCase::TreeRunSpool spool(writeOutputs ? outputDir : CompareCommand::SpoolFolder(), writeOutputs,
                                 std::move(text));
-    const auto result = UseCase::TreeComparisonRunner::Execute(
-        prepared.get(), outputDir, &Excel::PaintColors::Default(), nullptr, nullptr, {}, std::nullopt,
-        context.TidyPaintedBooks, writeOutputs, context.ShowLegend, {}, spool.Stream());
+    const auto result = UseCase::TreeComparisonRunner::Execute(prepared.get(), outputDir,
+                                                               {.Colors = &Excel::PaintColors::Default(),
+                                                                .ResetPaintedViews = context.TidyPaintedBooks,
+                                                                .WriteOutputs = writeOutputs,
+                                                                .ShowLegend = context.ShowLegend,
+                                                                .Stream = spool.Stream()});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (writeOutputs)
-      CliApp::SaveRecipe(repository, id, "git", recordDir, UseCase::ComparisonKind::Tree, args.Options, left, right, {},
-                         nullptr, result.OutputPaths, result.ReportPath, {}, spool.Record());
+      CliApp::SaveRecipe(repository, {.Id = id,
+                                      .Origin = "git",
+                                      .ResultFolder = recordDir,
+                                      .Kind = UseCase::ComparisonKind::Tree,
+                                      .Options = args.Options,
+                                      .PathA = left,
+                                      .PathB = right,
+                                      .Painted = result.OutputPaths,
+                                      .Report = result.ReportPath,
+                                      .Spooled = spool.Record()});
     spool.WriteText(out);
     out.flush();
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
@@ -209,7 +228,7 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Git");
   }
-  return 0;
+  return ExitCode::Success;
 }
 
 std::string GitCommand::FileName(const std::string& path) {
@@ -223,18 +242,18 @@ std::string GitCommand::RepoPath(const GitInvocation& call) {
 
 int GitCommand::Run(const CliArgs& args, const CliContext& context) {
   const auto call = GitInvocation::Parse(args.Positional, &ProcessEnvironmentValue);
-  if (!call) return CliArgs::Fail(context.Err(), Loc::Get("Cli.Git.BadArgs")), 2;
+  if (!call) return CliArgs::Fail(context.Err(), Loc::Get("Cli.Git.BadArgs")), ExitCode::UsageOrInputError;
   auto& out = context.Out();
   switch (call->Kind) {
     case GitInvocationKind::Added:
       out << UseCase::TwoWayCliText::RenderGitOneSide(std::nullopt, RepoPath(*call));
-      return 0;
+      return ExitCode::Success;
     case GitInvocationKind::Deleted:
       out << UseCase::TwoWayCliText::RenderGitOneSide(RepoPath(*call), std::nullopt);
-      return 0;
+      return ExitCode::Success;
     case GitInvocationKind::Unmerged:
       out << UseCase::TwoWayCliText::RenderGitUnmerged(call->Path);
-      return 0;
+      return ExitCode::Success;
     default:
       break;
   }
@@ -244,7 +263,7 @@ int GitCommand::Run(const CliArgs& args, const CliContext& context) {
   }
   if (folderA != folderB) {
     context.Err() << Loc::Get("Cli.Error.MixedTargets") << '\n';
-    return 2;
+    return ExitCode::UsageOrInputError;
   }
   return CompareGitBooks(args, context, *call);
 }

@@ -174,7 +174,8 @@ std::optional<UseCase::ThreeWayPainted> OpenCommand::SplitThreeWay(const std::ve
 }
 
 int OpenCommand::Run(const CliArgs& args, const CliContext& context) {
-  if (args.Positional.size() > 1) return CliArgs::Fail(context.Err(), Loc::Get("Cli.Open.BadArgs")), 2;
+  if (args.Positional.size() > 1)
+    return CliArgs::Fail(context.Err(), Loc::Get("Cli.Open.BadArgs")), ExitCode::UsageOrInputError;
   const std::optional<std::string> target =
       args.Positional.empty() ? std::nullopt : std::optional<std::string>(args.Positional[0]);
   const auto folder = Resolve(target, context.WorkRoot);
@@ -215,7 +216,7 @@ int OpenCommand::Run(const CliArgs& args, const CliContext& context) {
       UseCase::OutputOpener::AutoOpen(openPainted, painted, openReport, report, context.OpenFile,
                                       arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
     }
-    return 0;
+    return ExitCode::Success;
   }
 
   auto& err = context.Err();
@@ -225,7 +226,7 @@ int OpenCommand::Run(const CliArgs& args, const CliContext& context) {
     err << Loc::Format("Cli.Open.NotFound", *target) << '\n';
   else
     err << Loc::Get("Cli.Open.NoResults") << '\n';
-  return 2;
+  return ExitCode::UsageOrInputError;
 }
 
 }  // namespace Ruvex::Cli

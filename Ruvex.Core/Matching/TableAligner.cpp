@@ -11,6 +11,7 @@
 #include <tbb/parallel_invoke.h>
 #include <tbb/task_group.h>
 
+#include "Ruvex.Core/Common/Assert.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Matching/AlignmentKernel.h"
 #include "Ruvex.Core/Matching/TableCapacityExceededException.h"
@@ -310,6 +311,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     std::uint8_t packed = 0;
     auto pack = [&](int j, std::uint8_t code) {
       const int offset = j - i - kLo;
+      RUVEX_ASSERT(offset >= 0 && offset < bandWidth && j >= jLo && j <= jHi);
       packed |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
       if (offset % 4 == 3 || j == jHi) {
         row[offset / 4] = packed;
@@ -326,6 +328,7 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
         code = OnlyAStep;
         if (bounded) escapeCur[0] = escapePrev[0] + gapA;
       } else {
+        RUVEX_ASSERT(j - i - kLo >= 0 && j - i - kLo < bandWidth && j <= m_);
         const double matchCost = rowCosts[j - i - kLo];
         const double gapB = costs_.GapB[uj - 1];
         code = RecurrenceStep(prev[uj - 1], matchCost, matchPosition, prev[uj], gapA, cur[uj - 1], gapB, leftPosition,

@@ -50,7 +50,7 @@ A1::Position A1::Parse(std::string_view address) {
   return {*number - 1, ColumnFromLetters(address.substr(0, letters))};
 }
 
-bool A1::TryParse(std::string_view address, Position& position) noexcept {
+bool A1::TryParseAny(std::string_view address, Position& position) noexcept {
   try {
     position = Parse(address);
     return true;

@@ -1,5 +1,8 @@
 #include "Ruvex.Excel/Formats/XmlNameCache.h"
 
+// dict.h uses xmlChar without declaring it.
+#include <libxml/xmlstring.h>
+
 #include <libxml/dict.h>
 
 #include <new>

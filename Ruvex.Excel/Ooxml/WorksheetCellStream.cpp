@@ -17,36 +17,27 @@ using Formats::XmlNamespaces;
 constexpr std::size_t kMaxTextBytes = 32u << 20;
 constexpr std::size_t kMaxHyperlinks = 1u << 20;
 
-std::optional<std::string>* Slot(CellElement& c, int which) {
+// The attributes of a `c` element that are kept, in the order of their names.
+enum class CellAttribute { R, T, S, Vm, Cm, Count };
+constexpr int kCellAttributes = static_cast<int>(CellAttribute::Count);
+
+std::optional<std::string>* Slot(CellElement& c, CellAttribute which) {
   switch (which) {
-    case 0:
+    case CellAttribute::R:
       return &c.R;
-    case 1:
+    case CellAttribute::T:
       return &c.T;
-    case 2:
+    case CellAttribute::S:
       return &c.S;
-    case 3:
+    case CellAttribute::Vm:
       return &c.Vm;
     default:
       return &c.Cm;
   }
 }
 
-// A cell reference as spreadsheet applications write it ("AB12"), read
-// directly; anything else goes through the general A1 reader.
-bool ReadCellReference(std::string_view r, Core::Model::A1::Position& p) {
-  std::size_t i = 0;
-  int column = 0;
-  while (i < r.size() && i < 3 && r[i] >= 'A' && r[i] <= 'Z') column = column * 26 + (r[i++] - 'A' + 1);
-  const std::size_t letters = i;
-  int row = 0;
-  while (i < r.size() && i - letters < 9 && r[i] >= '0' && r[i] <= '9') row = row * 10 + (r[i++] - '0');
-  if (letters > 0 && i > letters && i == r.size() && row > 0) {
-    p = {row - 1, column - 1};
-    return true;
-  }
-  return Core::Model::A1::TryParse(r, p);
-}
+// Which text a character run of the cell goes to.
+enum class CellText { Value, Formula };
 
 class CellHandler final : public Formats::XmlSaxHandler {
  public:
@@ -65,11 +56,11 @@ class CellHandler final : public Formats::XmlSaxHandler {
     dimensionName_ = p.Intern("dimension");
     ref_ = p.Intern("ref");
     space_ = p.Intern("space");
-    attrNames_[0] = p.Intern("r");
-    attrNames_[1] = p.Intern("t");
-    attrNames_[2] = p.Intern("s");
-    attrNames_[3] = p.Intern("vm");
-    attrNames_[4] = p.Intern("cm");
+    NameOf(CellAttribute::R) = p.Intern("r");
+    NameOf(CellAttribute::T) = p.Intern("t");
+    NameOf(CellAttribute::S) = p.Intern("s");
+    NameOf(CellAttribute::Vm) = p.Intern("vm");
+    NameOf(CellAttribute::Cm) = p.Intern("cm");
     inline_.emplace(p, kMaxTextBytes, "cell text too long");
   }
 
@@ -92,7 +83,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
       const std::string* r = nullptr;
       std::string value;
       for (int i = 0; i < attributes.Count(); ++i) {
-        if (attributes.LocalName(i) == attrNames_[0] && !attributes.Uri(i)) {
+        if (attributes.LocalName(i) == NameOf(CellAttribute::R) && !attributes.Uri(i)) {
           attributes.AssignValue(i, value);
           r = &value;
         }
@@ -151,7 +142,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
 
   void BeginCell(const XmlAttributes& attributes) {
     cellDepth_ = depth_;
-    for (int k = 0; k < 5; ++k) Slot(cell_, k)->reset();
+    for (int k = 0; k < kCellAttributes; ++k) Slot(cell_, static_cast<CellAttribute>(k))->reset();
     cell_.Space.reset();
     cell_.ValueCount = 0;
     cell_.FirstValue.clear();
@@ -165,9 +156,9 @@ class CellHandler final : public Formats::XmlSaxHandler {
         if (n == space_ && Formats::XmlNamespaceUri == attributes.Uri(i)) cell_.Space = attributes.Value(i);
         continue;
       }
-      for (int k = 0; k < 5; ++k) {
+      for (int k = 0; k < kCellAttributes; ++k) {
         if (n == attrNames_[k]) {
-          auto* slot = Slot(cell_, k);
+          auto* slot = Slot(cell_, static_cast<CellAttribute>(k));
           if (attributes.IsRawValueDecoded(i)) {
             slot->emplace(attributes.RawValue(i));
           } else {
@@ -196,7 +187,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
         scratch_.clear();
         text_ = &scratch_;
       }
-      textKind_ = 0;
+      textKind_ = CellText::Value;
     } else if (name == f_) {
       FormulaElement& f = cell_.Formulas.emplace_back();
       for (int i = 0; i < attributes.Count(); ++i) {
@@ -210,7 +201,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
       }
       textDepth_ = depth_;
       text_ = &f.Text;
-      textKind_ = 1;
+      textKind_ = CellText::Formula;
     } else if (name == is_ && !cell_.Inline) {
       inlineDepth_ = depth_;
       inline_->Begin(attributes);
@@ -222,11 +213,11 @@ class CellHandler final : public Formats::XmlSaxHandler {
     // Most texts start with something else, which settles it at once.
     const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n'; };
     if (!text_->empty() && blank(text_->front()) && text_->find_first_not_of(" \t\r\n") == std::string::npos) {
-      const std::optional<std::string>& own = textKind_ == 0 ? textSpace_ : cell_.Formulas.back().Space;
+      const std::optional<std::string>& own = textKind_ == CellText::Value ? textSpace_ : cell_.Formulas.back().Space;
       const std::optional<std::string>& near = own ? own : cell_.Space;
       if (!(near && *near == "preserve")) text_->clear();
     }
-    if (textKind_ == 0) cell_.LastValueEmpty = text_->empty();
+    if (textKind_ == CellText::Value) cell_.LastValueEmpty = text_->empty();
     textDepth_ = -1;
     text_ = nullptr;
   }
@@ -234,8 +225,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
   void FinishCell() {
     cellDepth_ = -1;
     Core::Model::A1::Position p;
-    if (cell_.R && ReadCellReference(*cell_.R, p)) {
-      if (p.first > 0xFFFFF || p.second > 0x3FFF || p.first < 0 || p.second < 0) {
+    if (cell_.R && Core::Model::A1::TryParse(*cell_.R, p)) {
+      if (!OoxmlParts::IsWithinSheet(p.first, p.second)) {
         throw CorruptPackageException::UnreadablePart(part_);
       }
       rowIndex_ = p.first;
@@ -272,12 +263,13 @@ class CellHandler final : public Formats::XmlSaxHandler {
   const char *dimensionName_ = nullptr, *ref_ = nullptr;
   const char *row_ = nullptr, *c_ = nullptr, *v_ = nullptr, *f_ = nullptr, *is_ = nullptr, *hyperlink_ = nullptr,
              *space_ = nullptr;
-  const char* attrNames_[5] = {};
+  const char* attrNames_[kCellAttributes] = {};
+  const char*& NameOf(CellAttribute a) { return attrNames_[static_cast<int>(a)]; }
   int depth_ = 0;
   int rowIndex_ = -1, columnIndex_ = -1;
   int cellDepth_ = -1;
   int textDepth_ = -1;
-  int textKind_ = 0;
+  CellText textKind_ = CellText::Value;
   std::string* text_ = nullptr;
   std::string scratch_;
   std::optional<std::string> textSpace_;

@@ -13,26 +13,17 @@ namespace Ruvex::UseCase {
 BookComparisonResult BookComparisonRunner::Run(const std::string& srcA, const std::string& srcB,
                                                const Core::Comparison::ComparisonOptions& options,
                                                const std::string& outputDir, const Excel::PaintColors& colors,
-                                               bool writeReport, const OptText& passwordA, const OptText& passwordB,
-                                               Core::Common::IProgress* progress, const LogSink& log,
-                                               const std::optional<Excel::PaintOutputSpec>& paintOutput,
-                                               bool resetPaintedViews, bool writeOutputs, bool showLegend) {
+                                               const RunSettings& settings) {
+  const auto& log = settings.Execute.Log;
   if (log) log(LogEntry{Localization::Loc::Get("Log.Reading"), false, std::nullopt});
-  const auto context = Prepare(srcA, srcB, options, passwordA, passwordB, std::nullopt);
+  const auto context = Prepare(srcA, srcB, options, settings.PasswordA, settings.PasswordB, std::nullopt);
+  ExecuteSettings execute = settings.Execute;
   std::optional<Core::Comparison::ScaledProgress> scaled;
-  if (progress != nullptr) {
-    progress->Report(0.05);
-    scaled.emplace(progress, 0.05, 1.0);
+  if (execute.Progress != nullptr) {
+    execute.Progress->Report(0.05);
+    execute.Progress = &scaled.emplace(execute.Progress, 0.05, 1.0);
   }
-  ExecuteSettings settings;
-  settings.WriteReport = writeReport;
-  settings.Progress = scaled ? &*scaled : nullptr;
-  settings.Log = log;
-  settings.PaintOutput = paintOutput;
-  settings.ResetPaintedViews = resetPaintedViews;
-  settings.WriteOutputs = writeOutputs;
-  settings.ShowLegend = showLegend;
-  return Execute(context, context.AutoPairing, outputDir, colors, settings);
+  return Execute(context, context.AutoPairing, outputDir, colors, execute);
 }
 
 }  // namespace Ruvex::UseCase

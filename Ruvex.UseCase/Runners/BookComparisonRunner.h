@@ -118,13 +118,16 @@ class BookComparisonRunner {
     bool WriteOutputs = true;
     bool ShowLegend = false;
   };
+  struct RunSettings {
+    OptText PasswordA;
+    OptText PasswordB;
+    // Its progress is the whole run's, reading included.
+    ExecuteSettings Execute;
+  };
   // Reads, pairs the sheets automatically and executes, in one call.
   static BookComparisonResult Run(const std::string& srcA, const std::string& srcB,
                                   const Core::Comparison::ComparisonOptions& options, const std::string& outputDir,
-                                  const Excel::PaintColors& colors, bool writeReport, const OptText& passwordA,
-                                  const OptText& passwordB, Core::Common::IProgress* progress, const LogSink& log,
-                                  const std::optional<Excel::PaintOutputSpec>& paintOutput, bool resetPaintedViews,
-                                  bool writeOutputs, bool showLegend);
+                                  const Excel::PaintColors& colors, const RunSettings& settings);
   // Compares under the final pairing, paints both copies into `outputDir`
   // (a result folder) and writes the report there.
   static BookComparisonResult Execute(const BookComparisonContext& ctx, const Core::Matching::Pairing& pairing,

@@ -26,9 +26,12 @@ struct PackedKeyed {
   LineKeyIndex::Place place;
 };
 
+// Below this many items a comparison sort is cheaper than the digit tables.
+constexpr std::size_t RadixSortFrom = 65536;
+
 // Stable sort by key over the bits the keys use.
 void SortByKey(std::vector<Keyed>& items, int bits) {
-  if (items.size() < 65536) {  // small lists: a comparison sort is cheaper than the digit tables
+  if (items.size() < RadixSortFrom) {
     std::stable_sort(items.begin(), items.end(), [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
     return;
   }
@@ -43,7 +46,7 @@ void SortByKey(std::vector<Keyed>& items, int bits) {
 // the index about to be filled would raise the peak of memory.
 void SortPacked(LineKeyIndex::SortBuffers& buffers, std::size_t count, int keyBits) {
   auto* items = reinterpret_cast<PackedKeyed*>(buffers.Get(0, 0));
-  if (count < 65536) {
+  if (count < RadixSortFrom) {
     std::stable_sort(items, items + count,
                      [](const PackedKeyed& x, const PackedKeyed& y) { return (x.keyAt >> 32) < (y.keyAt >> 32); });
     return;

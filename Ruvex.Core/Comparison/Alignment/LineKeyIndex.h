@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Core/Common/Assert.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 
 namespace Ruvex::Core::Comparison {
@@ -55,6 +56,7 @@ class LineKeyIndex {
   std::size_t KeyCount() const noexcept { return keys_.size(); }
   std::span<const std::uint64_t> Keys() const noexcept { return keys_; }
   std::span<const Place> PlacesOf(std::size_t key) const noexcept {
+    RUVEX_ASSERT(key < keys_.size() && offsets_[key] < offsets_[key + 1] && offsets_[key + 1] <= places_.size());
     return {places_.data() + offsets_[key], offsets_[key + 1] - offsets_[key]};
   }
   // The first and the last line that hold a key.

@@ -17,6 +17,7 @@
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
 #include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
+#include "Ruvex.Core/Comparison/Alignment/Quantum.h"
 #include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
 #include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Text/Utf8.h"
@@ -25,17 +26,7 @@ namespace Ruvex::Core::Comparison {
 
 namespace {
 
-constexpr double AsciiNats = 4.543;
-
-// The nearest multiple of 1/65536, ties to even. Adding and removing 1.5 x 2^52
-// rounds like nearbyint in the default rounding mode, without a library call.
-double Quantize(double value) {
-  const double scaled = value * 65536.0;
-  constexpr double Shift = 6755399441055744.0;  // 1.5 x 2^52
-  if (std::fabs(scaled) < 2251799813685248.0)   // 2^51
-    return ((scaled + Shift) - Shift) / 65536.0;
-  return std::nearbyint(scaled) / 65536.0;
-}
+constexpr double AsciiNats = 4.543;  // ln 94: the printable ASCII characters
 
 // The key indexes of the two line lists of the segment being aligned, kept
 // while the same lists come back (every band attempt asks again), and joined
@@ -248,9 +239,9 @@ struct WeightTables {
     w.RarityContent = !content ? 0.0 : useRarity ? rarityOf(0) : 1.0;
     w.RarityComment = useRarity && comment ? rarityOf(1) : 0.0;
     w.RarityLink = useRarity && link ? rarityOf(2) : 0.0;
-    w.Content = Quantize(u * w.RarityContent);
-    w.Comment = Quantize(u * w.RarityComment);
-    w.Link = Quantize(u * w.RarityLink);
+    w.Content = Quantum::Round(u * w.RarityContent);
+    w.Comment = Quantum::Round(u * w.RarityComment);
+    w.Link = Quantum::Round(u * w.RarityLink);
     return w;
   }
 };
@@ -752,7 +743,6 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
 // column weighs less than 2^36. Such sums are exact in any order, so the
 // sheet is read in pieces side by side and their partial sums joined.
 bool ProductLineCostModel::WeighsExactly(const SheetGrid& grid, const GridEntry& entry) const {
-  constexpr double ExactLimit = 68719476736.0;  // 2^36
   const auto& cells = grid.Sheet()->Cells();
   auto extent = [](const std::vector<int>& indexes) { return indexes.empty() ? 0 : indexes.back() + 1; };
   const auto rows = static_cast<std::size_t>(extent(grid.RowIndexes()));
@@ -782,7 +772,7 @@ bool ProductLineCostModel::WeighsExactly(const SheetGrid& grid, const GridEntry&
     for (std::size_t l = 0; l < lines; ++l) {
       double sum = 0;
       for (const auto& piece : sums) sum += piece[l];
-      if (!(sum < ExactLimit)) return false;
+      if (!(sum < Quantum::ExactSumLimit)) return false;
     }
     return true;
   };
@@ -805,7 +795,6 @@ bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const S
   const bool sameSides = a.ids == b.ids && *a.tables.rowFactors == *b.tables.rowFactors &&
                          *a.tables.columnFactors == *b.tables.columnFactors;
   if (sameSides) return WeighsExactly(gridA, a);
-  constexpr double ExactLimit = 68719476736.0;  // 2^36
   auto extent = [](const std::vector<int>& indexes) { return indexes.empty() ? 0 : indexes.back() + 1; };
   std::vector<double> rowWeight(static_cast<std::size_t>(extent(gridA.RowIndexes())), 0.0);
   std::vector<double> columnWeight(static_cast<std::size_t>(extent(gridA.ColumnIndexes())), 0.0);
@@ -824,7 +813,7 @@ bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const S
     double& column = columnWeight[static_cast<std::size_t>(x.Column())];
     row += wa.Content + wa.Comment + wa.Link;
     column += wa.Content + wa.Comment + wa.Link;
-    if (!(row < ExactLimit && column < ExactLimit)) return false;
+    if (!(row < Quantum::ExactSumLimit && column < Quantum::ExactSumLimit)) return false;
   }
   return true;
 }
@@ -948,20 +937,29 @@ LineMatchingProblem::FloorFunction ProductLineCostModel::MakeOutFloorProvider(bo
 
 // ---- weights ---------------------------------------------------------------
 
+// What one character of a class tells, in nats: about the log of how many
+// characters of its class are in common use.
+namespace {
+constexpr double DigitNats = 2.303;         // ln 10
+constexpr double KanaNats = 4.382;          // ln 80: kana, full or half width
+constexpr double OtherNats = 4.605;         // ln 100: symbols, Latin beyond ASCII, everything else
+constexpr double CjkIdeographNats = 8.006;  // ln 3000: the unified ideographs and extension A
+}  // namespace
+
 double ProductLineCostModel::ClassNats(char32_t cp) noexcept {
-  if (cp >= U'0' && cp <= U'9') return 2.303;
-  if (cp <= 0x7F) return 4.543;
-  if (cp <= 0x303F) return 4.605;
-  if (cp <= 0x30FF) return 4.382;
-  if (cp <= 0x33FF) return 4.605;
-  if (cp <= 0x4DBF) return 8.006;
-  if (cp <= 0x4DFF) return 4.605;
-  if (cp <= 0x9FFF) return 8.006;
-  if (cp <= 0xFF0F) return 4.605;
-  if (cp <= 0xFF19) return 2.303;
-  if (cp <= 0xFF65) return 4.605;
-  if (cp <= 0xFF9F) return 4.382;
-  return 4.605;
+  if (cp >= U'0' && cp <= U'9') return DigitNats;
+  if (cp <= 0x7F) return AsciiNats;
+  if (cp <= 0x303F) return OtherNats;
+  if (cp <= 0x30FF) return KanaNats;  // hiragana and katakana
+  if (cp <= 0x33FF) return OtherNats;
+  if (cp <= 0x4DBF) return CjkIdeographNats;  // extension A
+  if (cp <= 0x4DFF) return OtherNats;
+  if (cp <= 0x9FFF) return CjkIdeographNats;
+  if (cp <= 0xFF0F) return OtherNats;
+  if (cp <= 0xFF19) return DigitNats;  // full-width digits
+  if (cp <= 0xFF65) return OtherNats;
+  if (cp <= 0xFF9F) return KanaNats;  // half-width katakana
+  return OtherNats;
 }
 
 double ProductLineCostModel::DescriptionNats(std::string_view text) {

@@ -32,10 +32,12 @@ class SheetMatcher::SolveMemo {
   std::optional<std::pair<Key, Pairing>> entries_[2];
 };
 
-Pairing SheetMatcher::Solve(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB, const Pairing* otherPairing,
-                            bool considerGaps, const ComparisonOptions& options, ILineCostModel& costModel,
-                            MatchProgress* progress, const AxisConstraints* constraints, LowMemorySwitch& lowMemory,
-                            SolveMemo* memo) {
+Pairing SheetMatcher::Solve(const MatchContext& context, Axis axis, const Pairing* otherPairing, bool considerGaps) {
+  const auto& options = context.Options;
+  auto& lowMemory = context.LowMemory;
+  auto* const memo = context.Memo;
+  auto* const progress = context.Progress;
+  const AxisConstraints* constraints = context.ConstraintsOf(axis);
   const auto [memoryMode, disableBanding] = lowMemory.SettingsFor(axis, options);
   std::optional<SolveMemo::Key> key;
   if (memo) {
@@ -46,48 +48,35 @@ Pairing SheetMatcher::Solve(Axis axis, const SheetGrid& gridA, const SheetGrid& 
       return *known;
     }
   }
-  Pairing result =
-      AxisMatcher::Match(axis, gridA, gridB, otherPairing, considerGaps, costModel, memoryMode, progress, constraints,
-                         disableBanding, options.SaveMemoryBandBudgetBytes, options.EmptyRunThreshold,
-                         [&lowMemory, axis](LowMemoryReason reason, std::exception_ptr cause) {
-                           lowMemory.Switched(axis, reason, std::move(cause));
-                         });
+  Pairing result = AxisMatcher::Match(axis, context.GridA, context.GridB, otherPairing, considerGaps, context.CostModel,
+                                      memoryMode, progress, constraints, disableBanding,
+                                      options.SaveMemoryBandBudgetBytes, options.EmptyRunThreshold,
+                                      [&lowMemory, axis](LowMemoryReason reason, std::exception_ptr cause) {
+                                        lowMemory.Switched(axis, reason, std::move(cause));
+                                      });
   // A solve that fell back changed the axis's settings: it is not kept under the old ones.
   if (memo && lowMemory.SettingsFor(axis, options) == std::pair{memoryMode, disableBanding})
     memo->Keep(axis, std::move(*key), result);
   return result;
 }
 
-SheetMatcher::Pairings SheetMatcher::Step(const SheetGrid& gridA, const SheetGrid& gridB,
-                                          const ComparisonOptions& options, ILineCostModel& costModel,
-                                          const Pairing& rows, const Pairing& columns, bool rowsFirst,
-                                          MatchProgress* progress, const AxisConstraints* rowConstraints,
-                                          const AxisConstraints* columnConstraints, LowMemorySwitch& lowMemory,
-                                          SolveMemo* memo) {
+SheetMatcher::Pairings SheetMatcher::Step(const MatchContext& context, const Pairing& rows, const Pairing& columns,
+                                          bool rowsFirst) {
   if (rowsFirst) {
-    Pairing newRows =
-        Solve(Axis::Row, gridA, gridB, &columns, true, options, costModel, progress, rowConstraints, lowMemory, memo);
-    Pairing newColumns = Solve(Axis::Column, gridA, gridB, &newRows, true, options, costModel, progress,
-                               columnConstraints, lowMemory, memo);
+    Pairing newRows = Solve(context, Axis::Row, &columns, true);
+    Pairing newColumns = Solve(context, Axis::Column, &newRows, true);
     return {std::move(newRows), std::move(newColumns)};
   }
-  Pairing newColumns =
-      Solve(Axis::Column, gridA, gridB, &rows, true, options, costModel, progress, columnConstraints, lowMemory, memo);
-  Pairing newRows =
-      Solve(Axis::Row, gridA, gridB, &newColumns, true, options, costModel, progress, rowConstraints, lowMemory, memo);
+  Pairing newColumns = Solve(context, Axis::Column, &rows, true);
+  Pairing newRows = Solve(context, Axis::Row, &newColumns, true);
   return {std::move(newRows), std::move(newColumns)};
 }
 
-SheetMatcher::Pairings SheetMatcher::DescendFrom(const SheetGrid& gridA, const SheetGrid& gridB,
-                                                 const ComparisonOptions& options, ILineCostModel& costModel,
-                                                 Pairing rows, Pairing columns, bool rowsFirst, int firstStep,
-                                                 MatchProgress* progress, const AxisConstraints* rowConstraints,
-                                                 const AxisConstraints* columnConstraints, LowMemorySwitch& lowMemory,
-                                                 SolveMemo* memo) {
-  const int bound = std::max(1, options.MaxRcIterations);
+SheetMatcher::Pairings SheetMatcher::DescendFrom(const MatchContext& context, Pairing rows, Pairing columns,
+                                                 bool rowsFirst, int firstStep) {
+  const int bound = std::max(1, context.Options.MaxRcIterations);
   for (int step = firstStep; step < bound; ++step) {
-    auto next = Step(gridA, gridB, options, costModel, rows, columns, rowsFirst, progress, rowConstraints,
-                     columnConstraints, lowMemory, memo);
+    auto next = Step(context, rows, columns, rowsFirst);
     const bool converged = Same(next.second, columns) && Same(next.first, rows);
     rows = std::move(next.first);
     columns = std::move(next.second);
@@ -153,28 +142,29 @@ SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGr
   if (auto equal = MatchEqualSheets(gridA, gridB, options, costModel, progress, *lowMemory)) return std::move(*equal);
   const auto rowConstraints = AxisConstraints::FromOptions(options, Axis::Row);
   const auto columnConstraints = AxisConstraints::FromOptions(options, Axis::Column);
-  const AxisConstraints* rc = rowConstraints ? &*rowConstraints : nullptr;
-  const AxisConstraints* cc = columnConstraints ? &*columnConstraints : nullptr;
   SolveMemo memo;
+  const MatchContext context{.GridA = gridA,
+                             .GridB = gridB,
+                             .Options = options,
+                             .CostModel = costModel,
+                             .Progress = progress,
+                             .RowConstraints = rowConstraints ? &*rowConstraints : nullptr,
+                             .ColumnConstraints = columnConstraints ? &*columnConstraints : nullptr,
+                             .LowMemory = *lowMemory,
+                             .Memo = &memo};
 
   // Columns first, then rows; neither sees the other.
-  Pairing columns = Solve(Axis::Column, gridA, gridB, nullptr, options.ConsiderColumnGaps, options, costModel, progress,
-                          cc, *lowMemory, &memo);
-  Pairing rows = Solve(Axis::Row, gridA, gridB, nullptr, options.ConsiderRowGaps, options, costModel, progress, rc,
-                       *lowMemory, &memo);
+  Pairing columns = Solve(context, Axis::Column, nullptr, options.ConsiderColumnGaps);
+  Pairing rows = Solve(context, Axis::Row, nullptr, options.ConsiderRowGaps);
   // An axis without gaps is paired by index; nothing alternates.
   if (!options.ConsiderRowGaps || !options.ConsiderColumnGaps) return {std::move(rows), std::move(columns)};
-  if (!options.TryBothOrders)
-    return DescendFrom(gridA, gridB, options, costModel, std::move(rows), std::move(columns), options.RowsFirst, 1,
-                       progress, rc, cc, *lowMemory, &memo);
+  if (!options.TryBothOrders) return DescendFrom(context, std::move(rows), std::move(columns), options.RowsFirst, 1);
 
-  auto columnsFirst = Step(gridA, gridB, options, costModel, rows, columns, false, progress, rc, cc, *lowMemory, &memo);
-  auto rowsFirst = Step(gridA, gridB, options, costModel, rows, columns, true, progress, rc, cc, *lowMemory, &memo);
+  auto columnsFirst = Step(context, rows, columns, false);
+  auto rowsFirst = Step(context, rows, columns, true);
   if (Same(columnsFirst.first, rowsFirst.first) && Same(columnsFirst.second, rowsFirst.second)) return columnsFirst;
-  auto a = DescendFrom(gridA, gridB, options, costModel, std::move(columnsFirst.first), std::move(columnsFirst.second),
-                       false, 2, progress, rc, cc, *lowMemory, &memo);
-  auto b = DescendFrom(gridA, gridB, options, costModel, std::move(rowsFirst.first), std::move(rowsFirst.second), true,
-                       2, progress, rc, cc, *lowMemory, &memo);
+  auto a = DescendFrom(context, std::move(columnsFirst.first), std::move(columnsFirst.second), false, 2);
+  auto b = DescendFrom(context, std::move(rowsFirst.first), std::move(rowsFirst.second), true, 2);
   // Ties go to the columns-first result.
   return TotalCost(gridA, gridB, a, costModel) <= TotalCost(gridA, gridB, b, costModel) ? a : b;
 }

@@ -31,22 +31,34 @@ class SheetMatcher {
   static Pairings Match(const SheetGrid& gridA, const SheetGrid& gridB, const ComparisonOptions& options,
                         ILineCostModel& costModel, MatchProgress* progress, LowMemorySwitch* lowMemory);
 
-  static Pairings Step(const SheetGrid& gridA, const SheetGrid& gridB, const ComparisonOptions& options,
-                       ILineCostModel& costModel, const Matching::Pairing& rows, const Matching::Pairing& columns,
-                       bool rowsFirst, MatchProgress* progress, const AxisConstraints* rowConstraints,
-                       const AxisConstraints* columnConstraints, LowMemorySwitch& lowMemory, SolveMemo* memo = nullptr);
+  // What every solve of one Match shares: the sheets, the options and cost
+  // model, progress, the constraints of both axes and the low-memory switch.
+  struct MatchContext {
+    const SheetGrid& GridA;
+    const SheetGrid& GridB;
+    const ComparisonOptions& Options;
+    ILineCostModel& CostModel;
+    MatchProgress* Progress = nullptr;
+    const AxisConstraints* RowConstraints = nullptr;
+    const AxisConstraints* ColumnConstraints = nullptr;
+    LowMemorySwitch& LowMemory;
+    SolveMemo* Memo = nullptr;
 
-  static Pairings DescendFrom(const SheetGrid& gridA, const SheetGrid& gridB, const ComparisonOptions& options,
-                              ILineCostModel& costModel, Matching::Pairing rows, Matching::Pairing columns,
-                              bool rowsFirst, int firstStep, MatchProgress* progress,
-                              const AxisConstraints* rowConstraints, const AxisConstraints* columnConstraints,
-                              LowMemorySwitch& lowMemory, SolveMemo* memo = nullptr);
+    const AxisConstraints* ConstraintsOf(Axis axis) const noexcept {
+      return axis == Axis::Row ? RowConstraints : ColumnConstraints;
+    }
+  };
 
-  static Matching::Pairing Solve(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
-                                 const Matching::Pairing* otherPairing, bool considerGaps,
-                                 const ComparisonOptions& options, ILineCostModel& costModel, MatchProgress* progress,
-                                 const AxisConstraints* constraints, LowMemorySwitch& lowMemory,
-                                 SolveMemo* memo = nullptr);
+  // One alternation: both axes solved, each given the other's newest pairing.
+  static Pairings Step(const MatchContext& context, const Matching::Pairing& rows, const Matching::Pairing& columns,
+                       bool rowsFirst);
+
+  // Steps from `firstStep` until one changes nothing or the step bound is reached.
+  static Pairings DescendFrom(const MatchContext& context, Matching::Pairing rows, Matching::Pairing columns,
+                              bool rowsFirst, int firstStep);
+
+  static Matching::Pairing Solve(const MatchContext& context, Axis axis, const Matching::Pairing* otherPairing,
+                                 bool considerGaps);
 
   // Every cell charged once: in its matched row pair, its unpaired row or its unpaired column.
   static double TotalCost(const SheetGrid& gridA, const SheetGrid& gridB, const Pairings& pairings,

@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.Core/Comparison/Alignment/Quantum.h"
 #include "Ruvex.Core/Comparison/RecordText.h"
 #include "Ruvex.Core/Matching/MinCostFlow.h"
 
@@ -30,8 +33,9 @@ std::string MoveDetector::Edge::ToString() const {
 long long MoveDetector::Quantized(double sim) noexcept {
   // A similarity that is not a number counts as none; the range is that of a 32-bit count.
   if (std::isnan(sim)) return 0;
-  const double q = std::nearbyint(sim * 65536.0);
-  return static_cast<long long>(std::clamp(q, -2147483648.0, 2147483647.0));
+  const double q = Quantum::Count(sim);
+  constexpr double Least = std::numeric_limits<std::int32_t>::min(), Most = std::numeric_limits<std::int32_t>::max();
+  return static_cast<long long>(std::clamp(q, Least, Most));
 }
 
 std::vector<MoveDetector::Edge> MoveDetector::CollectEdges(int a, const std::vector<int>& candidatesB,

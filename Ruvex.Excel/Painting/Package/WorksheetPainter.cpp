@@ -26,29 +26,8 @@ namespace {
 constexpr std::string_view kConditionalFormatsExt = "{78C0D931-6437-407d-A8EE-F0AAD7539E65}";
 constexpr int kColumnCount = OoxmlParts::MaxColumns;
 
-// A1 text as the common case writes it (1-3 capital letters, a row number
-// without leading zero); everything else goes through A1::TryParse.
+// A1 text into (row, column); false for what A1 refuses.
 bool ParseAddress(std::string_view text, int& row, int& column) {
-  std::size_t i = 0;
-  int c = 0;
-  while (i < text.size() && i < 3 && text[i] >= 'A' && text[i] <= 'Z') c = c * 26 + (text[i++] - 'A' + 1);
-  std::size_t digits = text.size() - i;
-  if (i > 0 && digits > 0 && digits <= 7 && text[i] >= '1' && text[i] <= '9') {
-    int r = 0;
-    bool ok = true;
-    for (std::size_t j = i; j < text.size(); ++j) {
-      if (text[j] < '0' || text[j] > '9') {
-        ok = false;
-        break;
-      }
-      r = r * 10 + (text[j] - '0');
-    }
-    if (ok) {
-      row = r - 1;
-      column = c - 1;
-      return true;
-    }
-  }
   Core::Model::A1::Position p;
   if (!Core::Model::A1::TryParse(text, p)) return false;
   row = p.first;

@@ -61,7 +61,7 @@ std::vector<TreeReportEntry> StreamTreeEntries() {
 class TreeReportStreamTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override { Localization::Loc::SetLanguage("en"); }
-  Testing::TempFolder temp_;
+  Excel::Testing::TempFolder temp_;
 };
 
 TEST_P(TreeReportStreamTest, GivesTheFileTheBuilderGives) {
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(FolderAndTree, TreeReportStreamTest, ::testing::Bool())
 
 TEST(TreeReportStream, EmptyRunGivesTheBuildersFile) {
   Localization::Loc::SetLanguage("en");
-  Testing::TempFolder temp;
+  Excel::Testing::TempFolder temp;
   const std::string work = temp / "20260304-093000-000-k2mx";
   std::filesystem::create_directories(work);
   TreeReportBuilder::Save(work + "/built.xlsx", {}, "/", "/data/B", work, kStreamTime, false);
@@ -108,7 +108,7 @@ TEST(TreeReportStream, EmptyRunGivesTheBuildersFile) {
 }
 
 TEST(TreeReportStream, RefusesWhatTheBuilderRefusesAndClosedFolders) {
-  Testing::TempFolder temp;
+  Excel::Testing::TempFolder temp;
   const std::string work = temp / "20260304-093000-000-k2mx";
   std::filesystem::create_directories(work);
   TreeReportStream stream("/a", "/b", work, true, std::nullopt, std::nullopt);
@@ -147,7 +147,7 @@ BookComparison::Ptr ManyCellBook(const std::string& sheet, int cells) {
 // one-sided files in between.
 TEST(TreeReportStream, ManyBookSheetsGiveTheBuildersFile) {
   Localization::Loc::SetLanguage("en");
-  Testing::TempFolder temp;
+  Excel::Testing::TempFolder temp;
   const std::string work = temp / "20260304-093000-000-k2mx";
   std::filesystem::create_directories(work);
   std::vector<TreeReportEntry> entries;
@@ -179,7 +179,7 @@ TEST(TreeReportStream, ManyBookSheetsGiveTheBuildersFile) {
 
 TEST(TreeReportStream, BookSheetSpoolFailureIsThrown) {
   Localization::Loc::SetLanguage("en");
-  Testing::TempFolder temp;
+  Excel::Testing::TempFolder temp;
   const std::string work = temp / "20260304-093000-000-k2mx";
   std::filesystem::create_directories(work);
   TreeReportStream stream("/a", "/b", work, false, std::nullopt, std::nullopt);
@@ -193,7 +193,7 @@ TEST(TreeReportStream, BookSheetSpoolFailureIsThrown) {
 // A long text before the marks moves them across the places where the
 // file is read back in pieces.
 TEST(BookSheetSpool, GivesTheTextTheSheetIsWrittenAs) {
-  Testing::TempFolder temp;
+  Excel::Testing::TempFolder temp;
   const CellFormat bold = CellFormat::Parse("bold");
   const CellFormat red = CellFormat::Parse("color=FF0000 numFmt=@");
   const LocalDateTime time = kStreamTime;
@@ -241,7 +241,7 @@ TEST(BookSheetSpool, GivesTheTextTheSheetIsWrittenAs) {
 }
 
 TEST(ReportRowSpool, SheetWithSpooledRowsWritesAsInMemory) {
-  Testing::TempFolder temp;
+  Excel::Testing::TempFolder temp;
   const CellFormat bold = CellFormat::Parse("bold");
   const CellFormat red = CellFormat::Parse("color=FF0000 numFmt=@");
   std::vector<ReportRow> rows;

@@ -25,31 +25,30 @@ using Ruvex::Localization::Loc;
 
 namespace Ruvex::UseCase {
 
-FolderComparisonResult FolderComparisonRunner::Execute(
-    const FolderComparisonContext* context, const Core::Matching::Pairing* pairing, const std::string& outputDir,
-    const Excel::PaintColors* colors, const PasswordMap* passwords, Core::Common::IProgress* progress,
-    const LogSink& log, const std::optional<Core::Comparison::ComparisonOptions>& options, bool resetPaintedViews,
-    bool writeOutputs, bool showLegend, const MatchedPairStep& compareMatched, const RunStream& stream) {
+FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonContext* context,
+                                                       const Core::Matching::Pairing* pairing,
+                                                       const std::string& outputDir,
+                                                       const FolderRunSettings& settings) {
   if (!context) throw Core::Common::ArgumentNullException("ctx");
   if (!pairing) throw Core::Common::ArgumentNullException("pairing");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
-  if (!colors) throw Core::Common::ArgumentNullException("colors");
+  if (!settings.Colors) throw Core::Common::ArgumentNullException("colors");
   Core::Matching::Pairings::Validate(*pairing, static_cast<int>(context->FilesA.size()),
                                      static_cast<int>(context->FilesB.size()), "pairing");
-  const auto& opts = options ? *options : context->Options();
-  if (log) {
-    log(LogEntry{Loc::Get("Log.FolderStart")});
-    log(LogEntry{"A: " + context->FolderA});
-    log(LogEntry{"B: " + context->FolderB});
+  const auto& opts = settings.Options ? *settings.Options : context->Options();
+  if (settings.Log) {
+    settings.Log(LogEntry{Loc::Get("Log.FolderStart")});
+    settings.Log(LogEntry{"A: " + context->FolderA});
+    settings.Log(LogEntry{"B: " + context->FolderB});
   }
   double total = 0;
-  if (progress)
+  if (settings.Progress)
     for (const auto& c : *pairing)
       if (c.IsMatched()) total += FileBytes(context->FilesA[c.A]) + FileBytes(context->FilesB[c.B]);
-  WeightedProgressCursor cursor(progress, total, 0, 0.97);
+  WeightedProgressCursor cursor(settings.Progress, total, 0, 0.97);
   const std::string rootA = (fs::path(outputDir) / ("【A】" + DirName(context->FolderA))).string();
   const std::string rootB = (fs::path(outputDir) / ("【B】" + DirName(context->FolderB))).string();
-  if (writeOutputs) {
+  if (settings.WriteOutputs) {
     for (const auto* folder : {&outputDir, &rootA, &rootB})
       if (!Platform::CreateFolders(*folder, 0700))
         throw std::system_error(errno, std::generic_category(), "cannot create the result folder");
@@ -57,33 +56,34 @@ FolderComparisonResult FolderComparisonRunner::Execute(
   std::vector<std::string> outputs;
   // The index rows go to a temporary file of the report as pairs finish.
   std::optional<Excel::Report::TreeReportStream> index;
-  if (writeOutputs) index.emplace(context->FolderA, context->FolderB, outputDir, false, rootA, rootB);
+  if (settings.WriteOutputs) index.emplace(context->FolderA, context->FolderB, outputDir, false, rootA, rootB);
   std::vector<Excel::BookReadDiagnostics> diagnostics;
-  RunnerEnv env{opts,
-                outputDir,
-                Excel::OutputNaming::IdOf(outputDir),
-                *colors,
-                passwords,
-                cursor,
-                log,
-                outputs,
-                index ? &*index : nullptr,
-                diagnostics,
-                resetPaintedViews,
-                writeOutputs,
-                showLegend,
-                {},
-                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched),
-                {},
-                stream};
+  RunnerEnv env{
+      opts,
+      outputDir,
+      Excel::OutputNaming::IdOf(outputDir),
+      *settings.Colors,
+      settings.Passwords,
+      cursor,
+      settings.Log,
+      outputs,
+      index ? &*index : nullptr,
+      diagnostics,
+      settings.ResetPaintedViews,
+      settings.WriteOutputs,
+      settings.ShowLegend,
+      {},
+      settings.CompareMatched ? settings.CompareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched),
+      {},
+      settings.Stream};
   // A streamed run keeps no pair: its result line comes from the marks as they pass.
   Core::Comparison::TwoWayMarkTally tally;
-  if (stream)
-    env.Stream.PairDone = [&tally, &stream](const Core::Comparison::BookPairComparison& pair) {
+  if (settings.Stream)
+    env.Stream.PairDone = [&tally, &settings](const Core::Comparison::BookPairComparison& pair) {
       tally.Add(Core::Comparison::TwoWayMarks::Of(pair));
-      stream.PairDone(pair);
+      settings.Stream.PairDone(pair);
     };
-  RunnerScaffold::LogSection(log, "Log.ComparingFiles");
+  RunnerScaffold::LogSection(settings.Log, "Log.ComparingFiles");
   FilePairBatch batch{*pairing,
                       context->FilesA,
                       context->FilesB,
@@ -100,25 +100,28 @@ FolderComparisonResult FolderComparisonRunner::Execute(
                       false};
   Core::Comparison::FolderComparison comparison{
       Core::Comparison::SharedList<Core::Comparison::BookPairComparison>(FilePairBatch::CompareFilePairs(batch, env))};
-  if (log) {
-    log(LogEntry{""});
-    const auto mark = stream ? Core::Comparison::TwoWayMark{tally.Content(), Core::Comparison::TwoWayNaming::Same}
-                             : Core::Comparison::TwoWayMarks::Of(comparison);
-    log(LogEntry{ProgressText::ResultLine("Line.FolderResult", TwoWayCliText::Format(mark))});
+  if (settings.Log) {
+    settings.Log(LogEntry{""});
+    const auto mark = settings.Stream
+                          ? Core::Comparison::TwoWayMark{tally.Content(), Core::Comparison::TwoWayNaming::Same}
+                          : Core::Comparison::TwoWayMarks::Of(comparison);
+    settings.Log(LogEntry{ProgressText::ResultLine("Line.FolderResult", TwoWayCliText::Format(mark))});
   }
   auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
   if (context->FuzzyMatchingFellBack) merged = merged.WithFuzzyFallbackFolder(std::nullopt);
   if (opts.CompareByFormula) merged = merged.WithoutUncachedFormulas();
   RunnerScaffold::LogPaintedRootsAndNotices(
-      log, merged, false, writeOutputs ? std::optional(std::vector<std::string>{rootA, rootB}) : std::nullopt);
-  if (!writeOutputs) {
-    if (progress) progress->Report(1.0);
-    RunnerScaffold::LogSection(log, "Log.Done");
+      settings.Log, merged, false,
+      settings.WriteOutputs ? std::optional(std::vector<std::string>{rootA, rootB}) : std::nullopt);
+  if (!settings.WriteOutputs) {
+    if (settings.Progress) settings.Progress->Report(1.0);
+    RunnerScaffold::LogSection(settings.Log, "Log.Done");
     return FolderComparisonResult{comparison,   {},     std::nullopt,         std::nullopt,
                                   std::nullopt, merged, env.RejectedPasswords};
   }
   const std::string report = RunnerScaffold::WriteReport(
-      outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, progress, log);
+      outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, settings.Progress,
+      settings.Log);
   return FolderComparisonResult{comparison, outputs, report, rootA, rootB, merged, env.RejectedPasswords};
 }
 

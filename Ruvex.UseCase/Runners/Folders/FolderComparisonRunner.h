@@ -23,6 +23,7 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonContext.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonResult.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderRunSettings.h"
 #include "Ruvex.UseCase/Runners/Folders/MatchedBook.h"
 #include "Ruvex.UseCase/Runners/Folders/ReadFailure.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
@@ -47,12 +48,7 @@ class FolderComparisonRunner {
   // result folder `outputDir`. Absent options: the context's. With `stream`,
   // the pairs and copies go to it as they come and the result lists neither.
   static FolderComparisonResult Execute(const FolderComparisonContext* context, const Core::Matching::Pairing* pairing,
-                                        const std::string& outputDir, const Excel::PaintColors* colors,
-                                        const PasswordMap* passwords, Core::Common::IProgress* progress,
-                                        const LogSink& log,
-                                        const std::optional<Core::Comparison::ComparisonOptions>& options,
-                                        bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                        const MatchedPairStep& compareMatched = {}, const RunStream& stream = {});
+                                        const std::string& outputDir, const FolderRunSettings& settings);
   // Reads both files of a matched pair (a side that cannot be read makes the
   // pair unread: both files copied as they are), compares them with the user's
   // sheet edit when there is one, and paints both copies as `spec` names them.

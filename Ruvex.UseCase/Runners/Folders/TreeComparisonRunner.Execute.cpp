@@ -260,91 +260,90 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
 }
 
 TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* context, const std::string& outputDir,
-                                                   const Excel::PaintColors* colors, const PasswordMap* passwords,
-                                                   Core::Common::IProgress* progress, const LogSink& log,
-                                                   const std::optional<Core::Comparison::ComparisonOptions>& options,
-                                                   bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                                   const MatchedPairStep& compareMatched, const RunStream& stream) {
+                                                   const FolderRunSettings& settings) {
   if (!context) throw Core::Common::ArgumentNullException("ctx");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
-  if (!colors) throw Core::Common::ArgumentNullException("colors");
-  const auto& opts = options ? *options : context->Options();
+  if (!settings.Colors) throw Core::Common::ArgumentNullException("colors");
+  const auto& opts = settings.Options ? *settings.Options : context->Options();
   const std::string& topA = context->DirA->Path();
   const std::string& topB = context->DirB->Path();
-  if (log) {
-    log(LogEntry{Loc::Get("Log.TreeStart")});
-    log(LogEntry{"A: " + topA});
-    log(LogEntry{"B: " + topB});
+  if (settings.Log) {
+    settings.Log(LogEntry{Loc::Get("Log.TreeStart")});
+    settings.Log(LogEntry{"A: " + topA});
+    settings.Log(LogEntry{"B: " + topB});
   }
-  WeightedProgressCursor cursor(progress, progress ? SumMatchedBytes(*context) : 0, 0, 0.97);
+  WeightedProgressCursor cursor(settings.Progress, settings.Progress ? SumMatchedBytes(*context) : 0, 0, 0.97);
   const std::string rootA = (fs::path(outputDir) / ("【A1】" + FolderComparisonRunner::DirName(topA))).string();
   const std::string rootB = (fs::path(outputDir) / ("【B1】" + FolderComparisonRunner::DirName(topB))).string();
-  if (writeOutputs)
+  if (settings.WriteOutputs)
     for (const auto* folder : {&outputDir, &rootA, &rootB})
       if (!Platform::CreateFolders(*folder, 0700))
         throw std::system_error(errno, std::generic_category(), "cannot create the result folder");
   std::vector<std::string> outputs;
   // The index rows go to a temporary file of the report as the walk goes on.
   std::optional<Excel::Report::TreeReportStream> index;
-  if (writeOutputs) index.emplace(topA, topB, outputDir, true, rootA, rootB);
+  if (settings.WriteOutputs) index.emplace(topA, topB, outputDir, true, rootA, rootB);
   std::vector<Excel::BookReadDiagnostics> diagnostics;
   int counter = 1;
-  RunnerEnv env{opts,
-                outputDir,
-                Excel::OutputNaming::IdOf(outputDir),
-                *colors,
-                passwords,
-                cursor,
-                log,
-                outputs,
-                index ? &*index : nullptr,
-                diagnostics,
-                resetPaintedViews,
-                writeOutputs,
-                showLegend,
-                {},
-                compareMatched ? compareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched),
-                {},
-                stream};
+  RunnerEnv env{
+      opts,
+      outputDir,
+      Excel::OutputNaming::IdOf(outputDir),
+      *settings.Colors,
+      settings.Passwords,
+      cursor,
+      settings.Log,
+      outputs,
+      index ? &*index : nullptr,
+      diagnostics,
+      settings.ResetPaintedViews,
+      settings.WriteOutputs,
+      settings.ShowLegend,
+      {},
+      settings.CompareMatched ? settings.CompareMatched : MatchedPairStep(&FolderComparisonRunner::CompareMatched),
+      {},
+      settings.Stream};
   // A streamed run keeps no pair: the tree's mark and the folders' differences come from the pairs as they pass.
   StreamedMarks streamed;
-  if (stream)
-    env.Stream.PairDone = [&streamed, &stream](const BookPairComparison& pair) {
+  if (settings.Stream)
+    env.Stream.PairDone = [&streamed, &settings](const BookPairComparison& pair) {
       streamed.Tree.Add(Core::Comparison::TwoWayMarks::Of(pair));
       if (!pair.Comparison || pair.Comparison->HasDiff()) streamed.LevelDiffers = true;
-      stream.PairDone(pair);
+      settings.Stream.PairDone(pair);
     };
-  RunnerScaffold::LogSection(log, "Log.ComparingFiles");
+  RunnerScaffold::LogSection(settings.Log, "Log.ComparingFiles");
   TreeComparison tree;
   {
     auto virtualPaths = FolderComparisonRunner::BeginVirtualPaths();
     bool hasDiff = false;
     BeginTreeLevel(env, nullptr);
     tree = ExecuteNode(*context, env, rootA, rootB, "1", counter, 0, RootLabel(topA), RootLabel(topB),
-                       stream ? &streamed : nullptr, hasDiff);
+                       settings.Stream ? &streamed : nullptr, hasDiff);
     EndTreeLevel(env);
   }
-  if (stream && stream.OutputWritten)
-    for (const auto& path : outputs) stream.OutputWritten(path);
-  if (stream) outputs.clear();
-  if (log) {
-    log(LogEntry{""});
-    const auto mark = stream
+  if (settings.Stream && settings.Stream.OutputWritten)
+    for (const auto& path : outputs) settings.Stream.OutputWritten(path);
+  if (settings.Stream) outputs.clear();
+  if (settings.Log) {
+    settings.Log(LogEntry{""});
+    const auto mark = settings.Stream
                           ? Core::Comparison::TwoWayMark{streamed.Tree.Content(), Core::Comparison::TwoWayNaming::Same}
                           : Core::Comparison::TwoWayMarks::Of(tree);
-    log(LogEntry{ProgressText::ResultLine("Line.TreeResult", TwoWayCliText::Format(mark))});
+    settings.Log(LogEntry{ProgressText::ResultLine("Line.TreeResult", TwoWayCliText::Format(mark))});
   }
   auto merged = Excel::BookReadDiagnostics::MergeAll(diagnostics);
   if (opts.CompareByFormula) merged = merged.WithoutUncachedFormulas();
   RunnerScaffold::LogPaintedRootsAndNotices(
-      log, merged, false, writeOutputs ? std::optional(std::vector<std::string>{rootA, rootB}) : std::nullopt);
-  if (!writeOutputs) {
-    if (progress) progress->Report(1.0);
-    RunnerScaffold::LogSection(log, "Log.Done");
+      settings.Log, merged, false,
+      settings.WriteOutputs ? std::optional(std::vector<std::string>{rootA, rootB}) : std::nullopt);
+  if (!settings.WriteOutputs) {
+    if (settings.Progress) settings.Progress->Report(1.0);
+    RunnerScaffold::LogSection(settings.Log, "Log.Done");
     return TreeComparisonResult{tree, {}, std::nullopt, std::nullopt, std::nullopt, merged, env.RejectedPasswords};
   }
   const std::string report = RunnerScaffold::WriteReport(
-      outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, progress, log);
+      outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, settings.Progress,
+      settings.Log);
   return TreeComparisonResult{tree, outputs, report, rootA, rootB, merged, env.RejectedPasswords};
 }
 

@@ -16,6 +16,7 @@
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.UseCase/RunLog/LogEntry.h"
 #include "Ruvex.UseCase/Runners/Folders/DirInfo.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderRunSettings.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonContext.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonResult.h"
@@ -41,11 +42,7 @@ class TreeComparisonRunner {
   // With `stream`, the pairs, copies and folder levels go to it as they come
   // and the result holds no comparison and no copies.
   static TreeComparisonResult Execute(TreeComparisonContext* context, const std::string& outputDir,
-                                      const Excel::PaintColors* colors, const PasswordMap* passwords,
-                                      Core::Common::IProgress* progress, const LogSink& log,
-                                      const std::optional<Core::Comparison::ComparisonOptions>& options,
-                                      bool resetPaintedViews, bool writeOutputs, bool showLegend,
-                                      const MatchedPairStep& compareMatched = {}, const RunStream& stream = {});
+                                      const FolderRunSettings& settings);
   // Whether both trees still hold the same folders and files as the context.
   static bool StructureUnchanged(const std::string& folderA, const std::string& folderB,
                                  const TreeComparisonContext* context);

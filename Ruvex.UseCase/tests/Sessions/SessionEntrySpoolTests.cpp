@@ -66,9 +66,10 @@ SpoolRun RunSpoolFixtureFolders(const std::string& out, const RunStream& stream)
     }
   }
   SpoolRun run;
-  run.Result = FolderComparisonRunner::Execute(
-      context.get(), &pairing, out, &Ruvex::Excel::PaintColors::Default(), nullptr, nullptr,
-      [&](const LogEntry& entry) { run.Log.push_back(entry.Text); }, std::nullopt, false, true, false, {}, stream);
+  run.Result = FolderComparisonRunner::Execute(context.get(), &pairing, out,
+                                               {.Colors = &Ruvex::Excel::PaintColors::Default(),
+                                                .Log = [&](const LogEntry& entry) { run.Log.push_back(entry.Text); },
+                                                .Stream = stream});
   return run;
 }
 

@@ -74,9 +74,10 @@ struct TreeSpoolRun {
 TreeSpoolRun RunTreeSpoolFixture(const TreeSpoolFixtureTree& tree, const std::string& out, const RunStream& stream) {
   TreeComparisonContext context(tree.DirA, tree.DirB, {});
   TreeSpoolRun run;
-  run.Result = TreeComparisonRunner::Execute(
-      &context, out, &Ruvex::Excel::PaintColors::Default(), nullptr, nullptr,
-      [&](const LogEntry& entry) { run.Log.push_back(entry.Text); }, std::nullopt, false, true, false, {}, stream);
+  run.Result = TreeComparisonRunner::Execute(&context, out,
+                                             {.Colors = &Ruvex::Excel::PaintColors::Default(),
+                                              .Log = [&](const LogEntry& entry) { run.Log.push_back(entry.Text); },
+                                              .Stream = stream});
   return run;
 }
 

@@ -232,7 +232,9 @@ TEST(ProductLineCostModel, GainlessPredicateLeftOutOnlyWhereNoPairPassesIt) {
     for (const auto& x : problem.LinesA)
       for (const auto& y : problem.LinesB)
         anyPasses = anyPasses || ProductLineCostModel::AllowGainlessMatch(*x, *y, true, columns);
-    if (anyPasses) ASSERT_TRUE(static_cast<bool>(problem.AllowGainlessMatch)) << round;
+    if (anyPasses) {
+      ASSERT_TRUE(static_cast<bool>(problem.AllowGainlessMatch)) << round;
+    }
     if (!problem.AllowGainlessMatch) continue;
     for (const auto& x : problem.LinesA)
       for (const auto& y : problem.LinesB)

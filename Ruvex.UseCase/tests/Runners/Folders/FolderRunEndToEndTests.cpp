@@ -23,9 +23,8 @@ TEST(FolderRunEndToEnd, ComparesPaintsAndKeepsGoingPastAnUnreadableFile) {
   TempFolder dir;
   const std::string out = dir / "20260102-030405-006-bcd9";
   const auto context = FolderComparisonRunner::Prepare(EndToEndFixture("folders/A"), EndToEndFixture("folders/B"), {});
-  const auto result =
-      FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(),
-                                      nullptr, nullptr, {}, std::nullopt, false, true, false);
+  const auto result = FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out,
+                                                      {.Colors = &Ruvex::Excel::PaintColors::Default()});
   ASSERT_EQ(result.Comparison.BookPairs.size(), 5u);
   const auto& pairs = *result.Comparison.BookPairs;
   ASSERT_TRUE(pairs[0].Comparison);  // Book.xlsx: one changed cell

@@ -69,9 +69,11 @@ TEST(FolderRun, OneSidedFilesCopiedUnreadPairsReportedAndTheRunGoesOn) {
   const auto context = FolderComparisonRunner::Prepare(RunFixture("folders/A"), RunFixture("folders/B"), {});
   std::vector<LogEntry> log;
   RecordingPairStep step;
-  const auto result = FolderComparisonRunner::Execute(
-      context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(), nullptr, nullptr,
-      [&](const LogEntry& e) { log.push_back(e); }, std::nullopt, false, true, true, step);
+  const auto result = FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out,
+                                                      {.Colors = &Ruvex::Excel::PaintColors::Default(),
+                                                       .Log = [&](const LogEntry& e) { log.push_back(e); },
+                                                       .ShowLegend = true,
+                                                       .CompareMatched = step});
   // Similar names pair too (OnlyA with OnlyB, Sales 2024 with Sales 2025).
   EXPECT_EQ(*step.Seen, (std::vector<std::string>{"【A-1】Book.xlsx", "【A-2】Broken.xlsx", "【A-3】OnlyA.xlsx",
                                                   "【A-4】Sales 2024.xlsx", "【A-5】Same.xlsx"}));
@@ -109,9 +111,9 @@ TEST(FolderRun, OneSidedFilesAreCopiedAfterThePairsInDisplayOrder) {
   exact.EnableFuzzyNameMatching = false;
   const auto context = FolderComparisonRunner::Prepare(RunFixture("folders/A"), RunFixture("folders/B"), exact);
   RecordingPairStep step;
-  const auto result =
-      FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(),
-                                      nullptr, nullptr, {}, std::nullopt, false, true, true, step);
+  const auto result = FolderComparisonRunner::Execute(
+      context.get(), &context->AutoPairing, out,
+      {.Colors = &Ruvex::Excel::PaintColors::Default(), .ShowLegend = true, .CompareMatched = step});
   EXPECT_EQ(*step.Seen, (std::vector<std::string>{"【A-1】Book.xlsx", "【A-2】Broken.xlsx", "【A-5】Same.xlsx"}));
   EXPECT_TRUE(fs::exists(out + "/【A】A/【bcd9】【A-3】OnlyA.xlsx"));
   EXPECT_TRUE(fs::exists(out + "/【A】A/【bcd9】【A-4】Sales 2024.xlsx"));
@@ -127,9 +129,12 @@ TEST(FolderRun, OutputsOffCreateNothing) {
   const auto context = FolderComparisonRunner::Prepare(RunFixture("folders/A"), RunFixture("folders/B"), {});
   std::vector<double> progress;
   Ruvex::Core::Common::ProgressFunction sink([&](double v) { progress.push_back(v); });
-  const auto result =
-      FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(),
-                                      nullptr, &sink, {}, std::nullopt, false, false, true, RecordingPairStep{});
+  const auto result = FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out,
+                                                      {.Colors = &Ruvex::Excel::PaintColors::Default(),
+                                                       .Progress = &sink,
+                                                       .WriteOutputs = false,
+                                                       .ShowLegend = true,
+                                                       .CompareMatched = RecordingPairStep{}});
   EXPECT_FALSE(fs::exists(out));
   EXPECT_TRUE(result.OutputPaths.empty());
   EXPECT_EQ(result.ReportPath, std::nullopt);
@@ -146,8 +151,9 @@ TEST(TreeRun, FolderIdsOneSidedSubtreesAndLinksNotEntered) {
   const std::string out = dir / kRunFolder;
   auto context = TreeComparisonRunner::Prepare(dir / "t/A", dir / "t/B", {});
   RecordingPairStep step;
-  const auto result = TreeComparisonRunner::Execute(context.get(), out, &Ruvex::Excel::PaintColors::Default(), nullptr,
-                                                    nullptr, {}, std::nullopt, false, true, true, step);
+  const auto result = TreeComparisonRunner::Execute(
+      context.get(), out,
+      {.Colors = &Ruvex::Excel::PaintColors::Default(), .ShowLegend = true, .CompareMatched = step});
   EXPECT_EQ(*step.Seen,
             (std::vector<std::string>{"【A1-1】top.xlsx", "【A2-1】x.xlsx", "【A3-1】deep.xlsx", "【A4-1】y.xlsx"}));
   const std::string rootB = out + "/【B1】B";
@@ -176,8 +182,8 @@ TEST(TreeRun, UnreadableSubfolderIsMirroredWithItsNotice) {
   auto a = std::make_shared<DirInfo>(realA->Path(), realA->Files(), subsA);
   TreeComparisonContext context(a, realB, {});
   RecordingPairStep step;
-  const auto result = TreeComparisonRunner::Execute(&context, out, &Ruvex::Excel::PaintColors::Default(), nullptr,
-                                                    nullptr, {}, std::nullopt, false, true, true, step);
+  const auto result = TreeComparisonRunner::Execute(
+      &context, out, {.Colors = &Ruvex::Excel::PaintColors::Default(), .ShowLegend = true, .CompareMatched = step});
   ASSERT_EQ(result.Comparison.DirPairs.size(), 3u);
   const auto& y = (*result.Comparison.DirPairs)[1];
   EXPECT_EQ(y.Error, "Could not read A: The folder cannot be accessed");

@@ -145,9 +145,8 @@ TEST(IndexReportLinks, FolderRunLinksEveryRowToItsCopyAndBack) {
   TempFolder dir;
   const std::string out = dir / "20260102-030405-006-bcd9";
   const auto context = FolderComparisonRunner::Prepare(LinkFixture("folders/A"), LinkFixture("folders/B"), {});
-  const auto result =
-      FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out, &Ruvex::Excel::PaintColors::Default(),
-                                      nullptr, nullptr, {}, std::nullopt, false, true, false);
+  const auto result = FolderComparisonRunner::Execute(context.get(), &context->AutoPairing, out,
+                                                      {.Colors = &Ruvex::Excel::PaintColors::Default()});
   ASSERT_TRUE(result.ReportPath);
   // Broken.xlsx cannot be read on side A: its plain copy is kept but not offered as a result.
   ExpectIndexLinksEveryCopy(out, *result.ReportPath, {"【A】A/【bcd9】【A-2】Broken.xlsx"});
@@ -158,8 +157,8 @@ TEST(IndexReportLinks, TreeRunLinksEveryRowToItsCopyAndBack) {
   TempFolder dir;
   const std::string out = dir / "20260102-030405-006-bcd9";
   auto context = TreeComparisonRunner::Prepare(LinkFixture("tree/A"), LinkFixture("tree/B"), {});
-  const auto result = TreeComparisonRunner::Execute(context.get(), out, &Ruvex::Excel::PaintColors::Default(), nullptr,
-                                                    nullptr, {}, std::nullopt, false, true, false);
+  const auto result =
+      TreeComparisonRunner::Execute(context.get(), out, {.Colors = &Ruvex::Excel::PaintColors::Default()});
   ASSERT_TRUE(result.ReportPath);
   ExpectIndexLinksEveryCopy(out, *result.ReportPath);
 }

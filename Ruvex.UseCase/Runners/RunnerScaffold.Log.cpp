@@ -1,11 +1,8 @@
+// The log steps of RunnerScaffold: section headings, the result lines of the
+// stages of a workbook comparison, and the read and paint notices.
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
-#include <filesystem>
-#include <new>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
@@ -21,39 +18,11 @@ namespace Ruvex::UseCase {
 
 using Core::Comparison::BookComparison;
 using Core::Comparison::BookComparisonStage;
-using Core::Comparison::SheetComparison;
 using Core::Comparison::TwoWayMarks;
 using Core::Comparison::UnreadPart;
-using Core::Comparison::UnreadStyles;
 using Localization::Loc;
 
 namespace {
-
-// 1462 days lie between the 1900 and the 1904 date systems.
-constexpr double kDateSystemShiftDays = 1462;
-
-// A number as invariant text: blanks around it, a sign, a decimal point and
-// an exponent allowed; thousands separators not.
-std::optional<double> InvariantNumberOf(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
-    return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return negative ? -value : value;
-}
-
-std::optional<std::string> FileNameOf(const std::optional<std::string>& path) {
-  if (!path) return std::nullopt;
-  return std::filesystem::path(*path).filename().string();
-}
 
 template <class Units>
 std::vector<std::string> CodeRows(const Units& units) {
@@ -162,81 +131,6 @@ void RunnerScaffold::LogPaintedRootsAndNotices(const LogSink& log, const Diagnos
 void RunnerScaffold::LogUncomparedCharts(const LogSink& log, const Diagnostics& diagnostics) {
   if (!log) return;
   if (auto notice = ReadNotices::UncomparedChartsNotice(diagnostics)) log(LogEntry{std::move(*notice)});
-}
-
-RunnerScaffold::ItemGroups RunnerScaffold::UncomparedChartPairs(const BookComparison& book, const std::string& sideA,
-                                                                const std::string& pathA, const std::string& sideB,
-                                                                const std::string& pathB) {
-  ItemGroups groups;
-  for (const auto& pair : *book.SheetPairs) {
-    if (!pair.Comparison || !pair.Comparison->ChartsUncompared) continue;
-    groups.push_back({Excel::DiagnosticItem{sideA, pathA, pair.NameA, std::nullopt, std::nullopt},
-                      Excel::DiagnosticItem{sideB, pathB, pair.NameB, std::nullopt, std::nullopt}});
-  }
-  return groups;
-}
-
-bool RunnerScaffold::HasDateSystemShiftedDiff(const BookComparison& book) {
-  for (const auto& pair : *book.SheetPairs)
-    if (pair.Comparison && HasDateSystemShiftedDiff(*pair.Comparison)) return true;
-  return false;
-}
-
-bool RunnerScaffold::HasDateSystemShiftedDiff(const SheetComparison& sheet) {
-  for (const auto& cells : *sheet.DiffCells) {
-    const auto a = InvariantNumberOf(cells.A.Content());
-    const auto b = InvariantNumberOf(cells.B.Content());
-    if (a && b && std::abs(std::abs(*a - *b) - kDateSystemShiftDays) < 0.000001) return true;
-  }
-  return false;
-}
-
-std::optional<UnreadStyles> RunnerScaffold::UnreadStylesOf(const Diagnostics& diagnostics, const OptText& pathO,
-                                                           const OptText& pathA, const OptText& pathB) {
-  bool o = false, a = false, b = false;
-  for (const auto& item : *diagnostics.UnreadableStylesBookItems()) {
-    o = o || item.Side == "O";
-    a = a || item.Side == "A";
-    b = b || item.Side == "B";
-  }
-  return UnreadStylesOf(o, a, b, pathO, pathA, pathB);
-}
-
-std::optional<UnreadStyles> RunnerScaffold::UnreadStylesOf(bool unreadO, bool unreadA, bool unreadB,
-                                                           const OptText& pathO, const OptText& pathA,
-                                                           const OptText& pathB) {
-  std::string letters;
-  if (unreadO) letters += 'O';
-  if (unreadA) letters += 'A';
-  if (unreadB) letters += 'B';
-  if (letters.empty()) return std::nullopt;
-  return UnreadStyles{Core::Comparison::UnreadNote::NormalizeSides(letters), FileNameOf(pathO), FileNameOf(pathA),
-                      FileNameOf(pathB), false};
-}
-
-std::optional<UnreadStyles> RunnerScaffold::PairStyles(const std::optional<UnreadStyles>& styles, char side) {
-  if (!styles || !styles->Sides) return std::nullopt;
-  const auto has = [&](char letter) {
-    return std::find(styles->Sides->begin(), styles->Sides->end(), letter) != styles->Sides->end();
-  };
-  std::string letters;
-  if (has('O')) letters += 'A';
-  if (has(side)) letters += 'B';
-  if (letters.empty()) return std::nullopt;
-  return UnreadStyles{Core::Comparison::UnreadNote::NormalizeSides(letters), std::nullopt, styles->NameO,
-                      side == 'A' ? styles->NameA : styles->NameB, false};
-}
-
-int RunnerScaffold::FuzzyFallbacks(const StringMatcher* matcher) {
-  const auto* counter = dynamic_cast<const Core::Matching::IFuzzyFallbackCounter*>(matcher);
-  return counter ? counter->FuzzyFallbacks() : 0;
-}
-
-bool RunnerScaffold::ReportFuzzyFallback(int countBefore, const std::vector<const StringMatcher*>& matchers) {
-  std::vector<const Core::Matching::IFuzzyFallbackCounter*> counters;
-  for (const auto* matcher : matchers)
-    counters.push_back(dynamic_cast<const Core::Matching::IFuzzyFallbackCounter*>(matcher));
-  return ReportFuzzyFallbackOf(countBefore, counters);
 }
 
 }  // namespace Ruvex::UseCase
