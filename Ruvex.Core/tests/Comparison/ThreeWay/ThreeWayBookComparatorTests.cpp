@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
@@ -126,6 +128,62 @@ TEST(ThreeWayBookComparator, EventsComeInTheirProtocolOrder) {
   EXPECT_EQ((*result->Names)->front().Class, C::A);
   EXPECT_EQ((*result->Modules)->front().Result(), ThreeWayResult::BOnly);
   EXPECT_EQ(result->Result(), ThreeWayResult::Both);
+}
+
+// The charts stage is reported once whichever half found a chart: by the
+// origin-to-B comparison itself, or in its place before the next stage, or at
+// the end when no further stage runs; its partial result carries the charts.
+TEST(ThreeWayBookComparator, ChartsStageIsReportedOnceWhicheverHalfHasCharts) {
+  const auto charted = [](const char* tag) {
+    auto s = Tab("S1", "p");
+    Ruvex::Core::Testing::SetCharts(
+        *s, {Ruvex::Core::Testing::Chart(0, 0, tag, {Ruvex::Core::Testing::Series("s", "A1:A2")})});
+    return s;
+  };
+  const BookExtras e = Extras();
+  struct Case {
+    const char* name;
+    bool chartInA, chartInB, extras;
+    std::vector<std::string> log;
+    std::optional<C> chartClass;
+  };
+  const std::vector<Case> cases{
+      {"chart in A, no extras", true, false, false, {"sheet S1", "start Charts", "done Charts 1"}, C::A},
+      {"chart in A, with extras",
+       true,
+       false,
+       true,
+       {"sheet S1", "start Charts", "done Charts 1", "start Names", "done Names 1", "start Macros", "done Macros 1",
+        "start Queries", "done Queries 1"},
+       C::A},
+      {"chart in B, no extras", false, true, false, {"sheet S1", "start Charts", "done Charts 1"}, C::B},
+      {"charts in both, no extras", true, true, false, {"sheet S1", "start Charts", "done Charts 1"}, C::Same},
+      {"no charts, no extras", false, false, false, {"sheet S1"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;
+    ThreeWayBookComparator::Callbacks callbacks;
+    callbacks.OnSheet = [&](const ThreeWayUnitComparison& u) { log.push_back("sheet " + *u.NameO); };
+    callbacks.OnStageStart = [&](BookComparisonStage s) { log.push_back(std::string("start ") + StageName(s)); };
+    callbacks.OnStageDone = [&](BookComparisonStage s, const ThreeWayBookComparison::Ptr& partial) {
+      log.push_back(std::string("done ") + StageName(s) + " " +
+                    std::to_string(partial->Sheets->front().Contents->Charts.size()));
+    };
+    const auto result = ThreeWayBookComparator::Compare({.O = Book({Tab("S1", "p")}),
+                                                         .A = Book({c.chartInA ? charted("t") : Tab("S1", "p")}),
+                                                         .B = Book({c.chartInB ? charted("t") : Tab("S1", "p")}),
+                                                         .ExtrasO = c.extras ? &e : nullptr,
+                                                         .ExtrasA = c.extras ? &e : nullptr,
+                                                         .ExtrasB = c.extras ? &e : nullptr},
+                                                        ComparisonOptions{}, nullptr, callbacks);
+    EXPECT_EQ(log, c.log);
+    const auto& charts = result->Sheets->front().Contents->Charts;
+    ASSERT_EQ(charts.size(), c.chartClass ? 1u : 0u);
+    if (c.chartClass) {
+      EXPECT_EQ(charts->front().Class, *c.chartClass);
+    }
+  }
 }
 
 TEST(ThreeWayBookComparator, IdenticalBooksHaveNoClasses) {

@@ -390,7 +390,7 @@ bool InSheetOrder(const SharedList<ThreeWayLineChange>& changes) {
 TEST(ThreeWaySheetOracle, ClassesAgreeWithTheCompositionTablesOnRandomEdits) {
   std::mt19937 random(20240611);
   int cellChanges = 0, lineChanges = 0, additions = 0, same = 0, conflicts = 0;
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 4000; ++round) {
     const std::size_t rows = 2 + random() % 6, columns = 2 + random() % 3;
     Grid origin;
     for (std::size_t r = 0; r < rows; ++r) origin.push_back(RandomLine(random, columns));
