@@ -2,9 +2,11 @@
 // sheets: an origin, and two sides each with 1% of the cells changed, 0.3% of
 // the rows inserted and 0.3% deleted and one block of 100 rows moved, and some
 // rows that both sides edited (the same change on half of them, different
-// changes on the others). The two-way SheetComparator on the origin and side A,
-// in the same run, is the yardstick: the three-way comparison runs two such
-// comparisons and composes them. Run each alone for its peak memory:
+// changes on the others). The two-way SheetComparator on the origin and side A
+// (and on the origin and side B), in the same run, is the yardstick: the
+// three-way comparison runs two such comparisons and composes them. The CPU
+// column is the whole process's, which a busy machine disturbs less than the
+// wall clock. Run each alone for its peak memory:
 //   ThreeWaySheetBench --benchmark_filter=ThreeWaySheets
 //   ThreeWaySheetBench --benchmark_filter=TwoWaySheets
 
@@ -94,7 +96,7 @@ void TwoWaySheets(benchmark::State& state) {
   const double dataMegabytes = PeakMegabytes();
   SheetComparison::Ptr result;
   for (auto _ : state) {
-    result = SheetComparator::Compare(sheets.o, sheets.a, ComparisonOptions{});
+    result = SheetComparator::Compare(sheets.o, state.range(0) == 0 ? sheets.a : sheets.b, ComparisonOptions{});
     benchmark::DoNotOptimize(result);
   }
   state.counters["changed_cells"] = static_cast<double>(result->DiffCells.size());
@@ -120,5 +122,12 @@ void Composition(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Composition)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(TwoWaySheets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(ThreeWaySheets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Argument 0 compares the origin with A, 1 with B: the two halves of the three-way comparison.
+BENCHMARK(TwoWaySheets)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+BENCHMARK(ThreeWaySheets)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(3);
