@@ -18,6 +18,9 @@ ArgumentException::ArgumentException(std::string_view paramName, std::string_vie
 ArgumentNullException::ArgumentNullException(std::string_view paramName)
     : ArgumentException(paramName, "Value cannot be null.") {}
 
+ArgumentNullException::ArgumentNullException(std::string_view paramName, std::string_view message)
+    : ArgumentException(paramName, message) {}
+
 ArgumentOutOfRangeException::ArgumentOutOfRangeException(std::string_view paramName, std::string_view message)
     : std::out_of_range(Describe(paramName, message.empty() ? "Value is out of range." : message)),
       paramName_(paramName),

@@ -23,6 +23,7 @@ class ArgumentException : public std::invalid_argument {
 class ArgumentNullException : public ArgumentException {
  public:
   explicit ArgumentNullException(std::string_view paramName);
+  ArgumentNullException(std::string_view paramName, std::string_view message);
 };
 
 class ArgumentOutOfRangeException : public std::out_of_range {
