@@ -226,7 +226,8 @@ void ZipArchive::Index() {
     ZipEntryInfo info;
     info.Name = st.name;
     info.Index = static_cast<std::uint64_t>(i);
-    info.Size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    info.SizeKnown = (st.valid & ZIP_STAT_SIZE) != 0;
+    info.Size = info.SizeKnown ? st.size : 0;
     info.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
@@ -258,7 +259,22 @@ const ZipEntryInfo* ZipArchive::FindIgnoringCase(std::string_view name) const {
   return it == folded_->end() ? nullptr : &entries_[it->second];
 }
 
+std::uint64_t ZipArchive::ReadLimit(const ZipEntryInfo& entry, std::uint64_t limit) {
+  if (!entry.SizeKnown) return limit;
+  if (entry.Size > limit) {
+    throw InvalidDataException("zip entry '" + entry.Name + "' declares " + std::to_string(entry.Size) +
+                               " bytes, more than " + std::to_string(limit));
+  }
+  if (entry.Size > LargeEntryBytes && entry.Size / MaxLargeEntryRatio > entry.CompressedSize) {
+    throw InvalidDataException("zip entry '" + entry.Name + "' would inflate " + std::to_string(entry.CompressedSize) +
+                               " bytes to " + std::to_string(entry.Size) + " (a zip bomb)");
+  }
+  // Data past the declared size is damaged: stop there, not at the limit.
+  return entry.Size;
+}
+
 std::unique_ptr<ZipEntryReader> ZipArchive::Open(const ZipEntryInfo& entry, std::uint64_t limit) const {
+  limit = ReadLimit(entry, limit);
   zip_file_t* file = zip_fopen_index(archive_, entry.Index, entry.PlainDeflate ? ZIP_FL_COMPRESSED : 0);
   if (!file) {
     throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " + zip_strerror(archive_));
@@ -270,6 +286,7 @@ std::unique_ptr<ZipEntryReader> ZipArchive::Open(const ZipEntryInfo& entry, std:
 
 std::unique_ptr<ZipEntryReader> ZipArchive::OpenCompressed(const ZipEntryInfo& entry, std::uint64_t limit) const {
   if (!entry.PlainDeflate) throw std::invalid_argument("entry: not a plain deflated entry");
+  limit = ReadLimit(entry, limit);
   zip_file_t* file = zip_fopen_index(archive_, entry.Index, ZIP_FL_COMPRESSED);
   if (!file) {
     throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " + zip_strerror(archive_));
@@ -279,12 +296,10 @@ std::unique_ptr<ZipEntryReader> ZipArchive::OpenCompressed(const ZipEntryInfo& e
 }
 
 std::string ZipArchive::ReadAll(const ZipEntryInfo& entry, std::uint64_t limit) const {
-  if (entry.Size > limit) {
-    throw InvalidDataException("zip entry '" + entry.Name + "' is larger than " + std::to_string(limit) + " bytes");
-  }
   auto reader = Open(entry, limit);
   std::string data;
-  data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(entry.Size, limit)));
+  // The declared size is a claim: room beyond 64 MiB is made as data arrives.
+  data.resize(static_cast<std::size_t>(std::min<std::uint64_t>({entry.Size, limit, 64ull << 20})));
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) {

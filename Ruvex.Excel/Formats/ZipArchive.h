@@ -1,8 +1,11 @@
 #pragma once
 // Read-only access to a zip archive (a workbook package): its entries in
 // archive order, lookup by name, and streaming of an entry's inflated bytes.
-// Every entry is read under a byte limit, so a small entry that inflates to
-// gigabytes is reported as damaged data instead of filling the memory.
+// Every entry is read under a byte limit and no further than the size it
+// declares, and an entry whose declared sizes make it a zip bomb (over the
+// limit, or a large one packed far tighter than any real part) is refused
+// before anything is inflated: a small file that would inflate to gigabytes is
+// reported as damaged data at once instead of costing time or memory.
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +26,7 @@ struct ZipEntryInfo {
   std::string Name;  // as stored; "\" is not rewritten here
   std::uint64_t Index = 0;
   std::uint64_t Size = 0;  // declared inflated size
+  bool SizeKnown = false;  // the archive declares Size
   std::uint64_t CompressedSize = 0;
   // The central directory's external file attributes (MS-DOS bits below,
   // a Unix mode in the upper 16 bits when the archiver wrote one).
@@ -74,6 +78,12 @@ class ZipArchive {
   // An inflated part larger than this is damaged data (a zip bomb, or a part no
   // spreadsheet application writes).
   static constexpr std::uint64_t DefaultEntryLimit = 4ull << 30;
+  // Deflate packs at most about 1032:1, and only runs of one repeated pattern
+  // come near that; package parts compress some 5:1 to 50:1. A part that
+  // declares more than LargeEntryBytes at a ratio above MaxLargeEntryRatio is a
+  // zip bomb (inflating it would take seconds), and refused unread.
+  static constexpr std::uint64_t LargeEntryBytes = 256ull << 20;
+  static constexpr std::uint64_t MaxLargeEntryRatio = 200;
 
   // Takes ownership of an open, readable file descriptor (closed also on failure).
   // Data that is no zip archive raises InvalidDataException.
@@ -90,10 +100,14 @@ class ZipArchive {
   // `name` ignoring case (ordinal, invariant upper-casing).
   const ZipEntryInfo* FindIgnoringCase(std::string_view name) const;
 
+  // The entry's inflated bytes. An entry that declares more than `limit`
+  // bytes, or a zip bomb's sizes, raises InvalidDataException here; its reader
+  // raises it as soon as the data passes `limit` or the declared size.
   std::unique_ptr<ZipEntryReader> Open(const ZipEntryInfo& entry, std::uint64_t limit = DefaultEntryLimit) const;
   // The deflated bytes of a PlainDeflate entry as stored, checked as they
-  // pass (damaged data, a bad checksum or more inflated bytes than `limit`
-  // raise InvalidDataException, as Open's reader does).
+  // pass (refused up front, damaged data, a bad checksum or more inflated
+  // bytes than `limit` or than declared raise InvalidDataException, as Open
+  // and its reader do).
   std::unique_ptr<ZipEntryReader> OpenCompressed(const ZipEntryInfo& entry,
                                                  std::uint64_t limit = DefaultEntryLimit) const;
   // The whole inflated entry; InvalidDataException beyond `limit` bytes.
@@ -102,6 +116,8 @@ class ZipArchive {
  private:
   ZipArchive(zip_t* archive, std::shared_ptr<const std::string> keepAlive);
   void Index();
+  // Refuses an entry by its declared sizes; gives the limit its reader keeps.
+  static std::uint64_t ReadLimit(const ZipEntryInfo& entry, std::uint64_t limit);
 
   zip_t* archive_;
   std::shared_ptr<const std::string> keepAlive_;

@@ -131,10 +131,10 @@ TEST(ZipTests, DamagedOrOversizedEntriesAreInvalidData) {
   auto good = std::make_shared<std::string>(sink.Take());
   auto zip = ZipArchive::FromBytes(good);
   EXPECT_THROW(zip->ReadAll(*zip->FindExact("big"), 1000), InvalidDataException);
-  auto reader = zip->Open(*zip->FindExact("big"), 5000);
   char buf[4096];
   EXPECT_THROW(
       {
+        auto reader = zip->Open(*zip->FindExact("big"), 5000);
         while (reader->Read(buf, sizeof buf) > 0) {
         }
       },
