@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,20 @@ class ZipArchive {
   // The whole inflated entry; InvalidDataException beyond `limit` bytes.
   std::string ReadAll(const ZipEntryInfo& entry, std::uint64_t limit) const;
 
+  // What readers derive from an entry once and share while the archive lives
+  // (parsed relationships, for one): `make` runs at most once per key that
+  // succeeds, and the value stays put. Keys name the kind of value.
+  template <class T, class Make>
+  const T& Derived(const std::string& key, Make make) const {
+    {
+      std::lock_guard lock(derivedLock_);
+      if (auto it = derived_.find(key); it != derived_.end()) return *static_cast<const T*>(it->second.get());
+    }
+    std::shared_ptr<const void> made = std::make_shared<const T>(make());
+    std::lock_guard lock(derivedLock_);
+    return *static_cast<const T*>(derived_.try_emplace(key, std::move(made)).first->second.get());
+  }
+
  private:
   ZipArchive(zip_t* archive, std::shared_ptr<const std::string> keepAlive);
   void Index();
@@ -124,6 +139,8 @@ class ZipArchive {
   std::vector<ZipEntryInfo> entries_;
   std::unordered_map<std::string, std::size_t> exact_;
   mutable std::optional<std::unordered_map<std::string, std::size_t>> folded_;
+  mutable std::mutex derivedLock_;
+  mutable std::unordered_map<std::string, std::shared_ptr<const void>> derived_;
 };
 
 // The entry's name with every "\" turned into "/".
