@@ -10,6 +10,7 @@
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Ooxml/PowerQuerySource.h"
 #include "Ruvex.Excel/Ooxml/VbaSource.h"
@@ -104,6 +105,7 @@ std::shared_ptr<const std::vector<T>> Guarded(std::string_view stepTag, Read rea
 
 BookExtras ExcelReader::ReadExtras(const std::string& path, const Password& password,
                                    BookReadDiagnostics& diagnostics) {
+  const Formats::ReadBudget::Scope budget;
   std::unique_ptr<LegacyXlsFile> legacy;
   bool determined = false;
   try {
@@ -150,16 +152,19 @@ BookExtras ExcelReader::ReadExtras(const std::string& path, const Password& pass
 std::vector<DefinedName> ExcelReader::ReadDefinedNames(const std::string& path, const Password& password,
                                                        std::vector<std::string>& scopeNotes) {
   scopeNotes.clear();
+  const Formats::ReadBudget::Scope budget;
   if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
   return ReadPackageDefinedNames(path, password, scopeNotes);
 }
 
 std::vector<VbaModule> ExcelReader::ReadVbaModules(const std::string& path, const Password& password) {
+  const Formats::ReadBudget::Scope budget;
   if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
   return ReadPackageVbaModules(path, password);
 }
 
 std::vector<PowerQuery> ExcelReader::ReadPowerQueries(const std::string& path, const Password& password) {
+  const Formats::ReadBudget::Scope budget;
   return WithPowerQueryPath(path, [&] {
     if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
     return ReadPackagePowerQueries(path, password);

@@ -1,10 +1,13 @@
 // Hostile workbooks end in a workbook error naming the file and the part,
-// with bounded work: zip bombs and crowded start tags.
+// with bounded work: zip bombs and crowded start tags; parts of millions of
+// tiny items stop at the read's memory budget.
 
 #include <gtest/gtest.h>
 
+#include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/tests/HostileInputs.h"
 #include "Ruvex.Localization/Loc.h"
 
@@ -60,6 +63,52 @@ TEST_F(HostileInputTests, CrowdedStartTagsAreCorruptParts) {
         {{"Sheet1", ""}}, {{kSheetPart, Testing::CrowdedTagWorksheet(100000, declarations)}});
     EXPECT_EQ(Refusal(Testing::ZipBytes(parts)), corrupt) << declarations;
   }
+}
+
+TEST_F(HostileInputTests, MemoryBombsStopAtTheReadBudget) {
+  const std::uint64_t limit = 16u << 20;
+  const Formats::ReadBudget::LimitOverride small(limit);
+  const auto sharedStrings = [] {
+    auto parts = Testing::MinimalPackage({{"Sheet1", ""}});
+    return Testing::PackageWithDeflatedPart(parts, "xl/sharedStrings.xml", Testing::TinySharedStrings(1u << 20));
+  }();
+  const std::string wideRows = Testing::PackageWithDeflatedSheet(Testing::WideRowsWorksheet(128));
+  for (const std::string* bytes : {&sharedStrings, &wideRows}) {
+    const std::string path = dir_.File("bomb" + std::to_string(++n_) + ".xlsx", *bytes);
+    BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+    bool uses1904 = false;
+    try {
+      ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904);
+      ADD_FAILURE() << "read without a failure";
+    } catch (const Core::Common::InsufficientMemoryException& e) {
+      // Refused at the budget: what was counted never passed it.
+      EXPECT_EQ(e.Available(), limit);
+      EXPECT_GT(e.Requested(), limit);
+    }
+  }
+  // An ordinary workbook reads under the same budget.
+  const auto parts =
+      Testing::MinimalPackage({{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"}});
+  const std::string path = dir_.File("plain.xlsx", Testing::ZipBytes(parts));
+  BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+  bool uses1904 = false;
+  EXPECT_EQ(ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904).size(), 1u);
+}
+
+TEST_F(HostileInputTests, ReadBudgetIsAShareOfTheMemoryTheProcessMayUse) {
+  const Core::Common::MemoryGuard::TotalOverride total(4ull << 30);
+  {
+    const Core::Common::MemoryGuard::AvailableOverride plenty(3ull << 30);
+    EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), 2ull << 30);
+  }
+  {
+    // Less available than half the total: the read gets what is available,
+    // less a tenth kept free.
+    const Core::Common::MemoryGuard::AvailableOverride scarce(1ull << 30);
+    EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), (1ull << 30) - (1ull << 30) / 10);
+  }
+  const Core::Common::MemoryGuard::AvailableOverride none(0);
+  EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), Formats::ReadBudget::MinimumLimit);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 
@@ -180,17 +181,19 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
 BookComparisonRunner::BookRead BookComparisonRunner::Read(const std::string& path, const ComparisonOptions& options,
                                                           const OptText& password, bool withExtras,
                                                           const std::optional<std::set<std::string>>& onlySheets) {
-  BookRead read;
-  Excel::ExcelReader::SheetFilter filter;
-  if (onlySheets) filter = [names = *onlySheets](const std::string& name) { return names.contains(name); };
-  read.Sheets =
-      Excel::ExcelReader::ReadSheets(path, options.CompareByFormula, password, read.Diagnostics, read.Uses1904, filter);
-  if (withExtras && options.CompareExtras) {
-    auto extraDiagnostics = Excel::BookReadDiagnostics::Empty();
-    read.Extras = Excel::ExcelReader::ReadExtras(path, password, extraDiagnostics);
-    read.Diagnostics = read.Diagnostics.Merge(extraDiagnostics);
-  }
-  return read;
+  return ReadingOutOfMemory(path, [&] {
+    BookRead read;
+    Excel::ExcelReader::SheetFilter filter;
+    if (onlySheets) filter = [names = *onlySheets](const std::string& name) { return names.contains(name); };
+    read.Sheets = Excel::ExcelReader::ReadSheets(path, options.CompareByFormula, password, read.Diagnostics,
+                                                 read.Uses1904, filter);
+    if (withExtras && options.CompareExtras) {
+      auto extraDiagnostics = Excel::BookReadDiagnostics::Empty();
+      read.Extras = Excel::ExcelReader::ReadExtras(path, password, extraDiagnostics);
+      read.Diagnostics = read.Diagnostics.Merge(extraDiagnostics);
+    }
+    return read;
+  });
 }
 
 std::unique_ptr<Core::Matching::IMatcher<std::string>> BookComparisonRunner::SheetNameMatcher(

@@ -20,6 +20,7 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 
@@ -81,9 +82,10 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   bool uses1904A = false;
   if (sameFile) {
     auto read = Excel::BookReadDiagnostics::Empty();
-    const auto sheets =
-        Excel::ExcelReader::ReadSheets(srcA, options.CompareByFormula, settings.PasswordA, read, uses1904A,
-                                       [&](const std::string& name) { return name == sheetA || name == sheetB; });
+    const auto sheets = ReadingOutOfMemory(srcA, [&] {
+      return Excel::ExcelReader::ReadSheets(srcA, options.CompareByFormula, settings.PasswordA, read, uses1904A,
+                                            [&](const std::string& name) { return name == sheetA || name == sheetB; });
+    });
     a = FindIn(sheets, sheetA, srcA, settings.PasswordA);
     b = FindIn(sheets, sheetB, srcB, settings.PasswordA);
     diagnostics = read.Labeled("A", srcA);
@@ -177,8 +179,10 @@ SheetComparisonRunner::SheetPtr SheetComparisonRunner::FindSheet(const std::stri
                                                                  bool byFormula, const OptText& password,
                                                                  Excel::BookReadDiagnostics& diagnostics,
                                                                  bool& uses1904) {
-  const auto sheets = Excel::ExcelReader::ReadSheets(path, byFormula, password, diagnostics, uses1904,
-                                                     [&](const std::string& name) { return name == sheetName; });
+  const auto sheets = ReadingOutOfMemory(path, [&] {
+    return Excel::ExcelReader::ReadSheets(path, byFormula, password, diagnostics, uses1904,
+                                          [&](const std::string& name) { return name == sheetName; });
+  });
   return FindIn(sheets, sheetName, path, password);
 }
 

@@ -7,6 +7,8 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/tests/HostileInputs.h"
 #include "Ruvex.UseCase/RunLog/LogText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
@@ -178,6 +180,25 @@ TEST(BookComparisonRunner, AFailureOfAComesFirstWhateverB) {
     ADD_FAILURE() << "B read";
   } catch (const Excel::WorkbookFileException& e) {
     EXPECT_EQ(e.Path(), emptyB);
+  }
+}
+
+// Millions of tiny shared strings stop at the read's budget: the book's own
+// "Not enough memory", naming the file, not a bare std::bad_alloc.
+TEST(BookComparisonRunner, AReadPastItsMemoryBudgetIsTheBooksNotEnoughMemory) {
+  Testing::LanguageScope english("en");
+  Testing::TempFolder folder;
+  const auto bomb = folder / "strings.xlsx";
+  Testing::WriteText(bomb, Excel::Testing::PackageWithDeflatedPart(Excel::Testing::MinimalPackage({{"Sheet1", ""}}),
+                                                                   "xl/sharedStrings.xml",
+                                                                   Excel::Testing::TinySharedStrings(1u << 20)));
+  const Excel::Formats::ReadBudget::LimitOverride small(16u << 20);
+  try {
+    BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), bomb, ComparisonOptions());
+    ADD_FAILURE() << "B read";
+  } catch (const Excel::WorkbookOutOfMemoryException& e) {
+    EXPECT_EQ(e.Path(), bomb);
+    EXPECT_EQ(std::string(e.what()), "Not enough memory: " + bomb);
   }
 }
 
