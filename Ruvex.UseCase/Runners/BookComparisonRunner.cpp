@@ -22,6 +22,7 @@
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
@@ -59,15 +60,6 @@ std::vector<Core::Model::SheetKind> KindsOfSheets(const BookComparisonContext::S
 
 bool SamePathText(const std::string& x, const std::string& y) {
   return Core::Common::PathIdentity::IgnoreCase() ? Core::Text::EqualsOrdinalIgnoreCase(x, y) : x == y;
-}
-
-// A new result folder is the user's alone: painted copies of protected books
-// lie in it decrypted.
-void CreateResultFolder(const std::string& outputDir) {
-  namespace fs = std::filesystem;
-  if (fs::exists(outputDir)) return;
-  fs::create_directories(outputDir);
-  fs::permissions(outputDir, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 // The two books are read side by side; a failure of A still comes first,
@@ -294,7 +286,8 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
 
   RunnerScaffold::LogSection(log, "Log.Painting");
   const auto [plansA, plansB] = Excel::BookPaintPlanBuilder::Build(comparison);
-  CreateResultFolder(outputDir);
+  // The user's alone: painted copies of protected books lie in it decrypted.
+  Platform::CreatePrivateFolders(outputDir);
   const auto jobs = Excel::PaintJobPlanner::Plan(ctx.SrcA, plansA, ctx.SrcB, plansB, outputDir, settings.PaintOutput);
   const auto passwords = [&ctx](const std::string& path) {
     return SamePathText(path, ctx.SrcB) ? ctx.PasswordB : ctx.PasswordA;

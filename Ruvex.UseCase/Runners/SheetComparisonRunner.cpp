@@ -16,6 +16,7 @@
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
@@ -42,13 +43,6 @@ BookComparison::Ptr SinglePairBook(const std::string& sheetA, const std::string&
   auto book = std::make_shared<BookComparison>();
   book->SheetPairs = Core::Comparison::SharedList<SheetPairComparison>({SheetPairComparison{sheetA, sheetB, sheet}});
   return book;
-}
-
-void CreateSheetRunFolder(const std::string& outputDir) {
-  namespace fs = std::filesystem;
-  if (fs::exists(outputDir)) return;
-  fs::create_directories(outputDir);
-  fs::permissions(outputDir, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 }  // namespace
@@ -138,7 +132,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
 
   RunnerScaffold::LogSection(log, "Log.Painting");
   const auto [planA, planB] = Excel::PaintPlanBuilder::Build(comparison);
-  CreateSheetRunFolder(outputDir);
+  Platform::CreatePrivateFolders(outputDir);
   const auto jobs = Excel::PaintJobPlanner::Plan(srcA, sheetA, planA, srcB, sheetB, planB, outputDir);
   const auto passwords = [&](const std::string& path) {
     if (sameFile) return settings.PasswordA;

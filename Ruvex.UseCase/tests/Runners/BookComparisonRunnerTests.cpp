@@ -1,6 +1,7 @@
 // The book and sheet runners end to end on small workbook pairs: the result
 // folder's files, the log in its exact order and wording, and progress.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -180,6 +181,23 @@ TEST(BookComparisonRunner, AFailureOfAComesFirstWhateverB) {
     ADD_FAILURE() << "B read";
   } catch (const Excel::WorkbookFileException& e) {
     EXPECT_EQ(e.Path(), emptyB);
+  }
+}
+
+// Whatever the umask, the folders a run creates for its results are the
+// user's alone: the copies of protected books in them are decrypted.
+TEST(BookComparisonRunner, CreatesTheResultFolderAndTheFoldersAboveItPrivate) {
+  Testing::TempFolder folder;
+  const auto work = folder / "work";
+  const mode_t saved = ::umask(0);
+  BookComparisonRunner::ExecuteSettings settings;
+  const auto ctx =
+      BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), RunnerFixture("book_b.xlsx"), ComparisonOptions());
+  const auto outputDir = work + "/sub/20261216-230000-000-b4kz";
+  BookComparisonRunner::Execute(ctx, ctx.AutoPairing, outputDir, Excel::PaintColors::Default(), settings);
+  ::umask(saved);
+  for (const std::string& created : {work, work + "/sub", outputDir}) {
+    EXPECT_EQ(fs::status(created).permissions(), fs::perms::owner_all) << created;
   }
 }
 
