@@ -33,8 +33,8 @@ class XmlTagGuard {
 
   State state_ = State::Text;
   char quote_ = 0;
-  int run_ = 0;       // closing characters seen in a comment, CDATA section or instruction
-  int match_ = -1;    // how much of "xmlns" (5) or "xmlns:" (6) the attribute name is; -1 neither
+  int run_ = 0;     // closing characters seen in a comment, CDATA section or instruction
+  int match_ = -1;  // how much of "xmlns" (5) or "xmlns:" (6) the attribute name is; -1 neither
   bool inName_ = false;
   bool slash_ = false;  // the tag's last character so far was '/'
   std::size_t attributes_ = 0;

@@ -59,8 +59,8 @@ TEST_F(HostileInputTests, ZipBombsAreCorruptParts) {
 TEST_F(HostileInputTests, CrowdedStartTagsAreCorruptParts) {
   const std::string corrupt = Loc::Format("Excel.CorruptPartXml", kSheetPart);
   for (const bool declarations : {true, false}) {
-    const auto parts = Testing::MinimalPackage(
-        {{"Sheet1", ""}}, {{kSheetPart, Testing::CrowdedTagWorksheet(100000, declarations)}});
+    const auto parts =
+        Testing::MinimalPackage({{"Sheet1", ""}}, {{kSheetPart, Testing::CrowdedTagWorksheet(100000, declarations)}});
     EXPECT_EQ(Refusal(Testing::ZipBytes(parts)), corrupt) << declarations;
   }
 }

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -55,7 +55,8 @@ struct RepeatedDeflate {
     Size = head.size() + body.size() * copies + tail.size();
     Crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(head.data()), head.size()));
     // The body's checksum doubled up as often as the copies need.
-    std::uint32_t power = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size()));
+    std::uint32_t power =
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size()));
     std::uint64_t powerLength = body.size();
     std::uint32_t bodies = 0;
     std::uint64_t bodiesLength = 0;
@@ -68,7 +69,8 @@ struct RepeatedDeflate {
       powerLength *= 2;
     }
     if (bodiesLength) Crc = static_cast<std::uint32_t>(crc32_combine64(Crc, bodies, bodiesLength));
-    const std::uint32_t tailCrc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(tail.data()), tail.size()));
+    const std::uint32_t tailCrc =
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(tail.data()), tail.size()));
     Crc = static_cast<std::uint32_t>(crc32_combine64(Crc, tailCrc, tail.size()));
   }
 
