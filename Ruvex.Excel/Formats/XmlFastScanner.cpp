@@ -158,6 +158,10 @@ void XmlScanAppendUtf8(std::string& out, std::uint32_t cp) {
 XmlFastScanner::XmlFastScanner(ByteSource& source, XmlSaxHandler& handler, XmlNameCache& names, const bool& stopped,
                                const XmlScanOptions& options)
     : source_(source), handler_(handler), names_(names), stopped_(stopped), options_(options) {
+  // A small part needs no large buffer: blocks as large as the part at most.
+  if (const auto size = source_.SizeHint()) {
+    options_.BlockBytes = static_cast<std::size_t>(std::min<std::uint64_t>(options_.BlockBytes, *size + 64));
+  }
   options_.BlockBytes = std::max<std::size_t>(options_.BlockBytes, 1);
   capacity_ = options_.BlockBytes;
   buffer_.reset(new unsigned char[capacity_ + kXmlScanPadding]);

@@ -45,9 +45,10 @@ class ZipEntryReader final : public ByteSource {
   enum class Mode { LibzipInflates, Inflate, CheckedCompressed };
   ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit);
   // `file` opened for its compressed bytes; `crc` and `size` are the entry's
-  // declared checksum and inflated size, which the data must match.
+  // declared checksum and inflated size, which the data must match;
+  // `compressedSize` its declared compressed size.
   ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit, Mode mode, std::uint32_t crc,
-                 std::uint64_t size);
+                 std::uint64_t size, std::uint64_t compressedSize);
   ~ZipEntryReader() override;
   ZipEntryReader(const ZipEntryReader&) = delete;
   ZipEntryReader& operator=(const ZipEntryReader&) = delete;
@@ -55,6 +56,7 @@ class ZipEntryReader final : public ByteSource {
   // Up to n bytes; 0 at the end. Damaged data, a bad checksum or more bytes
   // than the limit raise InvalidDataException.
   std::size_t Read(void* buffer, std::size_t n) override;
+  std::optional<std::uint64_t> SizeHint() const override { return sizeHint_; }
   const std::string& Name() const noexcept { return name_; }
 
  private:
@@ -70,6 +72,7 @@ class ZipEntryReader final : public ByteSource {
   std::string name_;
   std::uint64_t limit_;
   std::uint64_t total_ = 0;
+  std::optional<std::uint64_t> sizeHint_;
   Mode mode_ = Mode::LibzipInflates;
   std::unique_ptr<Inflater> inflater_;
 };
