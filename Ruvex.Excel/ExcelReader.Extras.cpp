@@ -9,6 +9,7 @@
 #include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/CompoundFile.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
@@ -62,7 +63,14 @@ std::vector<VbaModule> ReadPackageVbaModules(const std::string& path, const Pass
       MappingPackageFailures(path, [&] { return WorkbookPart::FindVbaProjectPart(*archive); });
   const Formats::ZipEntryInfo* entry = part ? OoxmlParts::GetPart(*archive, *part) : nullptr;
   if (!entry) return {};
-  return VbaSource::Read(archive->ReadAll(*entry, OoxmlParts::LoadLimit));
+  try {
+    return VbaSource::Read(archive->ReadAll(*entry, OoxmlParts::LoadLimit));
+  } catch (const Formats::CompoundFileException&) {
+    // A damaged project is a corrupt part, as malformed XML is.
+    throw CorruptWorkbookException::MalformedPart(path, *part, std::current_exception());
+  } catch (const Formats::InvalidDataException&) {
+    throw CorruptWorkbookException::MalformedPart(path, *part, std::current_exception());
+  }
 }
 
 std::vector<PowerQuery> ReadPackagePowerQueries(const std::string& path, const Password& password) {
