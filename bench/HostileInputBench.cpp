@@ -2,22 +2,19 @@
 // large honest ones still read: zip bombs (a worksheet that inflates to
 // 5 GiB, declaring its true size or 4,096 bytes), start tags of 400,000
 // namespace declarations or attributes, memory bombs (shared strings of tiny
-// items, rows of 16,384 cells) under a 256 MiB read budget, a sheet with a
-// million hyperlinks, and a 1,000,000 x 20 workbook. Each read runs once;
-// counters: refused (1) or read (0), cells read, and the peak resident
-// memory of the process during the read. The workbooks are made on the fly.
+// items, rows of 16,384 cells; the smaller ones under a 256 MiB read
+// budget), a sheet with a million hyperlinks, and a 1,000,000 x 20 workbook.
+// Each read runs once; counters: refused (1) or read (0), cells read, and
+// the peak resident memory of the process during the read. The workbooks are made on the fly.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 
-#include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/ExcelReader.h"
@@ -94,32 +91,43 @@ void BM_ZipBombDeclaring4096(benchmark::State& state) {
 
 void BM_StartTagOfDeclarations(benchmark::State& state) {
   Read(state, MadeFromBytes("tag-xmlns", [] {
-         return T::ZipBytes(T::MinimalPackage(
-             {{"Sheet1", ""}}, {{"xl/worksheets/sheet1.xml", T::CrowdedTagWorksheet(400000, true)}}));
+         return T::ZipBytes(
+             T::MinimalPackage({{"Sheet1", ""}}, {{"xl/worksheets/sheet1.xml", T::CrowdedTagWorksheet(400000, true)}}));
        }));
 }
 
 void BM_StartTagOfAttributes(benchmark::State& state) {
   Read(state, MadeFromBytes("tag-attributes", [] {
-         return T::ZipBytes(T::MinimalPackage(
-             {{"Sheet1", ""}}, {{"xl/worksheets/sheet1.xml", T::CrowdedTagWorksheet(400000, false)}}));
+         return T::ZipBytes(T::MinimalPackage({{"Sheet1", ""}},
+                                              {{"xl/worksheets/sheet1.xml", T::CrowdedTagWorksheet(400000, false)}}));
        }));
 }
 
 // A budget set small, as a memory-limited container would give.
 constexpr std::uint64_t kSmallBudget = 256ull << 20;
 
+// 10 GB of tiny shared strings (some 25 MB on disk): a zip bomb by its ratio.
 void BM_TinySharedStrings10GB(benchmark::State& state) {
-  const Ruvex::Excel::Formats::ReadBudget::LimitOverride budget(kSmallBudget);
-  Read(state, MadeFromBytes("tiny-strings", [] {
+  Read(state, MadeFromBytes("tiny-strings-10g", [] {
          return T::PackageWithDeflatedPart(T::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
                                            T::TinySharedStrings(10'000'000'000ull / 13));
        }));
 }
 
+// 200 MB of tiny shared strings, 15 million items: no zip bomb, but far more
+// than the budget once read.
+void BM_TinySharedStrings200MB(benchmark::State& state) {
+  const Ruvex::Excel::Formats::ReadBudget::LimitOverride budget(kSmallBudget);
+  Read(state, MadeFromBytes("tiny-strings-200m", [] {
+         return T::PackageWithDeflatedPart(T::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
+                                           T::TinySharedStrings(200'000'000ull / 13));
+       }));
+}
+
+// 800 rows of 16,384 cells (13 million cells, 196 MB inflated).
 void BM_WideRows(benchmark::State& state) {
   const Ruvex::Excel::Formats::ReadBudget::LimitOverride budget(kSmallBudget);
-  Read(state, MadeFromBytes("wide-rows", [] { return T::PackageWithDeflatedSheet(T::WideRowsWorksheet(20000)); }));
+  Read(state, MadeFromBytes("wide-rows-800", [] { return T::PackageWithDeflatedSheet(T::WideRowsWorksheet(800)); }));
 }
 
 void WriteParts(Ruvex::Excel::Formats::ZipWriter& zip, const std::map<std::string, std::string>& parts) {
@@ -135,9 +143,12 @@ void BM_MillionHyperlinks(benchmark::State& state) {
          WriteParts(zip, parts);
          zip.BeginEntry("xl/worksheets/sheet1.xml");
          zip.Write(T::kWorksheetOpen);
-         for (int i = 1; i <= kLinks; ++i) zip.Write("<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i) + "</v></c></row>");
+         for (int i = 1; i <= kLinks; ++i)
+           zip.Write("<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\"><v>" +
+                     std::to_string(i) + "</v></c></row>");
          zip.Write("</sheetData><hyperlinks>");
-         for (int i = 1; i <= kLinks; ++i) zip.Write("<hyperlink ref=\"A" + std::to_string(i) + "\" r:id=\"rId" + std::to_string(i) + "\"/>");
+         for (int i = 1; i <= kLinks; ++i)
+           zip.Write("<hyperlink ref=\"A" + std::to_string(i) + "\" r:id=\"rId" + std::to_string(i) + "\"/>");
          zip.Write("</hyperlinks></worksheet>");
          zip.EndEntry();
          zip.BeginEntry("xl/worksheets/_rels/sheet1.xml.rels");
@@ -189,6 +200,7 @@ BENCHMARK(BM_ZipBombDeclaring4096)->Iterations(1)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_StartTagOfDeclarations)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartTagOfAttributes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TinySharedStrings10GB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TinySharedStrings200MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WideRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MillionHyperlinks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MillionRowsTwentyColumns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
