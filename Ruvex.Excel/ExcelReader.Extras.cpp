@@ -9,7 +9,9 @@
 #include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/CompoundFile.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Ooxml/PowerQuerySource.h"
 #include "Ruvex.Excel/Ooxml/VbaSource.h"
@@ -61,7 +63,14 @@ std::vector<VbaModule> ReadPackageVbaModules(const std::string& path, const Pass
       MappingPackageFailures(path, [&] { return WorkbookPart::FindVbaProjectPart(*archive); });
   const Formats::ZipEntryInfo* entry = part ? OoxmlParts::GetPart(*archive, *part) : nullptr;
   if (!entry) return {};
-  return VbaSource::Read(archive->ReadAll(*entry, OoxmlParts::LoadLimit));
+  try {
+    return VbaSource::Read(archive->ReadAll(*entry, OoxmlParts::LoadLimit));
+  } catch (const Formats::CompoundFileException&) {
+    // A damaged project is a corrupt part, as malformed XML is.
+    throw CorruptWorkbookException::MalformedPart(path, *part, std::current_exception());
+  } catch (const Formats::InvalidDataException&) {
+    throw CorruptWorkbookException::MalformedPart(path, *part, std::current_exception());
+  }
 }
 
 std::vector<PowerQuery> ReadPackagePowerQueries(const std::string& path, const Password& password) {
@@ -104,6 +113,7 @@ std::shared_ptr<const std::vector<T>> Guarded(std::string_view stepTag, Read rea
 
 BookExtras ExcelReader::ReadExtras(const std::string& path, const Password& password,
                                    BookReadDiagnostics& diagnostics) {
+  const Formats::ReadBudget::Scope budget;
   std::unique_ptr<LegacyXlsFile> legacy;
   bool determined = false;
   try {
@@ -150,16 +160,19 @@ BookExtras ExcelReader::ReadExtras(const std::string& path, const Password& pass
 std::vector<DefinedName> ExcelReader::ReadDefinedNames(const std::string& path, const Password& password,
                                                        std::vector<std::string>& scopeNotes) {
   scopeNotes.clear();
+  const Formats::ReadBudget::Scope budget;
   if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
   return ReadPackageDefinedNames(path, password, scopeNotes);
 }
 
 std::vector<VbaModule> ExcelReader::ReadVbaModules(const std::string& path, const Password& password) {
+  const Formats::ReadBudget::Scope budget;
   if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
   return ReadPackageVbaModules(path, password);
 }
 
 std::vector<PowerQuery> ExcelReader::ReadPowerQueries(const std::string& path, const Password& password) {
+  const Formats::ReadBudget::Scope budget;
   return WithPowerQueryPath(path, [&] {
     if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
     return ReadPackagePowerQueries(path, password);

@@ -139,7 +139,7 @@ StruckText ExcelReader::TxBodyText(const XmlElement* txBody) {
 StruckText ExcelReader::DiagramText(const Formats::ZipArchive& archive, const std::string& drawingPart,
                                     const std::optional<std::string>& dataRelId) {
   if (!dataRelId) return {};
-  const Relationships rels = OoxmlParts::ReadRelationships(archive, drawingPart);
+  const Relationships& rels = OoxmlParts::ReadRelationships(archive, drawingPart);
   const Relationship* rel = rels.Find(*dataRelId);
   if (!rel) return {};
   const std::string part = OoxmlParts::StoredName(archive, OoxmlParts::ResolvePartPath(drawingPart, rel->Target));

@@ -8,6 +8,7 @@
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Formats/BiffProbe.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Ooxml/CellMetadata.h"
 #include "Ruvex.Excel/Ooxml/ChartPartReader.h"
 #include "Ruvex.Excel/Ooxml/CommentsAndHyperlinks.h"
@@ -42,6 +43,7 @@ using SheetPtr = ExcelReader::SheetPtr;
 // Dispatch by content, then the package branch under the failure mapping.
 template <class Body>
 auto WithPackage(const std::string& path, const ExcelReader::Password& password, Body body) {
+  const Formats::ReadBudget::Scope budget;
   if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) {
     try {
       RefuseLegacy(*legacy);

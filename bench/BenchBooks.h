@@ -32,7 +32,7 @@ inline void WriteBook(const fs::path& path, const std::vector<std::vector<std::s
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-  TemporaryFileSink sink(path.parent_path().string());
+  TemporaryFileSink sink(path.string());
   ZipWriter zip(sink);
   zip.AddEntry("[Content_Types].xml",
                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -75,7 +75,7 @@ inline void WriteBook(const fs::path& path, const std::vector<std::vector<std::s
   zip.Write("</sheetData></worksheet>");
   zip.EndEntry();
   zip.Finish();
-  sink.Commit(path.string());
+  sink.Commit();
 }
 
 }  // namespace BenchBooks

@@ -31,7 +31,7 @@ std::string MakeWorkbook() {
   if (fs::exists(path)) return path.string();
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  Ruvex::Excel::Formats::TemporaryFileSink sink(path.parent_path().string());
+  Ruvex::Excel::Formats::TemporaryFileSink sink(path.string());
   Ruvex::Excel::Formats::ZipWriter zip(sink);
   zip.AddEntry("_rels/.rels",
                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
@@ -86,7 +86,7 @@ std::string MakeWorkbook() {
   zip.Write("</sheetData></worksheet>");
   zip.EndEntry();
   zip.Finish();
-  sink.Commit(path.string());
+  sink.Commit();
   return path.string();
 }
 

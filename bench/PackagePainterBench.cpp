@@ -33,7 +33,7 @@ std::string MakeWorkbook(int rows) {
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-  Formats::TemporaryFileSink sink(path.parent_path().string());
+  Formats::TemporaryFileSink sink(path.string());
   Formats::ZipWriter zip(sink);
   zip.AddEntry("[Content_Types].xml",
                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
@@ -85,7 +85,7 @@ std::string MakeWorkbook(int rows) {
       "footer=\"0.3\"/></worksheet>");
   zip.EndEntry();
   zip.Finish();
-  sink.Commit(path.string());
+  sink.Commit();
   return path.string();
 }
 

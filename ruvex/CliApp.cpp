@@ -12,6 +12,7 @@
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/Platform/OsInfo.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
@@ -247,8 +248,7 @@ bool CliApp::PrepareOutputOption(const std::optional<std::string>& outputDir, st
   if (!outputDir) return true;
   std::error_code error;
   const auto full = std::filesystem::absolute(*outputDir, error);
-  if (!error) std::filesystem::create_directories(full, error);
-  if (!error && std::filesystem::is_directory(full, error)) return true;
+  if (!error && UseCase::Platform::CreateFolders(full.string(), 0700)) return true;
   writer << Loc::Format("Cli.Error.OutputFolderUnavailable", *outputDir) << '\n';
   writer.flush();
   return false;

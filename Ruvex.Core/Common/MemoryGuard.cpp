@@ -1,5 +1,7 @@
 #include "Ruvex.Core/Common/MemoryGuard.h"
 
+#include "Ruvex.Core/Common/Platform/CgroupMemory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -9,38 +11,26 @@ namespace Ruvex::Core::Common {
 
 namespace {
 std::atomic<std::int64_t> availableOverride{-1};
+std::atomic<std::int64_t> totalOverride{-1};
 
 constexpr std::uint64_t MinimumReserve = 64ull << 20;
 
-std::optional<std::uint64_t> ReadMemAvailable() {
+// A line of /proc/meminfo, in bytes.
+std::optional<std::uint64_t> ReadMemInfo(std::string_view name) {
   std::ifstream in("/proc/meminfo");
   std::string key;
   std::uint64_t kib = 0;
   std::string unit;
   while (in >> key >> kib) {
     std::getline(in, unit);
-    if (key == "MemAvailable:") return kib * 1024;
+    if (key.size() == name.size() + 1 && key.starts_with(name) && key.back() == ':') return kib * 1024;
   }
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> ReadNumber(const char* path) {
-  std::ifstream in(path);
-  std::string text;
-  if (!(in >> text) || text == "max") return std::nullopt;
-  try {
-    return std::stoull(text);
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
-// Room left under a cgroup v2 memory limit, when the process runs under one.
-std::optional<std::uint64_t> ReadCgroupRoom() {
-  const auto limit = ReadNumber("/sys/fs/cgroup/memory.max");
-  if (!limit) return std::nullopt;
-  const auto used = ReadNumber("/sys/fs/cgroup/memory.current").value_or(0);
-  return *limit > used ? *limit - used : 0;
+std::optional<std::uint64_t> Lower(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b) {
+  if (a && b) return std::min(*a, *b);
+  return a ? a : b;
 }
 }  // namespace
 
@@ -54,9 +44,15 @@ InsufficientMemoryException::InsufficientMemoryException(std::uint64_t requested
 std::optional<std::uint64_t> MemoryGuard::AvailableBytes() {
   const std::int64_t forced = availableOverride.load(std::memory_order_relaxed);
   if (forced >= 0) return static_cast<std::uint64_t>(forced);
-  auto available = ReadMemAvailable();
-  if (const auto room = ReadCgroupRoom()) available = available ? std::min(*available, *room) : *room;
-  return available;
+  const auto group = Platform::CgroupMemory::OfThisProcess();
+  return Lower(ReadMemInfo("MemAvailable"), group ? std::optional(group->Room()) : std::nullopt);
+}
+
+std::optional<std::uint64_t> MemoryGuard::TotalBytes() {
+  const std::int64_t forced = totalOverride.load(std::memory_order_relaxed);
+  if (forced >= 0) return static_cast<std::uint64_t>(forced);
+  const auto group = Platform::CgroupMemory::OfThisProcess();
+  return Lower(ReadMemInfo("MemTotal"), group ? std::optional(group->Limit) : std::nullopt);
 }
 
 void MemoryGuard::EnsureAvailable(std::uint64_t bytes) {
@@ -70,5 +66,10 @@ MemoryGuard::AvailableOverride::AvailableOverride(std::uint64_t bytes)
     : previous_(availableOverride.exchange(static_cast<std::int64_t>(bytes))) {}
 
 MemoryGuard::AvailableOverride::~AvailableOverride() { availableOverride.store(previous_); }
+
+MemoryGuard::TotalOverride::TotalOverride(std::uint64_t bytes)
+    : previous_(totalOverride.exchange(static_cast<std::int64_t>(bytes))) {}
+
+MemoryGuard::TotalOverride::~TotalOverride() { totalOverride.store(previous_); }
 
 }  // namespace Ruvex::Core::Common

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace Ruvex::Excel::Formats {
@@ -13,6 +15,9 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Up to n bytes into buffer; 0 at the end.
   virtual std::size_t Read(void* buffer, std::size_t n) = 0;
+  // The most bytes the source will give, when it knows: readers of small
+  // sources then need no large buffers.
+  virtual std::optional<std::uint64_t> SizeHint() const { return std::nullopt; }
 };
 
 class MemoryByteSource final : public ByteSource {
@@ -24,6 +29,7 @@ class MemoryByteSource final : public ByteSource {
     pos_ += k;
     return k;
   }
+  std::optional<std::uint64_t> SizeHint() const override { return bytes_.size() - pos_; }
 
  private:
   std::string_view bytes_;

@@ -2,32 +2,40 @@
 
 #include <sys/mman.h>
 
-#include <cstdio>
-#include <cstring>
-#include <new>
+#include <algorithm>
+
+#include "Ruvex.Core/Common/MemoryGuard.h"
 
 namespace Ruvex::Excel::Formats {
 
-std::uint64_t MemoryBudget::Available() {
-  std::FILE* f = std::fopen("/proc/meminfo", "r");
-  if (!f) return UINT64_MAX;
-  char line[256];
-  std::uint64_t kb = 0;
-  bool found = false;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, "MemAvailable:", 13) == 0) {
-      found = std::sscanf(line + 13, "%lu", &kb) == 1;
-      break;
-    }
-  }
-  std::fclose(f);
-  return found ? kb * 1024 : UINT64_MAX;
-}
+using Core::Common::InsufficientMemoryException;
+using Core::Common::MemoryGuard;
+
+namespace {
+
+constexpr std::uint64_t kMarginBytes = 256ull << 20;
+inline const Core::Common::RunSlot<ReadBudget> kReadBudgetSlot;
+std::atomic<std::int64_t> readLimitOverride{-1};
+
+}  // namespace
+
+std::uint64_t MemoryBudget::Available() { return MemoryGuard::AvailableBytes().value_or(UINT64_MAX); }
 
 void MemoryBudget::Ensure(std::uint64_t bytes) {
   // Keep a margin for everything else the process and the system need.
   const std::uint64_t available = Available();
-  if (available != UINT64_MAX && bytes + (256ull << 20) > available) throw std::bad_alloc();
+  if (available != UINT64_MAX && bytes + kMarginBytes > available) {
+    throw InsufficientMemoryException(bytes, available > kMarginBytes ? available - kMarginBytes : 0);
+  }
+}
+
+std::uint64_t MemoryBudget::Room() {
+  const std::uint64_t available = Available();
+  std::uint64_t room = available > kMarginBytes ? available - kMarginBytes : 0;
+  if (const auto budget = ReadBudget::Current()) {
+    room = std::min(room, budget->Limit() > budget->Charged() ? budget->Limit() - budget->Charged() : 0);
+  }
+  return room;
 }
 
 void MemoryBudget::PreferHugePages(void* data, std::size_t bytes) noexcept {
@@ -36,6 +44,55 @@ void MemoryBudget::PreferHugePages(void* data, std::size_t bytes) noexcept {
   const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+std::uint64_t ReadBudget::DefaultLimit() {
+  const std::int64_t forced = readLimitOverride.load(std::memory_order_relaxed);
+  if (forced >= 0) return static_cast<std::uint64_t>(forced);
+  std::uint64_t limit = UINT64_MAX;
+  if (const auto total = MemoryGuard::TotalBytes()) limit = *total / 2;
+  if (const auto available = MemoryGuard::AvailableBytes()) {
+    const std::uint64_t reserve = std::max<std::uint64_t>(64ull << 20, *available / 10);
+    limit = std::min(limit, *available > reserve ? *available - reserve : 0);
+  }
+  return std::max(limit, MinimumLimit);
+}
+
+std::shared_ptr<const ReadBudget> ReadBudget::Current() { return kReadBudgetSlot.Get(); }
+
+void ReadBudget::Charge(std::uint64_t bytes) const {
+  const std::uint64_t before = charged_.fetch_add(bytes, std::memory_order_relaxed);
+  if (before + bytes > limit_) {
+    charged_.fetch_sub(bytes, std::memory_order_relaxed);
+    throw InsufficientMemoryException(before + bytes, limit_);
+  }
+}
+
+ReadBudget::Scope::Scope() {
+  if (!Current()) binding_ = kReadBudgetSlot.Set(std::make_shared<const ReadBudget>(DefaultLimit()));
+}
+
+ReadBudget::LimitOverride::LimitOverride(std::uint64_t bytes)
+    : previous_(readLimitOverride.exchange(static_cast<std::int64_t>(bytes))) {}
+
+ReadBudget::LimitOverride::~LimitOverride() { readLimitOverride.store(previous_); }
+
+GrowthGuard::GrowthGuard(std::uint64_t checkEvery) : budget_(ReadBudget::Current()), every_(checkEvery) {}
+
+GrowthGuard::~GrowthGuard() {
+  if (budget_ && total_ > charged_) budget_->Record(total_ - charged_);
+}
+
+void GrowthGuard::Check() {
+  if (budget_ && total_ > charged_) {
+    budget_->Charge(total_ - charged_);
+    charged_ = total_;
+  }
+  next_ = total_ + kChargeStep;
+  if (total_ >= nextAvailable_) {
+    MemoryBudget::Ensure(every_);
+    nextAvailable_ = total_ + every_;
+  }
 }
 
 }  // namespace Ruvex::Excel::Formats

@@ -2,44 +2,113 @@
 // Guards against allocations whose size comes from input. On Linux an
 // over-large allocation can succeed and the process be killed later, so
 // readers that grow with the input ask, now and then, whether what they hold
-// still fits in the memory the system has available; if not, they fail with
-// std::bad_alloc, the out-of-memory path every caller already handles.
+// still fits: in the memory the system (or the process's cgroup) has
+// available, and in the budget of the read they belong to. If not, they fail
+// with InsufficientMemoryException (a std::bad_alloc), the out-of-memory path
+// every caller already handles; the runners report it as the workbook's
+// "Not enough memory".
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "Ruvex.Core/Common/RunContext.h"
 
 namespace Ruvex::Excel::Formats {
 
 class MemoryBudget {
  public:
-  // Bytes the system reports as available (MemAvailable), or a large value
-  // when that cannot be read.
+  // Bytes still available to this process (the cgroup's room included), or a
+  // large value when that cannot be read.
   static std::uint64_t Available();
-  // Throws std::bad_alloc when `bytes` more would not fit.
+  // Throws InsufficientMemoryException when `bytes` more would not fit.
   static void Ensure(std::uint64_t bytes);
+  // What a read may still take: the available memory, and no more than what
+  // is left of the current read's budget. Room reserved up front must fit.
+  static std::uint64_t Room();
   // Asks the system to back a large, freshly reserved block with huge pages:
   // on machines where every page fault is costly, filling millions of cells
   // is otherwise dominated by faults. Only a hint; harmless where unsupported.
   static void PreferHugePages(void* data, std::size_t bytes) noexcept;
 };
 
-// Counts what a reader has grown by and checks the budget every so often.
+// The memory one read of a workbook may keep: half of all the memory the
+// process may use (the machine's, or its cgroup's limit), and no more than is
+// available when the read begins. A hostile file of millions of tiny items
+// fails at its budget, long before the machine runs short.
+class ReadBudget {
+ public:
+  static constexpr std::uint64_t MinimumLimit = 64ull << 20;
+
+  explicit ReadBudget(std::uint64_t limit) : limit_(limit) {}
+  static std::uint64_t DefaultLimit();
+  // The budget of the read running on this thread (or in the run that
+  // started this task); null outside a read.
+  static std::shared_ptr<const ReadBudget> Current();
+
+  std::uint64_t Limit() const noexcept { return limit_; }
+  std::uint64_t Charged() const noexcept { return charged_.load(std::memory_order_relaxed); }
+  // Counts `bytes` more against the budget; InsufficientMemoryException (and
+  // nothing counted) when they would pass it.
+  void Charge(std::uint64_t bytes) const;
+  // Counts `bytes` more without a check.
+  void Record(std::uint64_t bytes) const noexcept { charged_.fetch_add(bytes, std::memory_order_relaxed); }
+
+  // Opens a read's budget on the calling thread, unless a read is open already
+  // (a read that calls another read shares its budget).
+  class Scope {
+   public:
+    Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Core::Common::RunBinding binding_;
+  };
+
+  // Reads opened while it lives get `bytes` as their budget (for tests).
+  class LimitOverride {
+   public:
+    explicit LimitOverride(std::uint64_t bytes);
+    ~LimitOverride();
+    LimitOverride(const LimitOverride&) = delete;
+    LimitOverride& operator=(const LimitOverride&) = delete;
+
+   private:
+    std::int64_t previous_;
+  };
+
+ private:
+  std::uint64_t limit_;
+  mutable std::atomic<std::uint64_t> charged_{0};
+};
+
+// Counts what a reader has grown by: charges it to the read's budget every
+// megabyte and checks the available memory every `checkEvery` bytes.
 class GrowthGuard {
  public:
-  explicit GrowthGuard(std::uint64_t checkEvery = 64ull << 20) : every_(checkEvery) {}
+  explicit GrowthGuard(std::uint64_t checkEvery = 64ull << 20);
+  ~GrowthGuard();
+  GrowthGuard(const GrowthGuard&) = delete;
+  GrowthGuard& operator=(const GrowthGuard&) = delete;
+
   void Add(std::uint64_t bytes) {
     total_ += bytes;
-    if (total_ >= next_) {
-      MemoryBudget::Ensure(every_);
-      next_ = total_ + every_;
-    }
+    if (total_ >= next_) Check();
   }
   std::uint64_t Total() const noexcept { return total_; }
 
  private:
+  static constexpr std::uint64_t kChargeStep = 1ull << 20;
+  void Check();
+
+  std::shared_ptr<const ReadBudget> budget_;
   std::uint64_t every_;
   std::uint64_t total_ = 0;
+  std::uint64_t charged_ = 0;
   std::uint64_t next_ = 0;
+  std::uint64_t nextAvailable_ = 0;
 };
 
 }  // namespace Ruvex::Excel::Formats

@@ -10,6 +10,7 @@
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/XmlNameCache.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
+#include "Ruvex.Excel/Formats/XmlTagGuard.h"
 
 namespace Ruvex::Excel::Formats {
 
@@ -157,6 +158,10 @@ void XmlScanAppendUtf8(std::string& out, std::uint32_t cp) {
 XmlFastScanner::XmlFastScanner(ByteSource& source, XmlSaxHandler& handler, XmlNameCache& names, const bool& stopped,
                                const XmlScanOptions& options)
     : source_(source), handler_(handler), names_(names), stopped_(stopped), options_(options) {
+  // A small part needs no large buffer: blocks as large as the part at most.
+  if (const auto size = source_.SizeHint()) {
+    options_.BlockBytes = static_cast<std::size_t>(std::min<std::uint64_t>(options_.BlockBytes, *size + 64));
+  }
   options_.BlockBytes = std::max<std::size_t>(options_.BlockBytes, 1);
   capacity_ = options_.BlockBytes;
   buffer_.reset(new unsigned char[capacity_ + kXmlScanPadding]);
@@ -446,6 +451,7 @@ bool XmlFastScanner::ValidUri(const char* uri) {
 // A namespace declaration of the start tag being read;
 // false for whatever libxml2 objects to or treats specially.
 bool XmlFastScanner::Declare(const char* prefix, const Byte* begin, const Byte* end) {
+  if (ns_.size() / 2 >= XmlTagGuard::MaxNamespacesInScope) XmlTagGuard::TooManyNamespaces();
   if (prefix == xml_ || prefix == xmlns_) return false;
   if (prefix && begin == end) return false;
   for (std::size_t k = tagNsBase_; k < ns_.size(); k += 2) {
@@ -486,6 +492,7 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
   Step step = ReadName(p, name);
   if (step != Step::Done) return step;
   std::size_t count = 0;
+  std::size_t total = 0;  // attributes and declarations
   bool prefixed = false;
   tagNsBase_ = ns_.size();
   const std::size_t nsBase = tagNsBase_;
@@ -532,6 +539,7 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
     const Byte *vb, *ve;
     step = ReadValue(p, vb, ve);
     if (step != Step::Done) return fail(step);
+    if (++total > XmlTagGuard::MaxAttributes) XmlTagGuard::TooManyAttributes();
     const char* b = reinterpret_cast<const char*>(attribute.Begin);
     const char* prefix = nullptr;
     const char* local;

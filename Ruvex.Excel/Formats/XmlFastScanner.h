@@ -5,8 +5,10 @@
 // references. It hands the handler exactly the events libxml2 would, and the
 // moment anything else or anything doubtful appears it stops at the start of
 // that token and hands over to libxml2 (see XmlHandOff), which then decides
-// about the rest, errors and their messages included. Bytes go through a
-// buffer of its own; the current token is kept whole in it.
+// about the rest, errors and their messages included. Only a start tag past
+// the bounds of XmlTagGuard it refuses itself, as the guard in front of
+// libxml2 would. Bytes go through a buffer of its own; the current token is
+// kept whole in it.
 
 #include <cstddef>
 #include <exception>

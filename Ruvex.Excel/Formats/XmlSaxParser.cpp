@@ -15,6 +15,7 @@
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/XmlFastScanner.h"
 #include "Ruvex.Excel/Formats/XmlNameCache.h"
+#include "Ruvex.Excel/Formats/XmlTagGuard.h"
 
 namespace Ruvex::Excel::Formats {
 
@@ -60,6 +61,7 @@ struct XmlSaxParser::State {
   std::exception_ptr sourceFailure;
   bool swallowStartDocument = false;
   int swallowElements = 0;
+  XmlTagGuard guard;  // sees every byte libxml2 gets, before it does
 };
 
 namespace {
@@ -170,23 +172,26 @@ std::size_t TakeReplay(std::string_view& from, char*& buffer, std::size_t& len) 
   return n;
 }
 
-int OnRead(void* ctx, char* buffer, int len) {
-  State& s = *static_cast<State*>(ctx);
-  if (s.failure) return -1;
+int ReadInto(State& s, char* buffer, int len) {
   if (s.replaying) {
     std::size_t room = static_cast<std::size_t>(len);
     std::size_t n = TakeReplay(s.replayPrefix, buffer, room);
     n += TakeReplay(s.replayBuffered, buffer, room);
     if (n > 0) return static_cast<int>(n);
     s.replaying = false;
-    if (s.sourceFailure) {
-      s.failure = s.sourceFailure;
-      return -1;
-    }
+    if (s.sourceFailure) std::rethrow_exception(s.sourceFailure);
     if (s.sourceEnded) return 0;
   }
+  return static_cast<int>(s.source.Read(buffer, static_cast<std::size_t>(len)));
+}
+
+int OnRead(void* ctx, char* buffer, int len) {
+  State& s = *static_cast<State*>(ctx);
+  if (s.failure) return -1;
   try {
-    return static_cast<int>(s.source.Read(buffer, static_cast<std::size_t>(len)));
+    const int n = ReadInto(s, buffer, len);
+    s.guard.Feed(buffer, static_cast<std::size_t>(n));
+    return n;
   } catch (...) {
     s.failure = std::current_exception();
     return -1;

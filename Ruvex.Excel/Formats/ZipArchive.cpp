@@ -38,15 +38,22 @@ std::string EntryPath(const ZipEntryInfo& entry) {
 struct ZipEntryReader::Inflater {
   static constexpr std::size_t kInput = 1 << 18;
   z_stream Stream{};
-  std::vector<unsigned char> Input;
-  std::vector<unsigned char> Scratch;  // inflated bytes that are only checked
+  // Buffers no larger than the entry needs: small parts are many.
+  std::unique_ptr<unsigned char[]> Input;
+  std::size_t InputSize = 0;
+  std::unique_ptr<unsigned char[]> Scratch;  // inflated bytes that are only checked
+  std::size_t ScratchSize = 0;
   bool SourceEnded = false;
   bool StreamEnded = false;
   std::uint32_t Crc = 0;
   std::uint32_t ExpectedCrc = 0;
   std::uint64_t ExpectedSize = 0;
 
-  Inflater(std::uint32_t crc, std::uint64_t size) : ExpectedCrc(crc), ExpectedSize(size) {
+  Inflater(std::uint32_t crc, std::uint64_t size, std::uint64_t compressedSize)
+      : InputSize(static_cast<std::size_t>(std::clamp<std::uint64_t>(compressedSize, 64, kInput))),
+        ScratchSize(static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 64, kInput))),
+        ExpectedCrc(crc),
+        ExpectedSize(size) {
     if (inflateInit2(&Stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
   }
   ~Inflater() { inflateEnd(&Stream); }
@@ -58,11 +65,12 @@ ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t
     : file_(file), name_(std::move(name)), limit_(limit) {}
 
 ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit, Mode mode, std::uint32_t crc,
-                               std::uint64_t size)
+                               std::uint64_t size, std::uint64_t compressedSize)
     : file_(file), name_(std::move(name)), limit_(limit), mode_(mode) {
+  sizeHint_ = mode_ == Mode::CheckedCompressed ? compressedSize : size;
   if (mode_ == Mode::LibzipInflates) return;
   try {
-    inflater_ = std::make_unique<Inflater>(crc, size);
+    inflater_ = std::make_unique<Inflater>(crc, size, compressedSize);
   } catch (...) {
     zip_fclose(file_);
     throw;
@@ -119,16 +127,16 @@ std::size_t ZipEntryReader::Read(void* buffer, std::size_t n) {
 std::size_t ZipEntryReader::ReadInflated(void* buffer, std::size_t n) {
   Inflater& z = *inflater_;
   if (z.StreamEnded) return 0;
-  if (z.Input.empty()) z.Input.resize(Inflater::kInput);
+  if (!z.Input) z.Input.reset(new unsigned char[z.InputSize]);
   z.Stream.next_out = static_cast<Bytef*>(buffer);
   z.Stream.avail_out = static_cast<uInt>(std::min<std::size_t>(n, UINT_MAX));
   const uInt room = z.Stream.avail_out;
   bool ended = false;
   while (z.Stream.avail_out > 0) {
     if (z.Stream.avail_in == 0 && !z.SourceEnded) {
-      const std::size_t got = ReadRaw(z.Input.data(), z.Input.size());
+      const std::size_t got = ReadRaw(z.Input.get(), z.InputSize);
       z.SourceEnded = got == 0;
-      z.Stream.next_in = z.Input.data();
+      z.Stream.next_in = z.Input.get();
       z.Stream.avail_in = static_cast<uInt>(got);
     }
     const int rc = inflate(&z.Stream, Z_NO_FLUSH);
@@ -155,16 +163,16 @@ std::size_t ZipEntryReader::ReadCompressed(void* buffer, std::size_t n) {
     return 0;
   }
   if (z.StreamEnded) return got;  // bytes after the stream's end pass as stored
-  if (z.Scratch.empty()) z.Scratch.resize(Inflater::kInput);
+  if (!z.Scratch) z.Scratch.reset(new unsigned char[z.ScratchSize]);
   z.Stream.next_in = static_cast<Bytef*>(buffer);
   z.Stream.avail_in = static_cast<uInt>(got);
   for (;;) {
-    z.Stream.next_out = z.Scratch.data();
-    z.Stream.avail_out = static_cast<uInt>(z.Scratch.size());
+    z.Stream.next_out = z.Scratch.get();
+    z.Stream.avail_out = static_cast<uInt>(z.ScratchSize);
     const int rc = inflate(&z.Stream, Z_NO_FLUSH);
     if (rc == Z_MEM_ERROR) throw std::bad_alloc();
     if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END) Damaged(ZIP_ER_COMPRESSED_DATA);
-    Count(z.Scratch.data(), z.Scratch.size() - z.Stream.avail_out);
+    Count(z.Scratch.get(), z.ScratchSize - z.Stream.avail_out);
     if (rc == Z_STREAM_END) {
       CheckEnd();
       break;
@@ -226,7 +234,8 @@ void ZipArchive::Index() {
     ZipEntryInfo info;
     info.Name = st.name;
     info.Index = static_cast<std::uint64_t>(i);
-    info.Size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    info.SizeKnown = (st.valid & ZIP_STAT_SIZE) != 0;
+    info.Size = info.SizeKnown ? st.size : 0;
     info.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
@@ -258,33 +267,47 @@ const ZipEntryInfo* ZipArchive::FindIgnoringCase(std::string_view name) const {
   return it == folded_->end() ? nullptr : &entries_[it->second];
 }
 
+std::uint64_t ZipArchive::ReadLimit(const ZipEntryInfo& entry, std::uint64_t limit) {
+  if (!entry.SizeKnown) return limit;
+  if (entry.Size > limit) {
+    throw InvalidDataException("zip entry '" + entry.Name + "' declares " + std::to_string(entry.Size) +
+                               " bytes, more than " + std::to_string(limit));
+  }
+  if (entry.Size > LargeEntryBytes && entry.Size / MaxLargeEntryRatio > entry.CompressedSize) {
+    throw InvalidDataException("zip entry '" + entry.Name + "' would inflate " + std::to_string(entry.CompressedSize) +
+                               " bytes to " + std::to_string(entry.Size) + " (a zip bomb)");
+  }
+  // Data past the declared size is damaged: stop there, not at the limit.
+  return entry.Size;
+}
+
 std::unique_ptr<ZipEntryReader> ZipArchive::Open(const ZipEntryInfo& entry, std::uint64_t limit) const {
+  limit = ReadLimit(entry, limit);
   zip_file_t* file = zip_fopen_index(archive_, entry.Index, entry.PlainDeflate ? ZIP_FL_COMPRESSED : 0);
   if (!file) {
     throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " + zip_strerror(archive_));
   }
   if (!entry.PlainDeflate) return std::make_unique<ZipEntryReader>(file, entry.Name, limit);
-  return std::make_unique<ZipEntryReader>(file, entry.Name, limit, ZipEntryReader::Mode::Inflate, entry.Crc,
-                                          entry.Size);
+  return std::make_unique<ZipEntryReader>(file, entry.Name, limit, ZipEntryReader::Mode::Inflate, entry.Crc, entry.Size,
+                                          entry.CompressedSize);
 }
 
 std::unique_ptr<ZipEntryReader> ZipArchive::OpenCompressed(const ZipEntryInfo& entry, std::uint64_t limit) const {
   if (!entry.PlainDeflate) throw std::invalid_argument("entry: not a plain deflated entry");
+  limit = ReadLimit(entry, limit);
   zip_file_t* file = zip_fopen_index(archive_, entry.Index, ZIP_FL_COMPRESSED);
   if (!file) {
     throw InvalidDataException("zip entry '" + entry.Name + "' cannot be opened: " + zip_strerror(archive_));
   }
   return std::make_unique<ZipEntryReader>(file, entry.Name, limit, ZipEntryReader::Mode::CheckedCompressed, entry.Crc,
-                                          entry.Size);
+                                          entry.Size, entry.CompressedSize);
 }
 
 std::string ZipArchive::ReadAll(const ZipEntryInfo& entry, std::uint64_t limit) const {
-  if (entry.Size > limit) {
-    throw InvalidDataException("zip entry '" + entry.Name + "' is larger than " + std::to_string(limit) + " bytes");
-  }
   auto reader = Open(entry, limit);
   std::string data;
-  data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(entry.Size, limit)));
+  // The declared size is a claim: room beyond 64 MiB is made as data arrives.
+  data.resize(static_cast<std::size_t>(std::min<std::uint64_t>({entry.Size, limit, 64ull << 20})));
   std::size_t used = 0;
   for (;;) {
     if (used == data.size()) {

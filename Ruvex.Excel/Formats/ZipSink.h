@@ -1,11 +1,13 @@
 #pragma once
 // Where a ZipWriter puts its bytes: append-only sinks. TemporaryFileSink builds
-// the archive under a hidden temporary name in the destination folder and moves
-// it onto the destination only when asked to, never overwriting an existing
-// file; a sink dropped before that leaves nothing behind.
+// the archive as a file without a name in the destination folder and names it
+// only when asked to, never overwriting an existing file; a sink dropped
+// before that, or a process killed while writing, leaves nothing behind.
 
 #include <cstdint>
 #include <string>
+
+#include "Ruvex.Core/Common/Platform/UnnamedFile.h"
 
 namespace Ruvex::Excel::Formats {
 
@@ -27,25 +29,20 @@ class StringSink final : public ZipSink {
 
 class TemporaryFileSink final : public ZipSink {
  public:
-  // Creates "." followed by a random name in `folder`, readable and writable by
-  // the owner only. Failures raise std::system_error.
-  explicit TemporaryFileSink(const std::string& folder);
-  ~TemporaryFileSink() override;
-  TemporaryFileSink(const TemporaryFileSink&) = delete;
-  TemporaryFileSink& operator=(const TemporaryFileSink&) = delete;
+  // Starts the file that is to become `destination`: without a name in its
+  // folder, readable and writable by the owner only. Failures raise
+  // std::system_error naming `destination`.
+  explicit TemporaryFileSink(std::string destination);
 
-  void Write(const void* data, std::size_t n) override;
-  const std::string& TemporaryPath() const noexcept { return path_; }
+  void Write(const void* data, std::size_t n) override { file_.Write(data, n); }
 
-  // Flushes to disk and moves the file onto `destination`, which must not exist
-  // (std::system_error with EEXIST otherwise; the temporary file is then removed
-  // when the sink is destroyed).
-  void Commit(const std::string& destination);
+  // Flushes to disk and names the file `destination`, which must not exist
+  // (std::system_error with EEXIST otherwise; the file is then dropped with
+  // the sink).
+  void Commit() { file_.LinkAs(); }
 
  private:
-  int fd_ = -1;
-  std::string path_;
-  bool committed_ = false;
+  Core::Common::Platform::UnnamedFile file_;
 };
 
 }  // namespace Ruvex::Excel::Formats

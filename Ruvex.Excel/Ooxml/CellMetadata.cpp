@@ -76,7 +76,7 @@ const char* CellMetadata::ErrorText(int errorType) noexcept {
 
 CellMetadata CellMetadata::Read(const ZipArchive& archive, const std::string& workbookPart) {
   try {
-    const Relationships rels = OoxmlParts::ReadRelationships(archive, workbookPart);
+    const Relationships& rels = OoxmlParts::ReadRelationships(archive, workbookPart);
     auto find = [&](std::string_view suffix) -> std::optional<std::string> {
       const std::string tail = "/" + std::string(suffix);
       for (const auto& [id, rel] : rels.InOrder()) {

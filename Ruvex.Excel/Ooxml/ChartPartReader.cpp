@@ -45,7 +45,7 @@ std::optional<std::string> FrameName(const XmlElement& frame) {
 template <class Element>
 std::vector<ChartFrame<Element>> FramesOf(const Formats::ZipArchive& archive, const std::string& drawingPart,
                                           Element& root) {
-  const Relationships rels = OoxmlParts::ReadRelationships(archive, drawingPart);
+  const Relationships& rels = OoxmlParts::ReadRelationships(archive, drawingPart);
   std::vector<ChartFrame<Element>> out;
   for (const auto& [anchor, frame] : DrawingObjectWalker::EnumerateCharts(&root)) {
     std::optional<std::string> part;

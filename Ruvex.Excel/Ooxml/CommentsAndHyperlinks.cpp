@@ -32,7 +32,7 @@ PositionMap<std::string> CommentsReader::ReadComments(const ZipArchive& archive,
   PositionMap<std::string> comments;
   std::optional<std::string> part = OoxmlParts::FindPartByRelType(archive, sheetPart, "comments");
   if (!part) {
-    const Relationships rels = OoxmlParts::ReadRelationships(archive, sheetPart);
+    const Relationships& rels = OoxmlParts::ReadRelationships(archive, sheetPart);
     for (const auto& [id, rel] : rels.InOrder()) {
       if (IsCommentsPart(rel.Target)) {
         part = OoxmlParts::ResolvePartPath(sheetPart, rel.Target);
@@ -110,14 +110,14 @@ PositionMap<Hyperlink> HyperlinkReader::ReadHyperlinks(const ZipArchive& archive
                                                        const CellTable& contents,
                                                        const PositionMap<std::string>& comments) {
   PositionMap<Hyperlink> links;
-  std::optional<Relationships> rels;
+  const Relationships* rels = nullptr;
   for (auto& h : elements) {
     const std::string* ref = h->Attr("ref");
     if (!ref || ref->empty()) continue;
     StrictNamespaces::ToTransitional(*h);
     std::string target;
     if (const Formats::XmlAttribute* id = h->Attr("id", OoxmlParts::RelationshipsNamespace)) {
-      if (!rels) rels = OoxmlParts::ReadRelationships(archive, sheetPart);
+      if (!rels) rels = &OoxmlParts::ReadRelationships(archive, sheetPart);
       if (const Relationship* rel = rels->Find(id->Value)) target = rel->Target;
     }
     const std::string* locationAttr = h->Attr("location");

@@ -7,6 +7,8 @@
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/Formats/XmlSaxParser.h"
 
 namespace Ruvex::Excel {
 
@@ -112,23 +114,62 @@ std::string OoxmlParts::RelsPathFor(std::string_view part) {
   return std::string(part.substr(0, slash)) + "/_rels/" + std::string(part.substr(slash + 1)) + ".rels";
 }
 
-Relationships OoxmlParts::ReadRelationships(const ZipArchive& archive, const std::string& part) {
+namespace {
+
+// Every `Relationship` element, at any depth, with its Id, Target and Type.
+class RelationshipsHandler final : public Formats::XmlSaxHandler {
+ public:
+  explicit RelationshipsHandler(Relationships& rels) : rels_(rels) {}
+  void StartElement(const char* localName, const char*, const char*, const Formats::XmlNamespaces&,
+                    const Formats::XmlAttributes& attributes) override {
+    if (std::string_view(localName) != "Relationship") return;
+    std::optional<std::string> id, target, type;
+    for (int i = 0; i < attributes.Count(); ++i) {
+      if (attributes.Uri(i)) continue;
+      const std::string_view name = attributes.LocalName(i);
+      if (name == "Id") {
+        id = attributes.Value(i);
+      } else if (name == "Target") {
+        target = attributes.Value(i);
+      } else if (name == "Type") {
+        type = attributes.Value(i);
+      }
+    }
+    if (!id || !target) return;
+    guard_.Add(160 + id->size() + target->size() + (type ? type->size() : 0));
+    rels_.Set(*id, {std::move(*target), std::move(type)});
+  }
+  void EndElement() override {}
+  void Characters(std::string_view) override {}
+
+ private:
+  Relationships& rels_;
+  Formats::GrowthGuard guard_;
+};
+
+}  // namespace
+
+Relationships OoxmlParts::ParseRelationships(Formats::ByteSource& source) {
   Relationships rels;
-  auto root = LoadXml(archive, RelsPathFor(part));
-  if (!root) return rels;
-  std::function<void(const XmlElement&)> walk = [&](const XmlElement& e) {
-    if (e.LocalName == "Relationship") {
-      const std::string* id = e.Attr("Id");
-      const std::string* target = e.Attr("Target");
-      const std::string* type = e.Attr("Type");
-      if (id && target) rels.Set(*id, {*target, type ? std::optional<std::string>(*type) : std::nullopt});
-    }
-    for (const auto& n : e.Nodes) {
-      if (n.Element) walk(*n.Element);
-    }
-  };
-  walk(*root);
+  RelationshipsHandler handler(rels);
+  Formats::XmlSaxParser parser(source, handler);
+  parser.Parse();
   return rels;
+}
+
+const Relationships& OoxmlParts::ReadRelationships(const ZipArchive& archive, const std::string& part) {
+  static const Relationships none;
+  const std::string relsPart = RelsPathFor(part);
+  const ZipEntryInfo* entry = GetPart(archive, relsPart);
+  if (!entry) return none;
+  return archive.Derived<Relationships>("relationships:" + std::to_string(entry->Index), [&] {
+    Relationships rels;
+    MarkingFailures(relsPart, [&] {
+      auto reader = archive.Open(*entry);
+      rels = ParseRelationships(*reader);
+    });
+    return rels;
+  });
 }
 
 std::string OoxmlParts::ResolvePartPath(std::string_view source, std::string_view target) {
@@ -171,8 +212,7 @@ std::string OoxmlParts::ResolvePartPath(std::string_view source, std::string_vie
 
 std::optional<std::string> OoxmlParts::FindPartByRelType(const ZipArchive& archive, const std::string& source,
                                                          std::string_view shortName) {
-  Relationships rels = ReadRelationships(archive, source);
-  for (const auto& [id, rel] : rels.InOrder()) {
+  for (const auto& [id, rel] : ReadRelationships(archive, source).InOrder()) {
     if (!IsRelType(rel.Type, shortName)) continue;
     return StoredName(archive, ResolvePartPath(source, rel.Target));
   }

@@ -67,7 +67,11 @@ class OoxmlParts {
   static std::optional<std::string> MalformedPartOf(const std::exception& failure);
 
   static bool IsRelType(const std::optional<std::string>& type, std::string_view shortName);
-  static Relationships ReadRelationships(const ZipArchive& archive, const std::string& part);
+  // The relationships of a part, parsed (streamed) once per archive and kept
+  // with it: readers of comments, links, objects, charts and tables all ask.
+  static const Relationships& ReadRelationships(const ZipArchive& archive, const std::string& part);
+  // The relationships in a relationships part's bytes.
+  static Relationships ParseRelationships(Formats::ByteSource& source);
   static std::string RelsPathFor(std::string_view part);
   static std::string ResolvePartPath(std::string_view source, std::string_view target);
   static std::optional<std::string> FindPartByRelType(const ZipArchive& archive, const std::string& source,

@@ -22,7 +22,7 @@ std::optional<CellRange> PackageTables::ParseRange(const std::string* text) {
 
 void PackageTables::ReadSheetTables(const ZipArchive& archive, const std::string& sheetPart,
                                     std::vector<TableRange>& out) {
-  const Relationships rels = OoxmlParts::ReadRelationships(archive, sheetPart);
+  const Relationships& rels = OoxmlParts::ReadRelationships(archive, sheetPart);
   for (const auto& [id, rel] : rels.InOrder()) {
     if (!rel.Type || rel.Type->size() < 6 || !rel.Type->ends_with("/table")) continue;
     const std::string part = OoxmlParts::StoredName(archive, OoxmlParts::ResolvePartPath(sheetPart, rel.Target));

@@ -70,7 +70,7 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
       if (!count || *count <= 0) return;
       const std::uint64_t n = std::min<std::uint64_t>({static_cast<std::uint64_t>(*count), partSize_ / 5, 1u << 22});
       // Only a head start: a count the memory cannot hold is left to growth.
-      if (n * sizeof(RichText) >= Formats::MemoryBudget::Available() / 4) return;
+      if (n * sizeof(RichText) >= Formats::MemoryBudget::Room() / 4) return;
       strings.reserve(static_cast<std::size_t>(n));
       Formats::MemoryBudget::PreferHugePages(strings.data(), strings.capacity() * sizeof(RichText));
     }

@@ -36,7 +36,7 @@ bool WorkbookPart::IsXmlTrue(const std::string* value) {
 std::vector<SheetEntry> WorkbookPart::ReadSheetEntriesAndDates(const ZipArchive& archive, DateSystem& dates) {
   const std::string w = FindWorkbookPart(archive);
   auto root = LoadWorkbook(archive, w);
-  const Relationships rels = OoxmlParts::ReadRelationships(archive, w);
+  const Relationships& rels = OoxmlParts::ReadRelationships(archive, w);
 
   dates = DateSystem{};
   bool compatibilitySeen = false;
@@ -135,7 +135,7 @@ ExternalBookRefExpander::BookPaths WorkbookPart::ReadExternalBookPaths(const Zip
   const XmlElement* refs =
       root->LocalName == "externalReferences" ? root.get() : root->FirstDescendant("externalReferences");
   if (!refs) return paths;
-  const Relationships rels = OoxmlParts::ReadRelationships(archive, w);
+  const Relationships& rels = OoxmlParts::ReadRelationships(archive, w);
   for (const XmlElement* ref : refs->Children("externalReference")) {
     const Formats::XmlAttribute* id = ref->AttrAnyNamespace("id");
     const Relationship* rel = id ? rels.Find(id->Value) : nullptr;
@@ -165,7 +165,7 @@ std::optional<std::string> WorkbookPart::ReadExternalBookPath(const ZipArchive& 
   if (!book) return std::nullopt;
   const Formats::XmlAttribute* id = book->AttrAnyNamespace("id");
   if (!id) return std::nullopt;
-  const Relationships rels = OoxmlParts::ReadRelationships(archive, part);
+  const Relationships& rels = OoxmlParts::ReadRelationships(archive, part);
   const Relationship* rel = rels.Find(id->Value);
   if (!rel) return std::nullopt;
   std::string path = OoxmlParts::UnescapeUri(rel->Target);
@@ -187,7 +187,7 @@ std::optional<std::string> WorkbookPart::ReadExternalBookPath(const ZipArchive& 
 
 std::optional<std::string> WorkbookPart::FindVbaProjectPart(const ZipArchive& archive) {
   const std::string w = FindWorkbookPart(archive);
-  const Relationships rels = OoxmlParts::ReadRelationships(archive, w);
+  const Relationships& rels = OoxmlParts::ReadRelationships(archive, w);
   for (const auto& [id, rel] : rels.InOrder()) {
     if (rel.Type && *rel.Type == VbaProjectType) {
       return OoxmlParts::StoredName(archive, OoxmlParts::ResolvePartPath(w, rel.Target));

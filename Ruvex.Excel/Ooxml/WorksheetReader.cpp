@@ -67,7 +67,7 @@ bool ReserveByCellDensity(CellTable& table, std::uint64_t bytesRead, std::uint64
   const auto n = static_cast<std::uint64_t>(std::min(expected * 1.125 + 1024, ceiling));
   if (n <= table.Capacity()) return true;
   const std::uint64_t bytes = (n - table.Size()) * (sizeof(Core::Model::Cell) + 8);
-  if (bytes + (256ull << 20) <= Formats::MemoryBudget::Available()) table.Reserve(static_cast<std::size_t>(n));
+  if (bytes <= Formats::MemoryBudget::Room()) table.Reserve(static_cast<std::size_t>(n));
   return true;
 }
 
@@ -294,7 +294,9 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
     const std::uint64_t spanned = static_cast<std::uint64_t>(range->LastRow - range->FirstRow + 1) *
                                   static_cast<std::uint64_t>(range->LastColumn - range->FirstColumn + 1);
     const std::uint64_t n = std::min<std::uint64_t>({spanned, entry->Size / 12 + 16, 1ull << 26});
-    Formats::MemoryBudget::Ensure(n * (sizeof(Core::Model::Cell) + 8));
+    // Only a head start: cells the memory cannot hold are left to growth,
+    // which the read's budget watches.
+    if (n * (sizeof(Core::Model::Cell) + 8) > Formats::MemoryBudget::Room()) return;
     cells.Cells.Reserve(static_cast<std::size_t>(n));
   };
   OoxmlParts::MarkingFailures(part, [&] {

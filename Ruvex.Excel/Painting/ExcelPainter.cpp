@@ -80,14 +80,14 @@ PaintOutcome ExcelPainter::Prepared::Write() {
     // Built as a hidden file in the destination folder, readable by the owner
     // only (a copy of a protected workbook is stored decrypted), and moved onto
     // the destination without replacing anything; dropped on any failure.
-    Formats::TemporaryFileSink sink(full.parent_path().string());
+    Formats::TemporaryFileSink sink(full.string());
     std::vector<UnpaintedElement> unpainted;
     {
       Formats::ZipWriter zip(sink, DosNow(), ExcelPainter::CompressionLevel);
       unpainted = PackageWriter::WriteEntries(*s.Package, zip, s.Routing, s.Colors, s.Reveal);
       zip.Finish();
     }
-    sink.Commit(full.string());
+    sink.Commit();
 
     PaintOutcome outcome;
     outcome.Unpainted = std::make_shared<const std::vector<UnpaintedElement>>(std::move(unpainted));

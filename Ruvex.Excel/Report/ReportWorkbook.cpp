@@ -212,8 +212,7 @@ void ReportWorkbook::Save(const std::string& path) {
   if (::lstat(path.c_str(), &existing) == 0) {
     throw std::system_error(EEXIST, std::generic_category(), "cannot write the report to " + path);
   }
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  Formats::TemporaryFileSink sink(folder.empty() ? std::string(".") : folder);
+  Formats::TemporaryFileSink sink(path);
   // The fastest level: a report of 100,000 differences is some 40 MB of
   // markup, which the default level alone needs about half a second for;
   // the file is about a third larger.
@@ -267,7 +266,7 @@ void ReportWorkbook::Save(const std::string& path) {
   }
   WriteEntry(archive, "xl/styles.xml", StylesXml());
   archive.Finish();
-  sink.Commit(path);
+  sink.Commit();
 }
 
 }  // namespace Ruvex::Excel::Report

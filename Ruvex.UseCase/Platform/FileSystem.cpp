@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 namespace Ruvex::UseCase::Platform {
 
@@ -99,6 +100,17 @@ bool CreateFolders(const std::string& path, unsigned mode) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void CreatePrivateFolders(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  if (!CreateFolders(path, 0700)) {
+    throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot create " + path);
+  }
+  // A umask that takes more than group and other bits off must not leave the
+  // owner without access.
+  ::chmod(path.c_str(), 0700);
+}
+
 bool WriteNewFile(const std::string& path, std::string_view bytes, unsigned mode) {
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mode)));
@@ -117,8 +129,12 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
 }
 
 bool AppendToFile(const std::string& path, std::string_view bytes, unsigned mode) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode)));
-  return fd.Valid() && WriteAll(fd.Get(), bytes) && fd.Close();
+  // Never through a link planted at the name, and never into a pipe or a
+  // device (a pipe without a reader would block the append for ever).
+  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+               static_cast<mode_t>(mode)));
+  struct stat st {};
+  return fd.Valid() && ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && WriteAll(fd.Get(), bytes) && fd.Close();
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }

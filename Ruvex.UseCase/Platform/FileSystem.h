@@ -26,6 +26,12 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 // Creates the folder and its missing parents; new folders get `mode`.
 bool CreateFolders(const std::string& path, unsigned mode);
 
+// The application's own folders (work folder, result folders and the folders
+// above them that it creates): missing ones are created readable by the owner
+// only, whatever the process umask, and a new last folder gets exactly 0700.
+// std::system_error when the folder cannot be made.
+void CreatePrivateFolders(const std::string& path);
+
 // Writes a fresh file (an older file of that name is removed first), flushed to
 // the disk before returning; on failure nothing of it is left behind.
 bool WriteNewFile(const std::string& path, std::string_view bytes, unsigned mode);
@@ -33,7 +39,8 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, unsigned mode
 // Renames `from` over `to` in one step and makes the rename durable.
 bool MoveReplacing(const std::string& from, const std::string& to);
 
-// Appends to the file, creating it with `mode` when missing.
+// Appends to the file, creating it with `mode` when missing; false, with
+// nothing written, when the name is a symbolic link or not a regular file.
 bool AppendToFile(const std::string& path, std::string_view bytes, unsigned mode);
 
 void RemoveFile(const std::string& path);

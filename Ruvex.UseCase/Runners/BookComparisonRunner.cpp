@@ -23,11 +23,13 @@
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 
@@ -59,15 +61,6 @@ std::vector<Core::Model::SheetKind> KindsOfSheets(const BookComparisonContext::S
 
 bool SamePathText(const std::string& x, const std::string& y) {
   return Core::Common::PathIdentity::IgnoreCase() ? Core::Text::EqualsOrdinalIgnoreCase(x, y) : x == y;
-}
-
-// A new result folder is the user's alone: painted copies of protected books
-// lie in it decrypted.
-void CreateResultFolder(const std::string& outputDir) {
-  namespace fs = std::filesystem;
-  if (fs::exists(outputDir)) return;
-  fs::create_directories(outputDir);
-  fs::permissions(outputDir, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 // The two books are read side by side; a failure of A still comes first,
@@ -183,17 +176,19 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
 BookComparisonRunner::BookRead BookComparisonRunner::Read(const std::string& path, const ComparisonOptions& options,
                                                           const OptText& password, bool withExtras,
                                                           const std::optional<std::set<std::string>>& onlySheets) {
-  BookRead read;
-  Excel::ExcelReader::SheetFilter filter;
-  if (onlySheets) filter = [names = *onlySheets](const std::string& name) { return names.contains(name); };
-  read.Sheets =
-      Excel::ExcelReader::ReadSheets(path, options.CompareByFormula, password, read.Diagnostics, read.Uses1904, filter);
-  if (withExtras && options.CompareExtras) {
-    auto extraDiagnostics = Excel::BookReadDiagnostics::Empty();
-    read.Extras = Excel::ExcelReader::ReadExtras(path, password, extraDiagnostics);
-    read.Diagnostics = read.Diagnostics.Merge(extraDiagnostics);
-  }
-  return read;
+  return ReadingOutOfMemory(path, [&] {
+    BookRead read;
+    Excel::ExcelReader::SheetFilter filter;
+    if (onlySheets) filter = [names = *onlySheets](const std::string& name) { return names.contains(name); };
+    read.Sheets = Excel::ExcelReader::ReadSheets(path, options.CompareByFormula, password, read.Diagnostics,
+                                                 read.Uses1904, filter);
+    if (withExtras && options.CompareExtras) {
+      auto extraDiagnostics = Excel::BookReadDiagnostics::Empty();
+      read.Extras = Excel::ExcelReader::ReadExtras(path, password, extraDiagnostics);
+      read.Diagnostics = read.Diagnostics.Merge(extraDiagnostics);
+    }
+    return read;
+  });
 }
 
 std::unique_ptr<Core::Matching::IMatcher<std::string>> BookComparisonRunner::SheetNameMatcher(
@@ -296,7 +291,8 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
 
   RunnerScaffold::LogSection(log, "Log.Painting");
   const auto [plansA, plansB] = Excel::BookPaintPlanBuilder::Build(comparison);
-  CreateResultFolder(outputDir);
+  // The user's alone: painted copies of protected books lie in it decrypted.
+  Platform::CreatePrivateFolders(outputDir);
   const auto jobs = Excel::PaintJobPlanner::Plan(ctx.SrcA, plansA, ctx.SrcB, plansB, outputDir, settings.PaintOutput);
   const auto passwords = [&ctx](const std::string& path) {
     return SamePathText(path, ctx.SrcB) ? ctx.PasswordB : ctx.PasswordA;

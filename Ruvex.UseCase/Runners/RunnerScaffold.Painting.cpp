@@ -14,6 +14,7 @@
 #include "Ruvex.Excel/Painting/ExcelPainter.h"
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 
@@ -144,7 +145,7 @@ class PaintRun {
   void Open(std::size_t i, const OptText& previous) {
     const auto& job = jobs_[i];
     const auto folder = std::filesystem::path(job.OutputPath).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder);
+    if (!folder.empty()) Platform::CreatePrivateFolders(folder.string());
     std::optional<Excel::PaintViewSpec> chosen;
     if (chooser_) chosen = chooser_(static_cast<int>(i), previous);
     const Excel::PaintViewSpec& view = chosen ? *chosen : Excel::PaintViewSpec::Default();

@@ -17,10 +17,12 @@
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/LocalClock.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 
@@ -42,13 +44,6 @@ BookComparison::Ptr SinglePairBook(const std::string& sheetA, const std::string&
   auto book = std::make_shared<BookComparison>();
   book->SheetPairs = Core::Comparison::SharedList<SheetPairComparison>({SheetPairComparison{sheetA, sheetB, sheet}});
   return book;
-}
-
-void CreateSheetRunFolder(const std::string& outputDir) {
-  namespace fs = std::filesystem;
-  if (fs::exists(outputDir)) return;
-  fs::create_directories(outputDir);
-  fs::permissions(outputDir, fs::perms::owner_all, fs::perm_options::replace);
 }
 
 }  // namespace
@@ -85,9 +80,10 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   bool uses1904A = false;
   if (sameFile) {
     auto read = Excel::BookReadDiagnostics::Empty();
-    const auto sheets =
-        Excel::ExcelReader::ReadSheets(srcA, options.CompareByFormula, settings.PasswordA, read, uses1904A,
-                                       [&](const std::string& name) { return name == sheetA || name == sheetB; });
+    const auto sheets = ReadingOutOfMemory(srcA, [&] {
+      return Excel::ExcelReader::ReadSheets(srcA, options.CompareByFormula, settings.PasswordA, read, uses1904A,
+                                            [&](const std::string& name) { return name == sheetA || name == sheetB; });
+    });
     a = FindIn(sheets, sheetA, srcA, settings.PasswordA);
     b = FindIn(sheets, sheetB, srcB, settings.PasswordA);
     diagnostics = read.Labeled("A", srcA);
@@ -140,7 +136,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
 
   RunnerScaffold::LogSection(log, "Log.Painting");
   const auto [planA, planB] = Excel::PaintPlanBuilder::Build(comparison);
-  CreateSheetRunFolder(outputDir);
+  Platform::CreatePrivateFolders(outputDir);
   const auto jobs = Excel::PaintJobPlanner::Plan(srcA, sheetA, planA, srcB, sheetB, planB, outputDir);
   const auto passwords = [&](const std::string& path) {
     if (sameFile) return settings.PasswordA;
@@ -181,8 +177,10 @@ SheetComparisonRunner::SheetPtr SheetComparisonRunner::FindSheet(const std::stri
                                                                  bool byFormula, const OptText& password,
                                                                  Excel::BookReadDiagnostics& diagnostics,
                                                                  bool& uses1904) {
-  const auto sheets = Excel::ExcelReader::ReadSheets(path, byFormula, password, diagnostics, uses1904,
-                                                     [&](const std::string& name) { return name == sheetName; });
+  const auto sheets = ReadingOutOfMemory(path, [&] {
+    return Excel::ExcelReader::ReadSheets(path, byFormula, password, diagnostics, uses1904,
+                                          [&](const std::string& name) { return name == sheetName; });
+  });
   return FindIn(sheets, sheetName, path, password);
 }
 

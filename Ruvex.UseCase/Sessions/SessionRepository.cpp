@@ -16,6 +16,7 @@
 #include "Ruvex.Core/Common/ResultFolder.h"
 #include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Platform/AtomicFileWriter.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/Platform/OsInfo.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 
@@ -43,7 +44,7 @@ ResultFolder::LocalTime LocalNow() {
 void CreateResultFolder(const std::string& folder) {
   const fs::path path(folder);
   if (fs::is_directory(path)) return;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  if (path.has_parent_path()) Platform::CreatePrivateFolders(path.parent_path().string());
   if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) {
     const int error = errno;
     throw std::system_error(error, std::generic_category(), "cannot create " + folder);

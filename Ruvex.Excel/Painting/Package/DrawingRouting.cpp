@@ -119,7 +119,7 @@ void DrawingRouting::ResolveDiagramPaintOf(const Formats::ZipArchive& package, c
                                            DiagramPaintMap& diagrams) {
   auto root = OoxmlParts::LoadXml(package, drawingPart);
   if (!root) return;
-  const Relationships rels = OoxmlParts::ReadRelationships(package, drawingPart);
+  const Relationships& rels = OoxmlParts::ReadRelationships(package, drawingPart);
   int index = -1;
   for (const auto& walked : DrawingObjectWalker::Enumerate(root.get(), DrawingNamespaces::Xdr)) {
     ++index;
@@ -140,7 +140,7 @@ void DrawingRouting::CollectOwners(const Formats::ZipArchive& package, const std
   const UnpaintedElement placeholder{sheetName, std::nullopt};
   RoutingGuarded("Excel.PaintOwners", [&] {
     if (!owners.Has(drawingPart)) owners.Add(drawingPart, placeholder);
-    const Relationships rels = OoxmlParts::ReadRelationships(package, drawingPart);
+    const Relationships& rels = OoxmlParts::ReadRelationships(package, drawingPart);
     for (const auto& [id, rel] : rels.InOrder()) {
       if (!TypeEndsWith(rel.Type, "/diagramDrawing") && !TypeEndsWith(rel.Type, "/diagramColors")) continue;
       const std::string target = RoutedTarget(package, drawingPart, rel.Target);

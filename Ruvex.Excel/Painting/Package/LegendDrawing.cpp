@@ -107,7 +107,7 @@ void LegendDrawing::AssignNewLegendDrawing(const Formats::ZipArchive& package, c
     for (const auto& [sheet, drawing] : plan.New) planned = planned || drawing.DrawingPart == part;
     if (!planned) break;
   }
-  const Relationships relationships = OoxmlParts::ReadRelationships(package, sheetPart);
+  const Relationships& relationships = OoxmlParts::ReadRelationships(package, sheetPart);
   std::string id = "rIdRuvexLegend";
   for (int n = 2; relationships.Find(id); ++n) id = "rIdRuvexLegend" + std::to_string(n);
   const std::string relsPart = OoxmlParts::RelsPathFor(sheetPart);

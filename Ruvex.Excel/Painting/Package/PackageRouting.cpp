@@ -44,7 +44,7 @@ void CollectDrawing(const Formats::ZipArchive& package, const std::string& sheet
                     PackageRouting& routing) {
   routing.DrawingParts.insert(drawing);
   if (!routing.Owners.Has(drawing)) routing.Owners.Add(drawing, UnpaintedElement{sheetName, std::nullopt});
-  const Relationships rels = OoxmlParts::ReadRelationships(package, drawing);
+  const Relationships& rels = OoxmlParts::ReadRelationships(package, drawing);
   for (const auto& [id, rel] : rels.InOrder()) {
     const bool diagramDrawing = EndsWith(rel.Type, "/diagramDrawing");
     const bool diagramColors = EndsWith(rel.Type, "/diagramColors");
@@ -138,7 +138,7 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
       DrawingRouting::CollectOwners(package, sheet.Name, *drawing, routing.Owners);
     }
 
-    const Relationships rels = OoxmlParts::ReadRelationships(package, sheet.Part);
+    const Relationships& rels = OoxmlParts::ReadRelationships(package, sheet.Part);
     for (const auto& [id, rel] : rels.InOrder()) {
       if (EndsWith(rel.Type, "/pivotTable")) {
         routing.PivotTableParts.insert(Normalized(package, sheet.Part, rel.Target));

@@ -16,6 +16,7 @@
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
+#include "Ruvex.Excel/Formats/XmlTagGuard.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 
 namespace Ruvex::Excel::Formats {
@@ -434,6 +435,69 @@ TEST(XmlFastScannerTests, StopAndHandlerExceptionsEndTheScanAtOnce) {
   }
   EXPECT_EQ(handler.starts, 3);
   EXPECT_EQ(handler.ends, 1);
+}
+
+// The bytes a parse takes from its source.
+class CountedSource final : public ByteSource {
+ public:
+  explicit CountedSource(std::string_view bytes) : inner_(bytes) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    const std::size_t k = inner_.Read(buffer, n);
+    taken += k;
+    return k;
+  }
+  std::size_t taken = 0;
+
+ private:
+  MemoryByteSource inner_;
+};
+
+std::string Attributes(std::size_t count, const std::string& name, const std::string& value) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) out += " " + name + std::to_string(i) + "='" + value + "'";
+  return out;
+}
+
+TEST(XmlFastScannerTests, CrowdedStartTagsAreRefusedEarlyOnBothPaths) {
+  const std::string tooMany = "a start tag has more than 512 attributes and namespace declarations";
+  const std::string inForce = "more than 256 namespace declarations are in force at once";
+  std::string nested = "<a" + Attributes(100, "xmlns:p", "urn:p") + "><b" + Attributes(100, "xmlns:q", "urn:q") +
+                       "><c" + Attributes(100, "xmlns:r", "urn:r") + "/></b></a>";
+  struct Case {
+    std::string doc;
+    std::string message;
+  } cases[] = {
+      {"<a" + Attributes(400000, "xmlns:p", "urn:p") + "/>", inForce},
+      {"<a" + Attributes(400000, "n", "") + "/>", tooMany},
+      {"<a><b/><c" + Attributes(200, "xmlns:p", "urn:p") + Attributes(400, "n", "") + "/></a>", tooMany},
+      // libxml2 from the first byte (a comment before the root), and after a hand-off.
+      {"<!-- x --><a" + Attributes(400000, "n", "") + "/>", tooMany},
+      {"<a><!-- x --><b" + Attributes(400000, "xmlns:p", "urn:p") + "/></a>", inForce},
+      {nested, inForce},
+  };
+  for (const Case& c : cases) {
+    for (const XmlScanOptions& options : {LibxmlOnly(), XmlScanOptions{}, Scan(7)}) {
+      CountedSource source(c.doc);
+      XmlEventRecorder recorder;
+      XmlSaxParser parser(source, recorder, options);
+      recorder.parser = &parser;
+      try {
+        parser.Parse();
+        ADD_FAILURE() << "no failure: " << c.doc.substr(0, 60);
+      } catch (const XmlParseException& e) {
+        EXPECT_EQ(e.what(), c.message) << c.doc.substr(0, 60);
+      }
+      // Refused on sight, not after reading the whole tag.
+      if (c.doc.size() > (2u << 20)) {
+        EXPECT_LT(source.taken, 1u << 20) << c.doc.substr(0, 60);
+      }
+    }
+  }
+  // Up to the bounds, both paths read alike.
+  ExpectSameAsLibxml("<a" + Attributes(200, "xmlns:p", "urn:p") + Attributes(312, "n", "1") + "/>", "at the bound");
+  ExpectSameAsLibxml(
+      "<a" + Attributes(128, "xmlns:p", "urn:p") + "><b" + Attributes(128, "xmlns:q", "urn:q") + "><!-- c --></b></a>",
+      "in force at the bound");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(ZipTests, WriterRoundTripsThroughReaderAndUnzip) {
   TempDir dir;
   fs::path target = dir.path / "out.zip";
   {
-    TemporaryFileSink sink(dir.path.string());
+    TemporaryFileSink sink(target.string());
     ZipWriter zip(sink);
     zip.AddEntry("[Content_Types].xml", "<Types/>");
     zip.AddEntry("xl/worksheets/sheet1.xml", text);
@@ -62,7 +62,7 @@ TEST(ZipTests, WriterRoundTripsThroughReaderAndUnzip) {
     zip.Write(noise);
     zip.Finish();
     EXPECT_FALSE(fs::exists(target));
-    sink.Commit(target.string());
+    sink.Commit();
   }
   ASSERT_TRUE(fs::exists(target));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
@@ -100,17 +100,21 @@ TEST(ZipTests, TemporarySinkNeverOverwritesAndCleansUp) {
   TempDir dir;
   fs::path target = dir.path / "exists.zip";
   std::ofstream(target) << "keep";
-  std::string tmp;
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir.path)) found.push_back(e.path().filename().string());
+    return found;
+  };
   {
-    TemporaryFileSink sink(dir.path.string());
-    tmp = sink.TemporaryPath();
-    EXPECT_EQ(fs::path(tmp).filename().string()[0], '.');
+    TemporaryFileSink sink(target.string());
     ZipWriter zip(sink);
     zip.AddEntry("a", "b");
     zip.Finish();
-    EXPECT_THROW(sink.Commit(target.string()), std::system_error);
+    // While written, the file has no name: a process killed now leaves nothing.
+    EXPECT_EQ(names(), std::vector<std::string>{"exists.zip"});
+    EXPECT_THROW(sink.Commit(), std::system_error);
   }
-  EXPECT_FALSE(fs::exists(tmp));
+  EXPECT_EQ(names(), std::vector<std::string>{"exists.zip"});
   std::ifstream in(target);
   std::string kept;
   in >> kept;
@@ -131,10 +135,10 @@ TEST(ZipTests, DamagedOrOversizedEntriesAreInvalidData) {
   auto good = std::make_shared<std::string>(sink.Take());
   auto zip = ZipArchive::FromBytes(good);
   EXPECT_THROW(zip->ReadAll(*zip->FindExact("big"), 1000), InvalidDataException);
-  auto reader = zip->Open(*zip->FindExact("big"), 5000);
   char buf[4096];
   EXPECT_THROW(
       {
+        auto reader = zip->Open(*zip->FindExact("big"), 5000);
         while (reader->Read(buf, sizeof buf) > 0) {
         }
       },

@@ -181,6 +181,34 @@ TEST_F(BookExtrasTests, MalformedDataMashupItemNamesThePart) {
   }
 }
 
+TEST_F(BookExtrasTests, DamagedVbaProjectNamesThePart) {
+  std::string vba;
+  {
+    auto parts = FixtureParts("macros.xlsm");
+    vba = parts["xl/vbaProject.bin"];
+  }
+  // A directory entry whose sibling link points past the directory (a byte
+  // of its left-sibling id changed), a project cut short, no compound file.
+  std::string badLink = vba;
+  const std::size_t directory = vba.find(std::string("R\0o\0o\0t\0", 8));
+  ASSERT_NE(directory, std::string::npos);
+  badLink[directory + 128 + 0x44 + 2] = '\x7f';
+  const struct {
+    const char* what;
+    std::string bin;
+  } cases[] = {{"sibling link out of range", badLink}, {"cut short", vba.substr(0, 1536)}, {"no compound file", "x"}};
+  for (const auto& c : cases) {
+    const std::string path = Write(FixtureParts("macros.xlsm", {{"xl/vbaProject.bin", c.bin}}));
+    try {
+      ExcelReader::ReadVbaModules(path, std::nullopt);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const CorruptWorkbookException& e) {
+      EXPECT_NE(e.Reason().find("xl/vbaProject.bin"), std::string::npos) << c.what << ": " << e.Reason();
+      EXPECT_EQ(e.Path(), path) << c.what;
+    }
+  }
+}
+
 TEST_F(BookExtrasTests, MalformedItemOfOtherSoftwareLeavesTheQueriesReadable) {
   // item1 comes first and is broken, but it is a bibliography, not a query container.
   ReportedTags reported;

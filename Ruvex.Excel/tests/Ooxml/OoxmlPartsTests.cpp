@@ -40,7 +40,7 @@ TEST(OoxmlPartsTests, RelationshipPathsAndTargets) {
                 "<Relationship Id=\"a\" Target=\"one.xml\" Type=\"t1\"/><Relationship Id=\"b\" Target=\"two.xml\"/>"
                 "<Relationship Id=\"a\" Target=\"three.xml\" Type=\"t3\"/><Relationship Target=\"no-id.xml\"/>"
                 "</Relationships>"}});
-  Relationships rels = OoxmlParts::ReadRelationships(*zip, "xl/workbook.xml");
+  const Relationships& rels = OoxmlParts::ReadRelationships(*zip, "xl/workbook.xml");
   ASSERT_EQ(rels.InOrder().size(), 2u);
   EXPECT_EQ(rels.InOrder()[0].first, "a");
   EXPECT_EQ(rels.InOrder()[0].second.Target, "three.xml");
@@ -51,6 +51,27 @@ TEST(OoxmlPartsTests, RelationshipPathsAndTargets) {
                                     "worksheet"));
   EXPECT_FALSE(OoxmlParts::IsRelType("http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheets",
                                      "worksheet"));
+}
+
+// Comments, links, objects, charts and tables all ask for a sheet's
+// relationships: the part is parsed once per archive and shared.
+TEST(OoxmlPartsTests, RelationshipsAreParsedOncePerArchive) {
+  std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (int i = 0; i < 1000; ++i) {
+    rels += "<Relationship Id=\"rId" + std::to_string(i) + "\" Target=\"https://example.com/" + std::to_string(i) +
+            "?a=1&amp;b=2\" TargetMode=\"External\" Type=\"h\"/>";
+  }
+  rels += "</Relationships>";
+  auto zip = Archive({{"xl/worksheets/_rels/sheet1.xml.rels", rels}});
+  const Relationships& first = OoxmlParts::ReadRelationships(*zip, "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(&OoxmlParts::ReadRelationships(*zip, "xl/worksheets/sheet1.xml"), &first);
+  EXPECT_EQ(&OoxmlParts::ReadRelationships(*zip, "xl/Worksheets/Sheet1.xml"), &first);
+  ASSERT_EQ(first.InOrder().size(), 1000u);
+  EXPECT_EQ(first.Find("rId999")->Target, "https://example.com/999?a=1&b=2");
+  // Another archive of the same parts has its own.
+  auto other = Archive({{"xl/worksheets/_rels/sheet1.xml.rels", rels}});
+  EXPECT_NE(&OoxmlParts::ReadRelationships(*other, "xl/worksheets/sheet1.xml"), &first);
+  EXPECT_TRUE(OoxmlParts::ReadRelationships(*zip, "xl/worksheets/sheet2.xml").Empty());
 }
 
 TEST(OoxmlPartsTests, TextValueAndEscapes) {

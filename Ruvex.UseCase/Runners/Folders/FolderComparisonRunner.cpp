@@ -245,7 +245,7 @@ FolderComparisonRunner::OptText FolderComparisonRunner::CopyAsIs(const std::stri
     } closer{in};
     // Written under a temporary name beside the target and moved onto it only
     // when complete, never over an existing file; a failure leaves nothing.
-    Excel::Formats::TemporaryFileSink sink(folder.empty() ? "." : folder);
+    Excel::Formats::TemporaryFileSink sink(target);
     std::vector<char> buffer(1 << 16);
     for (;;) {
       const ssize_t n = ::read(in, buffer.data(), buffer.size());
@@ -256,7 +256,7 @@ FolderComparisonRunner::OptText FolderComparisonRunner::CopyAsIs(const std::stri
       if (n == 0) break;
       sink.Write(buffer.data(), static_cast<std::size_t>(n));
     }
-    sink.Commit(target);
+    sink.Commit();
     return target;
   } catch (const std::system_error&) {  // filesystem_error included
     return std::nullopt;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -77,6 +78,23 @@ TEST(CrashLog, FailuresOfTheLogNeverReachTheCaller) {
   std::filesystem::create_directory(dir / "logs");
   std::filesystem::create_directory(dir / "logs/ruvex.log");  // the log's name taken by a folder
   EXPECT_NO_THROW(CrashLog::Write(dir / "logs", Failure("a"), "Blocked", kTime));
+}
+
+// A link planted at the log's name never leads the entry elsewhere, and a
+// pipe there never blocks the program.
+TEST(CrashLog, NeverAppendsThroughALinkOrIntoAPipe) {
+  TempFolder dir;
+  const std::string logs = dir / "logs";
+  std::filesystem::create_directory(logs);
+  WriteText(dir / "elsewhere", "theirs");
+  std::filesystem::create_symlink(dir / "elsewhere", logs + "/ruvex.log");
+  CrashLog::Write(logs, Failure("a"), "Linked", kTime);
+  EXPECT_EQ(ReadText(dir / "elsewhere"), "theirs");
+  EXPECT_TRUE(std::filesystem::is_symlink(logs + "/ruvex.log"));
+
+  std::filesystem::remove(logs + "/ruvex.log");
+  ASSERT_EQ(::mkfifo((logs + "/ruvex.log").c_str(), 0600), 0);
+  EXPECT_NO_THROW(CrashLog::Write(logs, Failure("a"), "Piped", kTime));
 }
 
 TEST(CrashLog, NestedFailuresAreNamed) {

@@ -1,12 +1,15 @@
 // The book and sheet runners end to end on small workbook pairs: the result
 // folder's files, the log in its exact order and wording, and progress.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/tests/HostileInputs.h"
 #include "Ruvex.UseCase/RunLog/LogText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
@@ -181,6 +184,42 @@ TEST(BookComparisonRunner, AFailureOfAComesFirstWhateverB) {
     ADD_FAILURE() << "B read";
   } catch (const Excel::WorkbookFileException& e) {
     EXPECT_EQ(e.Path(), emptyB);
+  }
+}
+
+// Whatever the umask, the folders a run creates for its results are the
+// user's alone: the copies of protected books in them are decrypted.
+TEST(BookComparisonRunner, CreatesTheResultFolderAndTheFoldersAboveItPrivate) {
+  Testing::TempFolder folder;
+  const auto work = folder / "work";
+  const mode_t saved = ::umask(0);
+  BookComparisonRunner::ExecuteSettings settings;
+  const auto ctx =
+      BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), RunnerFixture("book_b.xlsx"), ComparisonOptions());
+  const auto outputDir = work + "/sub/20261216-230000-000-b4kz";
+  BookComparisonRunner::Execute(ctx, ctx.AutoPairing, outputDir, Excel::PaintColors::Default(), settings);
+  ::umask(saved);
+  for (const std::string& created : {work, work + "/sub", outputDir}) {
+    EXPECT_EQ(fs::status(created).permissions(), fs::perms::owner_all) << created;
+  }
+}
+
+// Millions of tiny shared strings stop at the read's budget: the book's own
+// "Not enough memory", naming the file, not a bare std::bad_alloc.
+TEST(BookComparisonRunner, AReadPastItsMemoryBudgetIsTheBooksNotEnoughMemory) {
+  Testing::LanguageScope english("en");
+  Testing::TempFolder folder;
+  const auto bomb = folder / "strings.xlsx";
+  Testing::WriteText(bomb, Excel::Testing::PackageWithDeflatedPart(Excel::Testing::MinimalPackage({{"Sheet1", ""}}),
+                                                                   "xl/sharedStrings.xml",
+                                                                   Excel::Testing::TinySharedStrings(1u << 20)));
+  const Excel::Formats::ReadBudget::LimitOverride small(16u << 20);
+  try {
+    BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), bomb, ComparisonOptions());
+    ADD_FAILURE() << "B read";
+  } catch (const Excel::WorkbookOutOfMemoryException& e) {
+    EXPECT_EQ(e.Path(), bomb);
+    EXPECT_EQ(std::string(e.what()), "Not enough memory: " + bomb);
   }
 }
 

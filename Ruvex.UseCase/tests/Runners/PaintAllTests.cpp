@@ -37,12 +37,12 @@ std::map<std::string, std::string> EntriesOf(const std::string& path) {
 // `source` with its first sheet cut in half: the package opens, the sheet
 // fails only when it is rewritten.
 void WriteWithBrokenSheet(const std::string& source, const std::string& destination) {
-  Excel::Formats::TemporaryFileSink sink(fs::path(destination).parent_path().string());
+  Excel::Formats::TemporaryFileSink sink(destination);
   Excel::Formats::ZipWriter zip(sink);
   for (auto& [name, bytes] : EntriesOf(source))
     zip.AddEntry(name, name == "xl/worksheets/sheet1.xml" ? bytes.substr(0, bytes.size() / 2) : bytes);
   zip.Finish();
-  sink.Commit(destination);
+  sink.Commit();
 }
 
 // The A copy opens on "Data"; the B copy on the sheet A opened on, or on

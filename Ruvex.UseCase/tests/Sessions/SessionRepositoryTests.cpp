@@ -174,8 +174,8 @@ TEST(SessionRepository, UncommittedFilesLeaveNothingBehind) {
   {
     Platform::AtomicFileWriter file(root / "session.json", 0600);
     file.Write("new, but never finished");
-    EXPECT_FALSE(fs::path(file.TemporaryPath()).filename().string().starts_with("session"));
-    EXPECT_TRUE(fs::exists(file.TemporaryPath()));
+    // Unnamed while written: a process killed now leaves nothing either.
+    EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{"session.json"});
   }
   EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{"session.json"});
   EXPECT_EQ(ReadText(root / "session.json"), "old");

@@ -1,0 +1,115 @@
+// Hostile workbooks end in a workbook error naming the file and the part,
+// with bounded work: zip bombs and crowded start tags; parts of millions of
+// tiny items stop at the read's memory budget.
+
+#include <gtest/gtest.h>
+
+#include "Ruvex.Core/Common/MemoryGuard.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/tests/HostileInputs.h"
+#include "Ruvex.Localization/Loc.h"
+
+namespace Ruvex::Excel {
+namespace {
+
+using Localization::Loc;
+using Testing::TempFolder;
+
+class HostileInputTests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = Loc::Language();
+    Loc::SetLanguage("en");
+  }
+  void TearDown() override { Loc::SetLanguage(saved_); }
+
+  // The reason of the workbook error that reading `bytes` as a file raises.
+  std::string Refusal(const std::string& bytes) {
+    const std::string path = dir_.File("book" + std::to_string(++n_) + ".xlsx", bytes);
+    try {
+      BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+      bool uses1904 = false;
+      ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904);
+    } catch (const WorkbookFileException& e) {
+      EXPECT_EQ(e.Path(), path);
+      return e.Reason();
+    }
+    ADD_FAILURE() << "read without a failure";
+    return {};
+  }
+
+  std::string saved_;
+  TempFolder dir_;
+  int n_ = 0;
+};
+
+const std::string kSheetPart = "xl/worksheets/sheet1.xml";
+
+TEST_F(HostileInputTests, ZipBombsAreCorruptParts) {
+  const std::string corrupt = Loc::Format("Excel.CorruptPartXml", kSheetPart);
+  // Declaring its true size, over the limit; declaring 4096 bytes; declaring
+  // its true size, far tighter packed than any real part.
+  EXPECT_EQ(Refusal(Testing::PackageWithDeflatedSheet(Testing::BlankWorksheet(4 << 20), 5ull << 30)), corrupt);
+  EXPECT_EQ(Refusal(Testing::PackageWithDeflatedSheet(Testing::BlankWorksheet(64 << 20), 4096)), corrupt);
+  EXPECT_EQ(Refusal(Testing::PackageWithDeflatedSheet(Testing::BlankWorksheet(300 << 20))), corrupt);
+}
+
+TEST_F(HostileInputTests, CrowdedStartTagsAreCorruptParts) {
+  const std::string corrupt = Loc::Format("Excel.CorruptPartXml", kSheetPart);
+  for (const bool declarations : {true, false}) {
+    const auto parts =
+        Testing::MinimalPackage({{"Sheet1", ""}}, {{kSheetPart, Testing::CrowdedTagWorksheet(100000, declarations)}});
+    EXPECT_EQ(Refusal(Testing::ZipBytes(parts)), corrupt) << declarations;
+  }
+}
+
+TEST_F(HostileInputTests, MemoryBombsStopAtTheReadBudget) {
+  const std::uint64_t limit = 16u << 20;
+  const Formats::ReadBudget::LimitOverride small(limit);
+  const auto sharedStrings = [] {
+    auto parts = Testing::MinimalPackage({{"Sheet1", ""}});
+    return Testing::PackageWithDeflatedPart(parts, "xl/sharedStrings.xml", Testing::TinySharedStrings(1u << 20));
+  }();
+  const std::string wideRows = Testing::PackageWithDeflatedSheet(Testing::WideRowsWorksheet(128));
+  for (const std::string* bytes : {&sharedStrings, &wideRows}) {
+    const std::string path = dir_.File("bomb" + std::to_string(++n_) + ".xlsx", *bytes);
+    BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+    bool uses1904 = false;
+    try {
+      ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904);
+      ADD_FAILURE() << "read without a failure";
+    } catch (const Core::Common::InsufficientMemoryException& e) {
+      // Refused at the budget: what was counted never passed it.
+      EXPECT_EQ(e.Available(), limit);
+      EXPECT_GT(e.Requested(), limit);
+    }
+  }
+  // An ordinary workbook reads under the same budget.
+  const auto parts =
+      Testing::MinimalPackage({{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"}});
+  const std::string path = dir_.File("plain.xlsx", Testing::ZipBytes(parts));
+  BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+  bool uses1904 = false;
+  EXPECT_EQ(ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904).size(), 1u);
+}
+
+TEST_F(HostileInputTests, ReadBudgetIsAShareOfTheMemoryTheProcessMayUse) {
+  const Core::Common::MemoryGuard::TotalOverride total(4ull << 30);
+  {
+    const Core::Common::MemoryGuard::AvailableOverride plenty(3ull << 30);
+    EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), 2ull << 30);
+  }
+  {
+    // Less available than half the total: the read gets what is available,
+    // less a tenth kept free.
+    const Core::Common::MemoryGuard::AvailableOverride scarce(1ull << 30);
+    EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), (1ull << 30) - (1ull << 30) / 10);
+  }
+  const Core::Common::MemoryGuard::AvailableOverride none(0);
+  EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), Formats::ReadBudget::MinimumLimit);
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel

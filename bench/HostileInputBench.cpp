@@ -1,0 +1,206 @@
+// How fast and in how little memory hostile workbooks are refused, and that
+// large honest ones still read: zip bombs (a worksheet that inflates to
+// 5 GiB, declaring its true size or 4,096 bytes), start tags of 400,000
+// namespace declarations or attributes, memory bombs (shared strings of tiny
+// items, rows of 16,384 cells; the smaller ones under a 256 MiB read
+// budget), a sheet with a million hyperlinks, and a 1,000,000 x 20 workbook.
+// Each read runs once; counters: refused (1) or read (0), cells read, and
+// the peak resident memory of the process during the read. The workbooks are made on the fly.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/Formats/ZipSink.h"
+#include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "Ruvex.Excel/tests/HostileInputs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace T = Ruvex::Excel::Testing;
+
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The workbook `name` in the temporary folder, made by `make` the first time.
+std::string Made(const std::string& name, const std::function<void(Ruvex::Excel::Formats::ZipSink&)>& make) {
+  const fs::path path = fs::temp_directory_path() / ("ruvex-bench-hostile-v1-" + name + ".xlsx");
+  if (!fs::exists(path)) {
+    Ruvex::Excel::Formats::TemporaryFileSink sink(path.string());
+    make(sink);
+    sink.Commit();
+  }
+  return path.string();
+}
+
+std::string MadeFromBytes(const std::string& name, const std::function<std::string()>& bytes) {
+  return Made(name, [&](Ruvex::Excel::Formats::ZipSink& sink) {
+    const std::string b = bytes();
+    sink.Write(b.data(), b.size());
+  });
+}
+
+void Read(benchmark::State& state, const std::string& path) {
+  bool refused = false;
+  std::size_t cells = 0;
+  long peakKb = 0;
+  for (auto _ : state) {
+    ResetPeak();
+    try {
+      Ruvex::Excel::BookReadDiagnostics diagnostics = Ruvex::Excel::BookReadDiagnostics::Empty();
+      bool uses1904 = false;
+      const auto sheets = Ruvex::Excel::ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904);
+      for (const auto& sheet : sheets) cells += sheet->Cells().size();
+    } catch (const Ruvex::Core::Common::UserSideException&) {
+      refused = true;
+    } catch (const std::bad_alloc&) {
+      refused = true;  // what the runners report as "Not enough memory", naming the file
+    }
+    peakKb = PeakResidentKb();
+  }
+  state.counters["refused"] = refused ? 1 : 0;
+  state.counters["cells"] = static_cast<double>(cells);
+  state.counters["peak_MiB"] = static_cast<double>(peakKb) / 1024.0;
+}
+
+void BM_ZipBombTrueSize(benchmark::State& state) {
+  Read(state, MadeFromBytes("bomb-true", [] { return T::PackageWithDeflatedSheet(T::BlankWorksheet(5ull << 30)); }));
+}
+
+void BM_ZipBombDeclaring4096(benchmark::State& state) {
+  Read(state,
+       MadeFromBytes("bomb-4096", [] { return T::PackageWithDeflatedSheet(T::BlankWorksheet(5ull << 30), 4096); }));
+}
+
+void BM_StartTagOfDeclarations(benchmark::State& state) {
+  Read(state, MadeFromBytes("tag-xmlns", [] {
+         return T::ZipBytes(
+             T::MinimalPackage({{"Sheet1", ""}}, {{"xl/worksheets/sheet1.xml", T::CrowdedTagWorksheet(400000, true)}}));
+       }));
+}
+
+void BM_StartTagOfAttributes(benchmark::State& state) {
+  Read(state, MadeFromBytes("tag-attributes", [] {
+         return T::ZipBytes(T::MinimalPackage({{"Sheet1", ""}},
+                                              {{"xl/worksheets/sheet1.xml", T::CrowdedTagWorksheet(400000, false)}}));
+       }));
+}
+
+// A budget set small, as a memory-limited container would give.
+constexpr std::uint64_t kSmallBudget = 256ull << 20;
+
+// 10 GB of tiny shared strings (some 25 MB on disk): a zip bomb by its ratio.
+void BM_TinySharedStrings10GB(benchmark::State& state) {
+  Read(state, MadeFromBytes("tiny-strings-10g", [] {
+         return T::PackageWithDeflatedPart(T::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
+                                           T::TinySharedStrings(10'000'000'000ull / 13));
+       }));
+}
+
+// 200 MB of tiny shared strings, 15 million items: no zip bomb, but far more
+// than the budget once read.
+void BM_TinySharedStrings200MB(benchmark::State& state) {
+  const Ruvex::Excel::Formats::ReadBudget::LimitOverride budget(kSmallBudget);
+  Read(state, MadeFromBytes("tiny-strings-200m", [] {
+         return T::PackageWithDeflatedPart(T::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
+                                           T::TinySharedStrings(200'000'000ull / 13));
+       }));
+}
+
+// 800 rows of 16,384 cells (13 million cells, 196 MB inflated).
+void BM_WideRows(benchmark::State& state) {
+  const Ruvex::Excel::Formats::ReadBudget::LimitOverride budget(kSmallBudget);
+  Read(state, MadeFromBytes("wide-rows-800", [] { return T::PackageWithDeflatedSheet(T::WideRowsWorksheet(800)); }));
+}
+
+void WriteParts(Ruvex::Excel::Formats::ZipWriter& zip, const std::map<std::string, std::string>& parts) {
+  for (const auto& [name, text] : parts) zip.AddEntry(name, text);
+}
+
+void BM_MillionHyperlinks(benchmark::State& state) {
+  constexpr int kLinks = 1'000'000;
+  Read(state, Made("hyperlinks", [](Ruvex::Excel::Formats::ZipSink& sink) {
+         Ruvex::Excel::Formats::ZipWriter zip(sink);
+         auto parts = T::MinimalPackage({{"Sheet1", ""}});
+         parts.erase("xl/worksheets/sheet1.xml");
+         WriteParts(zip, parts);
+         zip.BeginEntry("xl/worksheets/sheet1.xml");
+         zip.Write(T::kWorksheetOpen);
+         for (int i = 1; i <= kLinks; ++i)
+           zip.Write("<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\"><v>" +
+                     std::to_string(i) + "</v></c></row>");
+         zip.Write("</sheetData><hyperlinks>");
+         for (int i = 1; i <= kLinks; ++i)
+           zip.Write("<hyperlink ref=\"A" + std::to_string(i) + "\" r:id=\"rId" + std::to_string(i) + "\"/>");
+         zip.Write("</hyperlinks></worksheet>");
+         zip.EndEntry();
+         zip.BeginEntry("xl/worksheets/_rels/sheet1.xml.rels");
+         zip.Write("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
+         for (int i = 1; i <= kLinks; ++i) {
+           zip.Write("<Relationship Id=\"rId" + std::to_string(i) + "\" Type=\"" + std::string(T::kRel) +
+                     "/hyperlink\" Target=\"https://example.com/page" + std::to_string(i) +
+                     "\" TargetMode=\"External\"/>");
+         }
+         zip.Write("</Relationships>");
+         zip.EndEntry();
+         zip.Finish();
+       }));
+}
+
+void BM_MillionRowsTwentyColumns(benchmark::State& state) {
+  constexpr int kRows = 1'000'000;
+  constexpr int kColumns = 20;
+  Read(state, Made("1000000x20", [](Ruvex::Excel::Formats::ZipSink& sink) {
+         Ruvex::Excel::Formats::ZipWriter zip(sink);
+         auto parts = T::MinimalPackage({{"Sheet1", ""}});
+         parts.erase("xl/worksheets/sheet1.xml");
+         WriteParts(zip, parts);
+         zip.BeginEntry("xl/worksheets/sheet1.xml");
+         zip.Write(T::kWorksheetOpen);
+         std::string letters[kColumns];
+         for (int c = 0; c < kColumns; ++c) letters[c] = Ruvex::Core::Model::A1::ColumnToLetters(c);
+         std::string row;
+         for (int r = 1; r <= kRows; ++r) {
+           const std::string rn = std::to_string(r);
+           row = "<row r=\"" + rn + "\">";
+           for (int c = 0; c < kColumns; ++c) {
+             row += "<c r=\"" + letters[c] + rn + "\"";
+             row += c % 2 ? "><v>" + std::to_string(r * 31 + c) + "</v></c>"
+                          : " t=\"inlineStr\"><is><t>Item " + std::to_string((r * 7 + c) % 100003) + "</t></is></c>";
+           }
+           zip.Write(row + "</row>");
+         }
+         zip.Write(T::kWorksheetClose);
+         zip.EndEntry();
+         zip.Finish();
+       }));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ZipBombTrueSize)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZipBombDeclaring4096)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartTagOfDeclarations)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartTagOfAttributes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TinySharedStrings10GB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TinySharedStrings200MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WideRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MillionHyperlinks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MillionRowsTwentyColumns)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
