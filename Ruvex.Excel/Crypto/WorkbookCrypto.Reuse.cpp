@@ -11,10 +11,10 @@
 #include <unordered_map>
 
 #include "Ruvex.Core/Common/FullPath.h"
-#include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Common/Platform/SecureRandom.h"
 #include "Ruvex.Excel/Crypto/CryptoHash.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 
 namespace Ruvex::Excel {
 
@@ -47,12 +47,12 @@ class ReuseMap {
   }
 
   // Whether `bytes` more may be kept: everything the scope keeps must fit
-  // the memory guard again on top of itself, so kept bytes never take more
-  // than about half of what the machine had free. Counts them when so.
+  // twice beside the readers' margin, so kept bytes never take more than
+  // half of the room the reads themselves work in. Counts them when so.
   bool TryReserve(std::size_t bytes) {
     std::lock_guard guard(lock_);
     try {
-      Core::Common::MemoryGuard::EnsureAvailable(kept_ + bytes);
+      Formats::MemoryBudget::Ensure(2 * (kept_ + bytes));
     } catch (const Core::Common::InsufficientMemoryException&) {
       return false;
     }

@@ -13,7 +13,7 @@ using Core::Common::MemoryGuard;
 
 namespace {
 
-constexpr std::uint64_t kMarginBytes = 256ull << 20;
+constexpr std::uint64_t kMarginBytes = MemoryBudget::MarginBytes;
 inline const Core::Common::RunSlot<ReadBudget> kReadBudgetSlot;
 std::atomic<std::int64_t> readLimitOverride{-1};
 

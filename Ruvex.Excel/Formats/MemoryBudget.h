@@ -19,6 +19,9 @@ namespace Ruvex::Excel::Formats {
 
 class MemoryBudget {
  public:
+  // What is left for everything else the process and the system need.
+  static constexpr std::uint64_t MarginBytes = 256ull << 20;
+
   // Bytes still available to this process (the cgroup's room included), or a
   // large value when that cannot be read.
   static std::uint64_t Available();

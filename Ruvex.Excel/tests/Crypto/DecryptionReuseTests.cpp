@@ -17,6 +17,7 @@
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/tests/Crypto/ProtectedFixtures.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
 
@@ -159,13 +160,18 @@ TEST_F(DecryptionReuseTests, KeptBytesStayWithinTheMemoryGuard) {
   const std::string first = Fixture("protected_agile.xlsx");
   const std::string second = Fixture("protected_agile_sha1.xlsx");
   const auto size = std::filesystem::file_size(Fixture("protected_plain.xlsx"));
-  // Room for one decrypted package on top of the guard's reserve, not two.
-  Core::Common::MemoryGuard::AvailableOverride room((64ull << 20) + size + size / 2);
+  // Room beside the readers' margin for one decrypted package kept (counted
+  // twice), not for two; opening a package reads the whole file into it.
+  const std::uint64_t room = 2 * size + size / 2;
+  ASSERT_GE(room, std::filesystem::file_size(first));
+  Core::Common::MemoryGuard::AvailableOverride available(Formats::MemoryBudget::MarginBytes + room);
+  // Opening the packages, not reading them: a read wants room of its own.
+  const auto open = [](const std::string& path) { WorkbookCrypto::OpenPackage(path, kFixturePassword); };
   auto scope = WorkbookCrypto::BeginDecryptionReuse();
-  ReadNames(first);
-  EXPECT_EQ(Derivations([&] { ReadNames(second); }), 1u);
-  EXPECT_EQ(Derivations([&] { ReadNames(second); }), 1u) << "not kept: it would not fit";
-  EXPECT_EQ(Derivations([&] { ReadNames(first); }), 0u);
+  open(first);
+  EXPECT_EQ(Derivations([&] { open(second); }), 1u);
+  EXPECT_EQ(Derivations([&] { open(second); }), 1u) << "not kept: it would not fit";
+  EXPECT_EQ(Derivations([&] { open(first); }), 0u);
 }
 
 }  // namespace
