@@ -77,8 +77,8 @@ TEST_F(OpeningTests, FilesAreToldApartByContent) {
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(dir_.Path("e.xlsx")));
 }
 
-TEST_F(OpeningTests, LegacyAndProtectedWorkbooksAreRefusedForNow) {
-  EXPECT_EQ(Refusal(Fixture("legacy.xls")), Unsupported("Excel.FormatLabel.Default"));
+TEST_F(OpeningTests, LegacyWorkbooksReadAndProtectedOnesAreRefused) {
+  EXPECT_FALSE(ExcelReader::ReadSheetNames(Fixture("legacy.xls")).empty());
   EXPECT_NE(WorkbookCrypto::TryOpenLegacyXls(Fixture("legacy.xls"), std::nullopt), nullptr);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(Fixture("legacy.xls")));
   EXPECT_THROW(WorkbookCrypto::OpenPackage(Fixture("legacy.xls"), std::nullopt), UnsupportedWorkbookFormatException);
