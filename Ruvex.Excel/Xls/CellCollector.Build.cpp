@@ -21,8 +21,9 @@ using Core::Model::Sheet;
 namespace {
 
 template <class Record>
-const Record* FindByAnchor(const std::vector<Record>& records, const std::map<std::tuple<int, int, int>, std::size_t>& index,
-                           int sheet, int anchorRow, int anchorColumn, int row, int column) {
+const Record* FindByAnchor(const std::vector<Record>& records,
+                           const std::map<std::tuple<int, int, int>, std::size_t>& index, int sheet, int anchorRow,
+                           int anchorColumn, int row, int column) {
   auto it = index.find({sheet, anchorRow, anchorColumn});
   if (it != index.end() && records[it->second].Range.Contains(row, column)) return &records[it->second];
   for (const Record& r : records) {
@@ -44,8 +45,8 @@ std::map<std::tuple<int, int, int>, std::size_t> AnchorIndex(const std::vector<R
 
 std::optional<std::string> CellCollector::ResolveExp(const XlsLinkTable& stub, const KeptFormula& f, int r, int c) {
   if (const KeptRange* s = FindByAnchor(shared_, sharedIndex_, f.Sheet, r, c, f.Row, f.Column)) {
-    return XlsFormulaRenderer::ToFormulaString(stub,
-                                               PtgDecoder::ForCell(PtgDecoder::Decode(s->Tokens, s->Extra), f.Row, f.Column));
+    return XlsFormulaRenderer::ToFormulaString(
+        stub, PtgDecoder::ForCell(PtgDecoder::Decode(s->Tokens, s->Extra), f.Row, f.Column));
   }
   if (const KeptRange* a = FindByAnchor(arrays_, arrayIndex_, f.Sheet, r, c, f.Row, f.Column)) {
     KeptRange& array = const_cast<KeptRange&>(*a);
@@ -125,7 +126,9 @@ CellCollector::SheetPtr CellCollector::BuildWorksheet(int index) {
   for (const LinkEntry& l : links_) {
     if (l.Sheet != index) continue;
     HyperlinkExpansion::Expand(l.Range.FirstRow, l.Range.LastRow, l.Range.FirstColumn, l.Range.LastColumn, table,
-                               data.Comments, [&](int r, int c) { links.Set(PositionKey(r, c), Link{l.Text, {}}); });
+                               data.Comments, [&](int r, int c) {
+                                 links.Set(PositionKey(r, c), Link{l.Text, {}});
+                               });
   }
   for (const LinkEntry& t : tooltips_) {
     if (t.Sheet != index) continue;

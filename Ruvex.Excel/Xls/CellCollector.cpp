@@ -132,7 +132,8 @@ void CellCollector::OnFormula(const BiffRecord& record) {
   const std::uint8_t kind = static_cast<std::uint8_t>(b[6]);
   const double number = special ? 0 : LoadF64(b, 6);
   if ((options & 0x0002) && !special && number == 0) {
-    if (tracker_.InWorksheet()) sheets_[static_cast<std::size_t>(tracker_.SheetIndex())].Uncached.emplace_back(row, column);
+    if (tracker_.InWorksheet())
+      sheets_[static_cast<std::size_t>(tracker_.SheetIndex())].Uncached.emplace_back(row, column);
   } else if (special && kind == 0x00) {
     pendingFormula_ = PendingString{row, column, xf};
   } else if (special && kind == 0x01) {
@@ -344,14 +345,14 @@ bool CellCollector::ProcessRecord(const BiffRecord& input) {
     case Sid::Table:
       if (readFormulas_ && tracker_.InWorksheet()) {
         NeedBody(record, 16);
-        tables_.push_back({tracker_.SheetIndex(),
-                           {LoadU16(b, 0), LoadU16(b, 2), static_cast<unsigned char>(b[4]),
-                            static_cast<unsigned char>(b[5])},
-                           static_cast<std::uint8_t>(b[6]),
-                           LoadU16(b, 8),
-                           LoadU16(b, 10),
-                           LoadU16(b, 12),
-                           LoadU16(b, 14)});
+        tables_.push_back(
+            {tracker_.SheetIndex(),
+             {LoadU16(b, 0), LoadU16(b, 2), static_cast<unsigned char>(b[4]), static_cast<unsigned char>(b[5])},
+             static_cast<std::uint8_t>(b[6]),
+             LoadU16(b, 8),
+             LoadU16(b, 10),
+             LoadU16(b, 12),
+             LoadU16(b, 14)});
       }
       break;
     case Sid::Rk:

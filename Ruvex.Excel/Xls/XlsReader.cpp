@@ -217,8 +217,8 @@ void XlsReader::Pump(const std::string& path, std::string_view stream, XlsRecord
     }
     first = false;
     if (!XlsRecordRepair::IsReadable(record.Sid, record.Body)) {
-      throw XlsRecordException("record " + std::to_string(record.Sid) + " at offset " +
-                               std::to_string(record.Offset) + " cannot be read");
+      throw XlsRecordException("record " + std::to_string(record.Sid) + " at offset " + std::to_string(record.Offset) +
+                               " cannot be read");
     }
     if (listener.ProcessRecord(record)) break;
   }

@@ -20,12 +20,53 @@ class XlsFormulaException : public std::runtime_error {
 };
 
 enum class PtgKind : std::uint8_t {
-  Exp, Tbl,
-  Add, Sub, Mul, Div, Power, Concat, Lt, Le, Eq, Ge, Gt, Ne, Isect, Union, Range,
-  Uplus, Uminus, Percent, Paren, MissArg,
-  Str, Attr, Err, Bool, Int, Num,
-  Array, Func, FuncVar, Name, Ref, Area, MemArea, MemErr, MemNoMem, MemFunc,
-  RefErr, AreaErr, RefN, AreaN, NameX, Ref3d, Area3d, RefErr3d, AreaErr3d,
+  Exp,
+  Tbl,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Power,
+  Concat,
+  Lt,
+  Le,
+  Eq,
+  Ge,
+  Gt,
+  Ne,
+  Isect,
+  Union,
+  Range,
+  Uplus,
+  Uminus,
+  Percent,
+  Paren,
+  MissArg,
+  Str,
+  Attr,
+  Err,
+  Bool,
+  Int,
+  Num,
+  Array,
+  Func,
+  FuncVar,
+  Name,
+  Ref,
+  Area,
+  MemArea,
+  MemErr,
+  MemNoMem,
+  MemFunc,
+  RefErr,
+  AreaErr,
+  RefN,
+  AreaN,
+  NameX,
+  Ref3d,
+  Area3d,
+  RefErr3d,
+  AreaErr3d,
 };
 
 // One value of an array constant, already in its formula text.
@@ -47,9 +88,7 @@ struct Ptg {
   std::string Text;                  // ptgStr
   PtgArrayConstant Array;            // ptgArray
 
-  bool IsArea() const noexcept {
-    return Kind == PtgKind::Area || Kind == PtgKind::AreaN || Kind == PtgKind::Area3d;
-  }
+  bool IsArea() const noexcept { return Kind == PtgKind::Area || Kind == PtgKind::AreaN || Kind == PtgKind::Area3d; }
 };
 
 class PtgDecoder {

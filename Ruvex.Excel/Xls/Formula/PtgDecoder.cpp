@@ -143,26 +143,66 @@ std::vector<Ptg> PtgDecoder::Decode(std::string_view tokens, std::string_view ex
           t.Row1 = in.U16();
           t.Col1 = in.U16();
           break;
-        case 0x03: t.Kind = PtgKind::Add; break;
-        case 0x04: t.Kind = PtgKind::Sub; break;
-        case 0x05: t.Kind = PtgKind::Mul; break;
-        case 0x06: t.Kind = PtgKind::Div; break;
-        case 0x07: t.Kind = PtgKind::Power; break;
-        case 0x08: t.Kind = PtgKind::Concat; break;
-        case 0x09: t.Kind = PtgKind::Lt; break;
-        case 0x0A: t.Kind = PtgKind::Le; break;
-        case 0x0B: t.Kind = PtgKind::Eq; break;
-        case 0x0C: t.Kind = PtgKind::Ge; break;
-        case 0x0D: t.Kind = PtgKind::Gt; break;
-        case 0x0E: t.Kind = PtgKind::Ne; break;
-        case 0x0F: t.Kind = PtgKind::Isect; break;
-        case 0x10: t.Kind = PtgKind::Union; break;
-        case 0x11: t.Kind = PtgKind::Range; break;
-        case 0x12: t.Kind = PtgKind::Uplus; break;
-        case 0x13: t.Kind = PtgKind::Uminus; break;
-        case 0x14: t.Kind = PtgKind::Percent; break;
-        case 0x15: t.Kind = PtgKind::Paren; break;
-        case 0x16: t.Kind = PtgKind::MissArg; break;
+        case 0x03:
+          t.Kind = PtgKind::Add;
+          break;
+        case 0x04:
+          t.Kind = PtgKind::Sub;
+          break;
+        case 0x05:
+          t.Kind = PtgKind::Mul;
+          break;
+        case 0x06:
+          t.Kind = PtgKind::Div;
+          break;
+        case 0x07:
+          t.Kind = PtgKind::Power;
+          break;
+        case 0x08:
+          t.Kind = PtgKind::Concat;
+          break;
+        case 0x09:
+          t.Kind = PtgKind::Lt;
+          break;
+        case 0x0A:
+          t.Kind = PtgKind::Le;
+          break;
+        case 0x0B:
+          t.Kind = PtgKind::Eq;
+          break;
+        case 0x0C:
+          t.Kind = PtgKind::Ge;
+          break;
+        case 0x0D:
+          t.Kind = PtgKind::Gt;
+          break;
+        case 0x0E:
+          t.Kind = PtgKind::Ne;
+          break;
+        case 0x0F:
+          t.Kind = PtgKind::Isect;
+          break;
+        case 0x10:
+          t.Kind = PtgKind::Union;
+          break;
+        case 0x11:
+          t.Kind = PtgKind::Range;
+          break;
+        case 0x12:
+          t.Kind = PtgKind::Uplus;
+          break;
+        case 0x13:
+          t.Kind = PtgKind::Uminus;
+          break;
+        case 0x14:
+          t.Kind = PtgKind::Percent;
+          break;
+        case 0x15:
+          t.Kind = PtgKind::Paren;
+          break;
+        case 0x16:
+          t.Kind = PtgKind::MissArg;
+          break;
         case 0x17: {
           t.Kind = PtgKind::Str;
           const std::uint8_t n = in.U8();

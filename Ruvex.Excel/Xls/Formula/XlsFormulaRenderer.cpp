@@ -46,7 +46,9 @@ std::string SheetPrefix(const XlsLinkTable& book, std::uint16_t ixti) {
   return SheetRangeText(names[entry.FirstSheet], names[entry.LastSheet]) + "!";
 }
 
-std::string AreaText(const Ptg& t) { return XlsFormulaRenderer::CellText(t.Row1, t.Col1) + ":" + XlsFormulaRenderer::CellText(t.Row2, t.Col2); }
+std::string AreaText(const Ptg& t) {
+  return XlsFormulaRenderer::CellText(t.Row1, t.Col1) + ":" + XlsFormulaRenderer::CellText(t.Row2, t.Col2);
+}
 
 std::string NameText(const XlsLinkTable& book, std::uint16_t index) {
   if (index == 0 || index > book.Names().size()) throw XlsFormulaException("defined name index out of range");
@@ -67,38 +69,63 @@ std::string NameXText(const XlsLinkTable& book, const Ptg& t) {
 
 std::string Operator(PtgKind kind) {
   switch (kind) {
-    case PtgKind::Add: return "+";
-    case PtgKind::Sub: return "-";
-    case PtgKind::Mul: return "*";
-    case PtgKind::Div: return "/";
-    case PtgKind::Power: return "^";
-    case PtgKind::Concat: return "&";
-    case PtgKind::Lt: return "<";
-    case PtgKind::Le: return "<=";
-    case PtgKind::Eq: return "=";
-    case PtgKind::Ge: return ">=";
-    case PtgKind::Gt: return ">";
-    case PtgKind::Ne: return "<>";
-    case PtgKind::Isect: return " ";
-    case PtgKind::Union: return ",";
-    case PtgKind::Range: return ":";
-    default: return {};
+    case PtgKind::Add:
+      return "+";
+    case PtgKind::Sub:
+      return "-";
+    case PtgKind::Mul:
+      return "*";
+    case PtgKind::Div:
+      return "/";
+    case PtgKind::Power:
+      return "^";
+    case PtgKind::Concat:
+      return "&";
+    case PtgKind::Lt:
+      return "<";
+    case PtgKind::Le:
+      return "<=";
+    case PtgKind::Eq:
+      return "=";
+    case PtgKind::Ge:
+      return ">=";
+    case PtgKind::Gt:
+      return ">";
+    case PtgKind::Ne:
+      return "<>";
+    case PtgKind::Isect:
+      return " ";
+    case PtgKind::Union:
+      return ",";
+    case PtgKind::Range:
+      return ":";
+    default:
+      return {};
   }
 }
 
 // The text of a token that is no operator, function or reference to another sheet.
 std::string OperandText(const Ptg& t) {
   switch (t.Kind) {
-    case PtgKind::Ref: return XlsFormulaRenderer::CellText(t.Row1, t.Col1);
-    case PtgKind::Area: return AreaText(t);
-    case PtgKind::RefN: return XlsFormulaRenderer::CellText(t.Row1, t.Col1);
-    case PtgKind::AreaN: return AreaText(t);
+    case PtgKind::Ref:
+      return XlsFormulaRenderer::CellText(t.Row1, t.Col1);
+    case PtgKind::Area:
+      return AreaText(t);
+    case PtgKind::RefN:
+      return XlsFormulaRenderer::CellText(t.Row1, t.Col1);
+    case PtgKind::AreaN:
+      return AreaText(t);
     case PtgKind::RefErr:
-    case PtgKind::AreaErr: return "#REF!";
-    case PtgKind::Int: return NumericText::Shortest(t.Number);
-    case PtgKind::Num: return NumericText::Shortest(t.Number);
-    case PtgKind::Str: return PtgDecoder::Quoted(t.Text);
-    case PtgKind::Bool: return t.Number != 0 ? "TRUE" : "FALSE";
+    case PtgKind::AreaErr:
+      return "#REF!";
+    case PtgKind::Int:
+      return NumericText::Shortest(t.Number);
+    case PtgKind::Num:
+      return NumericText::Shortest(t.Number);
+    case PtgKind::Str:
+      return PtgDecoder::Quoted(t.Text);
+    case PtgKind::Bool:
+      return t.Number != 0 ? "TRUE" : "FALSE";
     case PtgKind::Err: {
       std::string_view e = PtgDecoder::ErrorText(static_cast<std::uint8_t>(t.Number));
       if (e.empty()) throw XlsFormulaException("unknown error code in a formula");

@@ -7,9 +7,9 @@ namespace Ruvex::Excel::Xls {
 
 std::string XlsNameRecord::BuiltInText(std::uint8_t code) {
   static constexpr std::string_view kNames[] = {
-      "Consolidate_Area", "Auto_Open",     "Auto_Close", "Extract",         "Database",
-      "Criteria",         "Print_Area",    "Print_Titles", "Recorder",      "Data_Form",
-      "Auto_Activate",    "Auto_Deactivate", "Sheet_Title", "_FilterDatabase"};
+      "Consolidate_Area", "Auto_Open",       "Auto_Close",   "Extract",        "Database",
+      "Criteria",         "Print_Area",      "Print_Titles", "Recorder",       "Data_Form",
+      "Auto_Activate",    "Auto_Deactivate", "Sheet_Title",  "_FilterDatabase"};
   if (code < std::size(kNames)) return std::string(kNames[code]);
   return "Unknown_" + std::to_string(code);
 }

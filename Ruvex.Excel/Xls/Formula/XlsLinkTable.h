@@ -16,7 +16,7 @@
 namespace Ruvex::Excel::Xls {
 
 struct XlsNameRecord {
-  std::uint16_t Flags = 0;  // 0x0001 hidden, 0x0020 built-in
+  std::uint16_t Flags = 0;        // 0x0001 hidden, 0x0020 built-in
   std::uint16_t SheetNumber = 0;  // 1-based sheet the name is local to; 0 for the workbook
   std::string Text;               // the name, or the built-in name's text
   std::string Tokens;             // rgce

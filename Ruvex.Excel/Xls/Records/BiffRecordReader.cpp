@@ -63,8 +63,7 @@ bool BiffRecordReader::Next(BiffRecord& record) {
     while (stream_.size() - pos_ >= 4 && LoadU16(stream_, pos_) == Sid::Continue) {
       const std::size_t n = LoadU16(stream_, pos_ + 2);
       if (n > MaxRecordBody || n > stream_.size() - pos_ - 4) {
-        throw XlsRecordException("CONTINUE record at offset " + std::to_string(pos_) +
-                                 " passes the end of the stream");
+        throw XlsRecordException("CONTINUE record at offset " + std::to_string(pos_) + " passes the end of the stream");
       }
       continues_.push_back(stream_.substr(pos_ + 4, n));
       pos_ += 4 + n;

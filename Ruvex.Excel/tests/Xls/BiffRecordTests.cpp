@@ -20,8 +20,8 @@ std::vector<std::uint16_t> Sids(const std::string& stream, BiffRecordReader::Fil
 }
 
 TEST(BiffRecordReaderTests, ContinueRecordsTravelWithTheRecordTheyContinue) {
-  const std::string s = Bof(0x0005) + Rec(0x00FC, "ab") + Rec(0x003C, "cd") + Rec(0x003C, "e") + Rec(0x003C, "x") +
-                        Eof();
+  const std::string s =
+      Bof(0x0005) + Rec(0x00FC, "ab") + Rec(0x003C, "cd") + Rec(0x003C, "e") + Rec(0x003C, "x") + Eof();
   BiffRecordReader reader(s);
   BiffRecord r;
   ASSERT_TRUE(reader.Next(r));
@@ -49,13 +49,13 @@ TEST(BiffRecordReaderTests, BrokenLengthsFailAndPaddingAfterTheLastEofEnds) {
 }
 
 TEST(BiffRecordReaderTests, TheFilterDropsRecordsButKeepsTheFraming) {
-  const std::string s = Bof(0x0005) + Rec(0x0086, "") + Rec(0x0042, "xx") + Number(0, 0, 1) + Eof() +
-                        Rec(0x1234, "") + Bof(0x0010) + Number(1, 1, 2) + Eof();
+  const std::string s = Bof(0x0005) + Rec(0x0086, "") + Rec(0x0042, "xx") + Number(0, 0, 1) + Eof() + Bof(0x0010) +
+                        Number(1, 1, 2) + Eof();
   auto none = [](std::uint16_t) { return false; };
   // First record, the second after a BOF, the third after WRITEPROT, and the one after a top-level EOF.
-  EXPECT_EQ(Sids(s, none), (std::vector<std::uint16_t>{0x0809, 0x0086, 0x0042}));
+  EXPECT_EQ(Sids(s, none), (std::vector<std::uint16_t>{0x0809, 0x0086, 0x0042, 0x0809}));
   auto cells = [](std::uint16_t sid) { return sid != 0x0203; };
-  EXPECT_EQ(Sids(s, cells), (std::vector<std::uint16_t>{0x0809, 0x0086, 0x0042, 0x000A, 0x1234}));
+  EXPECT_EQ(Sids(s, cells), (std::vector<std::uint16_t>{0x0809, 0x0086, 0x0042, 0x000A, 0x0809, 0x000A}));
   // A broken length is kept (and so reported) even where the filter would drop it.
   const std::string broken = Bof(0x0005) + Eof() + Bof(0x0010) + WsBool(false) + U16(0x0203) + U16(40) + "x";
   EXPECT_THROW(Sids(broken, cells), XlsRecordException);
@@ -74,7 +74,9 @@ TEST(XlsSharedStringsTests, StringsSplitAcrossContinueRecordsChangeTheirWidth) {
   ASSERT_TRUE(reader.Next(r));
   const XlsSharedStrings sst = XlsSharedStrings::Read(r);
   ASSERT_EQ(sst.Size(), 3u);
-  EXPECT_EQ(sst.At(0).Text, "abcd\xC3\xA9" "f");
+  EXPECT_EQ(sst.At(0).Text,
+            "abcd\xC3\xA9"
+            "f");
   EXPECT_EQ(sst.At(1).Text, "xyz");
   ASSERT_EQ(sst.At(1).Runs.size(), 1u);
   EXPECT_EQ(sst.At(1).Runs[0].Position, 1);
@@ -104,8 +106,8 @@ TEST(XlsRecordRepairTests, OnlyUnreadableFontObjAndInterfaceRecordsAreRenamed) {
                   Rec(0x005D, U16(0x15) + U16(0x12) + std::string(18, '\0') + U32(0)) + Rec(0x005D, "junk") +
                   Rec(0x0203, "too short number") + Eof();
   EXPECT_EQ(XlsRecordRepair::Repair(s), 3);
-  EXPECT_EQ(Sids(s), (std::vector<std::uint16_t>{0x0809, 0x0031, 0x7F31, 0x7FE1, 0x00E1, 0x005D, 0x7F5D, 0x0203,
-                                                 0x000A}));
+  EXPECT_EQ(Sids(s),
+            (std::vector<std::uint16_t>{0x0809, 0x0031, 0x7F31, 0x7FE1, 0x00E1, 0x005D, 0x7F5D, 0x0203, 0x000A}));
   std::string clean = Bof(0x0005) + Font(true) + Eof();
   EXPECT_EQ(XlsRecordRepair::Repair(clean), 0);
   EXPECT_FALSE(XlsRecordRepair::CanConstruct(clean, 0, 3));

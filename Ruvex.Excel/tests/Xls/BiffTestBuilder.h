@@ -12,7 +12,9 @@
 namespace Ruvex::Excel::Xls::Testing {
 
 inline std::string U16(std::uint16_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-inline std::string U32(std::uint32_t v) { return U16(static_cast<std::uint16_t>(v)) + U16(static_cast<std::uint16_t>(v >> 16)); }
+inline std::string U32(std::uint32_t v) {
+  return U16(static_cast<std::uint16_t>(v)) + U16(static_cast<std::uint16_t>(v >> 16));
+}
 inline std::string F64(double d) {
   std::uint64_t bits;
   std::memcpy(&bits, &d, sizeof bits);

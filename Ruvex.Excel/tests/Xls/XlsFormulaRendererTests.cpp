@@ -21,7 +21,13 @@ XlsLinkTable Book() {
   add(BoundSheet("Sheet1"));
   add(BoundSheet("My Sheet"));
   add(Rec(0x01AE, U16(2) + U16(0x0401)));
-  const std::string path = std::string("\x01" "C" "\x03" "dir" "\x03" "Book.xls");
+  const std::string path = std::string(
+      "\x01\x01"
+      "C"
+      "\x03"
+      "dir"
+      "\x03"
+      "Book.xls");
   add(Rec(0x01AE, U16(1) + U16(static_cast<std::uint16_t>(path.size())) + std::string(1, '\0') + path + U16(6) +
                       std::string(1, '\0') + "Sheet1"));
   add(Rec(0x0023, U16(0) + U32(0) + std::string(1, '\x04') + std::string(1, '\0') + "Rate"));
@@ -42,8 +48,8 @@ std::string FuncVar(std::uint8_t args, std::uint16_t index) {
   return std::string(1, '\x42') + std::string(1, static_cast<char>(args)) + U16(index);
 }
 std::string Area3d(std::uint16_t ixti, int r1, int r2, std::uint16_t c1, std::uint16_t c2) {
-  return std::string(1, '\x3B') + U16(ixti) + U16(static_cast<std::uint16_t>(r1)) + U16(static_cast<std::uint16_t>(r2)) +
-         U16(c1) + U16(c2);
+  return std::string(1, '\x3B') + U16(ixti) + U16(static_cast<std::uint16_t>(r1)) +
+         U16(static_cast<std::uint16_t>(r2)) + U16(c1) + U16(c2);
 }
 
 TEST(XlsFormulaRendererTests, RendersAsTyped) {
@@ -100,20 +106,19 @@ TEST(XlsFormulaRendererTests, BrokenStacksFailWithTheirCount) {
 }
 
 TEST(XlsFormulaRendererTests, SharedTokensShiftToTheirCell) {
-  // ptgRefN one row up and one column left; ptgAreaN with an absolute row.
+  // ptgRefN one row up and one column left; ptgAreaN with absolute rows.
   const std::string refN = std::string(1, '\x2C') + U16(0xFFFF) + U16(0xC0FF);
   const std::string areaN = std::string(1, '\x2D') + U16(0) + U16(2) + U16(0x4000) + U16(0x4001);
   const auto tokens = PtgDecoder::ForCell(PtgDecoder::Decode(refN + areaN + FuncVar(2, 4)), 5, 3);
-  EXPECT_EQ(XlsFormulaRenderer::ToFormulaString(Book(), tokens), "SUM(C5,$D1:$E3)");
+  EXPECT_EQ(XlsFormulaRenderer::ToFormulaString(Book(), tokens), "SUM(C5,D$1:E$3)");
 }
 
 TEST(XlsFormulaRendererTests, ArrayConstantsAndChooseTables) {
   const std::string array = std::string(1, '\x60') + std::string(7, '\0');
   // Two columns, two rows: {1,"hi";TRUE,#N/A}.
-  const std::string extra = std::string(1, '\x01') + U16(1) + std::string(1, '\x01') + F64(1) +
-                            std::string(1, '\x02') + U16(2) + std::string(1, '\0') + "hi" +
-                            std::string{'\x04', '\x01'} + std::string(7, '\0') + std::string{'\x10', '\x2A'} +
-                            std::string(7, '\0');
+  const std::string extra = std::string(1, '\x01') + U16(1) + std::string(1, '\x01') + F64(1) + std::string(1, '\x02') +
+                            U16(2) + std::string(1, '\0') + "hi" + std::string{'\x04', '\x01'} + std::string(7, '\0') +
+                            std::string{'\x10', '\x2A'} + std::string(7, '\0');
   EXPECT_EQ(XlsFormulaRenderer::ToFormulaString(Book(), PtgDecoder::Decode(array, extra)), "{1,\"hi\";TRUE,#N/A}");
   const std::string choose = std::string{'\x19', '\x04'} + U16(2) + U16(0) + U16(0) + U16(0);
   EXPECT_EQ(Render(PtgRef(0, 0) + choose + PtgRef(0, 1) + PtgRef(0, 2) + FuncVar(3, 100)), "CHOOSE(A1,B1,C1)");

@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 
+#include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
@@ -45,23 +46,44 @@ std::map<std::string, std::string> Described(const Core::Model::Sheet& sheet) {
 
 class XlsReaderTests : public ::testing::Test {
  protected:
-  std::string File(const std::string& stream) { return dir_.File("book" + std::to_string(n_++) + ".xls", XlsFile(stream)); }
+  std::string File(const std::string& stream) {
+    return dir_.File("book" + std::to_string(n_++) + ".xls", XlsFile(stream));
+  }
   TempFolder dir_;
   int n_ = 0;
 };
 
 // LibreOffice wrote both files from one workbook: the legacy read must give
-// what the package read gives, apart from what the formats force.
+// what the package read gives, apart from what the writer does differently
+// in the two formats, listed here with what the .xls holds.
 TEST_F(XlsReaderTests, ReadsAsItsPackageTwin) {
+  const std::map<std::pair<std::string, std::string>, std::string> forced = {
+      // TRUE and FALSE are written as functions in the package, as constants in the .xls.
+      {{"Values", "B1"}, "B1 [1] f=TRUE s=- c=- l=- t=-"},
+      {{"Values", "B2"}, "B2 [0] f=FALSE s=- c=- l=- t=-"},
+      {{"Formulas", "C8"}, "C8 [41] f=VLOOKUP(R[-6]C[-2],R[-7]C[-2]:R[-3]C[-1],2,FALSE) s=- c=- l=- t=-"},
+      // The package holds 15 significant digits, the .xls the double itself.
+      {{"Values", "C2"}, "C2 [45352.52083333334] f=- s=- c=- l=- t=-"},
+      // A sheet range is quoted whole, as the spreadsheet application writes it.
+      {{"Formulas", "C5"}, "C5 [16] f=SUM('Values:Other Sheet'!R[-4]C[-2]:R[-4]C[-2]) s=- c=- l=- t=-"},
+      // LibreOffice writes whole rows into an .xls as a deleted area.
+      {{"Formulas", "E1"}, "E1 [#VALUE!] f=SUM(#REF!) s=- c=- l=- t=-"},
+  };
   const auto xls = Read(Fixture("legacy_twin.xls"));
   const auto xlsx = Read(Fixture("legacy_twin.xlsx"));
   ASSERT_EQ(xls.size(), xlsx.size());
   for (std::size_t i = 0; i < xls.size(); ++i) {
     EXPECT_EQ(xls[i]->Name(), xlsx[i]->Name());
     EXPECT_EQ(xls[i]->Kind(), xlsx[i]->Kind());
-    EXPECT_EQ(Described(*xls[i]), Described(*xlsx[i])) << xls[i]->Name();
+    auto expected = Described(*xlsx[i]);
+    for (const auto& [where, text] : forced) {
+      if (where.first == xls[i]->Name()) expected[where.second] = text;
+    }
+    EXPECT_EQ(Described(*xls[i]), expected) << xls[i]->Name();
+    EXPECT_EQ(xls[i]->UncachedFormulaCells(), xlsx[i]->UncachedFormulaCells());
   }
-  EXPECT_EQ(ExcelReader::ReadSheetInfos(Fixture("legacy_twin.xls")), ExcelReader::ReadSheetInfos(Fixture("legacy_twin.xlsx")));
+  EXPECT_EQ(ExcelReader::ReadSheetInfos(Fixture("legacy_twin.xls")),
+            ExcelReader::ReadSheetInfos(Fixture("legacy_twin.xlsx")));
 }
 
 // Cell values as xlrd reads them (made by the fixture script).
@@ -114,19 +136,20 @@ TEST_F(XlsReaderTests, XlwtWorkbookReadsFormulasAndRichStrikes) {
   EXPECT_EQ(At(data, "B3")->Strikes(), "2-6");
   EXPECT_EQ(At(data, "B4")->Content(), "1");
   EXPECT_EQ(At(data, "A2")->Content(), "0.1");
-  EXPECT_EQ(At(data, "C1")->Formula(), "SUM(R[0]C[-2]:R[2]C[-2])");
-  EXPECT_EQ(At(data, "C2")->Formula(), "R[-1]C[-2]*2+Second!R[0]C[-1]");
+  EXPECT_EQ(At(data, "C1")->Formula(), "SUM(RC[-2]:R[2]C[-2])");
+  EXPECT_EQ(At(data, "C2")->Formula(), "R[-1]C[-2]*2+Second!RC[-1]");
   EXPECT_EQ(At(data, "C3")->Formula(), "IF(R[-2]C[-2]>10,\"yes\",\"no\")");
   EXPECT_EQ(At(*sheets[1], "A1")->Content(), std::string(300, 'x'));
 }
 
 TEST_F(XlsReaderTests, CellsFontsAndNumbersFollowThePackageRules) {
-  const std::string sheet = Number(0, 0, 0.1) + Number(1, 0, -0.0) + Number(2, 0, 1e21) + Number(3, 0, 5, 1) +
-                            Label(4, 0, "caf\xE9") + Rec(0x0205, U16(5) + U16(0) + U16(0) + std::string{'\x07', '\x01'}) +
-                            Rec(0x0205, U16(6) + U16(0) + U16(0) + std::string{'\x01', '\x00'}) +
-                            Rec(0x027E, U16(7) + U16(0) + U16(0) + U32((123u << 2) | 0x03)) +
-                            Rec(0x00BD, U16(8) + U16(1) + U16(0) + U32(0x3FF00000) + U16(1) + U32(8 << 2 | 2) + U16(2)) +
-                            Formula(9, 0, 0, PtgRef(0, 0), 0x0002) + Formula(10, 0, 0, PtgRef(0, 0));
+  const std::string sheet =
+      Number(0, 0, 0.1) + Number(1, 0, -0.0) + Number(2, 0, 1e21) + Number(3, 0, 5, 1) + Label(4, 0, "caf\xE9") +
+      Rec(0x0205, U16(5) + U16(0) + U16(0) + std::string{'\x07', '\x01'}) +
+      Rec(0x0205, U16(6) + U16(0) + U16(0) + std::string{'\x01', '\x00'}) +
+      Rec(0x027E, U16(7) + U16(0) + U16(0) + U32((123u << 2) | 0x03)) +
+      Rec(0x00BD, U16(8) + U16(1) + U16(0) + U32(0x3FF00000) + U16(1) + U32(8 << 2 | 2) + U16(2)) +
+      Formula(9, 0, 0, PtgRef(0, 0), 0x0002) + Formula(10, 0, 0, PtgRef(0, 0));
   const auto sheets = Read(File(Workbook({{"S", sheet}})));
   ASSERT_EQ(sheets.size(), 1u);
   const auto& s = *sheets[0];
@@ -144,7 +167,7 @@ TEST_F(XlsReaderTests, CellsFontsAndNumbersFollowThePackageRules) {
   EXPECT_EQ(At(s, "C9")->Strikes(), "0-1");
   // Calculated on load with a cached 0: no content, an uncached position, the formula kept.
   EXPECT_EQ(At(s, "A10")->Content(), "");
-  EXPECT_EQ(At(s, "A10")->Formula(), "R[-9]C[0]");
+  EXPECT_EQ(At(s, "A10")->Formula(), "R[-9]C");
   EXPECT_EQ(s.UncachedFormulaCells(), (std::vector<Core::Model::Sheet::CellPosition>{{9, 0}}));
   EXPECT_EQ(At(s, "A11")->Content(), "0");
 }
@@ -187,8 +210,8 @@ TEST_F(XlsReaderTests, RefusalsAndDamage) {
     ExcelReader::ReadSheetNames(biff5);
     FAIL();
   } catch (const UnsupportedWorkbookFormatException& e) {
-    EXPECT_EQ(e.Reason(), Localization::Loc::Format("Excel.UnsupportedFormat",
-                                                    Localization::Loc::Get("Excel.FormatLabel.Biff5")));
+    EXPECT_EQ(e.Reason(),
+              Localization::Loc::Format("Excel.UnsupportedFormat", Localization::Loc::Get("Excel.FormatLabel.Biff5")));
   }
   // A text cell pointing past the shared strings.
   const std::string sst = Rec(0x00FC, U32(1) + U32(1) + U16(1) + std::string(1, '\0') + "a");
@@ -224,9 +247,9 @@ TEST_F(XlsReaderTests, CommentsLinksAndTooltips) {
   const std::string urlMoniker = std::string("\xE0\xC9\xEA\x79\xF9\xBA\xCE\x11\x8C\x82\x00\xAA\x00\x4B\xA9\x0B", 16);
   std::string loc;
   for (char ch : std::string("Sheet1!A1") + std::string(1, '\0')) loc += std::string{ch, '\0'};
-  const std::string hlink = Rec(0x01B8, U16(0) + U16(1) + U16(0) + U16(1) + std::string(16, '\0') + U32(2) +
-                                            U32(0x01 | 0x08) + urlMoniker + U32(static_cast<std::uint32_t>(urlBytes.size())) +
-                                            urlBytes + U32(10) + loc);
+  const std::string hlink =
+      Rec(0x01B8, U16(0) + U16(1) + U16(0) + U16(1) + std::string(16, '\0') + U32(2) + U32(0x01 | 0x08) + urlMoniker +
+                      U32(static_cast<std::uint32_t>(urlBytes.size())) + urlBytes + U32(10) + loc);
   std::string tipText;
   for (char ch : std::string("tip") + std::string(1, '\0')) tipText += std::string{ch, '\0'};
   const std::string tooltip = Rec(0x0800, U16(0x0800) + U16(1) + U16(1) + U16(1) + U16(1) + tipText);
