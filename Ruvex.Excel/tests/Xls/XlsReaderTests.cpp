@@ -301,5 +301,37 @@ TEST_F(XlsReaderTests, DefinedNamesWithScopes) {
   EXPECT_FALSE(extras.NamesUnreadable || extras.ModulesUnreadable || extras.QueriesUnreadable);
 }
 
+std::string NameRecord(const std::string& name, std::uint16_t sheet, const std::string& tokens,
+                       std::uint16_t flags = 0) {
+  return Rec(0x0018, U16(flags) + std::string(1, '\0') + std::string(1, static_cast<char>(name.size())) +
+                         U16(static_cast<std::uint16_t>(tokens.size())) + U16(0) + U16(sheet) + U32(0) +
+                         std::string(1, '\0') + name + tokens);
+}
+
+TEST_F(XlsReaderTests, NamesLeaveOutHiddenBuiltInAndQueryTableNames) {
+  // EXTERNSHEET entry 0 is the first sheet of this book.
+  const std::string links = Rec(0x01AE, U16(2) + U16(0x0401)) + Rec(0x0017, U16(1) + U16(0) + U16(0) + U16(0));
+  const std::string ref3d = std::string(1, '\x3A') + U16(0) + U16(0) + U16(0);
+  const std::string names = NameRecord("Total", 0, ref3d) + NameRecord("Hidden", 0, ref3d, 0x0001) +
+                            NameRecord(std::string(1, '\x06'), 1, ref3d, 0x0020) + NameRecord("_xlnm.Mine", 0, ref3d) +
+                            NameRecord("NoFormula", 0, "") + NameRecord("query_1", 1, ref3d) +
+                            NameRecord("Query_1", 2, ref3d) + NameRecord("Lost", 9, ref3d) +
+                            NameRecord("Broken", 0, std::string(1, '\x23') + U16(40) + U16(0));
+  const std::string qsi = Rec(0x01AD, std::string(10, '\0') + U16(7) + std::string(1, '\0') + "QUERY_1");
+  ReportedTags tags;
+  std::vector<std::string> notes;
+  const auto read = ExcelReader::ReadDefinedNames(
+      File(Workbook({{"One", Number(0, 0, 1) + qsi}, {"Two", Number(0, 0, 2)}}, links + names)), std::nullopt, notes);
+  std::vector<std::string> described;
+  for (const auto& n : read) {
+    described.push_back(n.QualifiedName() + "=" + n.RefersTo + (n.RefersToUnreadable ? " unreadable" : "") +
+                        (n.ScopeUnreadable ? " no scope" : ""));
+  }
+  EXPECT_EQ(described, (std::vector<std::string>{"Total=One!$A$1", "Two!Query_1=One!$A$1", "Lost=One!$A$1 no scope",
+                                                 "Broken= unreadable"}));
+  EXPECT_EQ(notes, (std::vector<std::string>{"Lost"}));
+  EXPECT_TRUE(tags.Tags().empty());
+}
+
 }  // namespace
 }  // namespace Ruvex::Excel
