@@ -48,6 +48,9 @@ std::string NumberText(double x) {
   return NumericText::Shortest(x);
 }
 
+// The columns of a BIFF8 sheet.
+constexpr int kColumns = 256;
+
 int Utf16Length(const std::string& text) { return static_cast<int>(Core::Text::Utf16Length(text)); }
 
 }  // namespace
@@ -106,7 +109,8 @@ std::optional<std::string> CellCollector::TxoStrike(const std::vector<FontRun>& 
 }
 
 void CellCollector::Put(int row, int column, ContentText text, std::optional<std::string> strike) {
-  if (!tracker_.InWorksheet() || text.Text().empty()) return;
+  // A column past the 256 of the format is a damaged cell: skipped.
+  if (!tracker_.InWorksheet() || text.Text().empty() || column >= kColumns) return;
   SheetData& sheet = sheets_[static_cast<std::size_t>(tracker_.SheetIndex())];
   sheet.Contents.Enter(row, column, std::move(text), std::nullopt, std::move(strike), true);
 }
@@ -126,6 +130,7 @@ void CellCollector::OnFormula(const BiffRecord& record) {
   const std::string joined = record.Continues.empty() ? std::string() : record.Joined();
   const std::string_view b = record.Continues.empty() ? record.Body : std::string_view(joined);
   const int row = LoadU16(b, 0), column = LoadU16(b, 2);
+  if (column >= kColumns) return;  // a damaged cell
   const std::uint16_t xf = LoadU16(b, 4);
   const std::uint16_t options = LoadU16(b, 14);
   const bool special = LoadU16(b, 12) == 0xFFFF;
@@ -214,9 +219,11 @@ void CellCollector::OnTxo(const BiffRecord& record) {
 
 void CellCollector::OnHyperlink(const BiffRecord& record) {
   if (!tracker_.InWorksheet()) return;
-  const XlsHyperlink h = XlsHyperlink::Parse(record.Body);
+  XlsHyperlink h = XlsHyperlink::Parse(record.Body);
   std::string link = h.Link();
-  if (!link.empty()) links_.push_back({std::move(link), tracker_.SheetIndex(), h.Range});
+  h.Range.LastColumn = std::min(h.Range.LastColumn, kColumns - 1);
+  if (!link.empty() && h.Range.FirstColumn < kColumns)
+    links_.push_back({std::move(link), tracker_.SheetIndex(), h.Range});
 }
 
 bool CellCollector::ProcessRecord(const BiffRecord& input) {
@@ -241,7 +248,8 @@ bool CellCollector::ProcessRecord(const BiffRecord& input) {
     case Sid::Note:
       if (tracker_.AtSheetTopLevel()) {
         NeedBody(record, 8);
-        notes_.push_back({tracker_.SheetIndex(), LoadU16(b, 0), LoadU16(b, 2), LoadU16(b, 6)});
+        if (LoadU16(b, 2) < kColumns)
+          notes_.push_back({tracker_.SheetIndex(), LoadU16(b, 0), LoadU16(b, 2), LoadU16(b, 6)});
       }
       break;
     case Sid::DateMode:
@@ -363,7 +371,9 @@ bool CellCollector::ProcessRecord(const BiffRecord& input) {
     case Sid::HLinkTooltip:
       if (tracker_.InWorksheet()) {
         if (auto tip = XlsTooltip::Parse(record.Serialized())) {
-          tooltips_.push_back({std::move(tip->Text), tracker_.SheetIndex(), tip->Range});
+          tip->Range.LastColumn = std::min(tip->Range.LastColumn, kColumns - 1);
+          if (tip->Range.FirstColumn < kColumns)
+            tooltips_.push_back({std::move(tip->Text), tracker_.SheetIndex(), tip->Range});
         }
       }
       break;

@@ -170,6 +170,8 @@ TEST_F(XlsReaderTests, CellsFontsAndNumbersFollowThePackageRules) {
   EXPECT_EQ(At(s, "A10")->Formula(), "R[-9]C");
   EXPECT_EQ(s.UncachedFormulaCells(), (std::vector<Core::Model::Sheet::CellPosition>{{9, 0}}));
   EXPECT_EQ(At(s, "A11")->Content(), "0");
+  // Columns past the format's 256 are damaged cells: skipped.
+  for (const auto& c : s.Cells()) EXPECT_LT(c.Column(), 256) << c.Address();
 }
 
 TEST_F(XlsReaderTests, SheetListKindsAndCounts) {
