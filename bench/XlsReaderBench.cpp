@@ -39,13 +39,18 @@ std::string MakeWorkbook() {
       "import xlwt\n"
       "wb = xlwt.Workbook()\n"
       "ws = wb.add_sheet(\"Data\")\n"
-      "for r in range(" + std::to_string(kRows) + "):\n"
+      "for r in range(" +
+      std::to_string(kRows) +
+      "):\n"
       "    row = ws.row(r)\n"
-      "    for c in range(" + std::to_string(kColumns) + "):\n"
+      "    for c in range(" +
+      std::to_string(kColumns) +
+      "):\n"
       "        row.set_cell_text(c, \"Item %d of the list\" % ((r * 7 + c * 13) % 200000)) if c % 2 == 0 "
       "else row.set_cell_number(c, r * 1.25 + c / 7.0)\n"
       "    if r % 1000 == 0: ws.flush_row_data()\n"
-      "wb.save(\"" + partial.string() + "\")\n");
+      "wb.save(\"" +
+      partial.string() + "\")\n");
   fs::rename(partial, path);
   return path.string();
 }
@@ -54,7 +59,9 @@ double XlrdSeconds(const std::string& path) {
   const std::string out = RunPython(
       "import time, xlrd\n"
       "t = time.perf_counter()\n"
-      "b = xlrd.open_workbook(\"" + path + "\")\n"
+      "b = xlrd.open_workbook(\"" +
+      path +
+      "\")\n"
       "print(time.perf_counter() - t)\n");
   return out.empty() ? -1 : std::stod(out);
 }
