@@ -62,12 +62,6 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
   return Utf16ToUtf8(units);
 }
 
-std::size_t BiffFragments::Left() const noexcept {
-  std::size_t n = Current().size() - pos_;
-  for (std::size_t i = index_; i < rest_.size(); ++i) n += rest_[i].size();
-  return n;
-}
-
 void BiffFragments::Need(std::size_t n) {
   // Plain fields never straddle fragments in files Excel writes, but a
   // reader must not care: a short fragment is continued by the next.
@@ -79,6 +73,7 @@ bool BiffFragments::NextFragment() {
   if (index_ >= rest_.size()) return false;
   ++index_;
   pos_ = 0;
+  restLeft_ -= Current().size();
   return true;
 }
 

@@ -17,7 +17,9 @@ namespace Ruvex::Excel::Xls {
 
 class BiffFragments {
  public:
-  explicit BiffFragments(const BiffRecord& record) : first_(record.Body), rest_(record.Continues) {}
+  explicit BiffFragments(const BiffRecord& record) : first_(record.Body), rest_(record.Continues) {
+    for (std::string_view fragment : rest_) restLeft_ += fragment.size();
+  }
   explicit BiffFragments(std::string_view body) : first_(body) {}
 
   std::uint8_t U8();
@@ -29,7 +31,7 @@ class BiffFragments {
   std::string Bytes(std::size_t n);
   // Bytes left in the current fragment and in all fragments.
   std::size_t LeftInFragment() const noexcept { return Current().size() - pos_; }
-  std::size_t Left() const noexcept;
+  std::size_t Left() const noexcept { return Current().size() - pos_ + restLeft_; }
   // True once every byte has been read.
   bool AtEnd() const noexcept { return Left() == 0; }
   // Moves to the start of the next fragment (the rest of this one is dropped).
@@ -56,6 +58,9 @@ class BiffFragments {
   std::span<const std::string_view> rest_;
   std::size_t index_ = 0;
   std::size_t pos_ = 0;
+  // Bytes of the fragments after the current one: a shared string table has
+  // hundreds of them, and Left() is asked once per string.
+  std::size_t restLeft_ = 0;
 };
 
 // UTF-16 code units to UTF-8; unpaired surrogates become U+FFFD.
