@@ -84,6 +84,15 @@ TEST_F(XlsReaderTests, ReadsAsItsPackageTwin) {
   }
   EXPECT_EQ(ExcelReader::ReadSheetInfos(Fixture("legacy_twin.xls")),
             ExcelReader::ReadSheetInfos(Fixture("legacy_twin.xlsx")));
+  // The links themselves, a web address and file monikers among them.
+  // LibreOffice read its source from a subfolder and saved both files one
+  // level up, making every file link relative to there, the link into the
+  // book itself included.
+  const auto& values = *xls[0];
+  EXPECT_EQ(At(values, "F1")->Link(), "https://example.com/page?q=1");
+  EXPECT_EQ(At(values, "F2")->Link(), "source/legacy_twin.xlsx#Formulas!A1");
+  EXPECT_EQ(At(values, "F3")->Link(), "source/other.xlsx");
+  EXPECT_EQ(At(values, "F4")->Link(), "docs/report.xlsx#Sheet1!B2");
 }
 
 // Cell values as xlrd reads them (made by the fixture script).
