@@ -28,7 +28,8 @@ std::string AfterFileNames(const std::string& out) {
 
 TEST(LegacyWorkbook, ComparesAsItsPackageTwin) {
   CliSandbox sandbox;
-  const auto packages = RunCli(sandbox, {LegacyTwin("legacy_a.xlsx"), LegacyTwin("legacy_b.xlsx"), "--no-output-files"}, "en");
+  const auto packages =
+      RunCli(sandbox, {LegacyTwin("legacy_a.xlsx"), LegacyTwin("legacy_b.xlsx"), "--no-output-files"}, "en");
   ASSERT_EQ(packages.Code, 0) << packages.Err;
   ASSERT_NE(packages.Out.find("{differs}"), std::string::npos) << packages.Out;
   const struct {
@@ -46,11 +47,13 @@ TEST(LegacyWorkbook, ComparesAsItsPackageTwin) {
 
 TEST(LegacyWorkbook, ItsHighlightedCopyIsListedAsNotMade) {
   CliSandbox sandbox;
-  const auto run = RunCli(sandbox, {LegacyTwin("legacy_a.xls"), LegacyTwin("legacy_b.xlsx"), "-o", sandbox / "out"}, "en");
+  const auto run =
+      RunCli(sandbox, {LegacyTwin("legacy_a.xls"), LegacyTwin("legacy_b.xlsx"), "-o", sandbox / "out"}, "en");
   ASSERT_EQ(run.Code, 0) << run.Err;
-  EXPECT_EQ(run.Err, "Note: Highlighted workbooks could not be created for the following workbooks. Check the "
-                          "comparison report for the differences.\n  [" +
-                          LegacyTwin("legacy_a.xls") + "]  the highlighted workbook could not be created\n");
+  EXPECT_EQ(run.Err,
+            "Note: Highlighted workbooks could not be created for the following workbooks. Check the "
+            "comparison report for the differences.\n  [" +
+                LegacyTwin("legacy_a.xls") + "]  the highlighted workbook could not be created\n");
   // The package side is painted, and the report is written.
   EXPECT_NE(run.Out.find("\nHighlighted workbooks:\n  " + (sandbox / "out/")), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("legacy_b.xlsx\n"), std::string::npos) << run.Out;
