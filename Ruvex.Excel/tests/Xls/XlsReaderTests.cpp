@@ -95,6 +95,32 @@ TEST_F(XlsReaderTests, ReadsAsItsPackageTwin) {
   EXPECT_EQ(At(values, "F4")->Link(), "docs/report.xlsx#Sheet1!B2");
 }
 
+// References into another workbook, as LibreOffice writes them. Into the
+// package it writes the book and its sheets; into the .xls it writes the book
+// without sheet names and every reference's sheet as deleted, which reads as
+// a reference to a deleted sheet. (The rendering of named external sheets is
+// checked on hand-made link tables in XlsFormulaRendererTests.)
+TEST_F(XlsReaderTests, ExternalReferencesAsLibreOfficeWritesThem) {
+  const auto xls = Read(Fixture("legacy_external.xls"));
+  const auto xlsx = Read(Fixture("legacy_external.xlsx"));
+  ASSERT_EQ(xls.size(), 1u);
+  ASSERT_EQ(xlsx.size(), 1u);
+  const struct {
+    const char* Address;
+    const char* Package;
+    const char* Legacy;
+  } cases[] = {
+      {"A1", "'..\\..\\srv\\books\\[other.xlsx]Sheet1'!RC*2", "#REF!RC*2"},
+      {"B1", "SUM('..\\..\\srv\\books\\[other.xlsx]Sheet1'!RC[-1]:R[1]C)", "SUM(#REF!RC[-1]:R[1]C)"},
+      {"C1", "'..\\..\\srv\\books\\[other.xlsx]Rates 2024'!R3C3+RC[-2]", "#REF!R3C3+RC[-2]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(At(*xlsx[0], c.Address)->Formula(), c.Package) << c.Address;
+    EXPECT_EQ(At(*xls[0], c.Address)->Formula(), c.Legacy) << c.Address;
+    EXPECT_EQ(At(*xls[0], c.Address)->Content(), At(*xlsx[0], c.Address)->Content()) << c.Address;
+  }
+}
+
 // Cell values as xlrd reads them (made by the fixture script).
 TEST_F(XlsReaderTests, ValuesAgreeWithXlrd) {
   for (const char* name : {"legacy_twin", "legacy_xlwt"}) {
