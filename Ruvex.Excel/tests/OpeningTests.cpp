@@ -49,6 +49,7 @@ const std::string kOldXls = "an old .xls format";
 const std::string kXmlOrHtml = "XML Spreadsheet 2003 or HTML";
 const std::string kNotWorkbook = "Not an Excel workbook";
 const std::string kEncrypted = "The workbook is password-protected";
+const std::string kCorrupt = "The workbook is corrupt (a part of the workbook cannot be read)";
 
 std::string BiffStream(std::uint16_t version, int filePass) {
   std::string s = {'\x09', '\x08', '\x10', '\x00', static_cast<char>(version & 0xFF), static_cast<char>(version >> 8)};
@@ -84,7 +85,7 @@ TEST_F(OpeningTests, FilesAreToldApartByContent) {
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(dir_.Path("e.xlsx")));
 }
 
-TEST_F(OpeningTests, LegacyWorkbooksReadAndProtectedOnesAreRefused) {
+TEST_F(OpeningTests, LegacyAndProtectedWorkbooksByWhatTheyHold) {
   EXPECT_FALSE(ExcelReader::ReadSheetNames(Fixture("legacy.xls")).empty());
   EXPECT_NE(WorkbookCrypto::TryOpenLegacyXls(Fixture("legacy.xls"), std::nullopt), nullptr);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(Fixture("legacy.xls")));
@@ -97,7 +98,8 @@ TEST_F(OpeningTests, LegacyWorkbooksReadAndProtectedOnesAreRefused) {
   EXPECT_TRUE(WorkbookCrypto::IsEncrypted(encrypted));
   EXPECT_EQ(WorkbookCrypto::TryOpenLegacyXls(encrypted, std::nullopt), nullptr);
   EXPECT_EQ(Refusal(encrypted), kEncrypted);
-  EXPECT_EQ(Refusal(encrypted, "secret"), kEncrypted);
+  // With a password the encryption data are read, and these are no such data.
+  EXPECT_EQ(Refusal(encrypted, "secret"), kCorrupt);
 
   const std::string xor_ = dir_.File("xor.xls", BuildCfb({{"Workbook", BiffStream(0x0600, 0)}}).Bytes);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(xor_));
