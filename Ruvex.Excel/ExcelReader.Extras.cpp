@@ -16,7 +16,7 @@
 #include "Ruvex.Excel/Ooxml/PowerQuerySource.h"
 #include "Ruvex.Excel/Ooxml/VbaSource.h"
 #include "Ruvex.Excel/Ooxml/WorkbookPart.h"
-#include "Ruvex.Excel/Xls/LegacyXlsFile.h"
+#include "Ruvex.Excel/Xls/XlsReader.h"
 
 namespace Ruvex::Excel {
 
@@ -42,13 +42,6 @@ auto MappingPackageFailures(const std::string& path, Body body) {
     if (!e.PartName()) throw;
     throw CorruptWorkbookException::MalformedPart(path, e.PartName(), std::current_exception());
   }
-}
-
-// Legacy workbooks get their extras from the legacy reader; until it exists
-// they are refused exactly as the sheet list refuses them.
-[[noreturn]] void RefuseLegacy(const std::string& path, const Password& password) {
-  ExcelReader::ReadSheetNames(path, password);
-  throw UnsupportedWorkbookFormatException(path, std::nullopt);
 }
 
 std::vector<DefinedName> ReadPackageDefinedNames(const std::string& path, const Password& password,
@@ -124,16 +117,16 @@ BookExtras ExcelReader::ReadExtras(const std::string& path, const Password& pass
   }
   std::vector<std::string> scopeNotes;
   auto names = Guarded<DefinedName>("Excel.ReadNames", [&] {
-    if (legacy) RefuseLegacy(path, password);
+    if (legacy) return XlsReader::ReadDefinedNames(*legacy, scopeNotes);
     return determined ? ReadPackageDefinedNames(path, password, scopeNotes)
                       : ReadDefinedNames(path, password, scopeNotes);
   });
   auto modules = Guarded<VbaModule>("Excel.ReadMacros", [&] {
-    if (legacy) RefuseLegacy(path, password);
+    if (legacy) return XlsReader::ReadVbaModules(*legacy);
     return determined ? ReadPackageVbaModules(path, password) : ReadVbaModules(path, password);
   });
   auto queries = Guarded<PowerQuery>("Excel.ReadQueries", [&] {
-    if (legacy) RefuseLegacy(path, password);
+    if (legacy) return WithPowerQueryPath(path, [&] { return XlsReader::ReadPowerQueries(*legacy); });
     return determined ? WithPowerQueryPath(path, [&] { return ReadPackagePowerQueries(path, password); })
                       : ReadPowerQueries(path, password);
   });
@@ -161,20 +154,22 @@ std::vector<DefinedName> ExcelReader::ReadDefinedNames(const std::string& path, 
                                                        std::vector<std::string>& scopeNotes) {
   scopeNotes.clear();
   const Formats::ReadBudget::Scope budget;
-  if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
+  if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) {
+    return XlsReader::ReadDefinedNames(*legacy, scopeNotes);
+  }
   return ReadPackageDefinedNames(path, password, scopeNotes);
 }
 
 std::vector<VbaModule> ExcelReader::ReadVbaModules(const std::string& path, const Password& password) {
   const Formats::ReadBudget::Scope budget;
-  if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
+  if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) return XlsReader::ReadVbaModules(*legacy);
   return ReadPackageVbaModules(path, password);
 }
 
 std::vector<PowerQuery> ExcelReader::ReadPowerQueries(const std::string& path, const Password& password) {
   const Formats::ReadBudget::Scope budget;
   return WithPowerQueryPath(path, [&] {
-    if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) RefuseLegacy(path, password);
+    if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) return XlsReader::ReadPowerQueries(*legacy);
     return ReadPackagePowerQueries(path, password);
   });
 }

@@ -6,7 +6,6 @@
 #include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
-#include "Ruvex.Excel/Formats/BiffProbe.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Ooxml/CellMetadata.h"
@@ -17,7 +16,7 @@
 #include "Ruvex.Excel/Ooxml/SharedStringTable.h"
 #include "Ruvex.Excel/Ooxml/WorkbookPart.h"
 #include "Ruvex.Excel/Ooxml/WorksheetReader.h"
-#include "Ruvex.Localization/Loc.h"
+#include "Ruvex.Excel/Xls/XlsReader.h"
 
 namespace Ruvex::Excel {
 
@@ -29,35 +28,12 @@ namespace {
 
 using SheetPtr = ExcelReader::SheetPtr;
 
-// Legacy workbooks are read by a later reader; until then they are refused
-// with the closest workbook error (protected ones by Plain()).
-[[noreturn]] void RefuseLegacy(LegacyXlsFile& file) {
-  const Formats::CompoundFile& plain = file.Plain();
-  const Formats::CfbEntry* stream = file.BiffStream();
-  if (stream && Formats::BiffProbe::Version(plain.ReadStream(*stream)) == Formats::BiffVersion::Biff5) {
-    throw UnsupportedWorkbookFormatException(file.Path(), Localization::Loc::Get("Excel.FormatLabel.Biff5"));
-  }
-  throw UnsupportedWorkbookFormatException(file.Path(), std::nullopt);
-}
-
-// Dispatch by content, then the package branch under the failure mapping.
-template <class Body>
-auto WithPackage(const std::string& path, const ExcelReader::Password& password, Body body) {
+// Dispatch by content: a legacy workbook goes to `legacy`, a package to the
+// package branch under the failure mapping.
+template <class Legacy, class Body>
+auto Dispatch(const std::string& path, const ExcelReader::Password& password, Legacy legacy, Body body) {
   const Formats::ReadBudget::Scope budget;
-  if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(path, password)) {
-    try {
-      RefuseLegacy(*legacy);
-    } catch (const Core::Common::UserSideException&) {
-      throw;
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (...) {
-      if (std::exception_ptr diagnosed = WorkbookCrypto::DiagnoseCfbFailure(path, std::current_exception())) {
-        std::rethrow_exception(diagnosed);
-      }
-      throw;
-    }
-  }
+  if (auto file = WorkbookCrypto::TryOpenLegacyXls(path, password)) return legacy(*file);
   auto archive = WorkbookCrypto::OpenPackage(path, password);
   try {
     return body(*archive);
@@ -158,7 +134,12 @@ std::vector<SheetEntry> SheetEntries(const ZipArchive& archive, DateSystem& date
 }  // namespace
 
 std::vector<SheetInfo> ExcelReader::ReadSheetInfos(const std::string& path, const Password& password) {
-  return WithPackage(path, password, [&](const ZipArchive& archive) {
+  auto legacy = [&](LegacyXlsFile& file) {
+    std::vector<SheetInfo> infos;
+    for (auto& [name, kind] : XlsReader::ReadSheetInfos(file)) infos.push_back({std::move(name), kind});
+    return infos;
+  };
+  return Dispatch(path, password, legacy, [&](const ZipArchive& archive) {
     DateSystem dates;
     std::vector<SheetInfo> infos;
     for (const SheetEntry& e : SheetEntries(archive, dates)) infos.push_back({e.Name, e.Kind});
@@ -175,7 +156,14 @@ std::vector<std::string> ExcelReader::ReadSheetNames(const std::string& path, co
 std::vector<SheetPtr> ExcelReader::ReadSheets(const std::string& path, bool readFormulas, const Password& password,
                                               BookReadDiagnostics& diagnostics, bool& usesDate1904,
                                               const SheetFilter& sheetNames) {
-  return WithPackage(path, password, [&](const ZipArchive& archive) {
+  auto legacy = [&](LegacyXlsFile& file) {
+    std::vector<SheetPtr> sheets = XlsReader::ReadSheets(file, readFormulas, usesDate1904, sheetNames);
+    int uncached = 0;
+    for (const SheetPtr& sheet : sheets) uncached += static_cast<int>(sheet->UncachedFormulaCells().size());
+    diagnostics = BookReadDiagnostics(uncached, uncached > 0 ? 1 : 0).WithUnreadableSheetContent(sheets);
+    return sheets;
+  };
+  return Dispatch(path, password, legacy, [&](const ZipArchive& archive) {
     BookContext book = ReadBookContext(archive, readFormulas);
     const std::vector<SheetEntry> entries = SheetEntries(archive, book.Dates);
     usesDate1904 = book.Dates.Uses1904;
@@ -201,7 +189,15 @@ std::vector<SheetPtr> ExcelReader::ReadSheets(const std::string& path, bool read
 
 SheetPtr ExcelReader::ReadSheet(const std::string& path, const std::string& sheetName, bool readFormulas,
                                 const Password& password) {
-  return WithPackage(path, password, [&](const ZipArchive& archive) {
+  auto legacy = [&](LegacyXlsFile& file) {
+    std::vector<std::string> available;
+    SheetPtr sheet = XlsReader::ReadSheet(file, sheetName, readFormulas, available);
+    if (sheet) return sheet;
+    SheetNotFoundException missing(path, sheetName);
+    missing.SetCandidates(std::move(available));
+    throw missing;
+  };
+  return Dispatch(path, password, legacy, [&](const ZipArchive& archive) {
     DateSystem dates;
     const std::vector<SheetEntry> entries = SheetEntries(archive, dates);
     const SheetEntry* found = nullptr;

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets from the reader's fixtures.
 
-corpus/ExcelReader holds workbook files as they are. corpus/PackageParts and
+corpus/ExcelReader and corpus/XlsRecord hold workbook files as they are.
+corpus/PackageParts and
 corpus/Paint hold packages part by part (each part its name, a line feed and
 its bytes; parts separated by PackageParts::Separator of fuzz/FuzzInput.h), so
 that mutations reach the parts' contents; compound files (legacy workbooks,
@@ -23,6 +24,7 @@ files = {
                      "powerquery.xlsx", "charts_openpyxl.xlsx", "drawing_libreoffice.xlsx", "legacy.xls",
                      "vba_legacy_storage.cfb"],
     "Paint": ["paint_pair_a.xlsx", "paint_book.xlsm", "charts_openpyxl.xlsx", "drawing_libreoffice.xlsx"],
+    "XlsRecord": ["legacy.xls", "legacy_twin.xls", "legacy_xlwt.xls", "legacy_external.xls"],
 }
 
 

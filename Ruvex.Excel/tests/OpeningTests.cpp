@@ -86,7 +86,7 @@ TEST_F(OpeningTests, FilesAreToldApartByContent) {
 }
 
 TEST_F(OpeningTests, LegacyAndProtectedWorkbooksByWhatTheyHold) {
-  EXPECT_EQ(Refusal(Fixture("legacy.xls")), Unsupported(kOldXls));
+  EXPECT_FALSE(ExcelReader::ReadSheetNames(Fixture("legacy.xls")).empty());
   EXPECT_NE(WorkbookCrypto::TryOpenLegacyXls(Fixture("legacy.xls"), std::nullopt), nullptr);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(Fixture("legacy.xls")));
   EXPECT_THROW(WorkbookCrypto::OpenPackage(Fixture("legacy.xls"), std::nullopt), UnsupportedWorkbookFormatException);

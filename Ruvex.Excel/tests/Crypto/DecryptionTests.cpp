@@ -113,11 +113,29 @@ TEST(DecryptionTests, LegacyWorkbookStreamsDecryptAsMsoffcryptoDoes) {
 
     EXPECT_THROW(WorkbookCrypto::DecryptWorkbookStream(encrypted, path, "wrong"), WrongWorkbookPasswordException);
     EXPECT_THROW(WorkbookCrypto::TryOpenLegacyXls(path, std::nullopt)->Plain(), EncryptedWorkbookException);
-    // Reading goes as far as the legacy reader does in this build: past the
-    // password, to the refusal of the format.
     EXPECT_TRUE(Raises<WrongWorkbookPasswordException>(path, "wrong")) << name;
     EXPECT_TRUE(Raises<EncryptedWorkbookException>(path, std::nullopt)) << name;
-    EXPECT_TRUE(Raises<UnsupportedWorkbookFormatException>(path, kLegacyFixturePassword)) << name;
+  }
+}
+
+// The legacy reader reads a protected .xls, given its password, as the same
+// workbook saved without protection; every entry takes the password.
+TEST(DecryptionTests, ProtectedLegacyWorkbooksReadAsTheirOriginal) {
+  const std::string original = Fixture("protected_plain.xls");
+  const auto cells = CellsOf(original, std::nullopt);
+  ASSERT_GT(cells.size(), 100u);
+  std::vector<std::string> notes;
+  const auto names = ExcelReader::ReadDefinedNames(original, std::nullopt, notes);
+  for (const char* name : {"protected_rc4.xls", "protected_cryptoapi.xls", "protected_cryptoapi_late.xls"}) {
+    const std::string path = Fixture(name);
+    EXPECT_EQ(CellsOf(path, kLegacyFixturePassword), cells) << name;
+    EXPECT_EQ(ExcelReader::ReadSheetInfos(path, kLegacyFixturePassword), ExcelReader::ReadSheetInfos(original)) << name;
+    EXPECT_EQ(ExcelReader::ReadDefinedNames(path, kLegacyFixturePassword, notes), names) << name;
+    BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+    const auto extras = ExcelReader::ReadExtras(path, kLegacyFixturePassword, diagnostics);
+    EXPECT_FALSE(extras.NamesUnreadable || extras.ModulesUnreadable || extras.QueriesUnreadable) << name;
+    EXPECT_TRUE(Raises<WrongWorkbookPasswordException>(path, "wrong")) << name;
+    EXPECT_TRUE(Raises<EncryptedWorkbookException>(path, std::nullopt)) << name;
   }
 }
 

@@ -288,8 +288,7 @@ TEST_F(FilePassCases, AFilePassFoundLaterThanUsualIsDecryptedWhereItStands) {
   }
   EXPECT_TRUE(decrypted == expected);
   EXPECT_THROW(WorkbookCrypto::DecryptWorkbookStream(encrypted, path, "wrong"), WrongWorkbookPasswordException);
-  EXPECT_EQ(Outcome(path, kLegacyFixturePassword), Unsupported("an old .xls format"))
-      << "decrypted, then refused as the legacy reader of this build refuses every legacy workbook";
+  EXPECT_EQ(Outcome(path, kLegacyFixturePassword), "read") << "decrypted, then read by the legacy reader";
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// libFuzzer target over the legacy record pipeline: any bytes, taken as the
+// workbook stream of a compound file (or as a whole compound file when they
+// start with its signature), read for sheets with formulas, the sheet list and
+// the defined names, must end in results or a workbook error, never a crash,
+// a hang or a leak.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/CompoundFile.h"
+#include "Ruvex.Excel/tests/Formats/CfbTestBuilder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (!Ruvex::Excel::Formats::CompoundFile::StartsWithSignature(bytes)) {
+    bytes = Ruvex::Excel::Formats::Testing::BuildCfb({{"Workbook", bytes}}).Bytes;
+  }
+  int fd = ::memfd_create("ruvex-xls-fuzz", MFD_CLOEXEC);
+  if (fd < 0) return 0;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  using Ruvex::Excel::ExcelReader;
+  try {
+    Ruvex::Excel::BookReadDiagnostics diagnostics = Ruvex::Excel::BookReadDiagnostics::Empty();
+    bool uses1904 = false;
+    auto sheets = ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904);
+    for (const auto& sheet : sheets) {
+      for (const auto& cell : sheet->Cells()) (void)cell.Formula();
+    }
+  } catch (const Ruvex::Core::Common::UserSideException&) {
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    (void)ExcelReader::ReadSheetInfos(path);
+    std::vector<std::string> notes;
+    (void)ExcelReader::ReadDefinedNames(path, std::nullopt, notes);
+  } catch (const Ruvex::Core::Common::UserSideException&) {
+  } catch (const std::bad_alloc&) {
+  }
+  ::close(fd);
+  return 0;
+}
