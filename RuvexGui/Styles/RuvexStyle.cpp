@@ -86,7 +86,7 @@ QFrame[styleClass~="badge"] {
   background-color: @BrandBrush; border-radius: 8px; min-width: 28px; max-width: 28px; min-height: 28px; max-height: 28px;
 }
 QFrame[styleClass~="badge"] > QLabel { color: #FFFFFF; font-size: 14px; font-weight: 600; qproperty-alignment: AlignCenter; }
-QLabel[styleClass~="shead"] { font-size: 10.5px; font-weight: 600; color: @InkMutedBrush; }
+QLabel[styleClass~="shead"] { font-size: 10.5px; font-weight: 600; color: @InkMutedBrush; letter-spacing: 1.2px; }
 QLabel[styleClass~="desc"] { color: @InkMutedBrush; font-family: @Prose; }
 
 QFrame[styleClass~="cell"] { border-radius: 6px; margin: 2px 3px; min-height: 26px; padding: 3px 8px; }

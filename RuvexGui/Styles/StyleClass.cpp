@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QStyle>
 
 #include "RuvexGui/Styles/SegmentTracker.h"
@@ -46,6 +47,12 @@ void UpdateEffect(QWidget* widget) {
   }
 }
 
+// The style sheet cannot make a label wrap.
+void UpdateText(QWidget* widget) {
+  auto* label = qobject_cast<QLabel*>(widget);
+  if (label && Classes(widget).contains(u"desc")) label->setWordWrap(true);
+}
+
 }  // namespace
 
 bool StyleClass::Has(const QWidget* widget, std::string_view name) { return Classes(widget).contains(Name(name)); }
@@ -67,6 +74,7 @@ void StyleClass::Restyle(QWidget* widget) {
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
   UpdateEffect(widget);
+  UpdateText(widget);
   widget->update();
 }
 

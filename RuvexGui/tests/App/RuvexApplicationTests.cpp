@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "RuvexGui/App/DialogOwner.h"
 #include "RuvexGui/App/UiGuard.h"
 #include "RuvexGui/Views/MessageDialogWindow.h"
 #include "RuvexGui/tests/Views/WindowTestSupport.h"
@@ -76,6 +77,20 @@ TEST(RuvexApplication, AnEscapedExceptionIsCaughtAndShownOncePerProblem) {
   Settle();
   EXPECT_EQ(catcher.Texts.size(), 2u);
   app->SetMainWindow(nullptr);
+}
+
+TEST(DialogOwner, ANewDialogStacksOnTheTopmostOpenWindow) {
+  QMainWindow main;
+  EXPECT_EQ(DialogOwnerFrom(nullptr), nullptr);
+  Testing::ShowForReal(main);
+  EXPECT_EQ(DialogOwnerFrom(&main), &main);
+  MessageDialogWindow first(&main);
+  Testing::ShowForReal(first);
+  MessageDialogWindow hidden(&first);
+  EXPECT_EQ(DialogOwnerFrom(&main), &first);
+  MessageDialogWindow second(&first);
+  Testing::ShowForReal(second);
+  EXPECT_EQ(DialogOwnerFrom(&main), &second);
 }
 
 }  // namespace

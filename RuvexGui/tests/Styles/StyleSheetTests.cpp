@@ -1,7 +1,9 @@
 // The style sheet's classes as they appear on screen, and the icon shapes.
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +94,33 @@ TEST(Icons, TheCloseMarkIsTheCrossAndEveryShapeFillsPartOfItsBox) {
     EXPECT_LT(filled, 48 * 48 * 9 / 10) << icon.Key;
   }
   EXPECT_THROW(Icons::PathData("IconNope"), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace Ruvex::Gui
+
+namespace Ruvex::Gui {
+namespace {
+
+TEST(StyleSheet, DescriptionsFollowTheProseFamilyWhenTheLanguageChanges) {
+  auto& app = *static_cast<QApplication*>(QCoreApplication::instance());
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* desc = new QLabel(QStringLiteral("说明文字"));
+  auto* heading = new QLabel(QStringLiteral("OPTIONS"));
+  StyleClass::Add(desc, "desc");
+  StyleClass::Add(heading, "shead");
+  layout->addWidget(heading);
+  layout->addWidget(desc);
+  Testing::ShowForReal(window);
+  EXPECT_TRUE(desc->wordWrap());
+  EXPECT_NEAR(heading->font().letterSpacing(), 1.2, 0.02);
+  EXPECT_EQ(desc->font().families().value(0), QStringLiteral("Yu Gothic UI"));
+  RuvexStyle::SetProseFamily(app, "zh");
+  QApplication::processEvents();
+  EXPECT_EQ(desc->font().families().value(0), QStringLiteral("Microsoft YaHei UI"));
+  EXPECT_EQ(app.property("CjkProseFontFamily").toString().section(u',', 0, 0), QStringLiteral("Microsoft YaHei UI"));
+  RuvexStyle::SetProseFamily(app, "en");
 }
 
 }  // namespace
