@@ -22,6 +22,8 @@ std::string AppVersion::Resolve() {
   }
 }
 
+std::string_view AppVersion::Informational() { return RUVEX_VERSION_INFORMATIONAL; }
+
 std::string AppVersion::ResolveFrom(std::string_view informational, std::string_view fourPartNumber) {
   if (!informational.empty()) return std::string(informational);
   if (!fourPartNumber.empty()) return std::string(fourPartNumber);

@@ -12,6 +12,8 @@ class AppVersion {
   // Resolve(), computed once.
   static const std::string& Current();
   static std::string Resolve();
+  // The informational version stamped into this build ("2.0.0+<revision>"); empty when none was.
+  static std::string_view Informational();
   // The informational version when it is not empty, else the four-part number, else "1.0.0".
   static std::string ResolveFrom(std::string_view informational, std::string_view fourPartNumber);
 };

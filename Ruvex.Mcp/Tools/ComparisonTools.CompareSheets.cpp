@@ -1,0 +1,27 @@
+#include "Ruvex.Mcp/Tools/ComparisonTools.h"
+
+#include "Ruvex.Mcp/Tools/NotYetAvailable.h"
+#include "Ruvex.Mcp/Tools/ToolParameters.h"
+
+namespace Ruvex::Mcp::Tools {
+
+ToolDefinition ComparisonTools::CompareSheetsTool() {
+  return {.Name = "compare_sheets",
+          .Description = "2 つのブックから 1 シートずつ選んで比較する（同じブックの 2 シートでもよい）。",
+          .Parameters = {{.Name = "pathA", .Type = SchemaType::String(), .Description = "A 側ブックの絶対パス"},
+                         {.Name = "sheetA", .Type = SchemaType::String(), .Description = "A 側のシート名"},
+                         {.Name = "pathB", .Type = SchemaType::String(), .Description = "B 側ブックの絶対パス"},
+                         {.Name = "sheetB", .Type = SchemaType::String(), .Description = "B 側のシート名"},
+                         {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
+                         {.Name = "passwordA",
+                          .Type = SchemaType::String().OrNull(),
+                          .Description = ToolParameters::Password,
+                          .Default = Json(nullptr)},
+                         {.Name = "passwordB",
+                          .Type = SchemaType::String().OrNull(),
+                          .Description = ToolParameters::Password,
+                          .Default = Json(nullptr)}},
+          .Body = [](const ToolCall&) -> std::string { NotYetAvailable("compare_sheets"); }};
+}
+
+}  // namespace Ruvex::Mcp::Tools

@@ -1,0 +1,26 @@
+#include "Ruvex.Mcp/Tools/ComparisonTools.h"
+
+#include "Ruvex.Mcp/Tools/NotYetAvailable.h"
+#include "Ruvex.Mcp/Tools/ToolParameters.h"
+
+namespace Ruvex::Mcp::Tools {
+
+ToolDefinition ComparisonTools::CompareWorkbooksTool() {
+  return {.Name = "compare_workbooks",
+          .Description =
+              "2 つの Excel ブックの全シートを、シート名で対応づけて比較する（名前が少し違うシートも組にする）。",
+          .Parameters = {{.Name = "pathA", .Type = SchemaType::String(), .Description = "A 側ブックの絶対パス"},
+                         {.Name = "pathB", .Type = SchemaType::String(), .Description = "B 側ブックの絶対パス"},
+                         {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
+                         {.Name = "passwordA",
+                          .Type = SchemaType::String().OrNull(),
+                          .Description = ToolParameters::Password,
+                          .Default = Json(nullptr)},
+                         {.Name = "passwordB",
+                          .Type = SchemaType::String().OrNull(),
+                          .Description = ToolParameters::Password,
+                          .Default = Json(nullptr)}},
+          .Body = [](const ToolCall&) -> std::string { NotYetAvailable("compare_workbooks"); }};
+}
+
+}  // namespace Ruvex::Mcp::Tools

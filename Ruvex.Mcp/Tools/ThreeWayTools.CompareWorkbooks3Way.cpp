@@ -1,0 +1,32 @@
+#include "Ruvex.Mcp/Tools/ThreeWayTools.h"
+
+#include "Ruvex.Mcp/Tools/NotYetAvailable.h"
+#include "Ruvex.Mcp/Tools/ToolParameters.h"
+
+namespace Ruvex::Mcp::Tools {
+
+ToolDefinition ThreeWayTools::CompareWorkbooks3WayTool() {
+  return {.Name = "compare_workbooks_3way",
+          .Description =
+              "3-way 比較：元のブック O を 2 人が別々に直して A と B "
+              "になったとき、誰が何を変えたか（A変更・B変更・AB変更 の同値／競合）を CLI と同じ行と印で返す。",
+          .Parameters = {{.Name = "pathO", .Type = SchemaType::String(), .Description = "O（元のブック）の絶対パス"},
+                         {.Name = "pathA", .Type = SchemaType::String(), .Description = "A の絶対パス"},
+                         {.Name = "pathB", .Type = SchemaType::String(), .Description = "B の絶対パス"},
+                         {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
+                         {.Name = "passwordO",
+                          .Type = SchemaType::String().OrNull(),
+                          .Description = ToolParameters::Password,
+                          .Default = Json(nullptr)},
+                         {.Name = "passwordA",
+                          .Type = SchemaType::String().OrNull(),
+                          .Description = ToolParameters::Password,
+                          .Default = Json(nullptr)},
+                         {.Name = "passwordB",
+                          .Type = SchemaType::String().OrNull(),
+                          .Description = ToolParameters::Password,
+                          .Default = Json(nullptr)}},
+          .Body = [](const ToolCall&) -> std::string { NotYetAvailable("compare_workbooks_3way"); }};
+}
+
+}  // namespace Ruvex::Mcp::Tools

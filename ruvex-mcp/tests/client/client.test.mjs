@@ -1,0 +1,179 @@
+// Drives the built ruvex-mcp with the official MCP TypeScript SDK client over
+// standard input and output, as an AI assistant's host would. CTest runs it
+// with RUVEX_MCP_EXE naming the program; `npm ci` here installs the client.
+
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+
+const exe = process.env.RUVEX_MCP_EXE;
+if (!exe) throw new Error("RUVEX_MCP_EXE must name the ruvex-mcp program to test");
+
+let sdk;
+try {
+  sdk = {
+    ...(await import("@modelcontextprotocol/sdk/client/index.js")),
+    ...(await import("@modelcontextprotocol/sdk/client/stdio.js")),
+  };
+} catch (error) {
+  throw new Error(`the MCP client is not installed: run "npm ci" in ${import.meta.dirname ?? "ruvex-mcp/tests/client"} (${error})`);
+}
+
+const toolNames = [
+  "get_help", "compare_sheets", "compare_workbooks", "compare_folders", "list_protected_files",
+  "compare_workbooks_3way", "compare_sheets_3way", "compare_folders_3way", "get_details", "read_cells",
+  "adjust", "open_in_excel", "delete_result_folders", "list_sheets",
+];
+
+// Settings, work folder and error log of a server under test live in a folder of its own.
+function isolatedEnvironment(extra = {}) {
+  const home = mkdtempSync(path.join(tmpdir(), "ruvex-mcp-client-"));
+  const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, "config"),
+                XDG_DATA_HOME: path.join(home, "data"), ...extra };
+  delete env.RUVEX_ERROR_REPORT_URL;
+  return { home, env };
+}
+
+async function connect() {
+  const { home, env } = isolatedEnvironment();
+  const transport = new sdk.StdioClientTransport({ command: exe, args: [], env, stderr: "pipe" });
+  const client = new sdk.Client({ name: "ruvex-mcp-tests", version: "1.0.0" });
+  await client.connect(transport);
+  const done = async () => {
+    await client.close();
+    rmSync(home, { recursive: true, force: true });
+  };
+  return { client, transport, done };
+}
+
+function exitOf(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) resolve(child.exitCode);
+    else child.once("exit", (code) => resolve(code));
+  });
+}
+
+function within(ms, promise, what) {
+  let timer;
+  const late = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms} ms`)), ms); });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+test("initializes, lists the 14 tools in order and answers get_help", async () => {
+  const { client, done } = await connect();
+  try {
+    assert.equal(client.getServerVersion().name, "ruvex-mcp");
+    assert.ok(client.getServerCapabilities().tools);
+    const { tools } = await client.listTools();
+    assert.deepEqual(tools.map((tool) => tool.name), toolNames);
+    for (const tool of tools) assert.equal(tool.inputSchema.type, "object");
+    assert.deepEqual(tools.find((tool) => tool.name === "read_cells").inputSchema.required, ["comparisonId", "side", "ranges"]);
+
+    const help = await client.callTool({ name: "get_help", arguments: {} });
+    assert.notEqual(help.isError, true);
+    const payload = JSON.parse(help.content[0].text);
+    assert.deepEqual(Object.keys(payload), ["version", "help"]);
+    assert.equal(payload.version, client.getServerVersion().version);
+    assert.equal(payload.help, client.getInstructions());
+    assert.match(payload.help, /^Ruvex（ruvex）は Excel ファイル/);
+
+    const topic = await client.callTool({ name: "get_help", arguments: { topic: "3way" } });
+    assert.match(JSON.parse(topic.content[0].text).help, /^■3-way 比較の見方\n/);
+  } finally {
+    await done();
+  }
+});
+
+test("a call with bad arguments is answered as a tool error with the exact message", async () => {
+  const { client, done } = await connect();
+  try {
+    const unknown = await client.callTool({ name: "compare_workbooks", arguments: { pathA: "/a.xlsx", pathB: "/b.xlsx", foo: 1 } });
+    assert.equal(unknown.isError, true);
+    assert.equal(unknown.content[0].text,
+      "引数 'foo' は compare_workbooks にはありません。使える引数: pathA, pathB, settings, passwordA, passwordB");
+
+    const range = await client.callTool({ name: "get_details", arguments: { comparisonId: "x", limit: 3000000000 } });
+    assert.equal(range.isError, true);
+    assert.equal(range.content[0].text,
+      "引数 'limit' は -2147483648〜2147483647 の整数で指定してください（渡された値: 3000000000）。");
+
+    const topic = await client.callTool({ name: "get_help", arguments: { topic: "3WAY" } });
+    assert.equal(topic.isError, true);
+    assert.equal(topic.content[0].text, "topic '3WAY' は未知です。使える値: 3way, adjust, details（省略も可）。");
+  } finally {
+    await done();
+  }
+});
+
+test("malformed JSON does not end the session: ping is still answered", async () => {
+  const { client, transport, done } = await connect();
+  const errors = [];
+  client.onerror = (error) => errors.push(error);
+  try {
+    transport._process.stdin.write("this is not JSON\n{\"jsonrpc\":\"2.0\",\n");
+    assert.deepEqual(await client.ping(), {});
+    const { tools } = await client.listTools();
+    assert.equal(tools.length, 14);
+  } finally {
+    await done();
+  }
+});
+
+test("two calls in flight at once are both answered", async () => {
+  const { client, done } = await connect();
+  try {
+    const [main, details] = await Promise.all([
+      client.callTool({ name: "get_help", arguments: {} }),
+      client.callTool({ name: "get_help", arguments: { topic: "details" } }),
+    ]);
+    assert.equal(JSON.parse(main.content[0].text).help, client.getInstructions());
+    assert.match(JSON.parse(details.content[0].text).help, /^■get_details の scope\n/);
+  } finally {
+    await done();
+  }
+});
+
+test("closing standard input ends the server within 4 s", async () => {
+  const { client, transport, done } = await connect();
+  try {
+    const child = transport._process;
+    const exited = exitOf(child);
+    child.stdin.end();
+    assert.equal(await within(4000, exited, "ending after standard input closed"), 0);
+  } finally {
+    await done();
+  }
+});
+
+test("every line on standard output is a JSON-RPC message, even with stray output at start-up", async () => {
+  const { home, env } = isolatedEnvironment({ RUVEX_MCP_TEST_STRAY_OUTPUT: "1" });
+  try {
+    const child = spawn(exe, [], { env, stdio: ["pipe", "pipe", "pipe"] });
+    let output = "";
+    child.stdout.setEncoding("utf8");
+    child.stdout.on("data", (chunk) => { output += chunk; });
+    child.stderr.resume();
+    const exited = exitOf(child);
+    const requests = [
+      { jsonrpc: "2.0", id: 1, method: "initialize",
+        params: { protocolVersion: "2025-06-18", capabilities: {}, clientInfo: { name: "raw", version: "1" } } },
+      { jsonrpc: "2.0", method: "notifications/initialized" },
+      { jsonrpc: "2.0", id: 2, method: "tools/list" },
+      { jsonrpc: "2.0", id: 3, method: "tools/call", params: { name: "get_help", arguments: {} } },
+      { jsonrpc: "2.0", id: 4, method: "ping" },
+    ];
+    child.stdin.end(requests.map((request) => JSON.stringify(request)).join("\n") + "\n");
+    // Start-up is included here: the bound only stops a hang.
+    assert.equal(await within(60000, exited, "starting, answering and ending"), 0);
+    const lines = output.split("\n");
+    assert.equal(lines.pop(), "");
+    assert.equal(lines.length, 4);
+    for (const line of lines) assert.equal(JSON.parse(line).jsonrpc, "2.0");
+    assert.deepEqual(lines.map((line) => JSON.parse(line).id).sort(), [1, 2, 3, 4]);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
