@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <thread>
 
+#include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "RuvexGui/tests/Support/GuiTestSupport.h"
 
@@ -76,6 +77,17 @@ TEST(FilePasswordPort, RenewThenCancelRemovesTheEntryAndOpensOnTheWrongPasswordL
   EXPECT_FALSE(shared->Contains("/books/secret.xlsx"));
   EXPECT_EQ(shared->Find("/books/other.xlsx"), "kept");
   EXPECT_TRUE(user.Proven.empty());
+}
+
+TEST(FilePasswordPort, AnotherLetterCaseFindsThePasswordOnlyWhereCaseIsIgnored) {
+  for (const bool ignoreCase : {true, false}) {
+    const auto rule = Core::Common::PathIdentity::OverrideIgnoreCase(ignoreCase);
+    Scripted user{.Answers = {"right"}};
+    auto port = user.Port();
+    EXPECT_TRUE(port.EnsurePasswordAsync("/books/Secret.xlsx"));
+    EXPECT_EQ(port.HasPassword("/BOOKS/secret.XLSX"), ignoreCase) << ignoreCase;
+    EXPECT_EQ(port.Password("/books/secret.xlsx").has_value(), ignoreCase) << ignoreCase;
+  }
 }
 
 TEST(FilePasswordPort, ACancelledFirstPromptStoresNothing) {
