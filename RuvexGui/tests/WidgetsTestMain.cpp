@@ -57,6 +57,13 @@ class Xvfb {
 
 }  // namespace
 
+// Under LeakSanitizer: what system libraries keep for the life of the
+// process (the D-Bus connection Qt opens, the font cache) is not ours to free.
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+  return "leak:libdbus-1.so\n"
+         "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
