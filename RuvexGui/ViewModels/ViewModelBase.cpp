@@ -23,10 +23,19 @@ void ViewModelBase::RaiseChanging(std::string_view property) { Raise(true, prope
 void ViewModelBase::RaiseChanged(std::string_view property) { Raise(false, property); }
 
 void ViewModelBase::Raise(bool changing, std::string_view property) {
-  // A listener may subscribe or unsubscribe while it runs: call a copy.
-  const auto listeners = listeners_;
-  for (const auto& entry : listeners)
-    if (entry.Changing == changing) entry.Call(property);
+  // A listener may subscribe or unsubscribe others while it runs (a window
+  // closing on a change): call those subscribed before the change that are
+  // still subscribed when their turn comes.
+  std::vector<std::size_t> tokens;
+  for (const auto& entry : listeners_)
+    if (entry.Changing == changing) tokens.push_back(entry.Token);
+  for (const std::size_t token : tokens) {
+    const auto found = std::find_if(listeners_.begin(), listeners_.end(),
+                                    [token](const Entry& entry) { return entry.Token == token; });
+    if (found == listeners_.end()) continue;
+    const Listener call = found->Call;  // a copy: the entry may go while it runs
+    call(property);
+  }
 }
 
 }  // namespace Ruvex::Gui
