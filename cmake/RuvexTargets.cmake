@@ -44,13 +44,17 @@ function(ruvex_library name)
   ruvex_unity(${name})
 endfunction()
 
-# One GoogleTest executable per library, from every .cpp below its tests/ folder.
+# One GoogleTest executable per library, from every .cpp below its tests/ folder
+# except tests/programs/: each file there is a small program of its own that
+# the tests start (a child process that must not be a fork of the test
+# process), found in RUVEX_TEST_PROGRAMS_DIR under the file's name.
 function(ruvex_tests name)
   if(NOT RUVEX_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "/tests/programs/")
   if(NOT sources)
     return()
   endif()
@@ -59,9 +63,21 @@ function(ruvex_tests name)
   target_link_libraries(${exe} PRIVATE ${name} ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   target_precompile_headers(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch/TestPch.h")
   ruvex_unity(${exe})
+  set(programs_dir "${CMAKE_CURRENT_BINARY_DIR}/test-programs")
   target_compile_definitions(${exe} PRIVATE
     RUVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    RUVEX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures")
+    RUVEX_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures"
+    RUVEX_TEST_PROGRAMS_DIR="${programs_dir}")
+  file(GLOB programs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/programs/*.cpp")
+  foreach(program_source IN LISTS programs)
+    get_filename_component(program "${program_source}" NAME_WE)
+    set(program_target "${name}.TestProgram.${program}")
+    add_executable(${program_target} "${program_source}")
+    target_link_libraries(${program_target} PRIVATE ${name} ${ARG_LINK})
+    set_target_properties(${program_target} PROPERTIES OUTPUT_NAME "${program}"
+      RUNTIME_OUTPUT_DIRECTORY "${programs_dir}")
+    add_dependencies(${exe} ${program_target})
+  endforeach()
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 endfunction()

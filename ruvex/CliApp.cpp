@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
@@ -210,11 +211,10 @@ void CliApp::SaveRecipe(const UseCase::SessionRepository& repository, Recipe rec
   record.Origin = recipe.Origin;
   record.Kind = recipe.Kind;
   record.Options = recipe.Options;
-  std::error_code error;
-  const auto fullA = std::filesystem::absolute(recipe.PathA, error);
-  record.SrcA = error ? recipe.PathA : fullA.string();
-  const auto fullB = std::filesystem::absolute(recipe.PathB, error);
-  record.SrcB = error ? recipe.PathB : fullB.string();
+  // The full paths as the report shows them, so that `ruvex open` and a
+  // re-run find the sources from any folder.
+  record.SrcA = Core::Common::FullPath(recipe.PathA);
+  record.SrcB = Core::Common::FullPath(recipe.PathB);
   record.Sheets = std::make_shared<const std::vector<UseCase::SheetSnapshot>>(std::move(recipe.Sheets));
   record.Container = std::move(recipe.Container);
   if (!recipe.Spooled && !std::holds_alternative<std::monostate>(recipe.Result))

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.Core/Common/Platform/PathCase.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 
@@ -16,9 +17,9 @@ namespace {
 
 inline const RunSlot<bool> kIgnoreCase;
 
-fs::path FullPath(std::string_view path, const char* paramName) {
+fs::path CheckedFullPath(std::string_view path, const char* paramName) {
   if (path.empty()) throw ArgumentException(paramName, "The path is empty.");
-  return fs::absolute(fs::path(path)).lexically_normal();
+  return fs::path(FullPath(path));
 }
 
 }  // namespace
@@ -42,8 +43,8 @@ bool PathIdentity::IgnoreCase() {
 RunBinding PathIdentity::OverrideIgnoreCase(bool ignoreCase) { return kIgnoreCase.Set(ignoreCase); }
 
 bool PathIdentity::SameFullPath(std::string_view path1, std::string_view path2) {
-  const fs::path full1 = FullPath(path1, "path1");
-  const fs::path full2 = FullPath(path2, "path2");
+  const fs::path full1 = CheckedFullPath(path1, "path1");
+  const fs::path full2 = CheckedFullPath(path2, "path2");
   if (Comparer().Equals(full1.native(), full2.native())) return true;
   std::error_code error;
   return fs::equivalent(full1, full2, error) && !error;

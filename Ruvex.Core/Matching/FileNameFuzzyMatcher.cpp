@@ -1,7 +1,6 @@
 #include "Ruvex.Core/Matching/FileNameFuzzyMatcher.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "Ruvex.Core/Matching/FuzzyNameMatcher.h"
 #include "Ruvex.Core/Matching/MinimumCostAssignmentMatcher.h"
@@ -11,8 +10,28 @@
 namespace Ruvex::Core::Matching {
 
 namespace {
-std::string Stem(std::string_view fileName) { return std::filesystem::path(fileName).stem().string(); }
-std::string Extension(std::string_view fileName) { return std::filesystem::path(fileName).extension().string(); }
+
+// The name after the folder part; its extension runs from the last dot, and a
+// dot that ends the name makes no extension. Path libraries differ from this
+// for names that start with a dot (".xlsx" would be a stem of 5) or end with
+// one ("Book." would have the extension ".").
+std::string_view FileNameOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view Stem(std::string_view path) {
+  const std::string_view name = FileNameOf(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+std::string_view Extension(std::string_view path) {
+  const std::string_view name = FileNameOf(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot + 1 == name.size() ? std::string_view() : name.substr(dot);
+}
+
 }  // namespace
 
 FileNameFuzzyMatcher::FileNameFuzzyMatcher()

@@ -66,6 +66,36 @@ bool IsProbeFailure(std::exception_ptr failure) {
   }
 }
 
+// The probe's answer, or false when it fails as a probe may.
+template <class Probe>
+bool ProbeOrFalse(Probe probe) {
+  try {
+    return probe();
+  } catch (...) {
+    if (IsProbeFailure(std::current_exception())) return false;
+    throw;
+  }
+}
+
+void RefuseBinaryWorkbook(const Formats::ZipArchive& archive, const std::string& path) {
+  if (OoxmlParts::GetPart(archive, "xl/workbook.bin")) {
+    throw UnsupportedWorkbookFormatException(path, Loc::Get("Excel.FormatLabel.Xlsb"));
+  }
+}
+
+// A decrypted package, read from memory; bytes that are no zip archive are
+// refused as a damaged archive is.
+std::unique_ptr<Formats::ZipArchive> DecryptedArchive(const std::string& path, WorkbookCrypto::Bytes bytes) {
+  std::unique_ptr<Formats::ZipArchive> archive;
+  try {
+    archive = Formats::ZipArchive::FromBytes(std::move(bytes));
+  } catch (const Formats::InvalidDataException&) {
+    throw UnsupportedWorkbookFormatException::NotWorkbook(path);
+  }
+  RefuseBinaryWorkbook(*archive, path);
+  return archive;
+}
+
 void ReadThrough(const CompoundFile& file, const Formats::CfbEntry& storage) {
   for (const Formats::CfbEntry* entry : file.Children(storage)) {
     if (entry->Kind == Formats::CfbEntryKind::Stream) {
@@ -182,22 +212,18 @@ bool WorkbookCrypto::IsEncrypted(const std::string& path) {
     if (IsProbeFailure(std::current_exception())) return false;
     throw;
   }
-  try {
-    if (cfb->Find(cfb->Root(), "EncryptedPackage")) return true;
-    LegacyXlsFile legacy(std::move(cfb), path, std::nullopt, false);
-    const Formats::CfbEntry* stream = legacy.BiffStream();
-    return stream && Formats::BiffProbe::FilePass(legacy.Plain().ReadStream(*stream).substr(0, 4096)) ==
-                         Formats::FilePassKind::Rc4;
-  } catch (const EncryptedWorkbookException&) {
-    return true;
-  } catch (...) {
-    if (IsProbeFailure(std::current_exception())) return false;
-    throw;
-  }
+  if (ProbeOrFalse([&] { return cfb->Find(cfb->Root(), "EncryptedPackage") != nullptr; })) return true;
+  // XOR obfuscation needs no password here: it is refused either way.
+  return ProbeOrFalse([&] { return ProbeFilePass(*cfb) == Formats::FilePassKind::Rc4; });
 }
 
 std::unique_ptr<LegacyXlsFile> WorkbookCrypto::TryOpenLegacyXls(const std::string& path,
                                                                 const std::optional<std::string>& password) {
+  if (password) {
+    if (const Bytes plain = TryReused(path, *password, false)) {
+      return std::make_unique<LegacyXlsFile>(CompoundFile::Read(*plain), path, password, true);
+    }
+  }
   auto file = OpenFile(path);
   if (!CompoundFile::StartsWithSignature(file->ReadPrefix(8))) return nullptr;
   std::unique_ptr<CompoundFile> cfb;
@@ -207,7 +233,7 @@ std::unique_ptr<LegacyXlsFile> WorkbookCrypto::TryOpenLegacyXls(const std::strin
     if (IsProbeFailure(std::current_exception())) return nullptr;
     throw;
   }
-  if (!cfb->Find(cfb->Root(), "EncryptedPackage") && HasBiffStream(*cfb)) {
+  if (ProbeOrFalse([&] { return !cfb->Find(cfb->Root(), "EncryptedPackage") && HasBiffStream(*cfb); })) {
     return std::make_unique<LegacyXlsFile>(std::move(cfb), path, password, false);
   }
   return nullptr;
@@ -217,14 +243,29 @@ std::unique_ptr<Formats::ZipArchive> WorkbookCrypto::OpenPackage(const std::stri
                                                                  const std::optional<std::string>& password) {
   auto file = OpenFile(path);
   if (file->Size() == 0) throw EmptyWorkbookFileException(path);
+  if (password) {
+    if (const Bytes package = TryReused(path, *password, true)) return DecryptedArchive(path, package);
+  }
   const std::string head = file->ReadPrefix(8);
   if (CompoundFile::StartsWithSignature(head)) {
     auto cfb = OpenCfb(*file, path);
     if (cfb->Find(cfb->Root(), "EncryptedPackage")) {
-      // Decrypting packages is not available yet: a protected package is
-      // refused as password-protected whether or not a password is given.
-      (void)password;
-      throw EncryptedWorkbookException(path);
+      if (!password) throw EncryptedWorkbookException(path);
+      Bytes package;
+      try {
+        package = Reuse(path, *password, true, [&] { return DecryptPackage(*cfb, path, *password); });
+      } catch (const Core::Common::UserSideException&) {
+        throw;
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (...) {
+        if (std::exception_ptr diagnosed = DiagnoseCfbFailure(path, std::current_exception())) {
+          std::rethrow_exception(diagnosed);
+        }
+        throw;
+      }
+      cfb.reset();
+      return DecryptedArchive(path, package);
     }
     if (HasBiffStream(*cfb)) throw UnsupportedWorkbookFormatException(path, Loc::Get("Excel.FormatLabel.Default"));
     throw UnsupportedWorkbookFormatException::NotWorkbook(path);
@@ -237,9 +278,7 @@ std::unique_ptr<Formats::ZipArchive> WorkbookCrypto::OpenPackage(const std::stri
     } catch (const Formats::InvalidDataException&) {
       throw UnsupportedWorkbookFormatException::NotWorkbook(path);
     }
-    if (OoxmlParts::GetPart(*archive, "xl/workbook.bin")) {
-      throw UnsupportedWorkbookFormatException(path, Loc::Get("Excel.FormatLabel.Xlsb"));
-    }
+    RefuseBinaryWorkbook(*archive, path);
     return archive;
   }
   throw UnsupportedWorkbookFormatException::NotWorkbook(path);

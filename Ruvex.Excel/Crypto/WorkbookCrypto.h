@@ -4,13 +4,25 @@
 // archive; everything else is refused with the workbook error that names it,
 // and every failure of the file system, the compound-file reader and the zip
 // reader becomes a workbook error, never a raw platform failure.
+//
+// Protected workbooks are decrypted on the way with the caller's password:
+// packages under ECMA-376 agile or standard encryption, legacy workbooks under
+// RC4 or RC4 CryptoAPI (XOR obfuscation is refused). A run keeps the decrypted
+// bytes of each file in a reuse scope (BeginDecryptionReuse) that travels with
+// its run context into every task it starts, so a workbook is decrypted once
+// per run step however often it is opened; other runs never see the scope.
 
+#include <array>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.Excel/Formats/BiffProbe.h"
 #include "Ruvex.Excel/Formats/CompoundFile.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Xls/LegacyXlsFile.h"
@@ -41,6 +53,75 @@ class WorkbookFile {
 
 class WorkbookCrypto {
  public:
+  using Bytes = std::shared_ptr<const std::string>;
+
+  // What the bytes kept by a reuse scope belong to: the file as it is now,
+  // the password and the kind (decrypted package, or plain legacy compound
+  // file). The password is held only as a keyed digest whose key is drawn
+  // once per process, so no key has a form from which it could be read, and
+  // keys have no text form at all.
+  struct ReuseKey {
+    std::string Path;  // full path
+    std::int64_t Length = 0;
+    std::int64_t LastWriteUtc = 0;  // nanoseconds since the Unix epoch
+    std::array<unsigned char, 32> PasswordDigest{};
+    bool Ooxml = false;
+    bool operator==(const ReuseKey&) const = default;
+  };
+  struct ReuseKeyHash {
+    std::size_t operator()(const ReuseKey& key) const noexcept;
+  };
+
+  // Ends the reuse scope it was returned for: the kept bytes are dropped. A
+  // handle returned while a scope was already open does nothing, so nested
+  // scopes share the outermost. Dispose on the thread that began the scope.
+  class ReuseScopeHandle {
+   public:
+    ReuseScopeHandle() = default;
+    explicit ReuseScopeHandle(Core::Common::RunBinding binding) : binding_(std::move(binding)) {}
+    void Dispose() noexcept { binding_.Dispose(); }
+
+   private:
+    Core::Common::RunBinding binding_;
+  };
+
+  [[nodiscard]] static ReuseScopeHandle BeginDecryptionReuse();
+  // The kept bytes for this file, password and kind, or null (no scope, no
+  // bytes, or the file cannot be looked at now).
+  static Bytes TryReused(const std::string& path, const std::string& password, bool ooxml);
+  static ReuseKey KeyOf(const std::string& path, const std::string& password, bool ooxml);
+  // The kept bytes, else the producer's, which are kept when a scope is open
+  // and the memory can spare them. A failing producer keeps nothing, so a
+  // wrong password is never remembered; two callers that miss at once run the
+  // producer once.
+  static Bytes Reuse(const std::string& path, const std::string& password, bool ooxml,
+                     const std::function<std::string()>& producer);
+
+  // What the FILEPASS record of a legacy workbook says, looked for among the
+  // first 8 records of its workbook stream.
+  static Formats::FilePassKind ProbeFilePass(const Formats::CompoundFile& file);
+  // The compound file made readable as a plain legacy workbook: unchanged
+  // without FILEPASS; XOR obfuscation refused with its label; RC4 without a
+  // password EncryptedWorkbookException, with a wrong one
+  // WrongWorkbookPasswordException.
+  static std::unique_ptr<Formats::CompoundFile> ToPlainLegacyXls(std::unique_ptr<Formats::CompoundFile> file,
+                                                                 const std::string& path,
+                                                                 const std::optional<std::string>& password);
+  // The bytes of the whole compound file with its workbook stream decrypted.
+  static std::string DecryptLegacyXlsToPlain(const Formats::CompoundFile& file, const std::string& path,
+                                             const std::string& password);
+  // The workbook stream decrypted: FILEPASS dropped, the records before it
+  // and every record header kept, the data of the records after it decrypted
+  // by stream offset (the sheet positions of BOUNDSHEET stay as stored). A
+  // stream without FILEPASS comes back unchanged; a damaged FILEPASS is a
+  // corrupt workbook.
+  static std::string DecryptWorkbookStream(std::string_view bytes, const std::string& path,
+                                           const std::string& password);
+  // The package inside an encrypted compound file ("EncryptionInfo",
+  // "EncryptedPackage").
+  static std::string DecryptPackage(const Formats::CompoundFile& file, const std::string& path,
+                                    const std::string& password);
+
   // Opens an existing regular file for reading; missing, unreadable and locked
   // files become workbook errors.
   static std::unique_ptr<WorkbookFile> OpenFile(const std::string& path);

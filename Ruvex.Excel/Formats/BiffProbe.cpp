@@ -1,8 +1,8 @@
 #include "Ruvex.Excel/Formats/BiffProbe.h"
 
-#include "Ruvex.Excel/Formats/LittleEndian.h"
-
 #include <cstdint>
+
+#include "Ruvex.Excel/Formats/LittleEndian.h"
 
 namespace Ruvex::Excel::Formats {
 
@@ -22,21 +22,21 @@ BiffVersion BiffProbe::Version(std::string_view s) noexcept {
   return BiffVersion::Unknown;
 }
 
-FilePassKind BiffProbe::FilePass(std::string_view s) noexcept {
+FilePassRecord BiffProbe::FindFilePass(std::string_view s) noexcept {
   std::size_t at = 0;
-  // The BOF, then at most a few records before FILEPASS.
-  for (int record = 0; record < 8 && at + 4 <= s.size(); ++record) {
-    std::uint16_t type = LoadU16(s, at), length = LoadU16(s, at + 2);
-    if (at + 4 + length > s.size()) return FilePassKind::None;
+  for (int skipped = 0; skipped < 8 && at + 4 <= s.size(); ++skipped) {
+    const std::uint16_t type = LoadU16(s, at), length = LoadU16(s, at + 2);
     if (type == kFilePass) {
-      if (length < 2) return FilePassKind::Other;
-      std::uint16_t kind = LoadU16(s, at + 4);
-      return kind == 0 ? FilePassKind::Xor : kind == 1 ? FilePassKind::Rc4 : FilePassKind::Other;
+      // A record too short to say its type is taken for RC4, the stronger
+      // protection: asking for a password is the safer mistake.
+      const bool xor_ = length >= 2 && at + 6 <= s.size() && LoadU16(s, at + 4) == 0;
+      return FilePassRecord{xor_ ? FilePassKind::Xor : FilePassKind::Rc4, at, length};
     }
-    if (record > 0 && type == kBof) break;
+    if (skipped > 0 && type == kBof) break;
+    if (at + 4 + length > s.size()) break;
     at += 4 + length;
   }
-  return FilePassKind::None;
+  return FilePassRecord{};
 }
 
 }  // namespace Ruvex::Excel::Formats

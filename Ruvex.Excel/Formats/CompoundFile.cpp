@@ -142,6 +142,10 @@ void CompoundFile::ReadDirectory() {
       entry.Left = LoadU32(e, 68);
       entry.Right = LoadU32(e, 72);
       entry.Child = LoadU32(e, 76);
+      std::copy(e.begin() + 80, e.begin() + 96, entry.Clsid.begin());
+      entry.StateBits = LoadU32(e, 96);
+      entry.Created = LoadU64(e, 100);
+      entry.Modified = LoadU64(e, 108);
       entry.StartSector = LoadU32(e, 116);
       entry.Size = major_ == 3 ? LoadU32(e, 120) : LoadU64(e, 120);
       if (type != 1 && type != 2 && type != 5) entry.Kind = CfbEntryKind::Stream, entry.Size = 0;
@@ -224,19 +228,22 @@ const CfbEntry* CompoundFile::Find(const CfbEntry& storage, std::string_view nam
   return nullptr;
 }
 
-std::string CompoundFile::ReadStream(const CfbEntry& stream) const {
+std::string CompoundFile::ReadStream(const CfbEntry& stream) const { return ReadStream(stream, stream.Size); }
+
+std::string CompoundFile::ReadStream(const CfbEntry& stream, std::uint64_t maxBytes) const {
   if (stream.Kind != CfbEntryKind::Stream) throw std::invalid_argument("stream");
   std::string out;
-  if (stream.Size == 0) return out;
+  if (stream.Size == 0 || maxBytes == 0) return out;
+  const std::uint64_t wanted = std::min(stream.Size, maxBytes);
   if (stream.Size < miniCutoff_) {
     if (stream.Size > miniStream_.size()) Corrupt("stream '" + stream.Name + "' larger than the mini stream");
     std::uint64_t sectors = (stream.Size + kMiniSectorSize - 1) / kMiniSectorSize;
     std::vector<std::uint32_t> chain = Chain(stream.StartSector, miniFat_, miniFat_.size(), "mini");
     if (chain.size() < sectors) Corrupt("stream '" + stream.Name + "' chain is truncated");
-    out.reserve(static_cast<std::size_t>(stream.Size));
-    for (std::uint64_t i = 0; i < sectors; ++i) {
+    out.reserve(static_cast<std::size_t>(wanted));
+    for (std::uint64_t i = 0; out.size() < wanted; ++i) {
       std::uint64_t at = static_cast<std::uint64_t>(chain[i]) * kMiniSectorSize;
-      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kMiniSectorSize, stream.Size - out.size()));
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kMiniSectorSize, wanted - out.size()));
       if (at + want > miniStream_.size()) Corrupt("mini sector out of range");
       out.append(miniStream_, static_cast<std::size_t>(at), want);
     }
@@ -246,10 +253,10 @@ std::string CompoundFile::ReadStream(const CfbEntry& stream) const {
   std::uint64_t sectors = (stream.Size + sectorSize_ - 1) / sectorSize_;
   std::vector<std::uint32_t> chain = Chain(stream.StartSector, fat_, sectorCount_, "stream");
   if (chain.size() < sectors) Corrupt("stream '" + stream.Name + "' chain is truncated");
-  out.reserve(static_cast<std::size_t>(stream.Size));
-  for (std::uint64_t i = 0; i < sectors; ++i) {
+  out.reserve(static_cast<std::size_t>(wanted));
+  for (std::uint64_t i = 0; out.size() < wanted; ++i) {
     std::string_view s = Sector(chain[i]);
-    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sectorSize_, stream.Size - out.size()));
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sectorSize_, wanted - out.size()));
     if (s.size() < want) Corrupt("stream '" + stream.Name + "' runs past the end of the file");
     out.append(s.substr(0, want));
   }

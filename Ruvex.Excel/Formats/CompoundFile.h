@@ -6,6 +6,7 @@
 // chain shorter than its stream raises CompoundFileException, never a hang or
 // a read out of bounds.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -29,6 +30,10 @@ struct CfbEntry {
   std::uint64_t Size = 0;
   std::uint32_t StartSector = 0;
   std::uint32_t Left = 0, Right = 0, Child = 0;
+  // Kept so that a rewritten file says what the original said.
+  std::array<unsigned char, 16> Clsid{};
+  std::uint32_t StateBits = 0;
+  std::uint64_t Created = 0, Modified = 0;
 };
 
 class CompoundFile {
@@ -49,6 +54,8 @@ class CompoundFile {
   // Exact, case-sensitive name lookup among a storage's children.
   const CfbEntry* Find(const CfbEntry& storage, std::string_view name) const;
   std::string ReadStream(const CfbEntry& stream) const;
+  // At most the first `maxBytes` of a stream.
+  std::string ReadStream(const CfbEntry& stream, std::uint64_t maxBytes) const;
 
  private:
   CompoundFile() = default;

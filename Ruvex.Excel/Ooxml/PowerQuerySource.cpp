@@ -23,14 +23,19 @@ namespace {
 
 constexpr const char* kMashupNamespace = "http://schemas.microsoft.com/DataMashup";
 
-// Collects the text of the root element when it is a DataMashup. The whole
-// item is parsed either way, so that an item that is not well-formed fails.
+// Collects the text of the root element when it is a DataMashup, and stops at
+// the root of any other item: custom XML items hold other software's data
+// (bibliographies, document properties), which are none of ours, well-formed
+// or not.
 class MashupItemHandler final : public Formats::XmlSaxHandler {
  public:
+  void StopOtherItems(Formats::XmlSaxParser& parser) noexcept { parser_ = &parser; }
+
   void StartElement(const char* localName, const char*, const char* uri, const Formats::XmlNamespaces&,
                     const Formats::XmlAttributes&) override {
-    if (depth_++ == 0)
-      isMashup_ = std::strcmp(localName, "DataMashup") == 0 && uri && std::strcmp(uri, kMashupNamespace) == 0;
+    if (depth_++ != 0) return;
+    isMashup_ = std::strcmp(localName, "DataMashup") == 0 && uri && std::strcmp(uri, kMashupNamespace) == 0;
+    if (!isMashup_ && parser_) parser_->Stop();
   }
   void EndElement() override { --depth_; }
   void Characters(std::string_view text) override {
@@ -41,6 +46,7 @@ class MashupItemHandler final : public Formats::XmlSaxHandler {
   const std::string& Text() const noexcept { return text_; }
 
  private:
+  Formats::XmlSaxParser* parser_ = nullptr;
   int depth_ = 0;
   bool isMashup_ = false;
   std::string text_;
@@ -78,7 +84,14 @@ bool ContinuesIdentifier(char32_t cp) {
 std::optional<PowerQuerySource::Queries> PowerQuerySource::TryRead(Formats::ByteSource& xml) {
   MashupItemHandler handler;
   Formats::XmlSaxParser parser(xml, handler);
-  parser.Parse();
+  handler.StopOtherItems(parser);
+  try {
+    parser.Parse();
+  } catch (const Formats::XmlParseException&) {
+    // Only a query container that is not well-formed makes the queries unreadable.
+    if (handler.IsMashup()) throw;
+    return std::nullopt;
+  }
   if (!handler.IsMashup()) return std::nullopt;
   std::string binary;
   try {

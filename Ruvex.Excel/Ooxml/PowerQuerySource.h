@@ -25,9 +25,10 @@ class PowerQuerySource {
  public:
   using Queries = std::vector<Core::Model::PowerQuery>;
 
-  // None when the item's root is not a DataMashup element. Broken base64 or
-  // container data raise CorruptPackageException::QueryDataBroken; malformed
-  // XML raises XmlParseException; an unknown version or an unreadable section
+  // None when the item's root is not a DataMashup element, also when such an
+  // item is not well-formed (it is not ours). Broken base64 or container data
+  // raise CorruptPackageException::QueryDataBroken; a malformed DataMashup
+  // item raises XmlParseException; an unknown version or an unreadable section
   // document raises InvalidDataException.
   static std::optional<Queries> TryRead(Formats::ByteSource& xml);
   static std::optional<Queries> TryRead(std::string_view xml);

@@ -63,7 +63,7 @@ void BookReportBuilder::BuildInto(ReportSheet& wb, const Core::Comparison::BookC
   wb.AddRow()
       .Text(2, Loc::Get("Report.Timestamp"), Parsed("bold horizontal=right vertical=center"))
       .DateTime(3, time, Parsed("bold horizontal=left vertical=center numFmt=yyyy/m/d\\ \\ h:mm"))
-      .Link(6, ProductNotice::Text, ProductNotice::HomePage, Parsed("bold horizontal=right vertical=center"));
+      .Link(6, ProductNotice::Text, ProductNotice::HomePage(), Parsed("bold horizontal=right vertical=center"));
   wb.AddRow(1)
       .Text(2, Loc::Get("Report.ComparisonId"), label)
       .Text(3, id, Parsed("horizontal=left vertical=center numFmt=@"));

@@ -1,9 +1,9 @@
 #include "Ruvex.Excel/Report/ReportRow.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.Core/Text/Utf8.h"
 
 namespace Ruvex::Excel::Report {
@@ -109,13 +109,7 @@ std::string ReportRow::ToExternalTarget(std::string_view text) {
   return FullPath(text);
 }
 
-std::string ReportRow::FullPath(std::string_view path) {
-  try {
-    return std::filesystem::absolute(std::filesystem::path(path)).lexically_normal().string();
-  } catch (const std::exception&) {
-    return std::string(path);
-  }
-}
+std::string ReportRow::FullPath(std::string_view path) { return Core::Common::FullPath(path); }
 
 double ReportRow::ToOaSerial(LocalDateTime time) {
   using Ticks = std::chrono::duration<long long, std::ratio<1, 10'000'000>>;

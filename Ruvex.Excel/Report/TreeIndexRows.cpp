@@ -43,7 +43,7 @@ void TreeIndexRows::AppendHeader(ReportSheet& sheet, LocalDateTime time, const s
   Pad(sheet.AddRow()
           .Text(3, Loc::Get("Report.Timestamp"), formats_("bold horizontal=right vertical=center"))
           .DateTime(4, time, formats_("bold horizontal=left vertical=center numFmt=yyyy/m/d\\ \\ h:mm"))
-          .Link(11, ProductNotice::Text, ProductNotice::HomePage, formats_("bold horizontal=right vertical=center")),
+          .Link(11, ProductNotice::Text, ProductNotice::HomePage(), formats_("bold horizontal=right vertical=center")),
       false);
   Pad(sheet.AddRow(1)
           .Text(3, Loc::Get("Report.ComparisonId"), label)

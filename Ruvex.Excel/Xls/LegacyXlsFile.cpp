@@ -4,8 +4,6 @@
 
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
-#include "Ruvex.Excel/Formats/BiffProbe.h"
-#include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
 
@@ -24,20 +22,7 @@ const Formats::CompoundFile& LegacyXlsFile::Plain() {
   if (plain_ && file_) return *file_;
   try {
     if (!file_) file_ = WorkbookCrypto::OpenCfbFile(path_);
-    const Formats::CfbEntry* stream = BiffStream();
-    if (stream) {
-      // FILEPASS follows the first BOF; the head of the stream is enough.
-      std::string head = file_->ReadStream(*stream);
-      switch (Formats::BiffProbe::FilePass(head)) {
-        case Formats::FilePassKind::None:
-          break;
-        case Formats::FilePassKind::Xor:
-          throw UnsupportedWorkbookFormatException(path_, Localization::Loc::Get("Excel.FormatLabel.OldEncryption"));
-        default:
-          // Decrypting legacy workbooks is not available yet.
-          throw EncryptedWorkbookException(path_);
-      }
-    }
+    file_ = WorkbookCrypto::ToPlainLegacyXls(std::move(file_), path_, password_);
     plain_ = true;
     return *file_;
   } catch (...) {

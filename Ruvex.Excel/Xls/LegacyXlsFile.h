@@ -16,9 +16,11 @@ class LegacyXlsFile {
                 bool plain);
 
   const std::string& Path() const noexcept { return path_; }
-  // The compound file ready to be read unencrypted. A protected workbook is
-  // refused until decryption is available: XOR obfuscation with the old
-  // encryption label, RC4 as password-protected.
+  // The compound file ready to be read unencrypted, decrypted on the first
+  // call (EncryptedWorkbookException without a password,
+  // WrongWorkbookPasswordException with a wrong one, the old-encryption
+  // refusal for XOR obfuscation). A failed call drops what it held; the next
+  // starts again from the file.
   const Formats::CompoundFile& Plain();
   // The stream of the BIFF records ("Workbook" preferred over "Book").
   const Formats::CfbEntry* BiffStream() const;

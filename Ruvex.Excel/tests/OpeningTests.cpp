@@ -41,7 +41,15 @@ std::string Refusal(const std::string& path, const std::optional<std::string>& p
   return "(no failure)";
 }
 
-std::string Unsupported(const char* labelKey) { return Loc::Format("Excel.UnsupportedFormat", Loc::Get(labelKey)); }
+// The reasons in English, word for word.
+std::string Unsupported(const std::string& label) {
+  return "Unsupported workbook format (" + label + "). Re-save it as .xlsx in Excel";
+}
+const std::string kOldXls = "an old .xls format";
+const std::string kXmlOrHtml = "XML Spreadsheet 2003 or HTML";
+const std::string kNotWorkbook = "Not an Excel workbook";
+const std::string kEncrypted = "The workbook is password-protected";
+const std::string kCorrupt = "The workbook is corrupt (a part of the workbook cannot be read)";
 
 std::string BiffStream(std::uint16_t version, int filePass) {
   std::string s = {'\x09', '\x08', '\x10', '\x00', static_cast<char>(version & 0xFF), static_cast<char>(version >> 8)};
@@ -58,27 +66,27 @@ TEST_F(OpeningTests, FilesAreToldApartByContent) {
     std::string bytes;
     std::string reason;
   } cases[] = {
-      {"empty.xlsx", "", Loc::Get("Excel.EmptyFile")},
-      {"short.xlsx", std::string("PK\x03\x04x", 5), Loc::Get("Excel.NotWorkbook")},
-      {"page.xlsx", "\xEF\xBB\xBF  \r\n\t<html><body/></html>", Unsupported("Excel.FormatLabel.XmlOrHtml")},
-      {"utf16.xls", std::string("\xFF\xFE<\0?\0x\0m\0l\0", 12), Unsupported("Excel.FormatLabel.XmlOrHtml")},
-      {"text.xlsx", "hello <b>", Loc::Get("Excel.NotWorkbook")},
-      {"biff8.xls", std::string("\x09\x08\x10\x00\x00\x06", 6), Unsupported("Excel.FormatLabel.Default")},
-      {"biff4.xls", std::string("\x09\x04\x06\x00\x00\x00", 6), Unsupported("Excel.FormatLabel.OldBiff")},
-      {"notbiff.xls", std::string("\x09\x08\x18\x00\x00\x06", 6), Loc::Get("Excel.NotWorkbook")},
+      {"empty.xlsx", "", "The workbook file is empty (0 bytes)"},
+      {"short.xlsx", std::string("PK\x03\x04x", 5), kNotWorkbook},
+      {"page.xlsx", "\xEF\xBB\xBF  \r\n\t<html><body/></html>", Unsupported(kXmlOrHtml)},
+      {"utf16.xls", std::string("\xFF\xFE<\0?\0x\0m\0l\0", 12), Unsupported(kXmlOrHtml)},
+      {"text.xlsx", "hello <b>", kNotWorkbook},
+      {"biff8.xls", std::string("\x09\x08\x10\x00\x00\x06", 6), Unsupported(kOldXls)},
+      {"biff4.xls", std::string("\x09\x04\x06\x00\x00\x00", 6), Unsupported("Excel 2.x-4.x format")},
+      {"notbiff.xls", std::string("\x09\x08\x18\x00\x00\x06", 6), kNotWorkbook},
       {"binary.xlsx", Testing::ZipBytes({{"XL/Workbook.BIN", "x"}, {"_rels/.rels", "<r/>"}}),
-       Unsupported("Excel.FormatLabel.Xlsb")},
+       Unsupported(".xlsb binary workbook")},
   };
   for (const auto& c : cases) EXPECT_EQ(Refusal(dir_.File(c.name, c.bytes)), c.reason) << c.name;
-  EXPECT_EQ(Refusal(Fixture("spreadsheet2003.xml")), Unsupported("Excel.FormatLabel.XmlOrHtml"));
-  EXPECT_EQ(Refusal(Fixture("page.html")), Unsupported("Excel.FormatLabel.XmlOrHtml"));
+  EXPECT_EQ(Refusal(Fixture("spreadsheet2003.xml")), Unsupported(kXmlOrHtml));
+  EXPECT_EQ(Refusal(Fixture("page.html")), Unsupported(kXmlOrHtml));
   EXPECT_THROW(ExcelReader::ReadSheetNames(dir_.File("e.xlsx", "")), EmptyWorkbookFileException);
   EXPECT_EQ(WorkbookCrypto::TryOpenLegacyXls(dir_.Path("e.xlsx"), std::nullopt), nullptr);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(dir_.Path("e.xlsx")));
 }
 
-TEST_F(OpeningTests, LegacyAndProtectedWorkbooksAreRefusedForNow) {
-  EXPECT_EQ(Refusal(Fixture("legacy.xls")), Unsupported("Excel.FormatLabel.Default"));
+TEST_F(OpeningTests, LegacyAndProtectedWorkbooksByWhatTheyHold) {
+  EXPECT_EQ(Refusal(Fixture("legacy.xls")), Unsupported(kOldXls));
   EXPECT_NE(WorkbookCrypto::TryOpenLegacyXls(Fixture("legacy.xls"), std::nullopt), nullptr);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(Fixture("legacy.xls")));
   EXPECT_THROW(WorkbookCrypto::OpenPackage(Fixture("legacy.xls"), std::nullopt), UnsupportedWorkbookFormatException);
@@ -89,23 +97,24 @@ TEST_F(OpeningTests, LegacyAndProtectedWorkbooksAreRefusedForNow) {
       BuildCfb({{"EncryptionInfo", std::string(200, 'i')}, {"EncryptedPackage", std::string(5000, 'e')}}).Bytes);
   EXPECT_TRUE(WorkbookCrypto::IsEncrypted(encrypted));
   EXPECT_EQ(WorkbookCrypto::TryOpenLegacyXls(encrypted, std::nullopt), nullptr);
-  EXPECT_EQ(Refusal(encrypted), Loc::Get("Excel.Encrypted"));
-  EXPECT_EQ(Refusal(encrypted, "secret"), Loc::Get("Excel.Encrypted"));
+  EXPECT_EQ(Refusal(encrypted), kEncrypted);
+  // With a password the encryption data are read, and these are no such data.
+  EXPECT_EQ(Refusal(encrypted, "secret"), kCorrupt);
 
   const std::string xor_ = dir_.File("xor.xls", BuildCfb({{"Workbook", BiffStream(0x0600, 0)}}).Bytes);
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(xor_));
   EXPECT_NE(WorkbookCrypto::TryOpenLegacyXls(xor_, std::nullopt), nullptr);
-  EXPECT_EQ(Refusal(xor_), Unsupported("Excel.FormatLabel.OldEncryption"));
+  EXPECT_EQ(Refusal(xor_), Unsupported("an .xls with an old encryption format"));
 
   const std::string rc4 = dir_.File("rc4.xls", BuildCfb({{"Workbook", BiffStream(0x0600, 1)}}).Bytes);
   EXPECT_TRUE(WorkbookCrypto::IsEncrypted(rc4));
-  EXPECT_EQ(Refusal(rc4), Loc::Get("Excel.Encrypted"));
+  EXPECT_EQ(Refusal(rc4), kEncrypted);
 
   const std::string biff5 = dir_.File("biff5.xls", BuildCfb({{"Book", BiffStream(0x0500, -1)}}).Bytes);
-  EXPECT_EQ(Refusal(biff5), Unsupported("Excel.FormatLabel.Biff5"));
+  EXPECT_EQ(Refusal(biff5), Unsupported("Excel 5.0/95 format"));
 
   const std::string other = dir_.File("other.cfb", BuildCfb({{"Contents", "x"}}).Bytes);
-  EXPECT_EQ(Refusal(other), Loc::Get("Excel.NotWorkbook"));
+  EXPECT_EQ(Refusal(other), kNotWorkbook);
 }
 
 TEST_F(OpeningTests, BrokenCompoundFilesByTheirHeader) {
@@ -113,10 +122,10 @@ TEST_F(OpeningTests, BrokenCompoundFilesByTheirHeader) {
   auto layout = BuildCfb({{"Workbook", std::string(6000, 'w')}});
   std::string badHeader = layout.Bytes;
   Formats::Testing::PutU16(badHeader, 30, 12);  // version 3 with 4096-byte sectors
-  EXPECT_EQ(Refusal(dir_.File("badheader.xls", badHeader)), Loc::Get("Excel.NotWorkbook"));
+  EXPECT_EQ(Refusal(dir_.File("badheader.xls", badHeader)), kNotWorkbook);
   std::string loop = layout.Bytes;
   Formats::Testing::PutU32(loop, 512 + layout.FatSectors[0] * 512 + layout.FirstDirSector * 4, layout.FirstDirSector);
-  EXPECT_EQ(Refusal(dir_.File("loop.xls", loop)), Loc::Get("Excel.CorruptXml"));
+  EXPECT_EQ(Refusal(dir_.File("loop.xls", loop)), "The workbook is corrupt (a part of the workbook cannot be read)");
 }
 
 TEST_F(OpeningTests, FileSystemFailures) {

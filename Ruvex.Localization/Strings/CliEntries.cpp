@@ -67,10 +67,12 @@ constexpr StringEntry kCliEntries[] = {
      "自 v2.0.0 起，命令语法和默认退出代码已更改。运行 ruvex --help 查看用法。"},
     {"Cli.Git.BadArgs",
      "ruvex git の引数が正しくありません。Git の外部差分ドライバー（command = ruvex git）または difftool（cmd = ruvex "
-     "git）から呼び出してください。",
+     "git \"$LOCAL\" \"$REMOTE\" \"$MERGED\"）から呼び出してください。",
      "Invalid arguments for ruvex git. Call it as a Git external diff driver (command = ruvex git) or from difftool "
-     "(cmd = ruvex git).",
-     "ruvex git 的参数无效。请作为 Git 外部差异驱动程序（command = ruvex git）或从 difftool（cmd = ruvex git）调用。"},
+     "(cmd = ruvex git \"$LOCAL\" \"$REMOTE\" \"$MERGED\").",
+     "ruvex git 的参数无效。请作为 Git 外部差异驱动程序（command = ruvex git）或从 difftool（cmd = ruvex git "
+     "\"$LOCAL\" "
+     "\"$REMOTE\" \"$MERGED\"）调用。"},
     {"Cli.Error.OptionNotAllowedFor", "{0} は ruvex {1} では使えません。", "{0} cannot be used with ruvex {1}.",
      "{0} 不能用于 ruvex {1}。"},
     {"Cli.Open.BadArgs", "ruvex open に指定できる引数は 1 つまで（比較ID またはフォルダー）です。",

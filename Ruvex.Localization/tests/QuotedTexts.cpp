@@ -432,9 +432,11 @@ constexpr QuotedText kQuoted[] = {
      "O, A and B must all be Excel files (.xlsx, .xlsm, .xls, .xltx, .xltm, .xlt) or all be folders."},
     {"Cli.Error.UsageHint", Lang::En,
      "The command syntax and the default exit code changed in v2.0.0. Run ruvex --help for usage."},
+    // Git hands $LOCAL, $REMOTE and $MERGED to difftool's shell without
+    // exporting them, so the refusal shows the form that passes them on.
     {"Cli.Git.BadArgs", Lang::En,
      "Invalid arguments for ruvex git. Call it as a Git external diff driver (command = ruvex git) or from difftool "
-     "(cmd = ruvex git)."},
+     "(cmd = ruvex git \"$LOCAL\" \"$REMOTE\" \"$MERGED\")."},
     {"Cli.Error.OptionNotAllowedFor", Lang::En, "{0} cannot be used with ruvex {1}."},
     {"Cli.Open.BadArgs", Lang::En, "ruvex open takes at most one argument (a comparison ID or a folder)."},
     {"Cli.Open.NoResults", Lang::En, "No comparison result to open."},

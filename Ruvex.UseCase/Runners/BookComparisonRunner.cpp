@@ -16,6 +16,7 @@
 #include "Ruvex.Core/Matching/FuzzyNameMatcher.h"
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Painting/Planning/BookPaintPlanBuilder.h"
 #include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
@@ -135,6 +136,8 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   if (srcA.empty()) throw Core::Common::ArgumentNullException("srcA");
   if (srcB.empty()) throw Core::Common::ArgumentNullException("srcB");
   SelfComparison::RejectBook(srcA, srcB);
+  // Each protected book is decrypted once for all the reading of this step.
+  auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
   // Stamped before reading, so that a change made while reading shows later.
   const auto stampA = SourceStamp::Capture(srcA);
   const auto stampB = SourceStamp::Capture(srcB);
@@ -209,6 +212,8 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
                                                    const std::string& outputDir, const Excel::PaintColors& colors,
                                                    const ExecuteSettings& settings) {
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
+  // Painting reads each protected source again: decrypted once for the call.
+  auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
   const ComparisonOptions& options = settings.Options ? *settings.Options : ctx.Options;
   const LogSink& log = settings.Log;
   auto* progress = settings.Progress;

@@ -9,6 +9,7 @@
 #include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
@@ -63,6 +64,9 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   RequireSheetRunArgument(sheetB, "sheetB");
   RequireSheetRunArgument(outputDir, "outputDir");
   SelfComparison::RejectSheet(srcA, sheetA, srcB, sheetB);
+  // Reading, the candidate lists of a missing sheet and painting share one
+  // decryption of each protected book.
+  auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
   const bool sameFile = Core::Common::PathIdentity::SameFullPath(srcA, srcB);
   const LogSink& log = settings.Log;
   auto* progress = settings.Progress;

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+
 namespace Ruvex::UseCase {
 
 void RecipeWriter::TrySave(const SessionRepository& repository, const SessionRecord& record,
@@ -9,7 +11,9 @@ void RecipeWriter::TrySave(const SessionRepository& repository, const SessionRec
   try {
     repository.Save(record.Stamped(), resultFolder, spooled);
   } catch (const std::system_error&) {
-    // The comparison succeeded; its folder just has no record (or the older one).
+    // The comparison succeeded; its folder just has no record (or the older
+    // one). The local log keeps why, for when `ruvex open` finds nothing.
+    Telemetry::ErrorReporting::WriteLocal(std::current_exception(), "Session.Save");
   }
 }
 

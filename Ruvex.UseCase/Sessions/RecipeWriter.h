@@ -1,7 +1,7 @@
 #pragma once
 // Saving a finished comparison's session record without letting the file
-// system spoil the comparison: a record that cannot be written is simply not
-// there, and the comparison still reports success.
+// system spoil the comparison: a record that cannot be written is not there,
+// the comparison still reports success, and the local error log says why.
 
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@ namespace Ruvex::UseCase {
 class RecipeWriter {
  public:
   // Stamps the record and saves the stamped copy. File-system failures
-  // (std::system_error) are swallowed; every other failure, the argument error
+  // (std::system_error) go to the local error log only; every other failure, the argument error
   // of a malformed ID among them, reaches the caller.
   // With `spooled`, the record's container and rows come from it.
   static void TrySave(const SessionRepository& repository, const SessionRecord& record,

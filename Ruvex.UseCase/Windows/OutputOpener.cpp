@@ -70,8 +70,9 @@ ProcessStartInfo OutputOpener::StartInfoFor(const std::string& path) {
   return info;
 }
 
-void OutputOpener::OpenWithDefaultApp(const std::string& path) {
-  const auto info = StartInfoFor(path);
+void OutputOpener::OpenWithDefaultApp(const std::string& path) { StartOpener(StartInfoFor(path)); }
+
+void OutputOpener::StartOpener(const ProcessStartInfo& info) {
   std::string error;
   int number = 0;
   if (!ProcessRunner::TryStartDetached(info.File, info.Arguments, error, &number))

@@ -42,6 +42,8 @@ class OutputOpener {
   // Starts the platform's opener for the path and returns without waiting.
   // Throws ProcessStartError when the opener cannot be started.
   static void OpenWithDefaultApp(const std::string& path);
+  // Starts an opener made by StartInfoFor, the same way.
+  static void StartOpener(const ProcessStartInfo& info);
   // The opener with the absolute form of `path` as its one argument: a
   // relative name beginning with "-" would read as an option. An http or
   // https address is passed unchanged (the browser opens it).

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "ruvex/CompareCommand.h"
 #include "ruvex/tests/CliTestSupport.h"
 
@@ -115,6 +116,23 @@ TEST(CompareCommand, OutputsAndTheSessionRecord) {
   EXPECT_TRUE(std::filesystem::exists(records[0] / "session.json"));
   EXPECT_TRUE(std::filesystem::is_directory(sandbox / ("out/" + records[0].filename().string())));
   EXPECT_TRUE(run.Opened.empty());
+}
+
+TEST(CompareCommand, TheSessionRecordKeepsTheFullPathsOfTheSources) {
+  CliSandbox sandbox;
+  // Typed with "." and ".." steps, one of them relative to the current folder.
+  const std::string typedA = std::string(RUVEX_SOURCE_DIR) + "/samples/./../samples//budget-2024.xlsx";
+  const std::string typedB = std::filesystem::relative(kSampleNew).string();
+  ASSERT_EQ(typedB.rfind("..", 0), 0u) << typedB;
+  const auto run = RunCli(sandbox, {typedA, typedB}, "en");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  std::vector<std::filesystem::path> records;
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.WorkRoot())) records.push_back(entry.path());
+  ASSERT_EQ(records.size(), 1u);
+  const auto record = Ruvex::UseCase::SessionRepository::TryReadRecipe(records[0].string());
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->SrcA, kSampleOld);
+  EXPECT_EQ(record->SrcB, kSampleNew);
 }
 
 namespace {

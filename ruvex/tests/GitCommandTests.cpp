@@ -41,7 +41,7 @@ TEST(GitCommand, RefusedCalls) {
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err,
               "Invalid arguments for ruvex git. Call it as a Git external diff driver (command = ruvex git) or from "
-              "difftool (cmd = ruvex git).\n" +
+              "difftool (cmd = ruvex git \"$LOCAL\" \"$REMOTE\" \"$MERGED\").\n" +
                   kGitUsageHint);
   }
   sandbox.WriteFile("f.xlsx", "x");

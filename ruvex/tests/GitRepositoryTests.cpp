@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
+#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
+#include "ruvex/CliUsage.h"
 #include "ruvex/tests/CliTestSupport.h"
 
 namespace {
@@ -16,19 +21,31 @@ namespace {
 namespace fs = std::filesystem;
 using Ruvex::Cli::Testing::CliSandbox;
 
+// The difftool command every text that shows the set-up gives: Git sets its
+// variables in the shell that runs the command without exporting them, so the
+// command must pass them on.
+const std::string kDifftoolCommand = "ruvex git \"$LOCAL\" \"$REMOTE\" \"$MERGED\"";
+
+// The shown command with ruvex's name replaced by this build's program and the
+// options of a test run put after "git".
+std::string Runnable(const std::string& shown) {
+  const std::string prefix = "ruvex git ";
+  EXPECT_EQ(shown.rfind(prefix, 0), 0u) << shown;
+  return std::string("'") + RUVEX_CLI_EXE + "' git --lang en --no-output-files " + shown.substr(prefix.size());
+}
+
 class GitRepository {
  public:
-  explicit GitRepository(const CliSandbox& sandbox) : root_(sandbox / "repo") {
+  GitRepository(const CliSandbox& sandbox, bool diffAttribute) : root_(sandbox / "repo") {
     fs::create_directories(root_);
     ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
     Git({"init", "-q"});
     Git({"config", "user.email", "tester@example.invalid"});
     Git({"config", "user.name", "Tester"});
     Git({"config", "commit.gpgsign", "false"});
-    const std::string program = std::string("'") + RUVEX_CLI_EXE + "' git --lang en --no-output-files";
-    Git({"config", "diff.ruvex.command", program});
-    Git({"config", "difftool.ruvex.cmd", program + " \"$LOCAL\" \"$REMOTE\" \"$MERGED\""});
-    sandbox.WriteFile("repo/.gitattributes", "*.xlsx diff=ruvex\n");
+    Git({"config", "diff.ruvex.command", Runnable("ruvex git ")});
+    Git({"config", "difftool.ruvex.cmd", Runnable(kDifftoolCommand)});
+    if (diffAttribute) sandbox.WriteFile("repo/.gitattributes", "*.xlsx diff=ruvex\n");
   }
 
   Ruvex::UseCase::ProcessOutcome Git(const std::vector<std::string>& words) const {
@@ -50,21 +67,22 @@ class GitRepository {
   std::string root_;
 };
 
-bool GitInstalled() { return fs::exists("/usr/bin/git"); }
-
 std::string RunnerFixture(const std::string& name) {
   return std::string(RUVEX_SOURCE_DIR) + "/Ruvex.UseCase/tests/fixtures/" + name;
 }
 
-// Every case starts from a repository with data/plan.xlsx (1900 dates) committed.
+// Every case starts from a repository with data/plan.xlsx (1900 dates)
+// committed and the diff=ruvex attribute set for workbooks.
 class GitRepositoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!GitInstalled()) GTEST_SKIP() << "git is not installed";
-    repo_.emplace(sandbox_);
+    // scripts/setup installs git; a machine without it fails here.
+    ASSERT_TRUE(fs::exists("/usr/bin/git")) << "git is not installed: run scripts/setup";
+    repo_.emplace(sandbox_, DiffAttribute());
     repo_->Put(RunnerFixture("dates_1900.xlsx"), "data/plan.xlsx");
     repo_->Commit();
   }
+  virtual bool DiffAttribute() const { return true; }
   const GitRepository& repo() const { return *repo_; }
 
   CliSandbox sandbox_;
@@ -73,7 +91,66 @@ class GitRepositoryTest : public ::testing::Test {
   std::optional<GitRepository> repo_;
 };
 
+// The same, with the attribute set or not: difftool works either way (with
+// it, Git runs the diff driver for a single file).
+class GitDifftoolTest : public GitRepositoryTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool DiffAttribute() const override { return GetParam(); }
+};
+
+// The difftool command line of a text: what follows "cmd = " up to the end
+// of its line or the closing bracket (full-width in Japanese and Chinese).
+std::string DifftoolCommandIn(const std::string& text) {
+  const auto at = text.find("cmd = ");
+  if (at == std::string::npos) return "";
+  const auto start = at + 6;
+  auto end = text.find_first_of(")\n", start);
+  end = std::min(end, text.find("\xEF\xBC\x89", start));  // U+FF09
+  std::string command = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  while (!command.empty() && command.back() == ' ') command.pop_back();
+  return command;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 }  // namespace
+
+TEST(GitSetUp, EveryTextShowsTheDifftoolCommandThatPassesGitsVariables) {
+  using Ruvex::Localization::Loc;
+  for (const std::string language : {"ja", "en", "zh"}) {
+    EXPECT_EQ(DifftoolCommandIn(Loc::GetFor(language, "Cli.Git.BadArgs")), kDifftoolCommand) << language;
+  }
+  const std::string previous = Loc::Language();
+  for (const std::string language : {"ja", "en", "zh"}) {
+    Loc::SetLanguage(language);
+    std::string help = DifftoolCommandIn(Ruvex::Cli::CliUsage::Text());
+    const std::string open = "--open-books ";
+    if (const auto at = help.find(open); at != std::string::npos) help.erase(at, open.size());
+    EXPECT_EQ(help, kDifftoolCommand) << language;
+  }
+  Loc::SetLanguage(previous);
+  EXPECT_EQ(DifftoolCommandIn(ReadWholeFile(std::string(RUVEX_SOURCE_DIR) + "/README.md")), kDifftoolCommand);
+}
+
+TEST_P(GitDifftoolTest, DifftoolComparesTheChangedWorkbook) {
+  const auto& repo = this->repo();
+  repo.Put(RunnerFixture("dates_1904.xlsx"), "data/plan.xlsx");
+  const auto difftool = repo.Git({"difftool", "--tool=ruvex", "--no-prompt"});
+  EXPECT_EQ(difftool.StdOut.rfind("Book  A:[data/plan.xlsx]  B:[data/plan.xlsx]  {differs}\n  Sheet  A:[Dates]", 0), 0u)
+      << difftool.StdOut << difftool.StdErr;
+  EXPECT_EQ(difftool.StdErr.find("Invalid arguments"), std::string::npos) << difftool.StdErr;
+
+  // Without arguments the variables come from the environment, when a
+  // wrapper exports them.
+  repo.Git({"config", "difftool.ruvex.cmd", "export LOCAL REMOTE MERGED; " + Runnable("ruvex git ")});
+  const auto exported = repo.Git({"difftool", "--tool=ruvex", "--no-prompt"});
+  EXPECT_EQ(exported.StdOut, difftool.StdOut) << exported.StdErr;
+}
 
 TEST_F(GitRepositoryTest, DiffDriverNamesBothSidesAsGitDoes) {
   const auto& repo = this->repo();
@@ -96,7 +173,7 @@ TEST_F(GitRepositoryTest, DiffDriverNamesBothSidesAsGitDoes) {
       << diff.StdOut;
 }
 
-TEST_F(GitRepositoryTest, DirectoryDiffNamesBooksRelativeToItsFolders) {
+TEST_P(GitDifftoolTest, DirectoryDiffNamesBooksRelativeToItsFolders) {
   const auto& repo = this->repo();
 
   // A directory diff compares Git's two temporary folders; notices name the
@@ -126,3 +203,8 @@ TEST_F(GitRepositoryTest, AddedAndRenamedFiles) {
             "Book  A:(none)  B:[data/new.xlsx]  {B only}\n");
   EXPECT_EQ(staged.StdErr, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheDiffAttribute, GitDifftoolTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "DiffAttribute" : "NoDiffAttribute";
+                         });

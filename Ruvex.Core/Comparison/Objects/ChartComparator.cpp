@@ -132,48 +132,29 @@ SeriesResult CompareSeries(const std::vector<ChartSeries>& sa, const std::vector
 
 // ---- Shapes inside the chart ------------------------------------------------------
 
-// Positions of objects in their chart's list; identical objects get distinct
-// positions in list order.
-class ShapeIndex {
- public:
-  explicit ShapeIndex(const std::vector<SheetObject>& shapes) : shapes_(shapes), used_(shapes.size(), 0) {}
-  int Take(const SheetObject& o) {
-    for (std::size_t i = 0; i < shapes_.size(); ++i)
-      if (!used_[i] && shapes_[i] == o) {
-        used_[i] = 1;
-        return static_cast<int>(i);
-      }
-    return -1;
-  }
-
- private:
-  const std::vector<SheetObject>& shapes_;
-  std::vector<char> used_;
-};
-
+// Every item names its shapes by their places in the charts' lists, as the
+// matcher found them: identical shapes are not told apart by value.
 void CompareShapes(const std::vector<SheetObject>& a, const std::vector<SheetObject>& b,
                    std::vector<ChartItemDiff>& items, IndexPairs& pairs) {
   if (a.empty() && b.empty()) return;
   std::vector<ObjectMatcher::ObjectPair> same;
-  const auto diffs = ObjectMatcher::Match(a, b, {}, {}, same);
-  ShapeIndex indexA(a), indexB(b);
+  std::vector<ObjectMatcher::Places> samePlaces;
+  const auto diffs = ObjectMatcher::Match(a, b, {}, {}, same, &samePlaces);
   for (const auto& d : diffs) {
     switch (d.Kind) {
-      case ObjectDiffKind::Changed: {
-        const int ia = indexA.Take(*d.A), ib = indexB.Take(*d.B);
-        items.push_back(ChartItemDiff::Shape(K::ShapeChanged, ia, ib));
-        pairs.emplace_back(ia, ib);
+      case ObjectDiffKind::Changed:
+        items.push_back(ChartItemDiff::Shape(K::ShapeChanged, d.IndexA, d.IndexB));
+        pairs.emplace_back(d.IndexA, d.IndexB);
         break;
-      }
       case ObjectDiffKind::OnlyA:
-        items.push_back(ChartItemDiff::Shape(K::ShapeOnlyA, indexA.Take(*d.A), std::nullopt));
+        items.push_back(ChartItemDiff::Shape(K::ShapeOnlyA, d.IndexA, std::nullopt));
         break;
       case ObjectDiffKind::OnlyB:
-        items.push_back(ChartItemDiff::Shape(K::ShapeOnlyB, std::nullopt, indexB.Take(*d.B)));
+        items.push_back(ChartItemDiff::Shape(K::ShapeOnlyB, std::nullopt, d.IndexB));
         break;
     }
   }
-  for (const auto& p : same) pairs.emplace_back(indexA.Take(p.A), indexB.Take(p.B));
+  for (const auto& [ia, ib] : samePlaces) pairs.emplace_back(ia, ib);
 }
 
 }  // namespace

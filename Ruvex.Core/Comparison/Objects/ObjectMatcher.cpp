@@ -46,28 +46,60 @@ double ObjectMatcher::SizeDifference(const SheetObject& x, const SheetObject& y)
   return relative(x.Width(), y.Width()) + relative(x.Height(), y.Height());
 }
 
+namespace {
+
+// An object and its place in the list it came from: pairing works on these,
+// so that identical objects stay apart.
+struct PlacedObject {
+  const SheetObject* Object;
+  int Index;
+};
+
+std::vector<PlacedObject> Placed(const std::vector<SheetObject>& objects) {
+  std::vector<PlacedObject> placed;
+  placed.reserve(objects.size());
+  for (std::size_t i = 0; i < objects.size(); ++i) placed.push_back({&objects[i], static_cast<int>(i)});
+  return placed;
+}
+
+}  // namespace
+
 ObjectMatcher::Pairing ObjectMatcher::Pair(const std::vector<SheetObject>& a, const std::vector<SheetObject>& b,
                                            std::span<const Matching::Correspondence> rowPairs,
                                            std::span<const Matching::Correspondence> columnPairs) {
   const IndexMap rowMap(rowPairs), columnMap(columnPairs);
+  std::vector<PlacedObject> restA = Placed(a), restB = Placed(b);
   Pairing result;
-  result.OnlyA = a;
-  result.OnlyB = b;
-  const auto onPair = [&](const SheetObject& x, const SheetObject& y) { result.Pairs.push_back({x, y}); };
-  const auto sameShape = [](const SheetObject& x, const SheetObject& y) {
-    return x.Kind() == y.Kind() && x.Geometry() == y.Geometry();
+  const auto onPair = [&](const PlacedObject& x, const PlacedObject& y) {
+    result.Pairs.push_back({*x.Object, *y.Object});
+    result.PairPlaces.emplace_back(x.Index, y.Index);
+  };
+  const auto anchor = [](const PlacedObject& o) { return Anchor(*o.Object); };
+  const auto sameShape = [](const PlacedObject& x, const PlacedObject& y) {
+    return x.Object->Kind() == y.Object->Kind() && x.Object->Geometry() == y.Object->Geometry();
   };
   AnchoredGreedyMatcher::Match(
-      result.OnlyA, result.OnlyB, Anchor, rowMap, columnMap,
-      [&](const SheetObject& x, const SheetObject& y) { return sameShape(x, y) && x.Text() == y.Text(); },
-      [](const SheetObject&, const SheetObject&, double distance) { return distance; },
+      restA, restB, anchor, rowMap, columnMap,
+      [&](const PlacedObject& x, const PlacedObject& y) {
+        return sameShape(x, y) && x.Object->Text() == y.Object->Text();
+      },
+      [](const PlacedObject&, const PlacedObject&, double distance) { return distance; },
       std::numeric_limits<double>::infinity(), onPair);
   AnchoredGreedyMatcher::Match(
-      result.OnlyA, result.OnlyB, Anchor, rowMap, columnMap, sameShape,
-      [](const SheetObject& x, const SheetObject& y, double distance) {
-        return (1.0 - TextSimilarity(x.Text(), y.Text())) * 10.0 + distance + SizeDifference(x, y) * 2.0;
+      restA, restB, anchor, rowMap, columnMap, sameShape,
+      [](const PlacedObject& x, const PlacedObject& y, double distance) {
+        return (1.0 - TextSimilarity(x.Object->Text(), y.Object->Text())) * 10.0 + distance +
+               SizeDifference(*x.Object, *y.Object) * 2.0;
       },
       12.0, onPair);
+  for (const PlacedObject& o : restA) {
+    result.OnlyA.push_back(*o.Object);
+    result.OnlyAPlaces.push_back(o.Index);
+  }
+  for (const PlacedObject& o : restB) {
+    result.OnlyB.push_back(*o.Object);
+    result.OnlyBPlaces.push_back(o.Index);
+  }
   return result;
 }
 
@@ -83,21 +115,26 @@ std::vector<ObjectDiff> ObjectMatcher::Match(const Model::Sheet::ObjectList& a, 
 std::vector<ObjectDiff> ObjectMatcher::Match(const std::vector<SheetObject>& a, const std::vector<SheetObject>& b,
                                              std::span<const Matching::Correspondence> rowPairs,
                                              std::span<const Matching::Correspondence> columnPairs,
-                                             std::vector<ObjectPair>& same) {
+                                             std::vector<ObjectPair>& same, std::vector<Places>* samePlaces) {
   same.clear();
+  if (samePlaces) samePlaces->clear();
   if (a.empty() && b.empty()) return {};
   Pairing paired = Pair(a, b, rowPairs, columnPairs);
   std::vector<ObjectDiff> diffs;
-  for (const auto& p : paired.Pairs) {
-    if (SameContent(p.A, p.B))
+  for (std::size_t i = 0; i < paired.Pairs.size(); ++i) {
+    const ObjectPair& p = paired.Pairs[i];
+    const auto [indexA, indexB] = paired.PairPlaces[i];
+    if (SameContent(p.A, p.B)) {
       same.push_back(p);
-    else
-      diffs.push_back(ObjectDiff::Changed(p.A, p.B));
+      if (samePlaces) samePlaces->emplace_back(indexA, indexB);
+    } else {
+      diffs.push_back(ObjectDiff::Changed(p.A, p.B, indexA, indexB));
+    }
   }
-  for (auto& o : paired.OnlyA)
-    if (!o.Text().empty()) diffs.push_back(ObjectDiff::OnlyA(std::move(o)));
-  for (auto& o : paired.OnlyB)
-    if (!o.Text().empty()) diffs.push_back(ObjectDiff::OnlyB(std::move(o)));
+  for (std::size_t i = 0; i < paired.OnlyA.size(); ++i)
+    if (!paired.OnlyA[i].Text().empty()) diffs.push_back(ObjectDiff::OnlyA(paired.OnlyA[i], paired.OnlyAPlaces[i]));
+  for (std::size_t i = 0; i < paired.OnlyB.size(); ++i)
+    if (!paired.OnlyB[i].Text().empty()) diffs.push_back(ObjectDiff::OnlyB(paired.OnlyB[i], paired.OnlyBPlaces[i]));
   return AnchoredGreedyMatcher::InDisplayOrder(
       std::move(diffs),
       [](const ObjectDiff& d) { return d.A ? std::optional<CellAnchor>(Anchor(*d.A)) : std::nullopt; },

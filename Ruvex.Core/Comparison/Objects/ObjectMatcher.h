@@ -33,14 +33,20 @@ class IndexMap {
 class ObjectMatcher {
  public:
   using ObjectPair = Common::Pair<Model::SheetObject>;
+  using Places = std::pair<int, int>;  // (index in list A, index in list B)
   struct Pairing {
     std::vector<ObjectPair> Pairs;  // in acceptance order
     std::vector<Model::SheetObject> OnlyA;
     std::vector<Model::SheetObject> OnlyB;
+    // Where each of the above stands in its input list, element by element.
+    std::vector<Places> PairPlaces;
+    std::vector<int> OnlyAPlaces;
+    std::vector<int> OnlyBPlaces;
   };
 
   // Null object lists (unreadable) give nothing. `same` receives the pairs of
-  // equal content (emptied first).
+  // equal content (emptied first), and `samePlaces`, when given, their places.
+  // Every difference carries the places of its objects in `a` and `b`.
   static std::vector<ObjectDiff> Match(const Model::Sheet::ObjectList& a, const Model::Sheet::ObjectList& b,
                                        std::span<const Matching::Correspondence> rowPairs,
                                        std::span<const Matching::Correspondence> columnPairs,
@@ -49,7 +55,7 @@ class ObjectMatcher {
                                        const std::vector<Model::SheetObject>& b,
                                        std::span<const Matching::Correspondence> rowPairs,
                                        std::span<const Matching::Correspondence> columnPairs,
-                                       std::vector<ObjectPair>& same);
+                                       std::vector<ObjectPair>& same, std::vector<Places>* samePlaces = nullptr);
 
   static Pairing Pair(const std::vector<Model::SheetObject>& a, const std::vector<Model::SheetObject>& b,
                       std::span<const Matching::Correspondence> rowPairs,

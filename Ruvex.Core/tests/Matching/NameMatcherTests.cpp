@@ -135,7 +135,17 @@ TEST(FileNameFuzzyMatcher, JudgesStemAndExtensionApart) {
   EXPECT_EQ(FileNameFuzzyMatcher::Diff("Book1.xlsx", "Book1.XLSX"), 0);
   EXPECT_EQ(FileNameFuzzyMatcher::Diff("Book1.xlsx", "Book1.xlsm"), 1);
   EXPECT_EQ(FileNameFuzzyMatcher::GapCost("Book1.xlsx"), 5);
-  EXPECT_EQ(FileNameFuzzyMatcher::GapCost(".xlsx"), 5);
+  // The stem ends at the last dot, whatever a path library makes of a name
+  // that starts or ends with one.
+  EXPECT_EQ(FileNameFuzzyMatcher::GapCost(".xlsx"), 1);
+  EXPECT_EQ(FileNameFuzzyMatcher::GapCost("Book."), 4);
+  EXPECT_EQ(FileNameFuzzyMatcher::GapCost("..xlsx"), 1);
+  EXPECT_EQ(FileNameFuzzyMatcher::GapCost("old/Book1.xlsx"), 5);
+  EXPECT_EQ(FileNameFuzzyMatcher::Diff("Book.", "Book"), 0);
+  EXPECT_EQ(FileNameFuzzyMatcher::Diff(".xlsx", ".XLSX"), 0);
+  EXPECT_EQ(FileNameFuzzyMatcher::Diff(".xlsx", "a.xlsx"), 2);
+  EXPECT_EQ(FileNameFuzzyMatcher::Diff("a.b.xlsx", "a.b.xlsm"), 1);
+  EXPECT_EQ(FileNameFuzzyMatcher::Diff("x/Book.xlsx", "y.d/Book.xlsx"), 0);
   FileNameFuzzyMatcher matcher;
   const Names a{"Book1.xlsx", "Report (2).xlsx"}, b{"Report.xlsx", "Book1.xlsm"};
   EXPECT_EQ(matcher.MakePairs(a, b), P({{0, 1}, {1, 0}}));

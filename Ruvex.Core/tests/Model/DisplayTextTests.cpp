@@ -37,12 +37,11 @@ TEST(ChartDisplayText, ItemTextsPerSide) {
                          {SheetObject(SheetObjectKind::Shape, 0, 0, "Total", "rect", 1, 1, std::nullopt, "0-3")});
   EXPECT_FALSE(
       ChartDisplayText::OfItem(ChartItemDiff::Series(ChartItemKind::SeriesOnlyB, std::nullopt, 0), chart, true));
-  EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Of(ChartItemKind::Title), chart, true),
-            "[Title] " + Loc::Get("Text.None"));
+  EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Of(ChartItemKind::Title), chart, true), "[Title] (none)");
   EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Of(ChartItemKind::AxisTitles), chart, false),
             ChartDisplayText::AxisTitlesLabel() + " X, Y");
   EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Series(ChartItemKind::SeriesChanged, 0, 0), chart, true),
-            "[Series 1] " + Loc::Get("Text.Item.SeriesName") + ":'Sales' values:'Sheet1!$B$2:$B$5'");
+            "[Series 1] name:'Sales' values:'Sheet1!$B$2:$B$5'");
   EXPECT_EQ(*ChartDisplayText::OfItem(ChartItemDiff::Label(ChartItemKind::DataLabelChanged, 0, 0, 0, 0), chart, true),
             ChartDisplayText::DataLabelLabel(0, 3) + " peak");
   EXPECT_FALSE(
@@ -55,7 +54,7 @@ TEST(ChartDisplayText, ItemTextsPerSide) {
   ChartItemDiff bad;
   bad.Kind = static_cast<ChartItemKind>(42);
   EXPECT_THROW(ChartDisplayText::OfItem(bad, chart, true), std::out_of_range);
-  EXPECT_EQ(ChartDisplayText::OfChart(chart), "[" + Loc::Get("Text.Item.Chart") + "] Chart 1");
+  EXPECT_EQ(ChartDisplayText::OfChart(chart), "[Chart] Chart 1");
 }
 
 TEST(ObjectDisplayText, StrikesMoveWithThePrefix) {

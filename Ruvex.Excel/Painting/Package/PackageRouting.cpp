@@ -110,19 +110,29 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
   EntryNameSet entryNames;
   const bool anyLegend = std::any_of(bySheet->begin(), bySheet->end(),
                                      [](const auto& entry) { return entry.second && entry.second->Legend; });
+  DateSystem dates;
+  const std::vector<SheetEntry> sheets = WorkbookPart::ReadSheetEntriesAndDates(package, dates);
   if (showLegend && anyLegend) {
     for (const Formats::ZipEntryInfo& entry : package.Entries()) entryNames.insert(Formats::EntryPath(entry));
+    // A name that a sheet's drawing relationship gives, whether or not the
+    // part is there, stays unused: a legend part under it would be read as
+    // that sheet's drawing.
+    for (const SheetEntry& sheet : sheets) {
+      if (auto drawing = OoxmlParts::FindPartByRelType(package, sheet.Part, "drawing")) entryNames.insert(*drawing);
+    }
   }
 
-  DateSystem dates;
-  for (const SheetEntry& sheet : WorkbookPart::ReadSheetEntriesAndDates(package, dates)) {
+  for (const SheetEntry& sheet : sheets) {
     const bool chartSheet = sheet.Kind == Core::Model::SheetKind::ChartSheet;
     routing.SheetParts.insert(sheet.Part);
     if (view.ResetViews) {
       routing.ViewStates[sheet.Part] =
           SheetViewState{true, routing.ActiveSheet && *routing.ActiveSheet == sheet.Name, chartSheet};
     }
-    const auto drawing = OoxmlParts::FindPartByRelType(package, sheet.Part, "drawing");
+    // A relationship to a drawing part the package lacks (some writers leave
+    // one behind) is no drawing: the legend gets a new part of its own.
+    auto drawing = OoxmlParts::FindPartByRelType(package, sheet.Part, "drawing");
+    if (drawing && !OoxmlParts::GetPart(package, *drawing)) drawing.reset();
     if (drawing) {
       CollectDrawing(package, sheet.Name, *drawing, routing);
       DrawingRouting::CollectOwners(package, sheet.Name, *drawing, routing.Owners);

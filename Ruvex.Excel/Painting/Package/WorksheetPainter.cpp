@@ -82,6 +82,7 @@ class SheetRewrite final : public XmlRewriteHandler {
     zeroHeight_ = intern("zeroHeight");
     defaultRowHeight_ = intern("defaultRowHeight");
     defaultColWidth_ = intern("defaultColWidth");
+    drawing_ = intern("drawing");
     static constexpr std::array<std::string_view, 9> kFollowers{"legacyDrawing",   "legacyDrawingHF", "drawingHF",
                                                                 "picture",         "oleObjects",      "controls",
                                                                 "webPublishItems", "tableParts",      "extLst"};
@@ -102,6 +103,14 @@ class SheetRewrite final : public XmlRewriteHandler {
     if (plan_ && !tabWritten_ && depth == 1 && name != sheetPr_) {
       WriteSheetPr(w, nullptr);
       tabWritten_ = true;
+    }
+    if (!drawingRefWritten_ && depth == 1 && name == drawing_) {
+      // The sheet names a drawing part that the package lacks; a sheet has one
+      // drawing, so the legend's takes the place of the missing one.
+      WorksheetPainter::WriteDrawingReference(w, *legendRelId_);
+      drawingRefWritten_ = true;
+      e.SkipSubtree();
+      return ElementHandling::ConsumedSubtree;
     }
     if (!drawingRefWritten_ && depth == 1 && IsFollower(name)) {
       WorksheetPainter::WriteDrawingReference(w, *legendRelId_);
@@ -600,6 +609,7 @@ class SheetRewrite final : public XmlRewriteHandler {
   const char* zeroHeight_ = nullptr;
   const char* defaultRowHeight_ = nullptr;
   const char* defaultColWidth_ = nullptr;
+  const char* drawing_ = nullptr;
   std::array<const char*, 9> followers_{};
 
   std::vector<std::uint8_t> columnFlags_;

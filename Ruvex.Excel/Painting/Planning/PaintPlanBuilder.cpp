@@ -89,8 +89,8 @@ std::pair<SheetPlanPtr, SheetPlanPtr> PaintPlanBuilder::Build(
   const auto& sheetA = *c.Sheets.A;
   const auto& sheetB = *c.Sheets.B;
   for (const auto& d : c.ObjectDiffs) {
-    AddObjectIndex(a.Objects, sheetA.Objects(), d.A, d.Kind);
-    AddObjectIndex(b.Objects, sheetB.Objects(), d.B, d.Kind);
+    AddObjectIndex(a.Objects, sheetA.Objects(), d.A, d.Kind, d.IndexA);
+    AddObjectIndex(b.Objects, sheetB.Objects(), d.B, d.Kind, d.IndexB);
   }
   for (const auto& d : c.ChartDiffs) {
     AddChartPaint(a.Charts, sheetA.Charts(), d.A, d, true);
@@ -113,10 +113,15 @@ std::pair<SheetPlanPtr, SheetPlanPtr> PaintPlanBuilder::Build(
 }
 
 void PaintPlanBuilder::AddObjectIndex(ObjectKinds& target, const Core::Model::Sheet::ObjectList& objects,
-                                      const std::optional<Core::Model::SheetObject>& object, ObjectDiffKind kind) {
+                                      const std::optional<Core::Model::SheetObject>& object, ObjectDiffKind kind,
+                                      int index) {
   if (!objects || !object) return;
-  // Differences hold objects by value: the first equal object of the list
-  // stands for the one that differs.
+  if (index >= 0) {
+    // By place: of several identical shapes only the one compared is marked.
+    if (static_cast<std::size_t>(index) < objects->size() && (*objects)[static_cast<std::size_t>(index)] == *object)
+      target[index] = kind;
+    return;
+  }
   for (std::size_t i = 0; i < objects->size(); ++i) {
     if ((*objects)[i] == *object) {
       target[static_cast<int>(i)] = kind;

@@ -29,10 +29,13 @@ class PaintPlanBuilder {
   static void AddChartPaint(ChartPaints& target, const Core::Model::Sheet::ChartList& charts,
                             const std::optional<Core::Model::SheetChart>& chart,
                             const Core::Comparison::ChartDiff& diff, bool sideA);
-  // One changed object of one side, at its position in `objects`.
+  // One changed object of one side, at its place `index` in `objects` (the
+  // place the comparison found it at). Without a known place (-1), the first
+  // equal object stands for it; a place that does not hold the object adds
+  // nothing.
   static void AddObjectIndex(ObjectKinds& target, const Core::Model::Sheet::ObjectList& objects,
                              const std::optional<Core::Model::SheetObject>& object,
-                             Core::Comparison::ObjectDiffKind kind);
+                             Core::Comparison::ObjectDiffKind kind, int index = -1);
   // Adds the comments of every cell in a one-side row or column.
   static AddressSet& UnionComments(AddressSet& comments, const Core::Model::Sheet& sheet,
                                    const std::unordered_set<int>& rows, const std::unordered_set<int>& columns);

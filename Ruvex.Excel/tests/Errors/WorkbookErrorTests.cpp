@@ -18,8 +18,6 @@ class WorkbookErrorTests : public ::testing::Test {
     Loc::SetLanguage("en");
   }
   void TearDown() override { Loc::SetLanguage(saved_); }
-  // The English texts are checked once the text table carries them.
-  static bool HaveTexts() { return Loc::Get("Excel.WithPath") != "Excel.WithPath"; }
   std::string saved_;
 };
 
@@ -36,8 +34,7 @@ E Rethrown(std::exception_ptr p) {
 TEST_F(WorkbookErrorTests, ReasonsAndMessages) {
   UnsupportedWorkbookFormatException unsupported("/x/a.xls", std::nullopt);
   EXPECT_EQ(unsupported.Path(), "/x/a.xls");
-  EXPECT_EQ(unsupported.Reason(), Loc::Format("Excel.UnsupportedFormat", Loc::Get("Excel.FormatLabel.Default")));
-  EXPECT_EQ(std::string(unsupported.what()), Loc::Format("Excel.WithPath", unsupported.Reason(), "/x/a.xls"));
+  EXPECT_EQ(unsupported.Reason(), "Unsupported workbook format (an old .xls format). Re-save it as .xlsx in Excel");
 
   auto inner = std::make_exception_ptr(std::runtime_error("parse"));
   auto unreadable = CorruptWorkbookException::UnreadablePart("p", "xl/styles.xml", inner);
@@ -47,7 +44,6 @@ TEST_F(WorkbookErrorTests, ReasonsAndMessages) {
   EXPECT_TRUE(malformed.Reportable());
   EXPECT_EQ(malformed.Inner(), inner);
 
-  if (!HaveTexts()) GTEST_SKIP() << "text table not loaded yet";
   EXPECT_EQ(std::string(unsupported.what()),
             "Unsupported workbook format (an old .xls format). Re-save it as .xlsx in Excel: /x/a.xls");
   EXPECT_EQ(CorruptWorkbookException::UnreadablePart("p", std::nullopt, nullptr).Reason(),
@@ -69,11 +65,8 @@ TEST_F(WorkbookErrorTests, PackageFailuresGainThePath) {
   EXPECT_THROW(std::rethrow_exception(converted.Inner()), CorruptPackageException);
 
   auto notWorkbook = Rethrown<UnsupportedWorkbookFormatException>(NotWorkbookPackageException().WithPath("d.docx"));
-  EXPECT_EQ(notWorkbook.Reason(), Loc::Get("Excel.NotWorkbook"));
+  EXPECT_EQ(notWorkbook.Reason(), "Not an Excel workbook");
   EXPECT_THROW(std::rethrow_exception(notWorkbook.Inner()), NotWorkbookPackageException);
-  if (HaveTexts()) {
-    EXPECT_EQ(notWorkbook.Reason(), "Not an Excel workbook");
-  }
 }
 
 TEST_F(WorkbookErrorTests, MessageKeepsTheLanguageItWasMadeIn) {
@@ -81,10 +74,8 @@ TEST_F(WorkbookErrorTests, MessageKeepsTheLanguageItWasMadeIn) {
   Loc::SetLanguage("ja");
   EncryptedWorkbookException japanese("p");
   Loc::SetLanguage("en");
-  EXPECT_EQ(english.Reason(), Loc::Get("Excel.Encrypted"));
-  if (HaveTexts()) {
-    EXPECT_NE(english.Reason(), japanese.Reason());
-  }
+  EXPECT_EQ(english.Reason(), "The workbook is password-protected");
+  EXPECT_EQ(japanese.Reason(), "ブックはパスワードで保護されています");
 }
 
 TEST_F(WorkbookErrorTests, NotPaintedMessageNamesTheReason) {

@@ -72,7 +72,7 @@ TEST(FontMeasurementTests, SystemServiceMeasuresWithAnyFamilyName) {
   try {
     font = FontMeasurement::System().Open("No Such Family Ruvex", false, 20);
   } catch (const std::runtime_error& e) {
-    GTEST_SKIP() << "no fonts installed: " << e.what();
+    FAIL() << "no fonts installed (scripts/setup installs them): " << e.what();
   }
   const double one = font->TextWidth("0");
   EXPECT_GT(one, 0);
@@ -109,7 +109,7 @@ TEST(FontMeasurementTests, LegendTextsFitTheirBoxes) {
             font = FontMeasurement::System().Open(face.Name, box.Bold, box.FontPt);
           } catch (const std::runtime_error& e) {
             Localization::Loc::SetLanguage(saved);
-            GTEST_SKIP() << "no fonts installed: " << e.what();
+            FAIL() << "no fonts installed (scripts/setup installs them): " << e.what();
           }
         }
         // The text inset is 2 points on either side.

@@ -140,8 +140,8 @@ TEST_F(BookExtrasTests, EachDamagedExtraIsUnreadableOnItsOwn) {
        false,
        true,
        {"Excel.ReadQueries"}},
-      {"custom XML item not well-formed",
-       FixtureParts("powerquery.xlsx", {{"customXml/item1.xml", "<b:Sources"}}),
+      {"DataMashup item not well-formed",
+       FixtureParts("powerquery.xlsx", {{"customXml/item2.xml", item2.substr(0, 70)}}),
        false,
        true,
        {"Excel.ReadQueries"}},
@@ -168,15 +168,31 @@ TEST_F(BookExtrasTests, EachDamagedExtraIsUnreadableOnItsOwn) {
   }
 }
 
-TEST_F(BookExtrasTests, MalformedCustomXmlItemNamesThePart) {
-  const std::string path = Write(FixtureParts("powerquery.xlsx", {{"customXml/item1.xml", "<b:Sources"}}));
+TEST_F(BookExtrasTests, MalformedDataMashupItemNamesThePart) {
+  const std::string path = Write(
+      FixtureParts("powerquery.xlsx",
+                   {{"customXml/item2.xml", "<DataMashup xmlns=\"http://schemas.microsoft.com/DataMashup\">AA"}}));
   try {
     ExcelReader::ReadPowerQueries(path, std::nullopt);
     ADD_FAILURE() << "no failure";
   } catch (const CorruptWorkbookException& e) {
-    EXPECT_NE(e.Reason().find("customXml/item1.xml"), std::string::npos) << e.Reason();
+    EXPECT_NE(e.Reason().find("customXml/item2.xml"), std::string::npos) << e.Reason();
     EXPECT_EQ(e.Path(), path);
   }
+}
+
+TEST_F(BookExtrasTests, MalformedItemOfOtherSoftwareLeavesTheQueriesReadable) {
+  // item1 comes first and is broken, but it is a bibliography, not a query container.
+  ReportedTags reported;
+  BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+  const std::string path = Write(FixtureParts("powerquery.xlsx", {{"customXml/item1.xml", "<b:Sources"}}));
+  const auto extras = ExcelReader::ReadExtras(path, std::nullopt, diagnostics);
+  EXPECT_FALSE(extras.QueriesUnreadable);
+  ASSERT_NE(extras.Queries, nullptr);
+  EXPECT_EQ(extras.Queries->size(), 2u);
+  EXPECT_TRUE(reported.Tags().empty());
+  EXPECT_TRUE(diagnostics.UnreadableQueryBookItems()->empty());
+  EXPECT_EQ(ExcelReader::ReadPowerQueries(path, std::nullopt).size(), 2u);
 }
 
 TEST_F(BookExtrasTests, UnreadableBookMakesAllThreeUnreadable) {

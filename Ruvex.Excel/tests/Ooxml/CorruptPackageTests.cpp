@@ -55,6 +55,11 @@ class CorruptPackageTests : public ::testing::Test {
   int n_ = 0;
 };
 
+// The reason of a part that cannot be read, in English word for word.
+std::string PartUnreadable(const std::string& part) {
+  return "The workbook is corrupt (the part \"" + part + "\" cannot be read)";
+}
+
 const std::string kSst = std::string("<sst xmlns=\"") + Testing::kMain + "\"><si><t>only</t></si></sst>";
 
 TEST_F(CorruptPackageTests, MissingAndMalformedPartsNameThePart) {
@@ -66,46 +71,55 @@ TEST_F(CorruptPackageTests, MissingAndMalformedPartsNameThePart) {
     bool reportable;
   } cases[] = {
       {"no workbook part", MinimalPackage({{"S", ""}}, {{"xl/workbook.xml", ""}, {"_rels/.rels", ""}}),
-       Loc::Format("Excel.CorruptWorkbookPart", "xl/workbook.xml"), false},
+       "The workbook is corrupt (the workbook part \"xl/workbook.xml\" is missing; the file may be partially written "
+       "or "
+       "damaged)",
+       false},
       {"sheet part missing", MinimalPackage({{"Data", ""}}, {{sheet1, ""}}),
-       Loc::Format("Excel.CorruptSheetPart", "Data"), false},
+       "The workbook is corrupt (the contents of sheet \"Data\" are missing; the file may be partially written or "
+       "damaged)",
+       false},
       {"sheet without a reference",
        MinimalPackage({{"S", ""}}, {{"xl/workbook.xml", std::string("<workbook xmlns=\"") + Testing::kMain +
                                                             "\"><sheets><sheet name=\"Lost\"/></sheets></workbook>"}}),
-       Loc::Format("Excel.CorruptSheetReference", "Lost"), false},
+       "The workbook is corrupt (the reference to the contents of sheet \"Lost\" is missing; the file may be "
+       "partially written or damaged)",
+       false},
       {"sheet without a name",
        MinimalPackage({{"S", ""}}, {{"xl/workbook.xml", std::string("<workbook xmlns=\"") + Testing::kMain +
                                                             "\"><sheets><sheet/></sheets></workbook>"}}),
-       Loc::Format("Excel.CorruptPartXml", "xl/workbook.xml"), false},
+       PartUnreadable("xl/workbook.xml"), false},
       {"text cell past the strings",
        MinimalPackage({{"Txt", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row></sheetData>"}},
                       {{"xl/sharedStrings.xml", kSst}}),
-       Loc::Format("Excel.CorruptSharedString", "Txt"), false},
-      {"worksheet not well-formed", MinimalPackage({{"S", "<sheetData><row></sheetData>"}}),
-       Loc::Format("Excel.CorruptPartXml", sheet1), true},
+       "The workbook is corrupt (strings referenced by text cells in sheet \"Txt\" are missing; the file may be "
+       "partially written or damaged)",
+       false},
+      {"worksheet not well-formed", MinimalPackage({{"S", "<sheetData><row></sheetData>"}}), PartUnreadable(sheet1),
+       true},
       {"worksheet with a DTD",
        MinimalPackage({{"S", ""}},
                       {{sheet1,
                         "<!DOCTYPE w [<!ENTITY e "
                         "\"1\">]><worksheet><sheetData><row><c><v>&e;</v></c></row></sheetData></worksheet>"}}),
-       Loc::Format("Excel.CorruptPartXml", sheet1), true},
+       PartUnreadable(sheet1), true},
       {"style index not a number",
        MinimalPackage({{"S", "<sheetData><row r=\"1\"><c r=\"A1\" s=\"x\"><v>1</v></c></row></sheetData>"}}),
-       Loc::Format("Excel.CorruptPartXml", sheet1), true},
+       PartUnreadable(sheet1), true},
       {"font index not a number",
        MinimalPackage(
            {{"S", ""}},
            {{"xl/styles.xml", std::string("<styleSheet xmlns=\"") + Testing::kMain +
                                   "\"><fonts><font/></fonts><cellXfs><xf fontId=\"one\"/></cellXfs></styleSheet>"}}),
-       Loc::Format("Excel.CorruptPartXml", "xl/styles.xml"), true},
+       PartUnreadable("xl/styles.xml"), true},
       {"shared strings not well-formed", MinimalPackage({{"S", ""}}, {{"xl/sharedStrings.xml", "<sst><si>"}}),
-       Loc::Format("Excel.CorruptPartXml", "xl/sharedStrings.xml"), true},
+       PartUnreadable("xl/sharedStrings.xml"), true},
       {"cell beyond the last row",
        MinimalPackage({{"S", "<sheetData><row><c r=\"A1048577\"><v>1</v></c></row></sheetData>"}}),
-       Loc::Format("Excel.CorruptPartXml", sheet1), false},
+       PartUnreadable(sheet1), false},
       {"cells counting past the last column",
        MinimalPackage({{"S", "<sheetData><row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row></sheetData>"}}),
-       Loc::Format("Excel.CorruptPartXml", sheet1), false},
+       PartUnreadable(sheet1), false},
       {"comment beyond the last column",
        MinimalPackage(
            {{"S", ""}},
@@ -115,12 +129,12 @@ TEST_F(CorruptPackageTests, MissingAndMalformedPartsNameThePart) {
                  std::string(Testing::kRel) + "/comments\" Target=\"../comments1.xml\"/></Relationships>"},
             {"xl/comments1.xml",
              "<comments><commentList><comment ref=\"XFE1\"><text><t>x</t></text></comment></commentList></comments>"}}),
-       Loc::Format("Excel.CorruptPartXml", "xl/comments1.xml"), false},
+       PartUnreadable("xl/comments1.xml"), false},
       {"array formula over the whole sheet",
        MinimalPackage({{"S",
                         "<sheetData><row r=\"1\"><c r=\"A1\"><f t=\"array\" "
                         "ref=\"A1:XFD1048576\">1</f><v>1</v></c></row></sheetData>"}}),
-       Loc::Format("Excel.CorruptPartXml", sheet1), true},
+       PartUnreadable(sheet1), true},
   };
   for (const auto& c : cases) {
     auto failure = Failure(c.parts);
@@ -134,7 +148,7 @@ TEST_F(CorruptPackageTests, MissingAndMalformedPartsNameThePart) {
   auto notWorkbook = Failure<UnsupportedWorkbookFormatException>(
       MinimalPackage({{"S", ""}}, {{"xl/workbook.xml", "<document xmlns=\"urn:w\"/>"}}));
   ASSERT_TRUE(notWorkbook);
-  EXPECT_EQ(notWorkbook->Reason(), Loc::Get("Excel.NotWorkbook"));
+  EXPECT_EQ(notWorkbook->Reason(), "Not an Excel workbook");
 }
 
 TEST_F(CorruptPackageTests, SoftFailuresAndToleratedShapes) {

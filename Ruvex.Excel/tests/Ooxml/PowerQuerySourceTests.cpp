@@ -133,6 +133,11 @@ TEST(PowerQuerySourceTests, OtherItemsAreNoMashup) {
       PowerQuerySource::TryRead("<?xml version=\"1.0\"?><!-- c --><b:Sources xmlns:b=\"urn:b\"/>").has_value());
   EXPECT_THROW(PowerQuerySource::TryRead("<DataMashup xmlns=\"http://schemas.microsoft.com/DataMashup\">AA"),
                Formats::XmlParseException);
+  // Other software's items are not ours to judge, well-formed or not.
+  for (const char* other : {"<b:Sources", "<b:Sources xmlns:b=\"urn:b\"><b:Source></b:Sources>", "not xml at all",
+                            "<?xml version=\"1.0\"?><!DOCTYPE x><x/>", "<Sources><a></b></Sources>"}) {
+    EXPECT_FALSE(PowerQuerySource::TryRead(other).has_value()) << other;
+  }
 }
 
 TEST(PowerQuerySourceTests, BrokenContainersAreCorruptQueryData) {

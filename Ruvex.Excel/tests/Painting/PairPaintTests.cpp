@@ -2,8 +2,8 @@
 // one side only, inserted, deleted and moved rows, an inserted column,
 // formulas without saved results, hidden content, frozen panes) compared,
 // planned and painted; openpyxl then has to find the fills at exactly what
-// the plans name, and LibreOffice has to convert both copies. Skipped where
-// the tools are absent.
+// the plans name, and LibreOffice has to convert both copies (scripts/setup
+// installs both).
 
 #include <gtest/gtest.h>
 
@@ -148,9 +148,9 @@ void CheckPairSide(const std::string& source, const SheetPlans& plans, const Pai
 }
 
 TEST(PairPaintTests, ComparedPairIsPaintedWhereThePlansSayAndOpensElsewhere) {
-  const bool office = HasLibreOffice();
-  const bool openpyxl = HasOpenpyxl();
-  if (!office && !openpyxl) GTEST_SKIP() << "neither LibreOffice nor openpyxl is installed";
+  // scripts/setup installs both; a machine without them fails here.
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  ASSERT_TRUE(HasOpenpyxl()) << "python3-openpyxl is not installed: run scripts/setup";
 
   const std::string sourceA = Fixture("pair_a.xlsx"), sourceB = Fixture("pair_b.xlsx");
   const auto sheetsA = ReadPairSide(sourceA);
@@ -181,7 +181,7 @@ TEST(PairPaintTests, ComparedPairIsPaintedWhereThePlansSayAndOpensElsewhere) {
     EXPECT_EQ(outcome.ActiveSheet, "Data");
   }
 
-  if (openpyxl) {
+  {
     const std::string script = std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Painting/read_painted.py";
     for (const auto& [source, copy, plans, side] :
          {std::tuple{sourceA, copyA, plansA, "A"}, std::tuple{sourceB, copyB, plansB, "B"}}) {
@@ -197,7 +197,7 @@ TEST(PairPaintTests, ComparedPairIsPaintedWhereThePlansSayAndOpensElsewhere) {
       EXPECT_EQ(back.ViewLines.at("Hidden"), "None\t0\tA1");
     }
   }
-  if (office) {
+  {
     const std::string profile = "file://" + (folder.path / "profile").string();
     auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
                                  "pdf", "--outdir", folder.path.string(), copyA, copyB},

@@ -63,7 +63,7 @@ TEST_F(BookReportBuilderTest, AComparisonWithoutDifferencesWritesTheHeaderOnly) 
   EXPECT_EQ(sheet.Name, "result");
   ASSERT_EQ(sheet.Rows.size(), 6u);
   EXPECT_EQ(RowText(sheet, 1), "C: Compared at: | D: #46023.5 | G: Compared with Ruvex");
-  EXPECT_EQ(Testing::CellAt(sheet, 1, "G")->ExternalTarget(), "https://ruvex.app/");
+  EXPECT_EQ(Testing::CellAt(sheet, 1, "G")->ExternalTarget(), "https://" RUVEX_PRODUCT_HOST "/");
   EXPECT_EQ(RowText(sheet, 2), "C: Comparison ID: | D: b4kz");
   EXPECT_EQ(RowText(sheet, 3), "C: Result folder: | D: /results/20260101-120000-000-b4kz");
   EXPECT_EQ(RowText(sheet, 4), "C: Workbook A: | D: /books/a.xlsx");

@@ -1,7 +1,7 @@
 // Reports read back by other spreadsheet software: LibreOffice must convert
 // them to CSV and PDF, and openpyxl must read the cells, formats, links,
-// panes, outline levels, filters and sheet names. Skipped where the tools are
-// absent (CI installs neither).
+// panes, outline levels, filters and sheet names (scripts/setup installs
+// both).
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TempFolder* ReportInteropTest::folder_ = nullptr;
 std::vector<std::string> ReportInteropTest::files_;
 
 TEST_F(ReportInteropTest, LibreOfficeConvertsEveryReportToCsvAndPdf) {
-  if (!Testing::HasLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  ASSERT_TRUE(Testing::HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
   for (const std::string format : {"csv", "pdf"}) {
     const auto rc = Testing::LibreOfficeConvert(files_, format, folder_->path);
     ASSERT_TRUE(rc.has_value()) << format;
@@ -101,7 +101,8 @@ TEST_F(ReportInteropTest, LibreOfficeConvertsEveryReportToCsvAndPdf) {
 }
 
 TEST_F(ReportInteropTest, OpenpyxlReadsCellsLinksPanesOutlinesFiltersAndNames) {
-  if (!Testing::HasOpenpyxl((folder_->path / "probe.txt").string())) GTEST_SKIP() << "openpyxl is not installed";
+  ASSERT_TRUE(Testing::HasOpenpyxl((folder_->path / "probe.txt").string()))
+      << "python3-openpyxl is not installed: run scripts/setup";
   const auto dump = Testing::OpenpyxlDump(files_, folder_->path);
   ASSERT_TRUE(dump.has_value()) << Testing::ReadText((folder_->path / "dump.txt").string());
   const auto section = [&](const std::string& file) {
@@ -126,9 +127,10 @@ TEST_F(ReportInteropTest, OpenpyxlReadsCellsLinksPanesOutlinesFiltersAndNames) {
       {"book.xlsx",
        {"sheet|result", "freeze|result|A7", "filter|result|B6:G25", "outline|result|2|1", "outline|result|9|1",
         "cell|result!D1|datetime.datetime(2026, 1, 1, 12, 34)|yyyy/m/d\\ \\ h:mm|1",
-        "cell|result!G1|Compared with Ruvex|General|1", "link|result!G1|https://ruvex.app/|", "cell|result!D2|b4kz|@|0",
-        "link|result!D4|" + Testing::ReportFixture("book_a.xlsx") + "|", "cell|result!B7|1|General|0",
-        "cell|result!C7|【A】|@|1", "cell|result!D20|Notes|@|1", "cell|result!F20|notes|@|1"}},
+        "cell|result!G1|Compared with Ruvex|General|1", "link|result!G1|https://" RUVEX_PRODUCT_HOST "/|",
+        "cell|result!D2|b4kz|@|0", "link|result!D4|" + Testing::ReportFixture("book_a.xlsx") + "|",
+        "cell|result!B7|1|General|0", "cell|result!C7|【A】|@|1", "cell|result!D20|Notes|@|1",
+        "cell|result!F20|notes|@|1"}},
       {"folder.xlsx",
        {"sheet|Index", "sheet|1", "freeze|Index|A8", "filter|Index|B7:L10", "merged|Index|E1:F1", "outline|Index|5|1",
         "outline|Index|9|1", "cell|Index!D8|tree_a|@|0", "cell|Index!G9|differs|@|0", "link|Index!G9||'1'!A1",

@@ -35,7 +35,7 @@ TEST_F(TreeReportBuilderTest, EmptyEntriesGiveHeaderHeadAndRootRow) {
   ASSERT_EQ(s.Rows.size(), 8u);
   EXPECT_EQ(TextAt(s, 1, "D"), "Compared at:");
   EXPECT_EQ(TextAt(s, 1, "E"), "#46023.5");
-  EXPECT_EQ(CellAt(s, 1, "L")->ExternalTarget(), "https://ruvex.app/");
+  EXPECT_EQ(CellAt(s, 1, "L")->ExternalTarget(), "https://" RUVEX_PRODUCT_HOST "/");
   EXPECT_EQ(TextAt(s, 2, "E"), "b4kz");
   EXPECT_EQ(TextAt(s, 4, "E"), "/data/left/");
   EXPECT_EQ(TextAt(s, 5, "E"), "/data/right");

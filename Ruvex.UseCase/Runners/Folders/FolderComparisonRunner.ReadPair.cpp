@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/SourceStamp.h"
@@ -44,8 +45,13 @@ std::optional<BookComparisonContext> FolderComparisonRunner::ReadPair(
   const auto stampA = SourceStamp::Capture(pathA);
   const auto stampB = SourceStamp::Capture(pathB);
   std::vector<ReadFailure> found;
-  auto readA = TryRead(pathA, options, passwordA, 'A', found);
-  auto readB = TryRead(pathB, options, passwordB, 'B', found);
+  std::optional<BookComparisonRunner::BookRead> readA, readB;
+  {
+    // Both reads of the pair share one decryption of each protected book.
+    auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
+    readA = TryRead(pathA, options, passwordA, 'A', found);
+    readB = TryRead(pathB, options, passwordB, 'B', found);
+  }
   if (readA && readB)
     return BookComparisonRunner::Prepare(pathA, pathB, options, *readA, *readB, passwordA, passwordB, stampA, stampB,
                                          pairing);

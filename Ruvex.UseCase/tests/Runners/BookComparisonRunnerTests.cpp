@@ -114,36 +114,39 @@ TEST(BookComparisonRunner, JapaneseLogAndDateSystemNotice) {
   const auto b = RunnerFixture("dates_1904.xlsx");
   const auto run = RunBookPair(folder, a, b);
   const auto& out = run.outputDir;
-  EXPECT_EQ(run.log,
-            "ブックの比較を開始します。\n"
-            "A: " +
-                a +
-                "\n"
-                "B: " +
-                b +
-                "\n"
-                "\n"
-                "ワークシートを比較しています…\n"
-                "  A:[Dates]  B:[Dates]  {差分あり}\n"
-                "\n"
-                "ブックの比較結果: {差分あり}\n" +
-                Localization::Loc::Get("Log.DateSystemMismatch") + "\n  A:[" + a + "] 1900 年日付システム  B:[" + b +
-                "] 1904 年日付システム\n"
-                "\n"
-                "差分を色付けして保存しています…\n"
-                "  " +
-                out +
-                "/【b4kz】【A】dates_1900.xlsx\n"
-                "  " +
-                out +
-                "/【b4kz】【B】dates_1904.xlsx\n"
-                "\n"
-                "比較結果を作成しています…\n"
-                "  " +
-                out +
-                "/【b4kz】比較結果.xlsx\n"
-                "\n"
-                "完了しました。比較ID：b4kz");
+  EXPECT_EQ(
+      run.log,
+      "ブックの比較を開始します。\n"
+      "A: " +
+          a +
+          "\n"
+          "B: " +
+          b +
+          "\n"
+          "\n"
+          "ワークシートを比較しています…\n"
+          "  A:[Dates]  B:[Dates]  {差分あり}\n"
+          "\n"
+          "ブックの比較結果: {差分あり}\n" +
+          "注意：以下のブックは日付システムが異なります。同じ日付がシリアル値で 1462 ずれて保存されるため、日付のセ"
+          "ルが差分として示されます。Excel で表示される日付が同じであれば、実際の差分ではありません。\n  A:[" +
+          a + "] 1900 年日付システム  B:[" + b +
+          "] 1904 年日付システム\n"
+          "\n"
+          "差分を色付けして保存しています…\n"
+          "  " +
+          out +
+          "/【b4kz】【A】dates_1900.xlsx\n"
+          "  " +
+          out +
+          "/【b4kz】【B】dates_1904.xlsx\n"
+          "\n"
+          "比較結果を作成しています…\n"
+          "  " +
+          out +
+          "/【b4kz】比較結果.xlsx\n"
+          "\n"
+          "完了しました。比較ID：b4kz");
   EXPECT_EQ(run.result.ReadDiagnostics.DateSystemMismatchPairs(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/tests/Sessions/SessionSamples.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
@@ -204,10 +205,20 @@ TEST(RecipeWriter, StampsAndSwallowsFileSystemFailures) {
   EXPECT_EQ(saved->FormatVersion, 2);
   EXPECT_GT(saved->SavedAtUtc, SessionRecord::MinTime());
 
+  // The comparison goes on, but the local error log says why its record is missing.
+  const std::string logs = root / "logs";
+  Telemetry::ErrorReporting::Configure(std::nullopt, nullptr, "cli", logs);
   WriteText(root / "file", "in the way");
   EXPECT_THROW(repository.Save(record, root / "file/out"), std::system_error);
   EXPECT_NO_THROW(RecipeWriter::TrySave(repository, record, root / "file/out"));
   EXPECT_NO_THROW(RecipeWriter::TrySave(SessionRepository(root / "file"), record));
+  Telemetry::ErrorReporting::Configure(std::nullopt, nullptr, "app");
+  const std::string log = ReadText(logs + "/ruvex.log");
+  std::size_t entries = 0;
+  for (std::size_t at = log.find("tag=Session.Save"); at != std::string::npos;
+       at = log.find("tag=Session.Save", at + 1))
+    ++entries;
+  EXPECT_EQ(entries, 2u) << log;
 }
 
 TEST(SessionRepository, EveryKindOfRecordComesBackFromItsFile) {

@@ -12,6 +12,7 @@
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.UseCase/Diagnostics/CrashLog.h"
+#include "Ruvex.UseCase/Platform/ProcessRunner.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Telemetry/FailureClassifier.h"
@@ -221,9 +222,17 @@ TEST(ErrorReportingInitialize, SecondCallChangesNothing) {
   WorkFolders::SetRoot(std::nullopt);
 }
 
+namespace {
+
+// The program that plays the exiting process: started by exec, so that it
+// starts clean, whatever threads and hooks the tests before left here.
+ProcessOutcome RunErrorReportingChild(const std::vector<std::string>& arguments) {
+  return ProcessRunner::Run(std::string(RUVEX_TEST_PROGRAMS_DIR) + "/ErrorReportingChild", arguments, 60s, "/");
+}
+
+}  // namespace
+
 TEST(ErrorReportingExit, ServerThatNeverAnswersDoesNotHoldTheExit) {
-  // A forked child, so that it reports to this server; nothing here has started a thread yet.
-  GTEST_FLAG_SET(death_test_style, "fast");
   TempFolder dir;
   CaptureServer server("hang");
   ScopedEnv endpoint("RUVEX_ERROR_REPORT_URL", server.Url("/api/errorReport"));
@@ -235,16 +244,9 @@ TEST(ErrorReportingExit, ServerThatNeverAnswersDoesNotHoldTheExit) {
   // The child notes when it starts to exit (the monotonic clock is the same in both
   // processes), so that a slow start on a loaded machine does not count.
   const std::string exitStamp = dir / "exit-stamp";
-  EXPECT_EXIT(
-      {
-        WorkFolders::SetRoot(dir / "work");
-        ErrorReporting::Initialize(store, "cli", 1s);
-        ErrorReporting::Report(SecretFailure(), "Cli.Run");
-        std::ofstream(exitStamp) << std::chrono::steady_clock::now().time_since_epoch().count();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  const auto child = RunErrorReportingChild({"report-and-exit", dir / "work", store.Path(), exitStamp});
   const auto end = std::chrono::steady_clock::now();
+  ASSERT_TRUE(child.Succeeded()) << child.StdErr;
   std::int64_t stamp = 0;
   std::ifstream(exitStamp) >> stamp;
   ASSERT_GT(stamp, 0);
@@ -255,12 +257,7 @@ TEST(ErrorReportingExit, ServerThatNeverAnswersDoesNotHoldTheExit) {
   EXPECT_EQ(server.WaitForRequests(1, 15s).size(), 1u);
 }
 
-// Global, so that the dynamic symbol table names it.
-[[noreturn]] void ThrowNobodyCatches();
-[[noreturn]] void ThrowNobodyCatches() { throw std::runtime_error(std::string("lost ") + kPassword); }
-
 TEST(ErrorReportingExit, FailureNobodyCaughtIsLoggedAndSentBeforeTheProcessEnds) {
-  GTEST_FLAG_SET(death_test_style, "fast");
   TempFolder dir;
   CaptureServer server;
   ScopedEnv endpoint("RUVEX_ERROR_REPORT_URL", server.Url("/api/errorReport"));
@@ -269,13 +266,9 @@ TEST(ErrorReportingExit, FailureNobodyCaughtIsLoggedAndSentBeforeTheProcessEnds)
   s.SendErrorInfo = true;
   s.ClientId = kClientId;
   store.Save(s);
-  EXPECT_DEATH(
-      {
-        WorkFolders::SetRoot(dir / "work");
-        ErrorReporting::Initialize(store, "mcp", 3s);
-        std::thread(ThrowNobodyCatches).join();
-      },
-      "");
+  const auto child = RunErrorReportingChild({"throw-in-thread", dir / "work", store.Path()});
+  EXPECT_TRUE(child.Started) << child.StartError.value_or("");
+  EXPECT_FALSE(child.Succeeded());
   const auto requests = server.WaitForRequests(1, 10s);
   ASSERT_EQ(requests.size(), 1u);
   const auto report = nlohmann::json::parse(std::string(requests[0]["body"]));

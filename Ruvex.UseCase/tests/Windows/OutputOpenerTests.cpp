@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Ruvex.UseCase/Platform/ChildProcess.h"
+#include "Ruvex.UseCase/Platform/DefaultOpener.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Windows/WindowArranger.h"
 #include "Ruvex.UseCase/Windows/WindowPlatform.h"
@@ -181,13 +182,24 @@ TEST(OutputOpener, WithoutWindowControlTheArrangerOpensThroughXdgOpenAndSaysSo) 
 }
 
 TEST(OutputOpener, AMissingOpenerIsAnOpenFailure) {
-  const string oldPath = ::getenv("PATH");
-  ::setenv("PATH", "/nonexistent", 1);
+  // Whatever this machine has installed: an opener that is not there.
+  TempFolder dir;
+  auto info = OutputOpener::StartInfoFor("a.xlsx");
+  info.File = dir / "xdg-open";
   try {
-    OutputOpener::OpenWithDefaultApp("a.xlsx");
+    OutputOpener::StartOpener(info);
     ADD_FAILURE() << "no failure";
   } catch (const std::exception& e) {
     EXPECT_TRUE(OutputOpener::IsOpenFailure(e)) << e.what();
   }
+  EXPECT_TRUE(HasNoChildren());
+}
+
+TEST(OutputOpener, WithoutXdgOpenOnThePathTheOpenerIsTheUsualOne) {
+  // So that a failure to start it names a program the user can install.
+  const string oldPath = ::getenv("PATH");
+  ::setenv("PATH", "/nonexistent", 1);
+  const string opener = DefaultOpenerProgram();
   ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(opener, "/usr/bin/xdg-open");
 }

@@ -16,8 +16,8 @@ TEST(UnreadNote, SidesAreFilteredDeduplicatedAndOrdered) {
 TEST(UnreadNote, TextsJoinAndSides) {
   Loc::SetLanguage("en");
   const auto both = UnreadNote::Of(UnreadPart::Objects, "AB");
-  EXPECT_EQ(both.Text(), Loc::Format("Text.Unread.Objects", "A") + "  " + Loc::Format("Text.Unread.Objects", "B"));
-  EXPECT_EQ(UnreadNote::Of(UnreadPart::ChartComparison, "AB").Text(), Loc::Get("Text.Uncompared.Charts"));
+  EXPECT_EQ(both.Text(), "Could not read the objects of A  Could not read the objects of B");
+  EXPECT_EQ(UnreadNote::Of(UnreadPart::ChartComparison, "AB").Text(), "Could not compare the charts");
   EXPECT_EQ(UnreadNote::Of(UnreadPart::Names, "").Text(), "");
   EXPECT_FALSE(UnreadNote::Join({}));
   EXPECT_FALSE(UnreadNote::SidesOf({}));
@@ -25,7 +25,7 @@ TEST(UnreadNote, TextsJoinAndSides) {
             (std::vector<std::string>{"o", "a"}));
   const auto joined = UnreadNote::Join({both, UnreadNote::Of(UnreadPart::ChartComparison, "")});
   ASSERT_TRUE(joined);
-  EXPECT_EQ(*joined, both.Text() + "  " + Loc::Get("Text.Uncompared.Charts"));
+  EXPECT_EQ(*joined, both.Text() + "  Could not compare the charts");
 }
 
 TEST(UnreadNote, UnreadStylesStrikes) {

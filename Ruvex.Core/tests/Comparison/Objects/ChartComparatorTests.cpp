@@ -153,6 +153,23 @@ TEST(ChartComparator, DataLabels) {
   EXPECT_EQ((*diffs[0].Items)[1].LabelA, 1);
 }
 
+TEST(ChartComparator, IdenticalShapesInAChartAreNamedByTheirPlaces) {
+  using Ruvex::Core::Model::SheetObject;
+  using Ruvex::Core::Model::SheetObjectKind;
+  const SheetObject note(SheetObjectKind::Shape, 0, 0, "Note", "rect", 100, 50, std::nullopt, std::nullopt);
+  // Three identical notes on A, one on B: A's first pairs, the other two are A's alone.
+  std::vector<SameChart> same;
+  const auto diffs = MatchCharts({Chart(0, 0, "T", {Series("a", "v")}, {}, {note, note, note})},
+                                 {Chart(0, 0, "T", {Series("a", "v")}, {}, {note})}, same);
+  ASSERT_EQ(diffs.size(), 1u);
+  std::vector<std::pair<ChartItemKind, std::optional<int>>> shapes;
+  for (const auto& item : *diffs[0].Items) shapes.emplace_back(item.Kind, item.ShapeA);
+  EXPECT_EQ(shapes, (std::vector<std::pair<ChartItemKind, std::optional<int>>>{{ChartItemKind::ShapeOnlyA, 1},
+                                                                               {ChartItemKind::ShapeOnlyA, 2}}));
+  EXPECT_EQ(diffs[0].Correspondence->ShapeB(0), 0);
+  EXPECT_FALSE(diffs[0].Correspondence->ShapeB(2));
+}
+
 TEST(ChartComparator, AFailureMarksOnlyThatSheetsChartsUncompared) {
   const auto chartSheet = [](const std::string& name, const std::string& title) {
     return WithCharts(name, {Chart(0, 0, title, {Series("a", "v")})});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Ruvex.Core/Comparison/Objects/ObjectMatcher.h"
 
 using namespace Ruvex::Core::Comparison;
@@ -100,6 +102,28 @@ TEST(ObjectMatcher, EqualCostTiesGoToLowerIndexes) {
       ObjectMatcher::Pair(List{Obj(5, 6, "ac"), Obj(5, 4, "ac")}, List{Obj(5, 5, "ab")}, Diagonal(10), Diagonal(10));
   ASSERT_EQ(reverse.Pairs.size(), 1u);
   EXPECT_EQ(reverse.Pairs[0].A.AnchorColumn(), 6);
+}
+
+TEST(ObjectMatcher, IdenticalObjectsAreToldApartByTheirPlaces) {
+  // Three identical shapes stacked on one cell of A, one of them on B: the
+  // first pairs, the second and the third are A's alone.
+  const List a{Obj(5, 0, "Note"), Obj(5, 0, "Note"), Obj(5, 0, "Note"), Obj(7, 3, "Box")};
+  const List b{Obj(7, 3, "Boxes"), Obj(5, 0, "Note")};
+  std::vector<ObjectMatcher::ObjectPair> same;
+  std::vector<ObjectMatcher::Places> samePlaces{{7, 7}};
+  const auto diffs = ObjectMatcher::Match(a, b, Diagonal(10), Diagonal(10), same, &samePlaces);
+  std::vector<std::tuple<ObjectDiffKind, int, int>> seen;
+  for (const auto& d : diffs) seen.emplace_back(d.Kind, d.IndexA, d.IndexB);
+  EXPECT_EQ(seen,
+            (std::vector<std::tuple<ObjectDiffKind, int, int>>{
+                {ObjectDiffKind::OnlyA, 1, -1}, {ObjectDiffKind::OnlyA, 2, -1}, {ObjectDiffKind::Changed, 3, 0}}));
+  ASSERT_EQ(same.size(), 1u);
+  EXPECT_EQ(samePlaces, (std::vector<ObjectMatcher::Places>{{0, 1}}));
+
+  const auto pairing = ObjectMatcher::Pair(a, b, Diagonal(10), Diagonal(10));
+  EXPECT_EQ(pairing.PairPlaces, (std::vector<ObjectMatcher::Places>{{0, 1}, {3, 0}}));
+  EXPECT_EQ(pairing.OnlyAPlaces, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(pairing.OnlyBPlaces.empty());
 }
 
 TEST(ObjectMatcher, IndexMapCarriesUnmatchedLinesAlong) {

@@ -43,17 +43,14 @@ ComparisonOptions RowPins(std::map<int, int> pins, std::vector<AntiPin> antiPins
   return o;
 }
 
-// Runs a check with the interface language set to English, when the table has the texts.
+// Runs a check with the interface language set to English.
 class EnglishTexts : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Loc::GetFor("en", "Pin.Crossing") == "Pin.Crossing") GTEST_SKIP() << "English pin texts not in the table yet";
     previous_ = Loc::Language();
     Loc::SetLanguage("en");
   }
-  void TearDown() override {
-    if (!previous_.empty()) Loc::SetLanguage(previous_);
-  }
+  void TearDown() override { Loc::SetLanguage(previous_); }
   std::string previous_;
 };
 }  // namespace

@@ -3,8 +3,7 @@
 // tests/fixtures/make_paint_fixtures.py): shapes and charts neutralised
 // and marked, comment boxes shown, the legend drawn into an existing drawing
 // or a new one, parts that cannot be painted copied unchanged and listed,
-// and the legend as LibreOffice renders it (skipped without LibreOffice and
-// poppler's pdftoppm).
+// and the legend as LibreOffice renders it (through poppler's pdftoppm).
 
 #include <gtest/gtest.h>
 
@@ -261,8 +260,10 @@ std::set<std::uint32_t> ColoursOf(const std::string& ppm) {
 }
 
 TEST_F(ObjectPaintingTests, LibreOfficeConvertsPaintedCopiesAndRendersTheLegendInEveryLanguage) {
+  // scripts/setup installs both; a machine without them fails here.
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
   for (const char* tool : {"/usr/bin/pdftoppm", "/usr/bin/pdftotext"})
-    if (!HasLibreOffice() || ::access(tool, X_OK) != 0) GTEST_SKIP() << "LibreOffice or poppler is not installed";
+    ASSERT_EQ(::access(tool, X_OK), 0) << tool << " (poppler-utils) is not installed: run scripts/setup";
   TempFolder folder;
   std::vector<std::string> convert = {"/usr/bin/soffice",
                                       "-env:UserInstallation=file://" + (folder.path / "profile").string(),

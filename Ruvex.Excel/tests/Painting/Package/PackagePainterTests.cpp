@@ -2,13 +2,13 @@
 // tests/fixtures/make_paint_fixtures.py): what the copy keeps, what it
 // changes, how whole-copy failures leave the destination folder, and whether
 // other software reads the copy (LibreOffice converts it, openpyxl sees the
-// fills at the planned cells); the last two are skipped where the tools are
-// absent.
+// fills at the planned cells).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -19,6 +19,8 @@
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/ZipSink.h"
+#include "Ruvex.Excel/Formats/ZipWriter.h"
 #include "Ruvex.Excel/Ooxml/WorkbookPart.h"
 #include "Ruvex.Excel/Painting/ExcelPainter.h"
 #include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
@@ -193,6 +195,89 @@ TEST(PackagePainterTests, AMissingStylesPartIsCreatedAndRelated) {
   EXPECT_EQ(ReadAll(folder / "out.xlsx")[0]->Cells(), ReadAll(Fixture("nostyles.xlsx"))[0]->Cells());
 }
 
+// The fixture's parts with some replaced or added, written as a package.
+std::string WritePackage(const std::string& path, const PackageParts& base,
+                         const std::map<std::string, std::string>& changed) {
+  Formats::StringSink sink;
+  {
+    Formats::ZipWriter zip(sink);
+    for (const std::string& name : base.Order)
+      zip.AddEntry(name, changed.contains(name) ? changed.at(name) : base.Parts.at(name));
+    for (const auto& [name, bytes] : changed)
+      if (!base.Parts.contains(name)) zip.AddEntry(name, bytes);
+    zip.Finish();
+  }
+  std::ofstream(path, std::ios::binary) << sink.Bytes();
+  return path;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(PackagePainterTests, ASheetWhoseDrawingPartIsMissingGetsANewOneForItsLegend) {
+  // Some writers leave a relationship to a drawing part they did not write:
+  // Data also names it in a drawing element, Hidden only in its relationships.
+  TempFolder folder;
+  const PackageParts base = ReadPackage(Fixture("pair_a.xlsx"));
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const auto danglingRels = [&](const std::string& target) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"" +
+           rels + "/drawing\" Target=\"" + target + "\"/></Relationships>";
+  };
+  std::string data = base.Parts.at("xl/worksheets/sheet1.xml");
+  data.insert(data.find("</worksheet>"), "<drawing xmlns:r=\"" + rels + "\" r:id=\"rId1\"/>");
+  const std::string source =
+      WritePackage(folder / "dangling.xlsx", base,
+                   {{"xl/worksheets/sheet1.xml", data},
+                    {"xl/worksheets/_rels/sheet1.xml.rels", danglingRels("../drawings/drawing1.xml")},
+                    {"xl/worksheets/_rels/sheet2.xml.rels", danglingRels("/xl/drawings/drawing3.xml")}});
+  SheetPaintPlan plan;
+  plan.Legend = PaintLegend::TwoWay(Core::Common::Side::A, false);
+  const auto legendPlan = std::make_shared<SheetPaintPlan>(plan);
+  const PaintOutcome outcome = ExcelPainter::Paint(
+      source, folder / "copy.xlsx", PlansOf({{"Data", legendPlan}, {"Hidden", legendPlan}}), PaintColors::Default(),
+      PaintViewSpec::Default(), PaintRevealSpec::None(), std::nullopt, true);
+  EXPECT_TRUE(outcome.Unpainted->empty());
+  const PackageParts after = ReadPackage(folder / "copy.xlsx");
+
+  // New parts under names that no relationship uses yet.
+  ASSERT_TRUE(after.Parts.contains("xl/drawings/drawing2.xml"));
+  ASSERT_TRUE(after.Parts.contains("xl/drawings/drawing4.xml"));
+  EXPECT_FALSE(after.Parts.contains("xl/drawings/drawing1.xml"));
+  EXPECT_FALSE(after.Parts.contains("xl/drawings/drawing3.xml"));
+  for (const char* drawing : {"xl/drawings/drawing2.xml", "xl/drawings/drawing4.xml"}) {
+    EXPECT_EQ(Count(after.Parts.at(drawing), "<xdr:grpSp>"), 1u) << drawing;
+    EXPECT_NE(after.Parts.at("[Content_Types].xml").find(std::string("PartName=\"/") + drawing + "\""),
+              std::string::npos);
+  }
+  // One drawing element per sheet, naming the legend; the dangling
+  // relationship stays as it was, beside the legend's.
+  const std::string& paintedData = after.Parts.at("xl/worksheets/sheet1.xml");
+  EXPECT_EQ(Count(paintedData, "<drawing "), 1u) << paintedData;
+  EXPECT_NE(paintedData.find(" r:id=\"rIdRuvexLegend\"/></worksheet>"), std::string::npos) << paintedData;
+  const std::string& paintedHidden = after.Parts.at("xl/worksheets/sheet2.xml");
+  EXPECT_EQ(Count(paintedHidden, "<drawing "), 1u) << paintedHidden;
+  for (const auto& [relsPart, target] :
+       {std::pair<std::string, std::string>{"xl/worksheets/_rels/sheet1.xml.rels", "../drawings/drawing2.xml"},
+        {"xl/worksheets/_rels/sheet2.xml.rels", "../drawings/drawing4.xml"}}) {
+    const std::string& painted = after.Parts.at(relsPart);
+    EXPECT_NE(painted.find("Id=\"rId1\""), std::string::npos) << painted;
+    EXPECT_NE(painted.find("Id=\"rIdRuvexLegend\" Type=\"" + rels + "/drawing\" Target=\"" + target + "\""),
+              std::string::npos)
+        << painted;
+  }
+  // The copy reads back with the same cells.
+  const auto sheetsBefore = ReadAll(source);
+  const auto sheetsAfter = ReadAll(folder / "copy.xlsx");
+  ASSERT_EQ(sheetsAfter.size(), sheetsBefore.size());
+  for (std::size_t i = 0; i < sheetsBefore.size(); ++i)
+    EXPECT_EQ(sheetsAfter[i]->Cells(), sheetsBefore[i]->Cells()) << sheetsBefore[i]->Name();
+}
+
 std::string Sorted(const std::string& lines) {
   std::vector<std::string> all;
   std::istringstream in(lines);
@@ -204,14 +289,14 @@ std::string Sorted(const std::string& lines) {
 }
 
 TEST(PackagePainterTests, OtherSoftwareReadsTheCopyWithTheFillsAtThePlannedCells) {
-  const bool office = HasLibreOffice();
-  const bool openpyxl = HasOpenpyxl();
-  if (!office && !openpyxl) GTEST_SKIP() << "neither LibreOffice nor openpyxl is installed";
+  // scripts/setup installs both; a machine without them fails here.
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  ASSERT_TRUE(HasOpenpyxl()) << "python3-openpyxl is not installed: run scripts/setup";
   TempFolder folder;
   const std::string copy = folder / "copy.xlsm";
   PaintBook(Fixture("book.xlsm"), copy);
 
-  if (openpyxl) {
+  {
     auto read = RunProgram(
         {"/usr/bin/python3", std::string(RUVEX_SOURCE_DIR) + "/Ruvex.Excel/tests/Painting/read_painted.py", copy},
         folder.path / "openpyxl.log");
@@ -244,7 +329,7 @@ TEST(PackagePainterTests, OtherSoftwareReadsTheCopyWithTheFillsAtThePlannedCells
                                            "sheet\tExtra\tvisible\tFF00FFFF\n"
                                            "view\tExtra\tNone\t0\tA1\n"));
   }
-  if (office) {
+  {
     const std::string profile = "file://" + (folder.path / "profile").string();
     auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
                                  "pdf", "--outdir", folder.path.string(), copy},

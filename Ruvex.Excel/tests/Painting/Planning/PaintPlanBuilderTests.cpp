@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
 #include "Ruvex.Excel/Painting/Planning/BookPaintPlanBuilder.h"
 #include "Ruvex.Excel/Painting/Planning/PaintPlanBuilder.h"
 
@@ -119,6 +120,25 @@ TEST(PaintPlanBuilderTests, ObjectsAndChartsByTheirPlaceInTheSheet) {
                                                                    {1, ChartItemKind::SeriesChanged}}));
   EXPECT_FALSE(p0.Labels);
   EXPECT_FALSE(p0.Shapes);
+}
+
+TEST(PaintPlanBuilderTests, OfIdenticalShapesOnlyTheOnesThatDifferAreMarked) {
+  // Three identical shapes stacked on A, one on B: the comparison pairs the
+  // first and lists the other two as A's alone; those two are marked.
+  auto a = MakeSheet({Cell(0, 0, "x")}, {Shape(2, "Note"), Shape(2, "Note"), Shape(2, "Note")});
+  auto b = MakeSheet({Cell(0, 0, "x")}, {Shape(2, "Note")});
+  const auto c = SheetComparator::Compare(a, b, ComparisonOptions());
+  ASSERT_EQ(c->ObjectDiffs.size(), 2u);
+  auto [pa, pb] = PaintPlanBuilder::Build(c);
+  EXPECT_EQ(*pa->ObjectDiffIndexes,
+            (PaintPlanBuilder::ObjectKinds{{1, ObjectDiffKind::OnlyA}, {2, ObjectDiffKind::OnlyA}}));
+  EXPECT_TRUE(pb->ObjectDiffIndexes->empty());
+
+  // A place that does not hold the object adds nothing.
+  PaintPlanBuilder::ObjectKinds marks;
+  PaintPlanBuilder::AddObjectIndex(marks, a->Objects(), Shape(5, "Other"), ObjectDiffKind::OnlyA, 1);
+  PaintPlanBuilder::AddObjectIndex(marks, a->Objects(), Shape(2, "Note"), ObjectDiffKind::OnlyA, 3);
+  EXPECT_TRUE(marks.empty());
 }
 
 TEST(PaintPlanBuilderTests, BookPlansBySheetName) {

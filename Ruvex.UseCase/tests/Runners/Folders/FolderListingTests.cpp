@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.UseCase/Platform/ProcessRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
@@ -26,11 +27,25 @@ std::vector<std::string> ListingNames(const std::vector<std::string>& paths) {
   return names;
 }
 
-// Whether the calling user is kept out of a folder whose modes are 000 (root is not).
-bool ModesKeepUsOut(const std::string& folder) {
-  std::error_code code;
-  fs::directory_iterator it(folder, code);
-  return static_cast<bool>(code);
+// Walks `top` in a process of a user whom folder modes keep out: this user,
+// or nobody when the tests run as root (whom modes do not stop). The walker
+// is copied next to the tree, so that nobody can run it wherever the build is.
+std::string WalkAsUnprivileged(const TempFolder& dir, const std::string& top) {
+  const std::string walker = dir / "TreeWalkChild";
+  fs::copy_file(std::string(RUVEX_TEST_PROGRAMS_DIR) + "/TreeWalkChild", walker);
+  fs::permissions(walker, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  Ruvex::UseCase::ProcessOutcome walked;
+  if (::geteuid() == 0) {
+    walked = Ruvex::UseCase::ProcessRunner::Run("/usr/bin/setpriv",
+                                                {"--reuid=65534", "--regid=65534", "--clear-groups", "--", walker, top},
+                                                std::chrono::seconds(60), "/");
+  } else {
+    walked = Ruvex::UseCase::ProcessRunner::Run(walker, {top}, std::chrono::seconds(60), "/");
+  }
+  EXPECT_TRUE(walked.Succeeded()) << walked.StartError.value_or("") << walked.StdErr;
+  return walked.StdOut;
 }
 
 }  // namespace
@@ -108,13 +123,8 @@ TEST(TreeWalk, UnreadableSubfolderMarksOnlyItself) {
   fs::create_directories(dir / "top/open");
   WriteText(dir / "top/open/o.xlsx", "x");
   ::chmod((dir / "top/locked").c_str(), 0);
-  if (!ModesKeepUsOut(dir / "top/locked")) GTEST_SKIP() << "modes do not keep this user out";
-  const auto root = TreeComparisonRunner::Enumerate(dir / "top", 0);
-  ASSERT_EQ(root->Subdirs().size(), 2u);
-  EXPECT_TRUE(root->Subdirs()[0]->Unreadable());
-  EXPECT_TRUE(root->Subdirs()[0]->Subdirs().empty());
-  EXPECT_FALSE(root->Subdirs()[1]->Unreadable());
-  EXPECT_EQ(root->Subdirs()[1]->FileNames(), (std::vector<std::string>{"o.xlsx"}));
+  EXPECT_EQ(WalkAsUnprivileged(dir, dir / "top"), "locked unreadable 0\nopen readable 0 o.xlsx\n");
+  ::chmod((dir / "top/locked").c_str(), 0700);
 }
 
 TEST(TreeWalk, MirrorStandsInForTheUnreadableSide) {

@@ -1,0 +1,162 @@
+// The book and sheet runners on password-protected workbooks
+// (fixtures/make_protected_runner_fixtures.py): each side opens with its own
+// password, each step decrypts a book once, the painted copies are written
+// without protection, and a wrong or missing password stops the run with the
+// workbook error that says so.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/FileSheetEdit.h"
+#include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
+#include "Ruvex.UseCase/tests/TestSupport.h"
+
+namespace Ruvex::UseCase {
+namespace {
+
+using Core::Comparison::ComparisonOptions;
+using Excel::Crypto::PasswordKeyDerivation;
+
+const std::string kPasswordA = "pass-A-Ä";
+const std::string kPasswordB = "pass-B-ß";
+
+std::string ProtectedFixture(const std::string& name) { return std::string(RUVEX_FIXTURES_DIR) + "/" + name; }
+
+template <class F>
+std::uint64_t DerivationsOf(F step) {
+  const std::uint64_t before = PasswordKeyDerivation::Count();
+  step();
+  return PasswordKeyDerivation::Count() - before;
+}
+
+template <class E, class F>
+std::string FailurePath(F step) {
+  try {
+    step();
+  } catch (const E& e) {
+    return e.Path();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  return "(no failure)";
+}
+
+TEST(ProtectedBookRunTests, EachSideOpensWithItsOwnPasswordAndIsDecryptedOncePerStep) {
+  const std::string a = ProtectedFixture("book_a_protected.xlsx"), b = ProtectedFixture("book_b_protected.xlsx");
+  const auto plain = BookComparisonRunner::Prepare(ProtectedFixture("book_a.xlsx"), ProtectedFixture("book_b.xlsx"),
+                                                   ComparisonOptions());
+  std::optional<BookComparisonContext> ctx;
+  // Sheets and extras of both books: each decrypted once.
+  EXPECT_EQ(
+      DerivationsOf([&] { ctx = BookComparisonRunner::Prepare(a, b, ComparisonOptions(), kPasswordA, kPasswordB); }),
+      2u);
+  EXPECT_EQ(ctx->SheetNamesA(), plain.SheetNamesA());
+  EXPECT_EQ(ctx->SheetNamesB(), plain.SheetNamesB());
+  EXPECT_EQ(ctx->AutoPairing, plain.AutoPairing);
+
+  Testing::TempFolder folder;
+  const std::string outputDir = folder / "20261217-120000-000-k3pz";
+  std::optional<BookComparisonResult> result;
+  // Painting reads each source again: once per book for the call.
+  EXPECT_EQ(DerivationsOf([&] {
+              result =
+                  BookComparisonRunner::Execute(*ctx, ctx->AutoPairing, outputDir, Excel::PaintColors::Default(), {});
+            }),
+            2u);
+  EXPECT_TRUE(result->Comparison->HasCertainDiff());
+  ASSERT_EQ(result->OutputPaths.size(), 2u);
+  for (const auto& copy : result->OutputPaths) {
+    EXPECT_FALSE(Excel::WorkbookCrypto::IsEncrypted(copy)) << copy;
+    EXPECT_FALSE(Excel::ExcelReader::ReadSheetNames(copy).empty()) << copy;
+  }
+  // The same differences as the unprotected pair.
+  const auto plainResult = BookComparisonRunner::Execute(plain, plain.AutoPairing, folder / "20261217-120000-001-k3pq",
+                                                         Excel::PaintColors::Default(), {.WriteOutputs = false});
+  const auto& pairs = *result->Comparison->SheetPairs;
+  const auto& plainPairs = *plainResult.Comparison->SheetPairs;
+  ASSERT_EQ(pairs.size(), plainPairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    EXPECT_EQ(pairs[i].NameA, plainPairs[i].NameA);
+    EXPECT_EQ(pairs[i].NameB, plainPairs[i].NameB);
+    EXPECT_EQ(pairs[i].Comparison ? pairs[i].Comparison->ToString() : "",
+              plainPairs[i].Comparison ? plainPairs[i].Comparison->ToString() : "");
+  }
+}
+
+TEST(ProtectedBookRunTests, AWrongOrMissingPasswordNamesItsBook) {
+  const std::string a = ProtectedFixture("book_a_protected.xlsx"), b = ProtectedFixture("book_b_protected.xlsx");
+  const ComparisonOptions options;
+  EXPECT_EQ(FailurePath<Excel::WrongWorkbookPasswordException>(
+                [&] { BookComparisonRunner::Prepare(a, b, options, kPasswordA, kPasswordA); }),
+            b);
+  EXPECT_EQ(FailurePath<Excel::WrongWorkbookPasswordException>(
+                [&] { BookComparisonRunner::Prepare(a, b, options, kPasswordB, kPasswordB); }),
+            a)
+      << "A is read first";
+  EXPECT_EQ(FailurePath<Excel::EncryptedWorkbookException>(
+                [&] { BookComparisonRunner::Prepare(a, b, options, std::nullopt, kPasswordB); }),
+            a);
+}
+
+TEST(ProtectedBookRunTests, SheetRunsTakeTheSidesPasswords) {
+  const std::string a = ProtectedFixture("book_a_protected.xlsx"), b = ProtectedFixture("book_b_protected.xlsx");
+  Testing::TempFolder folder;
+  const ComparisonOptions options;
+  std::optional<SheetComparisonResult> result;
+  EXPECT_EQ(DerivationsOf([&] {
+              result = SheetComparisonRunner::Run(a, "Data", b, "Data", options, folder / "20261217-120000-000-k3pz",
+                                                  Excel::PaintColors::Default(),
+                                                  {.PasswordA = kPasswordA, .PasswordB = kPasswordB});
+            }),
+            2u)
+      << "one scope for reading and painting";
+  EXPECT_TRUE(result->Comparison->HasCertainDiff());
+  for (const auto& copy : result->OutputPaths) EXPECT_FALSE(Excel::WorkbookCrypto::IsEncrypted(copy)) << copy;
+
+  // Two sheets of one book: A's password serves both, and the one copy.
+  const auto same = SheetComparisonRunner::Run(a, "Data", a, "Same", options, folder / "20261217-120000-001-k3pq",
+                                               Excel::PaintColors::Default(), {.PasswordA = kPasswordA});
+  ASSERT_EQ(same.OutputPaths.size(), 1u);
+  EXPECT_FALSE(Excel::WorkbookCrypto::IsEncrypted(same.OutputPaths[0]));
+  EXPECT_EQ(FailurePath<Excel::WrongWorkbookPasswordException>([&] {
+              SheetComparisonRunner::Run(a, "Data", b, "Data", options, folder / "20261217-120000-002-k3pr",
+                                         Excel::PaintColors::Default(),
+                                         {.PasswordA = kPasswordA, .PasswordB = "wrong"});
+            }),
+            b);
+}
+
+TEST(ProtectedBookRunTests, FileEditsReadProtectedSheetListsWithTheSidesPasswords) {
+  namespace fs = std::filesystem;
+  Testing::TempFolder folder;
+  const std::string a = folder / "a.xlsx", b = folder / "b.xlsx";
+  fs::copy_file(ProtectedFixture("book_a_protected.xlsx"), a);
+  fs::copy_file(ProtectedFixture("book_b_protected.xlsx"), b);
+  const ComparisonOptions options;
+  const auto plain =
+      FileSheetEdit::Create(ProtectedFixture("book_a.xlsx"), ProtectedFixture("book_b.xlsx"), options, {}, {});
+  const auto edit = FileSheetEdit::Create(a, b, options, kPasswordA, kPasswordB);
+  EXPECT_EQ(edit->SheetNamesA(), plain->SheetNamesA());
+  EXPECT_EQ(edit->SheetNamesB(), plain->SheetNamesB());
+  EXPECT_EQ(FailurePath<Excel::EncryptedWorkbookException>(
+                [&] { FileSheetEdit::Create(a, b, options, kPasswordA, std::nullopt); }),
+            b);
+
+  // B changes on disk: a wrong password leaves the edit as it was, the right one reads it again.
+  fs::last_write_time(b, fs::last_write_time(b) + std::chrono::hours(1));
+  const SourceStamp before = edit->StampB();
+  EXPECT_EQ(FailurePath<Excel::WrongWorkbookPasswordException>([&] { edit->Refresh(options, kPasswordA, "wrong"); }),
+            b);
+  EXPECT_EQ(edit->StampB(), before);
+  EXPECT_EQ(edit->Refresh(options, kPasswordA, kPasswordB), SourceRefresh::SameSheets);
+  EXPECT_EQ(edit->SheetNamesB(), plain->SheetNamesB());
+}
+
+}  // namespace
+}  // namespace Ruvex::UseCase
