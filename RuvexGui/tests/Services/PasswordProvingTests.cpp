@@ -42,6 +42,21 @@ TEST(PasswordProving, APlainWorkbookNeedsNoPromptAndGetsNoPassword) {
   EXPECT_EQ(port.Password(Fixtures + "plain.xlsx"), std::nullopt);
 }
 
+TEST(PasswordProving, OnlyThePasswordThatOpensTheWorkbookIsRemembered) {
+  const std::string path = Fixtures + "protected.xlsx";
+  Typist user{.Answers = {"wrong", "", "right-A", RightPassword}};
+  FilePasswordPort port({.Prompt = user.Prompt()});
+  EXPECT_TRUE(port.EnsurePasswordAsync(path));
+  EXPECT_EQ(user.Retries, (std::vector<bool>{false, true, true, true}));
+  EXPECT_EQ(port.Passwords()->Count(), 1u);
+  EXPECT_EQ(port.Password(path), RightPassword);
+
+  // Renewed and cancelled: the proven password is gone too.
+  user.Answers.push_back(std::nullopt);
+  EXPECT_FALSE(port.RenewPasswordAsync(path));
+  EXPECT_FALSE(port.HasPassword(path));
+}
+
 TEST(PasswordProving, AWorkbookThatVanishesBeforeTheProvingReadFailsWithoutAnotherPrompt) {
   Testing::TempFolder folder;
   const std::string copy = folder / "protected.xlsx";
