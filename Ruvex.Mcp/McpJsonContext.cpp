@@ -203,6 +203,45 @@ void McpJsonContext::Write(JsonWriter& out, const Results::PinsView& pins) {
       .End();
 }
 
+void McpJsonContext::Write(JsonWriter& out, const Results::EffectiveSettingsView& settings) {
+  Members(out)
+      .Add("considerRowGaps", settings.considerRowGaps)
+      .Add("considerColumnGaps", settings.considerColumnGaps)
+      .Add("useRarityWeight", settings.useRarityWeight)
+      .Add("compareByFormula", settings.compareByFormula)
+      .Add("enableFuzzyNameMatching", settings.enableFuzzyNameMatching)
+      .Add("detectMoves", settings.detectMoves)
+      .Add("maxRcIterations", settings.maxRcIterations)
+      .Add("moveFloor", settings.moveFloor)
+      .Add("moveOpenCost", settings.moveOpenCost)
+      .Add("weights", settings.weights)
+      .Add("sheetWeights", settings.sheetWeights)
+      .Add("pins", settings.pins)
+      .Add("sheetPins", settings.sheetPins)
+      .Add("compareExtras", settings.compareExtras)
+      .End();
+}
+
+void McpJsonContext::Write(JsonWriter& out, const Results::CompareResult& result) {
+  Members(out)
+      .Add("comparisonId", result.comparisonId)
+      .Add("kind", result.kind)
+      .Add("hasDiff", result.hasDiff)
+      .Add("counts", result.counts)
+      .Add("diffText", result.diffText)
+      .Add("outputPaths", result.outputPaths)
+      .Add("reportPath", result.reportPath)
+      .Add("note", result.note)
+      .Add("scores", result.scores)
+      .Add("effectiveSettings", result.effectiveSettings)
+      .Add("notices", result.notices)
+      .End();
+}
+
+void McpJsonContext::Write(JsonWriter& out, const Tools::ProtectedScanResult& scan) {
+  Members(out).Add("protectedFiles", scan.protectedFiles).Add("note", scan.note).End();
+}
+
 void McpJsonContext::Write(JsonWriter& out, const Tools::HelpResult& help) {
   Members(out).Add("version", help.version).Add("help", help.help).End();
 }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Ruvex.Mcp/Results/AlignmentResult.h"
+#include "Ruvex.Mcp/Results/CompareResult.h"
+#include "Ruvex.Mcp/Results/EffectiveSettingsView.h"
 #include "Ruvex.Mcp/Results/KindCount.h"
 #include "Ruvex.Mcp/Results/MarkView.h"
 #include "Ruvex.Mcp/Results/MatchedResult.h"
@@ -29,6 +31,7 @@
 #include "Ruvex.Mcp/Results/WeightsView.h"
 #include "Ruvex.Mcp/Tools/ColumnPinInput.h"
 #include "Ruvex.Mcp/Tools/HelpResult.h"
+#include "Ruvex.Mcp/Tools/ProtectedScanResult.h"
 #include "Ruvex.Mcp/Tools/RowPinInput.h"
 #include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Results/RowSide.h"
@@ -121,9 +124,12 @@ class McpJsonContext {
   static void Write(JsonWriter& out, const Results::ReadCellsResult& result);
   static void Write(JsonWriter& out, const Results::WeightsView& weights);
   static void Write(JsonWriter& out, const Results::PinsView& pins);
+  static void Write(JsonWriter& out, const Results::EffectiveSettingsView& settings);
+  static void Write(JsonWriter& out, const Results::CompareResult& result);
 
   // Service payloads and input records.
   static void Write(JsonWriter& out, const Tools::HelpResult& help);
+  static void Write(JsonWriter& out, const Tools::ProtectedScanResult& scan);
   static void Write(JsonWriter& out, const Tools::RowPinInput& pin);
   static void Write(JsonWriter& out, const Tools::ColumnPinInput& pin);
 };

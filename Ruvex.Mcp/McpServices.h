@@ -1,24 +1,26 @@
 #pragma once
 // The services that the server holds for the life of the process and hands to
-// every tool call: the session records under the work root. Made once at
-// start-up; tools only read from it what they share.
+// every tool call: the session records under the work root and the store of
+// sessions and remembered passwords. Made once at start-up.
 
 #include <string>
 
+#include "Ruvex.Mcp/Sessions/SessionStore.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 
 namespace Ruvex::Mcp {
 
 class McpServices {
  public:
-  explicit McpServices(std::string workRoot) : repository_(std::move(workRoot)) {}
+  explicit McpServices(std::string workRoot) : store_(UseCase::SessionRepository(std::move(workRoot))) {}
   McpServices(const McpServices&) = delete;
   McpServices& operator=(const McpServices&) = delete;
 
-  const UseCase::SessionRepository& Repository() const noexcept { return repository_; }
+  const UseCase::SessionRepository& Repository() const noexcept { return store_.Repository(); }
+  Sessions::SessionStore& Store() noexcept { return store_; }
 
  private:
-  UseCase::SessionRepository repository_;
+  Sessions::SessionStore store_;
 };
 
 }  // namespace Ruvex::Mcp

@@ -1,6 +1,8 @@
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
 
-#include "Ruvex.Mcp/Tools/NotYetAvailable.h"
+#include "Ruvex.Mcp/Arguments/ArgumentObject.h"
+#include "Ruvex.Mcp/Arguments/PathGuard.h"
+#include "Ruvex.Mcp/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {
@@ -20,7 +22,20 @@ ToolDefinition ComparisonTools::CompareFoldersTool() {
                       .Type = ToolParameters::PasswordsMap(),
                       .Description = ToolParameters::Passwords,
                       .Default = Json(nullptr)}},
-      .Body = [](const ToolCall&) -> std::string { NotYetAvailable("compare_folders"); }};
+      .Body = [](const ToolCall& call) {
+        const std::string pathA = call.Arguments.RequiredText("pathA");
+        const std::string pathB = call.Arguments.RequiredText("pathB");
+        PathGuard::Directory(pathA);
+        PathGuard::Directory(pathB);
+        NewComparison comparison{.Kind = call.Arguments.Boolean("recursive", false) ? UseCase::ComparisonKind::Tree
+                                                                                    : UseCase::ComparisonKind::Folder,
+                                 .PathA = pathA,
+                                 .PathB = pathB,
+                                 .Settings = call.Arguments.Value("settings")};
+        for (const auto& [path, password] : ArgumentObject(call.Arguments.Value("passwords")).Members())
+          comparison.Passwords.emplace_back(path, password->get<std::string>());
+        return McpJsonContext::ToJson(Compare(call.Services.Store(), comparison));
+      }};
 }
 
 }  // namespace Ruvex::Mcp::Tools

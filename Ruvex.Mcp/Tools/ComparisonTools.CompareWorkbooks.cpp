@@ -1,6 +1,7 @@
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
 
-#include "Ruvex.Mcp/Tools/NotYetAvailable.h"
+#include "Ruvex.Mcp/Arguments/PathGuard.h"
+#include "Ruvex.Mcp/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {
@@ -20,7 +21,19 @@ ToolDefinition ComparisonTools::CompareWorkbooksTool() {
                           .Type = SchemaType::String().OrNull(),
                           .Description = ToolParameters::Password,
                           .Default = Json(nullptr)}},
-          .Body = [](const ToolCall&) -> std::string { NotYetAvailable("compare_workbooks"); }};
+          .Body = [](const ToolCall& call) {
+            const std::string pathA = call.Arguments.RequiredText("pathA");
+            const std::string pathB = call.Arguments.RequiredText("pathB");
+            PathGuard::Workbook(pathA);
+            PathGuard::Workbook(pathB);
+            return McpJsonContext::ToJson(Compare(
+                call.Services.Store(),
+                {.Kind = UseCase::ComparisonKind::Workbook,
+                 .PathA = pathA,
+                 .PathB = pathB,
+                 .Settings = call.Arguments.Value("settings"),
+                 .Passwords = {{pathA, call.Arguments.Text("passwordA")}, {pathB, call.Arguments.Text("passwordB")}}}));
+          }};
 }
 
 }  // namespace Ruvex::Mcp::Tools

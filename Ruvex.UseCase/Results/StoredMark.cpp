@@ -32,4 +32,18 @@ StoredMark StoredMark::Of(const Core::Comparison::TwoWayMark& mark) {
   return stored;
 }
 
+Core::Comparison::TwoWayMark StoredMark::ToTwoWay() const {
+  Core::Comparison::TwoWayMark mark;
+  mark.Content = content == "same"           ? TwoWayContent::Same
+                 : content == "differs"      ? TwoWayContent::Differs
+                 : content == "maybeDiffers" ? TwoWayContent::MaybeDiffers
+                 : content == "onlyA"        ? TwoWayContent::OnlyA
+                 : content == "onlyB"        ? TwoWayContent::OnlyB
+                                             : TwoWayContent::Moved;
+  mark.Naming = naming == "nameDiffers"   ? TwoWayNaming::NameDiffers
+                : naming == "pathDiffers" ? TwoWayNaming::PathDiffers
+                                          : TwoWayNaming::Same;
+  return mark;
+}
+
 }  // namespace Ruvex::UseCase

@@ -31,6 +31,9 @@ struct StoredMark {
 
   // The content and naming words of a two-way mark.
   static StoredMark Of(const Core::Comparison::TwoWayMark& mark);
+  // The way back, exact words only: an unknown or absent content word reads as
+  // Moved, an unknown naming word as Same; never fails.
+  Core::Comparison::TwoWayMark ToTwoWay() const;
 
   friend bool operator==(const StoredMark&, const StoredMark&) = default;
 };

@@ -86,6 +86,12 @@ std::string TwoWayCliText::RenderBook(const Core::Comparison::BookComparison& bo
                                   BookNodes(book, showAll));
 }
 
+std::string TwoWayCliText::RenderSheet(const Core::Comparison::SheetComparison& sheet) {
+  std::string text;
+  DiffTextRenderer::Write(text, SheetComparisonNodes(sheet), 0);
+  return text;
+}
+
 std::string TwoWayCliText::RenderBookNameStatus(const OptText& nameA, const OptText& nameB,
                                                 const Core::Comparison::BookComparison& book, bool showAll) {
   const auto mark = TwoWayMarks::Of(book);

@@ -78,6 +78,8 @@ class TwoWayCliText {
   // Full text reports: a header with the mark of the whole comparison, then the tree.
   static std::string RenderPaths(const OptText& pathA, const OptText& pathB);
   static std::string RenderBook(const Core::Comparison::BookComparison& book, bool showAll);
+  // The node tree of one sheet comparison, without a header line.
+  static std::string RenderSheet(const Core::Comparison::SheetComparison& sheet);
   // One book line, or nothing when it shows no difference and showAll is off.
   static std::string RenderBookNameStatus(const OptText& nameA, const OptText& nameB,
                                           const Core::Comparison::BookComparison& book, bool showAll);

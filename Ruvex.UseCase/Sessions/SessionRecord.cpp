@@ -55,6 +55,33 @@ std::optional<SessionRecord::UtcTime> SessionRecord::LastWriteUtc(const std::opt
   return TimeOf(st.st_mtim);
 }
 
+std::optional<Core::Matching::Pairing> SessionRecord::ToPairing() const {
+  using Core::Matching::Correspondence;
+  if (!Pairing) return std::nullopt;
+  Core::Matching::Pairing pairing;
+  pairing.reserve(Pairing->size());
+  // Built directly: a link with both sides negative stays an only-B element of -1.
+  for (const PairLink& link : *Pairing) {
+    if (link.A < 0)
+      pairing.push_back(Correspondence{-1, link.B});
+    else if (link.B < 0)
+      pairing.push_back(Correspondence{link.A, -1});
+    else
+      pairing.push_back(Correspondence{link.A, link.B});
+  }
+  return pairing;
+}
+
+bool SessionRecord::SourcesChanged() const {
+  return Changed(SrcA, SrcAModifiedUtc) || Changed(SrcB, SrcBModifiedUtc) || Changed(SrcO, SrcOModifiedUtc);
+}
+
+bool SessionRecord::Changed(const std::optional<std::string>& path, const std::optional<UtcTime>& stored) {
+  if (!stored) return false;
+  const auto now = LastWriteUtc(path);
+  return now && *now != *stored;
+}
+
 bool operator==(const SessionRecord& x, const SessionRecord& y) {
   return x.FormatVersion == y.FormatVersion && x.Id == y.Id && x.ParentId == y.ParentId && x.Origin == y.Origin &&
          x.Kind == y.Kind && x.Options == y.Options && x.SrcA == y.SrcA && x.SrcB == y.SrcB && x.SheetA == y.SheetA &&

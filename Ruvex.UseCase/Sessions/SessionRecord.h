@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Matching/Correspondence.h"
 #include "Ruvex.UseCase/DateTimeOffset.h"
 #include "Ruvex.UseCase/Results/ComparisonRow.h"
 #include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
@@ -76,6 +77,14 @@ struct SessionRecord {
   // Last write time of the file or folder at `path`; none for no path, nothing
   // there, or a time that cannot be read.
   static std::optional<UtcTime> LastWriteUtc(const std::optional<std::string>& path);
+
+  // The stored pairing as pairing elements (a negative A is only-B, else a
+  // negative B only-A); none without a stored pairing.
+  std::optional<Core::Matching::Pairing> ToPairing() const;
+  // Whether a source's last write time now differs from the stored one, A
+  // then B then O. A source that is gone, or a time never stored, is no change.
+  bool SourcesChanged() const;
+  static bool Changed(const std::optional<std::string>& path, const std::optional<UtcTime>& stored);
 
   friend bool operator==(const SessionRecord& x, const SessionRecord& y);
 

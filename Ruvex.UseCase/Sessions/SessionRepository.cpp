@@ -69,6 +69,10 @@ std::optional<std::string> SessionRepository::FindResultDir(std::string_view id)
   return (fs::path(root_) / *latest).string();
 }
 
+std::string SessionRepository::NewResultDir(std::string_view id) const {
+  return (fs::path(root_) / ResultFolder::Name(LocalNow(), id)).string();
+}
+
 std::optional<std::string> SessionRepository::ComparisonIdOfFolderName(std::string_view name) {
   if (auto id = ResultFolder::IdOf(name)) return id;
   if (ResultFolder::IsLegacyName(name)) return std::string(name.substr(name.rfind('-') + 1));
@@ -93,7 +97,7 @@ void SessionRepository::Save(const SessionRecord& record, const std::optional<st
 
   std::string target = folder.value_or("");
   if (!folder) {
-    target = FindResultDir(id).value_or((fs::path(root_) / ResultFolder::Name(LocalNow(), id)).string());
+    target = FindResultDir(id).value_or(NewResultDir(id));
   }
   CreateResultFolder(target);
 

@@ -7,6 +7,7 @@
 // flushed, renamed), so a reader sees the old record or the new one, never
 // part of one. Nothing is built from an ID before the ID has been checked.
 
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class SessionRepository {
   // None for text that is no comparison ID, a missing root or no such folder.
   // Throws std::system_error when the root cannot be listed.
   std::optional<std::string> FindResultDir(std::string_view id) const;
+
+  // A new result folder's path for the ID: the root, the local time now and the ID.
+  std::string NewResultDir(std::string_view id) const;
 
   // The ID a folder name carries: the 4 characters of a current name, the 8
   // hexadecimal digits of an older one; none for any other name.
@@ -53,6 +57,21 @@ class SessionRepository {
   static std::optional<SessionRecord> TryReadRecipe(const std::string& resultFolder);
   // True when "session.json" lies directly in the folder; the file is not read.
   static bool HasRecipe(const std::string& folder);
+
+  // Where the record of the ID lies ("session.json", or the sub-session's file
+  // beside it), whether or not the file exists; none for text that is no
+  // comparison ID or an ID without a result folder.
+  std::optional<std::string> RecordPath(std::string_view id) const;
+  // The record's "FormatVersion" without reading the whole record: none for no
+  // record file, one that cannot be read or is no JSON; otherwise as the stream
+  // form. Throws std::system_error when access to the file is denied.
+  std::optional<int> PeekFormatVersion(std::string_view id) const;
+  // Scans tokens only up to the value of the top-level "FormatVersion": that
+  // value when it is a 32-bit integer, -1 for any other value or a document
+  // that is no object, 0 for an object without the key. A leading byte-order
+  // mark is skipped. Throws Core::Common::FormatException for malformed JSON
+  // met before the answer.
+  static std::optional<int> PeekFormatVersion(std::istream& in);
 
  private:
   std::string root_;

@@ -22,12 +22,14 @@ int SnapshotColumnCount(const SheetPtr& sheet) { return sheet ? sheet->ColumnCou
 
 // The matched pairs with at least one differing position, worst ratio first;
 // equal ratios keep their alignment order.
-std::vector<LineScoreView> DifferingLineScores(const SharedList<LineMatchQuality>& scores, std::string (*label)(int)) {
+std::vector<LineScoreView> DifferingLineScores(const SharedList<LineMatchQuality>& scores, std::string (*label)(int),
+                                               std::size_t limit) {
   std::vector<LineMatchQuality> differing;
   std::copy_if(scores.begin(), scores.end(), std::back_inserter(differing),
                [](const LineMatchQuality& q) { return q.Diff > 0; });
   std::stable_sort(differing.begin(), differing.end(),
                    [](const LineMatchQuality& x, const LineMatchQuality& y) { return x.Ratio() < y.Ratio(); });
+  if (differing.size() > limit) differing.resize(limit);
   std::vector<LineScoreView> views;
   views.reserve(differing.size());
   for (const LineMatchQuality& q : differing) views.push_back({label(q.IndexA), label(q.IndexB), q.Agree, q.Diff});
@@ -61,12 +63,12 @@ AxisAlignment SnapshotBuilder::ColumnAlignment(const SheetComparison& c) {
                    c.MovedColumns, SnapshotColumnLabel);
 }
 
-std::vector<LineScoreView> SnapshotBuilder::RowScores(const SheetComparison& c) {
-  return DifferingLineScores(c.RowScores, SnapshotRowLabel);
+std::vector<LineScoreView> SnapshotBuilder::RowScores(const SheetComparison& c, std::size_t limit) {
+  return DifferingLineScores(c.RowScores, SnapshotRowLabel, limit);
 }
 
-std::vector<LineScoreView> SnapshotBuilder::ColumnScores(const SheetComparison& c) {
-  return DifferingLineScores(c.ColumnScores, SnapshotColumnLabel);
+std::vector<LineScoreView> SnapshotBuilder::ColumnScores(const SheetComparison& c, std::size_t limit) {
+  return DifferingLineScores(c.ColumnScores, SnapshotColumnLabel, limit);
 }
 
 SheetSnapshot SnapshotBuilder::Of(const std::optional<std::string>& nameA, const std::optional<std::string>& nameB,

@@ -4,6 +4,7 @@
 // line labels) and its differing matched lines, worst match first; per folder
 // comparison its file and subfolder pairs. A pure function of its input.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ class SnapshotBuilder {
   // The alignment of a pair that was not compared: no lines at all.
   static const AxisAlignment& EmptyAlignment();
 
+  // The matched row (column) pairs with at least one differing position,
+  // lowest agreement first, equal ratios in alignment order; at most `limit`.
+  static std::vector<LineScoreView> RowScores(const Core::Comparison::SheetComparison& comparison,
+                                              std::size_t limit = SIZE_MAX);
+  static std::vector<LineScoreView> ColumnScores(const Core::Comparison::SheetComparison& comparison,
+                                                 std::size_t limit = SIZE_MAX);
+
  private:
   using Label = std::function<std::string(int)>;
 
@@ -50,8 +58,6 @@ class SnapshotBuilder {
                                  const Core::Common::Pair<Core::Comparison::SharedList<int>>& oneSided,
                                  const Core::Comparison::SharedList<Core::Comparison::LineMatchQuality>& moved,
                                  const Label& label);
-  static std::vector<LineScoreView> RowScores(const Core::Comparison::SheetComparison& comparison);
-  static std::vector<LineScoreView> ColumnScores(const Core::Comparison::SheetComparison& comparison);
 };
 
 }  // namespace Ruvex::UseCase

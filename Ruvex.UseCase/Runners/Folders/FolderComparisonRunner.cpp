@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "Ruvex.Core/Common/FailureText.h"
+#include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
@@ -151,8 +152,10 @@ double FolderComparisonRunner::FileBytes(const std::string& path) {
 
 FolderComparisonRunner::OptText FolderComparisonRunner::Password(const PasswordMap* passwords,
                                                                  const std::string& path) {
-  if (!passwords) return std::nullopt;
-  const auto it = passwords->find(path);
+  if (!passwords || passwords->empty()) return std::nullopt;
+  auto it = passwords->find(path);
+  // Keys given as full paths also find a file reached through "." or "..".
+  if (it == passwords->end()) it = passwords->find(Core::Common::FullPath(path));
   if (it == passwords->end()) return std::nullopt;
   return it->second;
 }

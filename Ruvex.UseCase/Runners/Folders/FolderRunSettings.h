@@ -18,7 +18,8 @@ namespace Ruvex::UseCase {
 
 struct FolderRunSettings {
   const Excel::PaintColors* Colors = nullptr;  // required
-  // Passwords by full path of the file.
+  // Passwords by full path of the file: the file's path as the run builds it,
+  // or its full form ("." and ".." resolved).
   const std::map<std::string, std::string>* Passwords = nullptr;
   Core::Common::IProgress* Progress = nullptr;
   LogSink Log;

@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
@@ -174,6 +174,108 @@ test("every line on standard output is a JSON-RPC message, even with stray outpu
     for (const line of lines) assert.equal(JSON.parse(line).jsonrpc, "2.0");
     assert.deepEqual(lines.map((line) => JSON.parse(line).id).sort(), [1, 2, 3, 4]);
   } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// --- comparisons through the real client
+
+const fixtures = path.resolve(import.meta.dirname, "../../../Ruvex.Mcp/tests/fixtures");
+const goldens = path.join(import.meta.dirname, "golden");
+
+// The payload with what changes from run to run masked: the comparison ID, the
+// isolated home folder and the local time in result folder names.
+function masked(payload, home) {
+  const id = payload.comparisonId;
+  const text = JSON.stringify(payload, null, 2)
+    .split(home).join("<home>")
+    .split(id).join("<id>")
+    .replace(/\d{8}-\d{6}-\d{3}/g, "<time>");
+  return text + "\n";
+}
+
+async function callPayload(client, name, args) {
+  const result = await client.callTool({ name, arguments: args });
+  assert.notEqual(result.isError, true, result.content[0].text);
+  return JSON.parse(result.content[0].text);
+}
+
+function assertGolden(name, payload, home) {
+  const file = path.join(goldens, `${name}.json`);
+  const text = masked(payload, home);
+  if (process.env.RUVEX_UPDATE_GOLDEN) writeFileSync(file, text);
+  assert.equal(text, readFileSync(file, "utf8"), `payload of ${name} differs from ${file}`);
+}
+
+async function connectIn(home, env) {
+  const transport = new sdk.StdioClientTransport({ command: exe, args: [], env, stderr: "pipe" });
+  const client = new sdk.Client({ name: "ruvex-mcp-tests", version: "1.0.0" });
+  await client.connect(transport);
+  return client;
+}
+
+test("compares two workbooks, two sheets and two folders recursively: payloads as the goldens", async () => {
+  const { home, env } = isolatedEnvironment();
+  const client = await connectIn(home, env);
+  try {
+    const workbooks = await callPayload(client, "compare_workbooks", {
+      pathA: path.join(fixtures, "pair/a.xlsx"), pathB: path.join(fixtures, "pair/b.xlsx") });
+    assert.match(workbooks.comparisonId, /^[0-9b-df-hj-km-np-tv-z]{4}$/);
+    assertGolden("compare_workbooks", workbooks, home);
+
+    const sheets = await callPayload(client, "compare_sheets", {
+      pathA: path.join(fixtures, "pair/a.xlsx"), sheetA: "Data",
+      pathB: path.join(fixtures, "pair/b.xlsx"), sheetB: "Data", settings: { detectMoves: false } });
+    assertGolden("compare_sheets", sheets, home);
+
+    const folders = await callPayload(client, "compare_folders", {
+      pathA: path.join(fixtures, "folders/A"), pathB: path.join(fixtures, "folders/B"), recursive: true });
+    assertGolden("compare_folders_recursive", folders, home);
+
+    assert.equal(new Set([workbooks.comparisonId, sheets.comparisonId, folders.comparisonId]).size, 3);
+
+    const names = await callPayload(client, "list_sheets", { path: path.join(fixtures, "pair/a.xlsx") });
+    assert.deepEqual(names, ["Data", "Same"]);
+    const scan = await callPayload(client, "list_protected_files", {
+      pathA: path.join(fixtures, "folders/A"), pathB: path.join(fixtures, "folders/B"), recursive: true });
+    assert.deepEqual(scan, { protectedFiles: [], note: "パスワード保護ブックはありません。そのまま compare_folders を実行できます。" });
+
+    const relative = await client.callTool({ name: "compare_workbooks", arguments: { pathA: "a.xlsx", pathB: "/nowhere/b.xlsx" } });
+    assert.equal(relative.isError, true);
+    assert.match(relative.content[0].text, /^相対パスは使えません: 'a\.xlsx'。/);
+  } finally {
+    await client.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("a protected workbook: a wrong password and then none fail; the right one is remembered", async () => {
+  const { home, env } = isolatedEnvironment();
+  const client = await connectIn(home, env);
+  const secretA = path.join(fixtures, "protected/A/Secret.xlsx");
+  const secretB = path.join(fixtures, "protected/B/Secret.xlsx");
+  try {
+    const scan = await callPayload(client, "list_protected_files", {
+      pathA: path.join(fixtures, "protected/A"), pathB: path.join(fixtures, "protected/B") });
+    assert.deepEqual(scan.protectedFiles, [secretA, secretB]);
+
+    const wrong = await client.callTool({ name: "compare_workbooks",
+      arguments: { pathA: secretA, pathB: secretB, passwordA: "s3cret", passwordB: "wrong-one" } });
+    assert.equal(wrong.isError, true);
+    assert.doesNotMatch(wrong.content[0].text, /wrong-one|s3cret/);
+    const none = await client.callTool({ name: "compare_workbooks", arguments: { pathA: secretA, pathB: secretB } });
+    assert.equal(none.isError, true);
+
+    const right = await callPayload(client, "compare_workbooks",
+      { pathA: secretA, pathB: secretB, passwordA: "s3cret", passwordB: "s3cret" });
+    assert.equal(right.hasDiff, true);
+    // Later calls on those paths need no password.
+    const again = await callPayload(client, "compare_sheets",
+      { pathA: secretA, sheetA: "Data", pathB: secretB, sheetB: "Data" });
+    assert.equal(again.kind, "sheet");
+    assert.deepEqual(await callPayload(client, "list_sheets", { path: secretB }), ["Data", "Same"]);
+  } finally {
+    await client.close();
     rmSync(home, { recursive: true, force: true });
   }
 });
