@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Ruvex.UseCase/AbsoluteUrl.h"
 #include "Ruvex.UseCase/Platform/ChildProcess.h"
 #include "Ruvex.UseCase/Platform/DefaultOpener.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
@@ -60,7 +61,11 @@ ProcessStartInfo OutputOpener::StartInfoFor(const std::string& path) {
   if (path.empty()) throw std::invalid_argument("path");
   ProcessStartInfo info;
   info.File = DefaultOpenerProgram();
-  info.Arguments = {std::filesystem::absolute(path).string()};
+  // A web address goes to the browser as it is; anything else is a file, made
+  // absolute so that a name beginning with "-" cannot read as an option.
+  const auto url = AbsoluteUrl::Parse(path);
+  const bool web = url && (url->Scheme == "https" || url->Scheme == "http");
+  info.Arguments = {web ? path : std::filesystem::absolute(path).string()};
   info.Input = info.Output = info.Error = StreamMode::Discard;
   return info;
 }

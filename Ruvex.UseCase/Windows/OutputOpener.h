@@ -45,7 +45,8 @@ class OutputOpener {
   // Starts an opener made by StartInfoFor, the same way.
   static void StartOpener(const ProcessStartInfo& info);
   // The opener with the absolute form of `path` as its one argument: a
-  // relative name beginning with "-" would read as an option.
+  // relative name beginning with "-" would read as an option. An http or
+  // https address is passed unchanged (the browser opens it).
   static ProcessStartInfo StartInfoFor(const std::string& path);
 
   // True for the failures that mean a file could not be opened: system and

@@ -158,6 +158,13 @@ TEST(OutputOpener, TheOpenerGetsOneAbsolutePath) {
   EXPECT_THROW(OutputOpener::StartInfoFor(""), std::invalid_argument);
 }
 
+TEST(OutputOpener, AWebAddressReachesTheOpenerUnchanged) {
+  EXPECT_EQ(OutputOpener::StartInfoFor("https://example.org/notes?v=2").Arguments,
+            Paths{"https://example.org/notes?v=2"});
+  EXPECT_EQ(OutputOpener::StartInfoFor("file:x.xlsx").Arguments,
+            Paths{(std::filesystem::current_path() / "file:x.xlsx").string()});
+}
+
 TEST(OutputOpener, OneByOneTheFakeXdgOpenSeesOABAndTheReportAsAbsolutePaths) {
   FakeXdgOpen xdg;
   OutputOpener::AutoOpenThreeWay(true, "【ab12】【O】o.xlsx", "【ab12】【A】a.xlsx", "-b.xlsx", true, "レポート.xlsx",

@@ -1,0 +1,43 @@
+#pragma once
+// The application object of RuvexGui: applies the look (Fusion light palette,
+// style sheet, CJK font fallbacks of the start-up language) and owns the crash
+// guard, so that no exception ever crosses Qt's event loop: handlers run
+// inside Guarded (UiGuard.h), and whatever still reaches notify() is caught
+// there. Every escaped exception is reported; the user sees an
+// unexpected-error notice once per distinct problem while the main window is
+// on screen.
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string_view>
+
+#include "RuvexGui/Services/DispatcherCrashGuard.h"
+
+namespace Ruvex::Gui {
+
+class RuvexApplication : public QApplication {
+  Q_OBJECT
+ public:
+  // `language`: the start-up language (UiFonts::StartupLocale).
+  RuvexApplication(int& argc, char** argv, std::string_view language);
+  ~RuvexApplication() override;
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // Notices are shown only while this window exists and is visible, over the
+  // topmost window it owns.
+  void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+  QWidget* DialogOwner() const;
+
+  DispatcherCrashGuard& CrashGuard() { return *crashGuard_; }
+
+ private:
+  void ShowUnexpectedError(const std::exception_ptr& exception);
+
+  std::unique_ptr<DispatcherCrashGuard> crashGuard_;
+  QPointer<QWidget> mainWindow_;
+};
+
+}  // namespace Ruvex::Gui

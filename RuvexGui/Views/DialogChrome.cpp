@@ -1,0 +1,51 @@
+#include "RuvexGui/Views/DialogChrome.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+
+#include "RuvexGui/Localization/Tr.h"
+#include "RuvexGui/Styles/StyleClass.h"
+
+namespace Ruvex::Gui::DialogChrome {
+
+void Apply(QDialog& dialog, std::string_view titleKey) {
+  dialog.setWindowTitle(Tr(titleKey));
+  dialog.setWindowIcon(ApplicationIcon());
+  dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  dialog.setModal(true);
+  QFont font = dialog.font();
+  font.setPixelSize(12);
+  dialog.setFont(font);
+}
+
+QPushButton* Button(std::string_view textKey, bool primary, int width) {
+  auto* button = new QPushButton(Tr(textKey));
+  // Focus must not move the Return key to another button.
+  button->setAutoDefault(false);
+  if (primary) {
+    button->setDefault(true);
+    StyleClass::Add(button, "primary");
+  }
+  if (width > 0) button->setFixedWidth(width);
+  return button;
+}
+
+QLayout* RightAlignedRow(std::initializer_list<QWidget*> buttons, int spacing) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(spacing);
+  row->addStretch(1);
+  for (QWidget* button : buttons) row->addWidget(button);
+  return row;
+}
+
+void FitHeightToContent(QDialog& dialog, int width) {
+  QLayout* layout = dialog.layout();
+  layout->activate();
+  const int height =
+      layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+  dialog.setFixedSize(width, height);
+}
+
+QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/Assets/ruvex.svg")); }
+
+}  // namespace Ruvex::Gui::DialogChrome

@@ -1,0 +1,25 @@
+#pragma once
+// Helpers of the window tests: show a window for real and wait until the X
+// server has it on screen, take its picture from the screen (saved under the
+// build folder for people to look at), and read colours off the picture.
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+#include <string_view>
+
+namespace Ruvex::Gui::Testing {
+
+// Shows the window and waits until it is exposed and painted.
+void ShowForReal(QWidget& window);
+// The window's pixels as the X server has them; saved as <name>.png in the screenshot folder.
+QImage Screenshot(QWidget& window, std::string_view name);
+// The area of `child` inside the picture of `window`.
+QRect AreaOf(const QWidget& window, const QWidget& child);
+// How many pixels of `area` are within `tolerance` of `color` in each channel.
+int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 6);
+// How many pixels of `area` are darker than `level` (text and marks on a light ground).
+int CountDark(const QImage& image, const QRect& area, int level = 110);
+
+}  // namespace Ruvex::Gui::Testing
