@@ -36,13 +36,15 @@ bool BiffRecordReader::Next(BiffRecord& record) {
   while (!ended_ && stream_.size() - pos_ >= 4) {
     const std::uint16_t sid = LoadU16(stream_, pos_);
     const std::size_t length = LoadU16(stream_, pos_ + 2);
-    const bool padding = afterTopLevelEof_ && sid != Sid::Bof;
+    // Between or after top-level substreams: what follows an EOF there is
+    // passed on, but a record that cannot be one is sector padding.
+    const bool outside = seen_ > 0 && depth_ <= 0;
     const bool keep = Keep(sid, length);
     ++seen_;
     lastSid_ = sid;
     lastKept_ = keep;
     Track(sid);
-    if (padding) {
+    if (outside && (length > MaxRecordBody || length > stream_.size() - pos_ - 4)) {
       ended_ = true;
       break;
     }

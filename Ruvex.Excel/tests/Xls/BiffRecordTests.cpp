@@ -36,16 +36,22 @@ TEST(BiffRecordReaderTests, ContinueRecordsTravelWithTheRecordTheyContinue) {
   EXPECT_EQ(Sids(Bof(0x0005) + Rec(0x003C, "zz") + Eof()), (std::vector<std::uint16_t>{0x0809, 0x000A}));
 }
 
-TEST(BiffRecordReaderTests, BrokenLengthsFailAndPaddingAfterTheLastEofEnds) {
+TEST(BiffRecordReaderTests, BrokenLengthsFailAndWhatFollowsATopLevelEofIsPassedOn) {
   const std::string past = Bof(0x0005) + U16(0x0203) + U16(100) + "short";
   EXPECT_THROW(Sids(past), XlsRecordException);
   const std::string continuedPast = Bof(0x0005) + Rec(0x00FC, "ab") + U16(0x003C) + U16(50) + "x";
   EXPECT_THROW(Sids(continuedPast), XlsRecordException);
   const std::string tooLong = Bof(0x0005) + U16(0x0203) + U16(9000) + std::string(9000, '\0');
   EXPECT_THROW(Sids(tooLong), XlsRecordException);
-  // Sector padding, even with a lying length, ends the stream after a top-level EOF.
+  // Sector padding with a lying length ends the stream after a top-level EOF.
   EXPECT_EQ(Sids(Bof(0x0005) + Eof() + U16(0x1234) + U16(0xFFFF) + "zz"), (std::vector<std::uint16_t>{0x0809, 0x000A}));
   EXPECT_EQ(Sids(Bof(0x0005) + Eof() + Bof(0x0010) + Eof() + std::string(3, '\0')).size(), 4u);
+  // A record that is one is passed on, and the substreams after it are read.
+  EXPECT_EQ(Sids(Bof(0x0005) + Eof() + Rec(0x1234, "zz") + Bof(0x0010) + Eof()),
+            (std::vector<std::uint16_t>{0x0809, 0x000A, 0x1234, 0x0809, 0x000A}));
+  auto none = [](std::uint16_t) { return false; };
+  EXPECT_EQ(Sids(Bof(0x0005) + Eof() + Rec(0x1234, "zz") + Rec(0x0203, "x"), none),
+            (std::vector<std::uint16_t>{0x0809, 0x000A, 0x1234}));
 }
 
 TEST(BiffRecordReaderTests, TheFilterDropsRecordsButKeepsTheFraming) {
