@@ -18,6 +18,7 @@
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "bench/support/PeakMemory.h"
 
 namespace {
 
@@ -90,16 +91,8 @@ std::string MakeWorkbook() {
   return path.string();
 }
 
-long PeakResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using Ruvex::Bench::PeakResidentKb;
+using Ruvex::Bench::ResetPeak;
 
 void BM_ReadLargeWorksheet(benchmark::State& state) {
   const std::string path = MakeWorkbook();

@@ -22,22 +22,15 @@
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
 #include "Ruvex.Excel/tests/HostileInputs.h"
+#include "bench/support/PeakMemory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace T = Ruvex::Excel::Testing;
 
-long PeakResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using Ruvex::Bench::PeakResidentKb;
+using Ruvex::Bench::ResetPeak;
 
 // The workbook `name` in the temporary folder, made by `make` the first time.
 std::string Made(const std::string& name, const std::function<void(Ruvex::Excel::Formats::ZipSink&)>& make) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Ruvex.Excel/ExcelReader.h"
+#include "bench/support/PeakMemory.h"
 
 namespace {
 
@@ -66,16 +67,8 @@ double XlrdSeconds(const std::string& path) {
   return out.empty() ? -1 : std::stod(out);
 }
 
-long PeakResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using Ruvex::Bench::PeakResidentKb;
+using Ruvex::Bench::ResetPeak;
 
 void BM_ReadLargeXls(benchmark::State& state) {
   const std::string path = MakeWorkbook();

@@ -211,7 +211,7 @@ void CellCollector::OnTxo(const BiffRecord& record) {
       runs.push_back(run);
     }
   }
-  std::string text = Utf16ToUtf8(units);
+  std::string text = Core::Text::FromUtf16(units);
   (void)TxoStrike(runs, text);  // comments compare without their text's strikes
   sheetTexts_[*pendingObject_] = std::move(text);
   pendingObject_.reset();

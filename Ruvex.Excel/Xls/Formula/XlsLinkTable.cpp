@@ -1,5 +1,6 @@
 #include "Ruvex.Excel/Xls/Formula/XlsLinkTable.h"
 
+#include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Xls/Formula/Ptg.h"
 #include "Ruvex.Excel/Xls/Records/BiffFragments.h"
 
@@ -31,7 +32,7 @@ XlsNameRecord XlsNameRecord::Parse(const BiffRecord& record) {
     if (n.IsBuiltIn() && !units.empty()) {
       n.Text = BuiltInText(static_cast<std::uint8_t>(units[0]));
     } else {
-      n.Text = Utf16ToUtf8(units);
+      n.Text = Core::Text::FromUtf16(units);
     }
   }
   n.Tokens = in.Bytes(std::min<std::size_t>(cce, in.Left()));
@@ -47,7 +48,7 @@ std::string XlsLinkTable::BoundSheetName(const BiffRecord& record) {
 }
 
 std::string XlsLinkTable::DecodeBookPath(std::u16string_view encoded) {
-  if (encoded.empty() || encoded[0] != 0x01) return Utf16ToUtf8(encoded);
+  if (encoded.empty() || encoded[0] != 0x01) return Core::Text::FromUtf16(encoded);
   std::u16string out;
   for (std::size_t i = 1; i < encoded.size(); ++i) {
     const char16_t c = encoded[i];
@@ -91,7 +92,7 @@ std::string XlsLinkTable::DecodeBookPath(std::u16string_view encoded) {
         out += c;
     }
   }
-  return Utf16ToUtf8(out);
+  return Core::Text::FromUtf16(out);
 }
 
 void XlsLinkTable::Add(const BiffRecord& record) {

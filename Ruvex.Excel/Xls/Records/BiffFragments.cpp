@@ -2,47 +2,10 @@
 
 #include <cstring>
 
+#include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 
 namespace Ruvex::Excel::Xls {
-
-namespace {
-
-void AppendCodePoint(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-}  // namespace
-
-std::string Utf16ToUtf8(std::u16string_view units) {
-  std::string out;
-  out.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendCodePoint(out, c);
-  }
-  return out;
-}
 
 void AppendLatin1(std::string& out, std::string_view bytes) {
   for (char ch : bytes) {
@@ -59,7 +22,7 @@ void AppendLatin1(std::string& out, std::string_view bytes) {
 std::string Utf16LeToUtf8(std::string_view bytes) {
   std::u16string units(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) units[i] = static_cast<char16_t>(Formats::LoadU16(bytes, 2 * i));
-  return Utf16ToUtf8(units);
+  return Core::Text::FromUtf16(units);
 }
 
 void BiffFragments::Need(std::size_t n) {
@@ -176,7 +139,7 @@ std::string BiffFragments::Characters(std::size_t count, bool highByte) {
   std::u16string units;
   units.reserve(count);
   AppendCharacters(units, count, highByte);
-  return Utf16ToUtf8(units);
+  return Core::Text::FromUtf16(units);
 }
 
 std::string BiffFragments::UnicodeString() {

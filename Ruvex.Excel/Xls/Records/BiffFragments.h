@@ -63,8 +63,6 @@ class BiffFragments {
   std::size_t restLeft_ = 0;
 };
 
-// UTF-16 code units to UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view units);
 // Latin-1 bytes to UTF-8.
 void AppendLatin1(std::string& out, std::string_view bytes);
 // UTF-16LE bytes (an odd last byte ignored) to UTF-8.
