@@ -7,6 +7,7 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Text/WhiteSpace.h"
+#include "Ruvex.UseCase/Json/JsonWriter.h"
 
 namespace Ruvex::Mcp {
 
@@ -17,11 +18,13 @@ using Core::Comparison::WeightFactorMap;
 
 [[noreturn]] void RefuseWeight(const std::string& message) { throw Core::Common::UserSideException(message); }
 
-// The shortest decimal text that reads back to the same number.
-std::string ShortestText(double value) {
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return error == std::errc() ? std::string(buffer, end) : std::to_string(value);
+// The shortest decimal text that reads back to the same number, as the
+// payloads write numbers ("-0.5", "1E-05"); the words of the invariant number
+// format for the values that have no digits.
+std::string FactorText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-∞" : "∞";
+  return UseCase::JsonWriter::NumberText(value);
 }
 
 std::optional<int> ColumnOf(std::string_view label) {
@@ -61,7 +64,7 @@ WeightFactorMap WeightParse::Merge(const std::optional<Results::TextMap<double>>
     if (!index) RefuseWeight(kind + "として不正です: '" + label + "'");
     if (!std::isfinite(factor) || factor < 0)
       RefuseWeight(kind + " '" + label +
-                   "' の重みは 0 以上の数で指定してください（0 で無視・1 超で重視）: " + ShortestText(factor));
+                   "' の重みは 0 以上の数で指定してください（0 で無視・1 超で重視）: " + FactorText(factor));
     if (*index >= limit)
       RefuseWeight("シート '" + sheetName + "' の" + (axis == Axis::Row ? "行" : "列") + "の重みの " +
                    std::string(side) + " 側 " + Label(axis, *index) + " が使用範囲外です（" + std::string(side) +
