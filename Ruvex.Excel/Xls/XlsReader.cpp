@@ -8,6 +8,7 @@
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Ooxml/PowerQuerySource.h"
 #include "Ruvex.Excel/Ooxml/VbaSource.h"
@@ -239,6 +240,14 @@ void XlsReader::DiagnosingContainer(const std::string& path, const std::function
     // A damaged record is a damaged workbook to the user, not an internal fault.
     if (XlsRecordRepair::IsRecordFailure(failure)) {
       throw CorruptWorkbookException::UnreadablePart(path, std::nullopt, failure);
+    }
+    // Damaged compressed data or XML in the macros or queries: a corrupt
+    // workbook, as in a package.
+    try {
+      std::rethrow_exception(failure);
+    } catch (const Formats::MalformedDataException& e) {
+      throw CorruptWorkbookException::MalformedPart(path, e.PartName(), failure);
+    } catch (...) {
     }
     throw;
   }
