@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "Ruvex.Core/Common/FullPath.h"
+#include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Common/Platform/SecureRandom.h"
 #include "Ruvex.Excel/Crypto/CryptoHash.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
