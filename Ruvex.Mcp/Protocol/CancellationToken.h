@@ -1,47 +1,15 @@
 #pragma once
 // Cancellation of one tool call: the server holds the source and cancels it
 // when the client withdraws the request or the session ends; the tool polls
-// the token at convenient points and leaves by throwing OperationCancelled,
-// which is neither reported nor answered.
+// the token and leaves by throwing OperationCancelled, which is neither
+// reported nor answered. The types are the core's own.
 
-#include <atomic>
-#include <exception>
-#include <memory>
+#include "Ruvex.Core/Common/CancellationToken.h"
 
 namespace Ruvex::Mcp {
 
-class OperationCancelled : public std::exception {
- public:
-  const char* what() const noexcept override { return "The operation was cancelled."; }
-};
-
-class CancellationToken {
- public:
-  // A token that is never cancelled.
-  CancellationToken() = default;
-
-  bool IsCancellationRequested() const noexcept { return flag_ && flag_->load(std::memory_order_acquire); }
-  void ThrowIfCancellationRequested() const {
-    if (IsCancellationRequested()) throw OperationCancelled();
-  }
-
- private:
-  friend class CancellationSource;
-  explicit CancellationToken(std::shared_ptr<const std::atomic<bool>> flag) : flag_(std::move(flag)) {}
-
-  std::shared_ptr<const std::atomic<bool>> flag_;
-};
-
-class CancellationSource {
- public:
-  CancellationSource() : flag_(std::make_shared<std::atomic<bool>>(false)) {}
-
-  void Cancel() noexcept { flag_->store(true, std::memory_order_release); }
-  bool IsCancellationRequested() const noexcept { return flag_->load(std::memory_order_acquire); }
-  CancellationToken Token() const { return CancellationToken(flag_); }
-
- private:
-  std::shared_ptr<std::atomic<bool>> flag_;
-};
+using Core::Common::CancellationSource;
+using Core::Common::CancellationToken;
+using Core::Common::OperationCancelled;
 
 }  // namespace Ruvex::Mcp

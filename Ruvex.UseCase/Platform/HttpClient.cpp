@@ -31,6 +31,12 @@ std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
   return n;
 }
 
+// libcurl calls this while it waits as well as while it transfers; a non-zero
+// answer aborts the transfer.
+int AbortWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const Core::Common::CancellationToken*>(user)->IsCancellationRequested() ? 1 : 0;
+}
+
 class Curl {
  public:
   Curl() : handle_(curl_easy_init()) {
@@ -61,9 +67,19 @@ class Curl {
     headers_ = grown;
   }
 
+  // `cancellation` must outlive the call.
+  void CancelWith(const Core::Common::CancellationToken& cancellation) {
+    cancellation_ = &cancellation;
+    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &AbortWhenCancelled);
+    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, const_cast<Core::Common::CancellationToken*>(&cancellation));
+    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+  }
+
   HttpResponse Perform() {
+    if (cancellation_) cancellation_->ThrowIfCancellationRequested();
     if (headers_) curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
     const CURLcode rc = curl_easy_perform(handle_);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && cancellation_) throw Core::Common::OperationCancelled();
     if (rc != CURLE_OK) throw HttpError(curl_easy_strerror(rc));
     HttpResponse response;
     curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.Status);
@@ -75,6 +91,7 @@ class Curl {
  private:
   CURL* handle_;
   curl_slist* headers_ = nullptr;
+  const Core::Common::CancellationToken* cancellation_ = nullptr;
 };
 
 class CurlHttpClient final : public HttpClient {
@@ -95,12 +112,15 @@ class CurlHttpClient final : public HttpClient {
     return curl.Perform();
   }
 
-  HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes) override {
+  HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes,
+                   const Core::Common::CancellationToken& cancellation) override {
     Curl curl;
     std::string body;
     Sink sink{&body, maxBytes};
     curl.Common(url, timeout, &sink);
     curl_easy_setopt(curl.Handle(), CURLOPT_HTTPGET, 1L);
+    // A token that can never be cancelled costs nothing: no progress calls.
+    if (cancellation.CanBeCancelled()) curl.CancelWith(cancellation);
     HttpResponse response = curl.Perform();
     response.Body = std::move(body);
     return response;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Core/Common/CancellationToken.h"
+
 namespace Ruvex::UseCase::Platform {
 
 struct HttpRequest {
@@ -36,8 +38,10 @@ class HttpClient {
   virtual ~HttpClient() = default;
   // The response body is read and discarded.
   virtual HttpResponse Post(const HttpRequest& request) = 0;
-  // Fails when the body grows beyond maxBytes.
-  virtual HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes) = 0;
+  // Fails when the body grows beyond maxBytes. A cancelled token ends the
+  // request, even one waiting on a silent peer, with OperationCancelled.
+  virtual HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes,
+                           const Core::Common::CancellationToken& cancellation = {}) = 0;
 };
 
 // The process-wide client over libcurl, made on first use.

@@ -26,13 +26,13 @@ std::string UpdateCheckService::DefaultManifestUrl() {
   return UseCase::ProductSite::Default().TopPage() + "latest.json";
 }
 
-UpdateCheckResult UpdateCheckService::CheckAsync() const {
-  return AwaitWorker([this] { return Check(); });
+UpdateCheckResult UpdateCheckService::CheckAsync(const Core::Common::CancellationToken& cancellation) const {
+  return AwaitWorker([this, cancellation] { return Check(cancellation); });
 }
 
-UpdateCheckResult UpdateCheckService::Check() const {
+UpdateCheckResult UpdateCheckService::Check(const Core::Common::CancellationToken& cancellation) const {
   try {
-    const auto response = params_.Client->Get(params_.ManifestUrl, params_.Timeout, MaxManifestBytes);
+    const auto response = params_.Client->Get(params_.ManifestUrl, params_.Timeout, MaxManifestBytes, cancellation);
     if (response.Status < 200 || response.Status > 299)
       throw HttpError("Response status code does not indicate success: " + std::to_string(response.Status) + ".");
     UpdateCheckResult result = UpdateCheck::Evaluate(response.Body, params_.RunningVersion);
@@ -40,6 +40,8 @@ UpdateCheckResult UpdateCheckService::Check() const {
       params_.Report(std::make_exception_ptr(std::logic_error(result.Error.value_or(""))), ReportTag);
     return result;
   } catch (const HttpError& failure) {
+    return {.Outcome = UpdateCheckOutcome::Failed, .Error = std::string(FailurePrefix) + failure.what()};
+  } catch (const Core::Common::OperationCancelled& failure) {  // the caller gave up, like the time limit
     return {.Outcome = UpdateCheckOutcome::Failed, .Error = std::string(FailurePrefix) + failure.what()};
   } catch (const std::invalid_argument& failure) {  // an address the client refuses
     return {.Outcome = UpdateCheckOutcome::Failed, .Error = std::string(FailurePrefix) + failure.what()};

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "Ruvex.Core/Common/CancellationToken.h"
 #include "Ruvex.UseCase/Platform/HttpClient.h"
 #include "Ruvex.UseCase/Updates/UpdateCheckResult.h"
 
@@ -42,10 +43,11 @@ class UpdateCheckService {
   static std::string DefaultManifestUrl();
 
   // Runs the request on a worker; on the user-interface thread the windows
-  // stay live meanwhile (see WorkerAwait.h).
-  UseCase::Updates::UpdateCheckResult CheckAsync() const;
+  // stay live meanwhile (see WorkerAwait.h). A cancelled token ends the
+  // request early, as a Failed result like the time limit.
+  UseCase::Updates::UpdateCheckResult CheckAsync(const Core::Common::CancellationToken& cancellation = {}) const;
   // The same on the calling thread.
-  UseCase::Updates::UpdateCheckResult Check() const;
+  UseCase::Updates::UpdateCheckResult Check(const Core::Common::CancellationToken& cancellation = {}) const;
 
  private:
   Params params_;

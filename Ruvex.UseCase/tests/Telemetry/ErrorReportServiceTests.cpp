@@ -37,7 +37,8 @@ class GateClient : public Platform::HttpClient {
     ++sent_;
     return {200, {}};
   }
-  Platform::HttpResponse Get(const std::string&, std::chrono::milliseconds, std::size_t) override {
+  Platform::HttpResponse Get(const std::string&, std::chrono::milliseconds, std::size_t,
+                             const Ruvex::Core::Common::CancellationToken&) override {
     throw Platform::HttpError("unused");
   }
   void Open() {
@@ -69,7 +70,8 @@ class GateClient : public Platform::HttpClient {
 class FailingClient : public Platform::HttpClient {
  public:
   Platform::HttpResponse Post(const Platform::HttpRequest&) override { throw Platform::HttpError("refused"); }
-  Platform::HttpResponse Get(const std::string&, std::chrono::milliseconds, std::size_t) override {
+  Platform::HttpResponse Get(const std::string&, std::chrono::milliseconds, std::size_t,
+                             const Ruvex::Core::Common::CancellationToken&) override {
     throw Platform::HttpError("refused");
   }
 };

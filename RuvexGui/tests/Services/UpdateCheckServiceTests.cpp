@@ -1,5 +1,7 @@
 #include "RuvexGui/Services/UpdateCheckService.h"
 
+#include <thread>
+
 #include "RuvexGui/tests/Support/GuiTestSupport.h"
 
 namespace Ruvex::Gui {
@@ -74,6 +76,35 @@ TEST(UpdateCheckService, AServerThatNeverAnswersFailsAfterTheTimeLimit) {
   EXPECT_NE(result.Error->find("Timeout"), std::string::npos) << *result.Error;
   EXPECT_FALSE(result.NotJson);
   EXPECT_TRUE(reports.Tags.empty());
+}
+
+TEST(UpdateCheckService, TheCallersCancellationEndsARequestInFlightAsAFailure) {
+  Reports reports;
+  auto silent = LocalHttpServer::Silent();
+  const UpdateCheckService service(
+      {.ManifestUrl = silent.Url("/latest.json"), .RunningVersion = "2.0.0", .Report = reports.Function()});
+  Core::Common::CancellationSource cancellation;
+  UpdateCheckResult result;
+  std::thread caller([&] { result = service.CheckAsync(cancellation.Token()); });
+  silent.AwaitConnection();  // the request is on the wire and nobody will ever answer it
+  cancellation.Cancel();
+  caller.join();
+  EXPECT_EQ(result, (UpdateCheckResult{UpdateCheckOutcome::Failed, std::nullopt, std::nullopt,
+                                       "更新の確認に失敗しました: The operation was cancelled.", false}));
+  EXPECT_TRUE(reports.Tags.empty());
+}
+
+TEST(UpdateCheckService, AnAlreadyCancelledCheckSendsNothing) {
+  Reports reports;
+  LocalHttpServer server({.Body = R"({"latest":"2.1.0"})"});
+  const UpdateCheckService service(
+      {.ManifestUrl = server.Url("/latest.json"), .RunningVersion = "2.0.0", .Report = reports.Function()});
+  Core::Common::CancellationSource cancellation;
+  cancellation.Cancel();
+  const auto result = service.CheckAsync(cancellation.Token());
+  EXPECT_EQ(result.Outcome, UpdateCheckOutcome::Failed);
+  EXPECT_EQ(result.Error, "更新の確認に失敗しました: The operation was cancelled.");
+  EXPECT_EQ(server.Requests(), 0);
 }
 
 TEST(UpdateCheckService, AnHttpsServerWithAnUnvouchedCertificateIsRefused) {

@@ -49,9 +49,18 @@ LocalHttpServer LocalHttpServer::Silent() {
 }
 
 LocalHttpServer::LocalHttpServer(LocalHttpServer&& other) noexcept
-    : socket_(other.socket_), port_(other.port_), requests_(other.requests_), stop_(other.stop_) {
+    : socket_(other.socket_), held_(other.held_), port_(other.port_), requests_(other.requests_), stop_(other.stop_) {
   // Only a silent server (no serving thread) is ever moved.
   other.socket_ = -1;
+  other.held_ = -1;
+}
+
+void LocalHttpServer::AwaitConnection() {
+  // The bound only keeps a broken client from hanging the test run.
+  pollfd ready{socket_, POLLIN, 0};
+  if (::poll(&ready, 1, 60000) <= 0) throw std::runtime_error("no client connected to the silent server");
+  held_ = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (held_ < 0) throw std::runtime_error("accept failed");
 }
 
 void LocalHttpServer::Listen() {
@@ -98,6 +107,7 @@ void LocalHttpServer::Serve(Reply reply) {
 LocalHttpServer::~LocalHttpServer() {
   stop_->store(true);
   if (thread_.joinable()) thread_.join();
+  if (held_ >= 0) ::close(held_);
   if (socket_ >= 0) ::close(socket_);
 }
 

@@ -53,6 +53,9 @@ class LocalHttpServer {
 
   std::string Url(std::string_view path) const;
   int Requests() const { return requests_->load(); }
+  // A silent server's: blocks until a client has connected, then holds that
+  // connection open, still never reading or answering it.
+  void AwaitConnection();
 
  private:
   LocalHttpServer() = default;
@@ -60,6 +63,7 @@ class LocalHttpServer {
   void Serve(Reply reply);
 
   int socket_ = -1;
+  int held_ = -1;
   int port_ = 0;
   std::shared_ptr<std::atomic<int>> requests_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
