@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Mcp/ToolRegistry.h"
 
 namespace Ruvex::Mcp::Testing {
@@ -39,6 +40,15 @@ const Json& SchemaOf(std::string_view tool) {
   const auto found = schemas.find(tool);
   if (found == schemas.end()) throw std::invalid_argument(std::string(tool));
   return found->second;
+}
+
+std::string RefusalOf(const std::function<void()>& call, std::string_view answered) {
+  try {
+    call();
+  } catch (const Core::Common::UserSideException& refusal) {
+    return refusal.what();
+  }
+  return std::string(answered);
 }
 
 }  // namespace Ruvex::Mcp::Testing

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers of the MCP server tests: a private temporary folder, a message read
-// the way the server reads it, and the registry's own tool schemas.
+// the way the server reads it, the registry's own tool schemas, and the text
+// of a refusal.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,9 @@ ParsedMessage Parse(std::string_view text);
 
 // The generated input schema of the registry's tool of that name.
 const Json& SchemaOf(std::string_view tool);
+
+// The message of the user-side refusal `call` ends in, or `answered` when it
+// ends without one.
+std::string RefusalOf(const std::function<void()>& call, std::string_view answered = "(answered)");
 
 }  // namespace Ruvex::Mcp::Testing

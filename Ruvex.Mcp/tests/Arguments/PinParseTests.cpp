@@ -9,6 +9,7 @@
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Mcp/Arguments/PinParse.h"
+#include "Ruvex.Mcp/tests/McpTestSupport.h"
 
 namespace Ruvex::Mcp {
 namespace {
@@ -16,14 +17,7 @@ namespace {
 using Tools::ColumnPinInput;
 using Tools::RowPinInput;
 
-std::string PinRefusalOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Core::Common::UserSideException& refusal) {
-    return refusal.what();
-  }
-  return "(accepted)";
-}
+std::string PinRefusalOf(const std::function<void()>& call) { return Testing::RefusalOf(call, "(accepted)"); }
 
 TEST(PinParse, IndexesAreZeroBased) {
   EXPECT_EQ(PinParse::RowIndex(1, "p"), 0);

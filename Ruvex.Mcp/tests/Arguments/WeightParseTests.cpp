@@ -12,6 +12,7 @@
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Mcp/Arguments/WeightParse.h"
+#include "Ruvex.Mcp/tests/McpTestSupport.h"
 
 namespace Ruvex::Mcp {
 namespace {
@@ -23,14 +24,7 @@ using Results::TextMap;
 using Tools::SheetWeightsInput;
 using Factors = std::map<int, double>;
 
-std::string WeightRefusalOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Core::Common::UserSideException& refusal) {
-    return refusal.what();
-  }
-  return "(accepted)";
-}
+std::string WeightRefusalOf(const std::function<void()>& call) { return Testing::RefusalOf(call, "(accepted)"); }
 
 // A compared sheet with these used extents: rows A, rows B, columns A, columns B.
 UseCase::SheetSnapshot SheetOf(int rowsA, int rowsB, int columnsA, int columnsB, std::string state = "changed") {

@@ -13,6 +13,7 @@
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
+#include "Ruvex.Mcp/tests/McpTestSupport.h"
 
 namespace Ruvex::Mcp::Results {
 namespace {
@@ -72,14 +73,7 @@ Paths PathsOf(const RowsResult& result) {
   return paths;
 }
 
-std::string RefusalOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Core::Common::UserSideException& refusal) {
-    return refusal.what();
-  }
-  return "(answered)";
-}
+using Testing::RefusalOf;
 
 TEST(SessionRows, ResolveAcceptsEverySpellingOfARow) {
   const auto rows = FolderRows();

@@ -31,14 +31,7 @@ using UseCase::ComparisonKind;
 
 std::string Fixture(const std::string& relative) { return (fs::path(RUVEX_FIXTURES_DIR) / relative).string(); }
 
-std::string RefusalOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Core::Common::UserSideException& refusal) {
-    return refusal.what();
-  }
-  return "(answered)";
-}
+using Testing::RefusalOf;
 
 class SessionStoreTest : public ::testing::Test {
  protected:
