@@ -79,7 +79,8 @@ std::vector<PowerQuery> ReadPackagePowerQueries(const std::string& path, const P
     try {
       const auto reader = archive->Open(*entry, OoxmlParts::LoadLimit);
       if (auto queries = PowerQuerySource::TryRead(*reader)) return std::move(*queries);
-    } catch (Formats::XmlParseException& e) {
+    } catch (Formats::MalformedDataException& e) {
+      // Damaged data inside the item (its own zip) is a malformed part too.
       OoxmlParts::NoteMalformedPart(e, name);
       throw;
     }
