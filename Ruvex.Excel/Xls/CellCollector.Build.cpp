@@ -1,6 +1,6 @@
 // The end of a legacy read: formulas rendered against the link table, then
 // each wanted worksheet and chart sheet assembled as the package reader
-// assembles its sheets.
+// assembles its sheets, with the objects and charts of its drawing data.
 #include <map>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
@@ -10,6 +10,7 @@
 #include "Ruvex.Excel/Formula/R1C1Normalizer.h"
 #include "Ruvex.Excel/Ooxml/CommentsAndHyperlinks.h"
 #include "Ruvex.Excel/Xls/CellCollector.h"
+#include "Ruvex.Excel/Xls/Charts/XlsChartParser.h"
 #include "Ruvex.Excel/Xls/Formula/XlsFormulaRenderer.h"
 #include "Ruvex.Excel/Xls/StubWorkbookCollector.h"
 
@@ -105,7 +106,7 @@ void CellCollector::ResolveFormulas() {
   }
 }
 
-CellCollector::SheetPtr CellCollector::BuildWorksheet(int index) {
+CellCollector::SheetPtr CellCollector::BuildWorksheet(int index, const XlsSheetDrawing& drawing) {
   SheetData& data = sheets_[static_cast<std::size_t>(index)];
   CellTable& table = data.Contents;
   // Formula cells without a stored result keep their formula.
@@ -118,6 +119,7 @@ CellCollector::SheetPtr CellCollector::BuildWorksheet(int index) {
       c = Cell(c.Row(), c.Column(), std::string(c.Content()), std::nullopt, formula, c.Strikes());
     }
   }
+  Core::Model::Sheet::ObjectList objects = TryReadObjects(index, drawing);
   struct Link {
     std::string Target;
     std::optional<std::string> Tooltip;
@@ -158,20 +160,122 @@ CellCollector::SheetPtr CellCollector::BuildWorksheet(int index) {
     cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt, link.Target,
                        link.Tooltip);
   }
-  // Objects and charts of legacy sheets are read by the drawing reader; none yet.
-  auto sheet = std::make_shared<Sheet>(sheetNames_[static_cast<std::size_t>(index)], std::move(cells),
-                                       std::make_shared<const std::vector<Core::Model::SheetObject>>());
-  sheet->SetCharts(std::make_shared<const std::vector<Core::Model::SheetChart>>());
+  Core::Model::Sheet::ChartList charts = TryReadCharts(index, drawing, false);
+  const bool objectsUnreadable = !objects;
+  auto sheet =
+      std::make_shared<Sheet>(sheetNames_[static_cast<std::size_t>(index)], std::move(cells), std::move(objects));
+  sheet->SetObjectsUnreadable(objectsUnreadable);
+  sheet->SetChartsUnreadable(!charts);
+  sheet->SetCharts(std::move(charts));
   sheet->SetUncachedFormulaCells(std::move(data.Uncached));
   return sheet;
 }
 
-std::vector<CellCollector::SheetPtr> CellCollector::BuildSheets() {
+CellCollector::SheetPtr CellCollector::BuildChartSheet(int index, const XlsSheetDrawing& drawing) {
+  Core::Model::Sheet::ChartList charts = TryReadCharts(index, drawing, true);
+  auto sheet = std::make_shared<Sheet>(sheetNames_[static_cast<std::size_t>(index)], std::vector<Cell>{},
+                                       std::make_shared<const std::vector<Core::Model::SheetObject>>());
+  sheet->SetKind(Core::Model::SheetKind::ChartSheet);
+  sheet->SetChartsUnreadable(!charts);
+  sheet->SetCharts(std::move(charts));
+  return sheet;
+}
+
+namespace {
+
+// Shapes inside a chart have no cell anchor.
+std::vector<Core::Model::SheetObject> ChartShapes(const XlsSheetDrawing& drawing,
+                                                  const XlsObjectParser::TextOf& textOf) {
+  std::vector<Core::Model::SheetObject> shapes;
+  if (drawing.EscherBytes().empty()) return shapes;
+  for (auto& parsed : XlsObjectParser::Parse(drawing.EscherBytes(), drawing.ObjOrder, textOf, nullptr)) {
+    const Core::Model::SheetObject& o = parsed.Object;
+    shapes.emplace_back(o.Kind(), 0, 0, o.Text(), o.Geometry(), o.Width(), o.Height(), o.Name(), o.Strikes());
+  }
+  return shapes;
+}
+
+}  // namespace
+
+Core::Model::Sheet::ObjectList CellCollector::TryReadObjects(int index, const XlsSheetDrawing& drawing) {
+  try {
+    auto objects = std::make_shared<std::vector<Core::Model::SheetObject>>();
+    const XlsObjectParser::TextOf textOf = [&](int id) -> std::optional<ObjectText> {
+      auto it = sheetTexts_.find({index, id});
+      if (it == sheetTexts_.end()) return std::nullopt;
+      return it->second;
+    };
+    for (auto& parsed : XlsObjectParser::Parse(drawing.EscherBytes(), drawing.ObjOrder, textOf, nullptr)) {
+      objects->push_back(std::move(parsed.Object));
+    }
+    return objects;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ReadObjects");
+    return nullptr;
+  }
+}
+
+const XlsLinkTable& CellCollector::ChartStub() {
+  if (!chartStubFetched_) {
+    chartStubFetched_ = true;
+    try {
+      if (stub_) chartStub_ = stub_->GetStubWorkbook();
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+    }
+  }
+  if (!chartStub_) throw XlsFormulaException("数式復元用の stub を組めません。");
+  return *chartStub_;
+}
+
+Core::Model::Sheet::ChartList CellCollector::TryReadCharts(int index, const XlsSheetDrawing& drawing, bool chartSheet) {
+  try {
+    auto charts = std::make_shared<std::vector<Core::Model::SheetChart>>();
+    if (drawing.Charts.empty()) return charts;
+    const XlsLinkTable& stub = ChartStub();
+    std::vector<XlsObjectParser::ChartAnchor> anchors;
+    if (!chartSheet) anchors = XlsObjectParser::ParseChartAnchors(drawing.EscherBytes(), drawing.ObjOrder);
+    const XlsChartParser::FormulaText formulaText = [&](const std::vector<Ptg>& tokens) {
+      return XlsFormulaRenderer::ToFormulaString(stub, tokens);
+    };
+    for (std::size_t k = 0; k < drawing.Charts.size(); ++k) {
+      XlsChartParser::ChartPlace place;
+      if (k < anchors.size()) place = {anchors[k].Row, anchors[k].Column, anchors[k].Name};
+      std::vector<Core::Model::SheetObject> shapes;
+      if (chartSheet) {
+        shapes = ChartShapes(drawing, [&](int id) -> std::optional<ObjectText> {
+          auto it = sheetTexts_.find({index, id});
+          if (it == sheetTexts_.end()) return std::nullopt;
+          return it->second;
+        });
+      } else if (k < drawing.ChartDrawings.size()) {
+        const int chart = static_cast<int>(k);
+        shapes = ChartShapes(drawing.ChartDrawings[k], [&](int id) -> std::optional<ObjectText> {
+          auto it = chartTexts_.find({index, chart, id});
+          if (it == chartTexts_.end()) return std::nullopt;
+          return it->second;
+        });
+      }
+      charts->push_back(XlsChartParser::Parse(drawing.Charts[k], place, formulaText, std::move(shapes)));
+    }
+    return charts;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ReadCharts");
+    return nullptr;
+  }
+}
+
+std::vector<CellCollector::SheetPtr> CellCollector::BuildSheets(const std::vector<XlsSheetDrawing>& drawings) {
   for (const NoteEntry& n : notes_) {
     if (n.Sheet >= static_cast<int>(sheets_.size())) continue;
     auto it = sheetTexts_.find({n.Sheet, n.ObjectId});
     if (it != sheetTexts_.end()) {
-      sheets_[static_cast<std::size_t>(n.Sheet)].Comments.Set(PositionKey(n.Row, n.Column), it->second);
+      sheets_[static_cast<std::size_t>(n.Sheet)].Comments.Set(PositionKey(n.Row, n.Column), it->second.first);
     }
   }
   if (readFormulas_) ResolveFormulas();
@@ -179,15 +283,9 @@ std::vector<CellCollector::SheetPtr> CellCollector::BuildSheets() {
   std::vector<SheetPtr> out;
   for (int i = 0; i < static_cast<int>(sheets_.size()); ++i) {
     if (!tracker_.IsTargetAt(i) || !IsWantedSubstream(i)) continue;
-    if (tracker_.IsChartAt(i)) {
-      auto sheet = std::make_shared<Sheet>(sheetNames_[static_cast<std::size_t>(i)], std::vector<Cell>{},
-                                           std::make_shared<const std::vector<Core::Model::SheetObject>>());
-      sheet->SetKind(Core::Model::SheetKind::ChartSheet);
-      sheet->SetCharts(std::make_shared<const std::vector<Core::Model::SheetChart>>());
-      out.push_back(std::move(sheet));
-      continue;
-    }
-    out.push_back(BuildWorksheet(i));
+    const XlsSheetDrawing& drawing =
+        i < static_cast<int>(drawings.size()) ? drawings[static_cast<std::size_t>(i)] : XlsSheetDrawing::Empty();
+    out.push_back(tracker_.IsChartAt(i) ? BuildChartSheet(i, drawing) : BuildWorksheet(i, drawing));
   }
   return out;
 }

@@ -176,13 +176,20 @@ void CellCollector::OnLabelSst(const BiffRecord& record) {
 }
 
 void CellCollector::OnObj(const BiffRecord& record) {
-  if (!tracker_.AtSheetTopLevel()) return;
-  pendingObject_.reset();
+  const bool sheetLevel = tracker_.AtSheetTopLevel();
+  const bool chartLevel = tracker_.AtEmbeddedChartTopLevel();
+  if (!sheetLevel && !chartLevel) return;
+  (sheetLevel ? pendingObject_.reset() : pendingChartObject_.reset());
   const std::string_view b = record.Body;
   for (std::size_t p = 0; p + 4 <= b.size();) {
     const std::uint16_t ft = LoadU16(b, p), cb = LoadU16(b, p + 2);
     if (ft == 0x0015 && p + 8 <= b.size()) {
-      pendingObject_ = std::make_pair(tracker_.SheetIndex(), static_cast<int>(LoadU16(b, p + 6)));
+      const int id = LoadU16(b, p + 6);
+      if (sheetLevel) {
+        pendingObject_ = std::make_pair(tracker_.SheetIndex(), id);
+      } else {
+        pendingChartObject_ = std::make_tuple(tracker_.SheetIndex(), tracker_.EmbeddedChartIndex(), id);
+      }
       return;
     }
     if (ft == 0x0000) return;
@@ -191,7 +198,9 @@ void CellCollector::OnObj(const BiffRecord& record) {
 }
 
 void CellCollector::OnTxo(const BiffRecord& record) {
-  if (!tracker_.AtSheetTopLevel() || !pendingObject_) return;
+  const bool sheetLevel = tracker_.AtSheetTopLevel() && pendingObject_;
+  const bool chartLevel = tracker_.AtEmbeddedChartTopLevel() && pendingChartObject_;
+  if (!sheetLevel && !chartLevel) return;
   BiffFragments in(record);
   in.Skip(10);
   const std::uint16_t count = in.U16();
@@ -212,9 +221,14 @@ void CellCollector::OnTxo(const BiffRecord& record) {
     }
   }
   std::string text = Core::Text::FromUtf16(units);
-  (void)TxoStrike(runs, text);  // comments compare without their text's strikes
-  sheetTexts_[*pendingObject_] = std::move(text);
-  pendingObject_.reset();
+  std::optional<std::string> strike = TxoStrike(runs, text);
+  if (sheetLevel) {
+    sheetTexts_[*pendingObject_] = {std::move(text), std::move(strike)};
+    pendingObject_.reset();
+  } else {
+    chartTexts_[*pendingChartObject_] = {std::move(text), std::move(strike)};
+    pendingChartObject_.reset();
+  }
 }
 
 void CellCollector::OnHyperlink(const BiffRecord& record) {
@@ -268,6 +282,7 @@ bool CellCollector::ProcessRecord(const BiffRecord& input) {
       break;
     case Sid::RepairedObj:
       if (tracker_.AtSheetTopLevel()) pendingObject_.reset();
+      if (tracker_.AtEmbeddedChartTopLevel()) pendingChartObject_.reset();
       break;
     case Sid::WsBool:
       tracker_.OnWsBool(b);

@@ -6,7 +6,9 @@
 // formulas resolved for each cell), comments from notes and their text boxes,
 // hyperlinks with tooltips, and the formula cells without a saved result.
 // Values are gathered while the records stream past; formulas are rendered
-// once the stream has ended, against the link table of the globals.
+// once the stream has ended, against the link table of the globals. Drawing
+// objects and charts come from the drawing data scanned on its own
+// (XlsSheetDrawing), paired with the text boxes gathered here.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,9 @@
 #include "Ruvex.Core/Model/Sheet.h"
 #include "Ruvex.Excel/Ooxml/CellTable.h"
 #include "Ruvex.Excel/Ooxml/PositionMap.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsObjectParser.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsSheetDrawing.h"
+#include "Ruvex.Excel/Xls/Formula/XlsLinkTable.h"
 #include "Ruvex.Excel/Xls/Records/SubstreamTracker.h"
 #include "Ruvex.Excel/Xls/Records/XlsHyperlink.h"
 #include "Ruvex.Excel/Xls/Records/XlsSharedStrings.h"
@@ -48,7 +53,8 @@ class CellCollector final : public XlsRecordListener {
   std::vector<std::string> TargetSheetNames() const;
   bool Uses1904() const noexcept { return date1904_; }
 
-  std::vector<SheetPtr> BuildSheets();
+  // drawings: one per sheet substream (a shorter list stands for no drawings).
+  std::vector<SheetPtr> BuildSheets(const std::vector<XlsSheetDrawing>& drawings);
 
  private:
   struct SheetData {
@@ -96,7 +102,11 @@ class CellCollector final : public XlsRecordListener {
   void ResolveFormulas();
   std::optional<std::string> ResolveExp(const class XlsLinkTable& stub, const KeptFormula& f, int r, int c);
   std::optional<std::string> DataTableText(const KeptFormula& f, int r, int c);
-  SheetPtr BuildWorksheet(int index);
+  SheetPtr BuildWorksheet(int index, const XlsSheetDrawing& drawing);
+  SheetPtr BuildChartSheet(int index, const XlsSheetDrawing& drawing);
+  Core::Model::Sheet::ObjectList TryReadObjects(int index, const XlsSheetDrawing& drawing);
+  Core::Model::Sheet::ChartList TryReadCharts(int index, const XlsSheetDrawing& drawing, bool chartSheet);
+  const XlsLinkTable& ChartStub();
 
   std::string path_;
   bool readFormulas_;
@@ -121,7 +131,11 @@ class CellCollector final : public XlsRecordListener {
   };
   std::vector<NoteEntry> notes_;
   std::vector<LinkEntry> links_, tooltips_;
-  std::map<std::pair<int, int>, std::string> sheetTexts_;
+  using ObjectText = XlsObjectParser::ObjectText;
+  std::map<std::pair<int, int>, ObjectText> sheetTexts_;        // (sheet, object id)
+  std::map<std::tuple<int, int, int>, ObjectText> chartTexts_;  // (sheet, embedded chart, object id)
+  std::optional<XlsLinkTable> chartStub_;
+  bool chartStubFetched_ = false;
 
   // A FORMULA whose string result follows in a STRING record.
   struct PendingString {
@@ -129,7 +143,8 @@ class CellCollector final : public XlsRecordListener {
     std::uint16_t Xf;
   };
   std::optional<PendingString> pendingFormula_;
-  std::optional<std::pair<int, int>> pendingObject_;  // (sheet, object id)
+  std::optional<std::pair<int, int>> pendingObject_;             // (sheet, object id)
+  std::optional<std::tuple<int, int, int>> pendingChartObject_;  // (sheet, embedded chart, object id)
 };
 
 }  // namespace Ruvex::Excel::Xls

@@ -29,8 +29,7 @@ using namespace Xls;
 
 namespace {
 
-std::string ReadWorkbookStream(LegacyXlsFile& file) {
-  const Formats::CompoundFile& plain = file.Plain();
+std::string ReadWorkbookStream(const Formats::CompoundFile& plain) {
   const Formats::CfbEntry* stream = plain.Find(plain.Root(), "Workbook");
   if (!stream) stream = plain.Find(plain.Root(), "Book");
   if (!stream) throw Formats::CompoundFileException("the compound file holds no workbook stream");
@@ -255,7 +254,7 @@ void XlsReader::DiagnosingContainer(const std::string& path, const std::function
 
 void XlsReader::Process(LegacyXlsFile& file, const std::function<void(std::string_view)>& pass) {
   DiagnosingContainer(file.Path(), [&] {
-    std::string stream = ReadWorkbookStream(file);
+    std::string stream = ReadWorkbookStream(file.Plain());
     try {
       pass(stream);
       return;
@@ -298,7 +297,9 @@ CellRead ReadCells(LegacyXlsFile& file, bool readFormulas, const XlsReader::Targ
     BiffRecordReader::Filter filter;
     if (targets) filter = [&collector](std::uint16_t sid) { return collector.Keep(sid); };
     XlsReader::Pump(file.Path(), stream, stub, filter);
-    read.Sheets = collector.BuildSheets();
+    XlsDrawingScanner::Filter wanted;
+    if (targets) wanted = [&collector](int index) { return collector.IsWantedSubstream(index); };
+    read.Sheets = collector.BuildSheets(XlsReader::ReadSheetEscherData(file, wanted));
     read.Targets = collector.TargetSheetNames();
     read.Uses1904 = collector.Uses1904();
   });
@@ -332,6 +333,19 @@ std::vector<DefinedName> XlsReader::ReadDefinedNames(LegacyXlsFile& file, std::v
     names = collector.Build(scopeNotes);
   });
   return names;
+}
+
+std::vector<XlsSheetDrawing> XlsReader::ReadSheetEscherData(LegacyXlsFile& file,
+                                                            const XlsDrawingScanner::Filter& filter) {
+  std::vector<XlsSheetDrawing> drawings;
+  DiagnosingContainer(file.Path(), [&] { drawings = ReadSheetEscherDataCore(file.Plain(), filter); });
+  return drawings;
+}
+
+std::vector<XlsSheetDrawing> XlsReader::ReadSheetEscherDataCore(const Formats::CompoundFile& file,
+                                                                const XlsDrawingScanner::Filter& filter) {
+  const std::string stream = ReadWorkbookStream(file);
+  return XlsDrawingScanner::ScanSheetDrawings(stream, filter);
 }
 
 std::vector<Core::Model::VbaModule> XlsReader::ReadVbaModules(LegacyXlsFile& file) {

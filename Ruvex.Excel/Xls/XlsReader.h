@@ -20,6 +20,7 @@
 #include "Ruvex.Core/Model/Sheet.h"
 #include "Ruvex.Core/Model/SheetKind.h"
 #include "Ruvex.Core/Model/VbaModule.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsDrawingScanner.h"
 #include "Ruvex.Excel/Xls/LegacyXlsFile.h"
 #include "Ruvex.Excel/Xls/Records/BiffRecordReader.h"
 #include "Ruvex.Excel/Xls/XlsRecordListener.h"
@@ -44,6 +45,13 @@ class XlsReader {
   static std::vector<Core::Model::VbaModule> ReadVbaModules(LegacyXlsFile& file);
   static std::vector<Core::Model::PowerQuery> ReadPowerQueries(LegacyXlsFile& file);
   static std::vector<Core::Model::PowerQuery> ReadPowerQueriesCore(const Formats::CompoundFile& file);
+
+  // The drawing data of every sheet substream, in sheet-index order, read by
+  // a walk of its own over the workbook stream; filter: sheet index → wanted.
+  static std::vector<Xls::XlsSheetDrawing> ReadSheetEscherData(LegacyXlsFile& file,
+                                                               const Xls::XlsDrawingScanner::Filter& filter);
+  static std::vector<Xls::XlsSheetDrawing> ReadSheetEscherDataCore(const Formats::CompoundFile& file,
+                                                                   const Xls::XlsDrawingScanner::Filter& filter);
 
   // The records the sheet list needs.
   static bool IsSheetListRecord(std::uint16_t sid) noexcept;
