@@ -1,8 +1,11 @@
 // libFuzzer target over the legacy record pipeline: any bytes, taken as the
 // workbook stream of a compound file (or as a whole compound file when they
-// start with its signature), read for sheets with formulas, the sheet list and
-// the defined names, must end in results or a workbook error, never a crash,
-// a hang or a leak.
+// start with its signature), read for sheets with formulas, objects and charts,
+// the sheet list and the defined names, must end in results or a workbook
+// error, never a crash, a hang or a leak.
+// Bytes that start with "escher\n" are one sheet's drawing bytes instead: they
+// must serialise back unchanged from their records and parse into objects, or
+// be refused as damaged drawing data.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,10 +17,40 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/CompoundFile.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsObjectParser.h"
+#include "Ruvex.Excel/Xls/Escher/EscherRecord.h"
 #include "Ruvex.Excel/tests/Formats/CfbTestBuilder.h"
+
+namespace {
+
+constexpr std::string_view kEscherMode = "escher\n";
+
+void FuzzDrawing(const std::string& escher) {
+  using namespace Ruvex::Excel::Xls;
+  try {
+    if (Escher::EscherStream::Parse(escher).Serialize() != escher) __builtin_trap();
+    // OBJ records of every object type, one fewer than a busy drawing has shapes.
+    std::vector<XlsSheetDrawing::ObjEntry> order;
+    for (std::uint16_t i = 0; i < 31; ++i) order.emplace_back(i, static_cast<std::uint16_t>(i + 1));
+    const XlsObjectParser::TextOf text = [](int id) -> std::optional<XlsObjectParser::ObjectText> {
+      if (id % 2) return std::nullopt;
+      return XlsObjectParser::ObjectText{"\nstruck text\n", std::string("0-3,5-40")};
+    };
+    std::vector<XlsObjectParser::ChartAnchor> anchors;
+    (void)XlsObjectParser::Parse(escher, order, text, &anchors);
+  } catch (const Escher::EscherFormatException&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.starts_with(kEscherMode)) {
+    FuzzDrawing(bytes.substr(kEscherMode.size()));
+    return 0;
+  }
   if (!Ruvex::Excel::Formats::CompoundFile::StartsWithSignature(bytes)) {
     bytes = Ruvex::Excel::Formats::Testing::BuildCfb({{"Workbook", bytes}}).Bytes;
   }

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets from the reader's fixtures.
 
-corpus/ExcelReader and corpus/XlsRecord hold workbook files as they are.
+corpus/ExcelReader and corpus/XlsRecord hold workbook files as they are;
+corpus/XlsRecord also holds the workbook streams of the legacy workbooks with
+drawings and charts (<name>.workbook), which the target takes as they are, and
+their sheets' drawing bytes after "escher\\n" (<name>.<sheet>.escher).
 corpus/PackageParts and
 corpus/Paint hold packages part by part (each part its name, a line feed and
 its bytes; parts separated by PackageParts::Separator of fuzz/FuzzInput.h), so
@@ -11,7 +14,10 @@ VBA storage) go to PackageParts as they are. The regression corpora
 """
 import pathlib
 import shutil
+import struct
 import zipfile
+
+import olefile
 
 here = pathlib.Path(__file__).resolve().parent
 fixtures = here.parent / "Ruvex.Excel" / "tests" / "fixtures"
@@ -24,8 +30,36 @@ files = {
                      "powerquery.xlsx", "charts_openpyxl.xlsx", "drawing_libreoffice.xlsx", "legacy.xls",
                      "vba_legacy_storage.cfb"],
     "Paint": ["paint_pair_a.xlsx", "paint_book.xlsm", "charts_openpyxl.xlsx", "drawing_libreoffice.xlsx"],
-    "XlsRecord": ["legacy.xls", "legacy_twin.xls", "legacy_xlwt.xls", "legacy_external.xls"],
+    "XlsRecord": ["legacy.xls", "legacy_twin.xls", "legacy_xlwt.xls", "legacy_external.xls", "legacy_drawing.xls",
+                  "legacy_charts.xls"],
 }
+drawing_books = ["legacy_drawing.xls", "legacy_charts.xls"]
+
+
+def workbook_stream(path):
+    with olefile.OleFileIO(str(path)) as ole:
+        return ole.openstream("Workbook").read()
+
+
+def sheet_drawings(stream):
+    """The drawing bytes of each sheet substream: its drawing records and the
+    CONTINUE records right after them, at the sheet's top level."""
+    drawings, depth, pos, last = [], 0, 0, None
+    while pos + 4 <= len(stream):
+        sid, length = struct.unpack_from("<HH", stream, pos)
+        body = stream[pos + 4:pos + 4 + length]
+        pos += 4 + length
+        if sid == 0x0809:
+            depth += 1
+            if depth == 1:
+                drawings.append(b"")
+        elif sid == 0x000A:
+            depth -= 1
+        elif depth == 1 and drawings and (sid == 0x00EC or (sid == 0x003C and last == 0x00EC)):
+            drawings[-1] += body
+            sid = 0x00EC
+        last = sid
+    return [d for d in drawings if d]
 
 
 def parts_of(path):
@@ -43,6 +77,12 @@ for target, names in files.items():
             shutil.copyfile(source, folder / name)
         else:
             (folder / (name + ".parts")).write_bytes(parts_of(source))
+    if target == "XlsRecord":
+        for name in drawing_books:
+            stream = workbook_stream(fixtures / name)
+            (folder / (name[:-4] + ".workbook")).write_bytes(stream)
+            for i, drawing in enumerate(sheet_drawings(stream)):
+                (folder / ("%s.%d.escher" % (name[:-4], i))).write_bytes(b"escher\n" + drawing)
     regressions = here / "regressions" / target
     regressions.mkdir(parents=True, exist_ok=True)
     if not any(regressions.iterdir()):
