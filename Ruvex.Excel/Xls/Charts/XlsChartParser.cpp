@@ -161,7 +161,8 @@ class ChartWalk {
       case ChartSid::Series: {
         SeriesBuilder s;
         s.Index = static_cast<int>(builders_.size());
-        s.Auxiliary = s.Index < static_cast<int>(slots_.size()) && slots_[static_cast<std::size_t>(s.Index)].IsAuxiliary();
+        s.Auxiliary =
+            s.Index < static_cast<int>(slots_.size()) && slots_[static_cast<std::size_t>(s.Index)].IsAuxiliary();
         builders_.push_back(std::move(s));
         series_ = static_cast<int>(builders_.size()) - 1;
         break;
@@ -327,7 +328,8 @@ std::vector<XlsChartParser::XlsSeriesSlot> XlsChartParser::ClassifySeries(const 
     }
     const long long target = static_cast<long long>(*parents[i]) - 1;
     int parent = -1;
-    if (target >= 0 && target < static_cast<long long>(parents.size())) parent = position[static_cast<std::size_t>(target)];
+    if (target >= 0 && target < static_cast<long long>(parents.size()))
+      parent = position[static_cast<std::size_t>(target)];
     slots.push_back({-1, parent, std::nullopt});
   }
   return slots;

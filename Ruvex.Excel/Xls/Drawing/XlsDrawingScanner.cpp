@@ -16,8 +16,7 @@ namespace {
 constexpr std::uint16_t kMsoDrawing = 0x00EC;
 
 bool IsSheetBofType(std::uint16_t type) {
-  return type == BofType::Module || type == BofType::Worksheet || type == BofType::Chart ||
-         type == BofType::MacroSheet;
+  return type == BofType::Module || type == BofType::Worksheet || type == BofType::Chart || type == BofType::MacroSheet;
 }
 
 }  // namespace
@@ -69,7 +68,8 @@ XlsSheetDrawing XlsDrawingScanner::DrawingCollector::Build(std::vector<std::vect
 }
 
 XlsSheetDrawing XlsDrawingScanner::DrawingInChart(const std::vector<XlsChartRecord>& records) {
-  const int k = XlsChartLayout::IndexOfChartRecord(records, [](const XlsChartRecord& r) { return r.Sid; }, 0, -1);
+  const int k = XlsChartLayout::IndexOfChartRecord(
+      records, [](const XlsChartRecord& r) { return r.Sid; }, 0, -1);
   const std::size_t end = k < 0 ? records.size() : static_cast<std::size_t>(k);
   DrawingCollector collector;
   for (std::size_t i = 0; i < end; ++i) {

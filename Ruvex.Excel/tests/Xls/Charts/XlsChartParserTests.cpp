@@ -28,7 +28,8 @@ XlsChartRecord Ai(int id, int type, const std::string& tokens = "") {
                              U16(static_cast<std::uint16_t>(tokens.size())) + tokens);
 }
 XlsChartRecord SeriesText(const std::string& latin1) {
-  return R(ChartSid::SeriesText, U16(0) + std::string(1, static_cast<char>(latin1.size())) + std::string(1, '\0') + latin1);
+  return R(ChartSid::SeriesText,
+           U16(0) + std::string(1, static_cast<char>(latin1.size())) + std::string(1, '\0') + latin1);
 }
 XlsChartRecord Text() { return R(ChartSid::Text, std::string(32, '\0')); }
 XlsChartRecord ObjectLink(int type, int series = 0, int point = 0) {
@@ -51,7 +52,8 @@ std::vector<XlsChartParser::RawRecord> Raw(const std::vector<XlsChartRecord>& re
 std::string Formula(const std::vector<Ptg>& tokens) { return "Sheet1!R" + std::to_string(tokens.size()); }
 
 // A real series definition: SERIES with its block holding the AIs and DATAFORMAT.
-std::vector<XlsChartRecord> SeriesBlock(std::optional<std::uint16_t> iss, const std::vector<XlsChartRecord>& inside = {}) {
+std::vector<XlsChartRecord> SeriesBlock(std::optional<std::uint16_t> iss,
+                                        const std::vector<XlsChartRecord>& inside = {}) {
   std::vector<XlsChartRecord> out = {Series(), Begin()};
   out.insert(out.end(), inside.begin(), inside.end());
   if (iss) {
@@ -114,9 +116,7 @@ TEST(XlsChartParserTests, ClassificationMatchesAPlainSortOnRandomCharts) {
     }
     std::vector<int> sorted = real;
     std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
-      const auto key = [&](int i) {
-        return std::make_pair(numbers[static_cast<std::size_t>(i)].value_or(1 << 30), i);
-      };
+      const auto key = [&](int i) { return std::make_pair(numbers[static_cast<std::size_t>(i)].value_or(1 << 30), i); };
       return key(a) < key(b);
     });
     const auto slots = XlsChartParser::ClassifySeries(Raw(records));

@@ -66,8 +66,8 @@ TEST(XlsDrawingScannerTests, ChartSubstreamsAndTheirDrawings) {
   EXPECT_TRUE(drawings[1].EscherBytes().empty());
 
   // A chart sheet: its own records make its one chart, with no chart drawings.
-  const auto chartSheet = XlsDrawingScanner::ScanSheetDrawings(
-      Sheets({Rec(0x1002, std::string(16, '\0')) + Drawing("own")}, 0x0020), {});
+  const auto chartSheet =
+      XlsDrawingScanner::ScanSheetDrawings(Sheets({Rec(0x1002, std::string(16, '\0')) + Drawing("own")}, 0x0020), {});
   ASSERT_EQ(chartSheet[0].Charts.size(), 1u);
   EXPECT_EQ(chartSheet[0].Charts[0].size(), 2u);
   EXPECT_TRUE(chartSheet[0].ChartDrawings.empty());

@@ -5,61 +5,20 @@
 #include "Ruvex.Excel/Xls/Drawing/XlsObjectParser.h"
 #include "Ruvex.Excel/Xls/Escher/EscherRecord.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
-#include "Ruvex.Excel/tests/Xls/BiffTestBuilder.h"
+#include "Ruvex.Excel/tests/Xls/Escher/EscherTestBuilder.h"
 
 namespace Ruvex::Excel::Xls {
 namespace {
 
 using Core::Model::SheetObjectKind;
-using Xls::Testing::U16;
-using Xls::Testing::U32;
+using namespace Escher::Testing;
 namespace RecordType = Escher::RecordType;
-
-std::string Record(std::uint16_t type, const std::string& body, std::uint16_t instance = 0, std::uint16_t version = 0) {
-  return U16(static_cast<std::uint16_t>(version | (instance << 4))) + U16(type) +
-         U32(static_cast<std::uint32_t>(body.size())) + body;
-}
-std::string Box(std::uint16_t type, const std::string& children) { return Record(type, children, 0, 0xF); }
-std::string Fsp(int shapeType, std::uint32_t id) { return Record(RecordType::Fsp, U32(id) + U32(0x0A00), shapeType, 2); }
-std::string Anchor(std::uint16_t row, std::uint16_t column) {
-  return Record(RecordType::ClientAnchor, U16(2) + U16(column) + U16(0) + U16(row) + U16(0) + U16(column + 2) + U16(0) +
-                                              U16(row + 2) + U16(0));
-}
-std::string ClientData() { return Record(RecordType::ClientData, ""); }
-std::string Utf16(const std::string& ascii) {
-  std::string out;
-  for (char c : ascii) out += std::string{c, '\0'};
-  return out;
-}
-// A property table with the shape's name and, when given, an Office 2007 blob.
-std::string Fopt(const std::string& name, const std::string& blob = "") {
-  const std::string wz = Utf16(name) + std::string(2, '\0');
-  std::string entries = U16(0x8380) + U32(static_cast<std::uint32_t>(wz.size()));
-  std::string data = wz;
-  int count = 1;
-  if (!blob.empty()) {
-    entries += U16(0x83A9) + U32(static_cast<std::uint32_t>(blob.size()));
-    data += blob;
-    ++count;
-  }
-  return Record(RecordType::Fopt, entries + data, static_cast<std::uint16_t>(count), 3);
-}
-std::string Shape(int shapeType, std::uint32_t id, const std::string& extra) {
-  return Box(RecordType::SpContainer, Fsp(shapeType, id) + extra + ClientData());
-}
-// The drawing of a sheet: its group of everything with the patriarch shape first.
-std::string SheetDrawing(const std::string& shapes) {
-  const std::string patriarch = Box(RecordType::SpContainer, Record(RecordType::Fspgr, std::string(16, '\0'), 0, 1) +
-                                                                 Fsp(0, 1024));
-  return Box(RecordType::DgContainer, Record(RecordType::Dg, U32(3) + U32(1030), 1) +
-                                          Box(RecordType::SpgrContainer, patriarch + shapes));
-}
 
 std::string Describe(const XlsObjectParser::ParsedObject& p) {
   const auto& o = p.Object;
   return o.Address() + " " + Core::Model::ToString(o.Kind()) + "(" + o.Geometry().value_or("-") + ") '" +
-         o.Name().value_or("-") + "' [" + o.Text() + "] s=" + o.Strikes().value_or("-") + " id=" +
-         std::to_string(p.ShapeId);
+         o.Name().value_or("-") + "' [" + o.Text() + "] s=" + o.Strikes().value_or("-") +
+         " id=" + std::to_string(p.ShapeId);
 }
 
 std::vector<std::string> ParseAll(const std::string& escher, const std::vector<XlsSheetDrawing::ObjEntry>& order,
@@ -72,31 +31,32 @@ std::vector<std::string> ParseAll(const std::string& escher, const std::vector<X
 
 TEST(XlsObjectParserTests, GroupMembersTakeTheGroupsAnchor) {
   const std::string member = Record(RecordType::ChildAnchor, std::string(16, '\0'));
-  const std::string inner =
-      Box(RecordType::SpgrContainer, Box(RecordType::SpContainer, Record(RecordType::Fspgr, std::string(16, '\0'), 0, 1) +
-                                                                      Fsp(0, 1030) + Anchor(90, 9) + ClientData()) +
-                                         Shape(3, 1031, member));
-  const std::string group =
-      Box(RecordType::SpgrContainer, Box(RecordType::SpContainer, Record(RecordType::Fspgr, std::string(16, '\0'), 0, 1) +
-                                                                      Fsp(0, 1025) + Anchor(4, 2) + ClientData()) +
-                                         Shape(1, 1026, member) + Shape(1, 1027, member) + inner);
+  const std::string inner = Box(RecordType::SpgrContainer,
+                                Box(RecordType::SpContainer, Record(RecordType::Fspgr, std::string(16, '\0'), 0, 1) +
+                                                                 Fsp(0, 1030) + Anchor(90, 9) + ClientData()) +
+                                    Shape(3, 1031, member));
+  const std::string group = Box(RecordType::SpgrContainer,
+                                Box(RecordType::SpContainer, Record(RecordType::Fspgr, std::string(16, '\0'), 0, 1) +
+                                                                 Fsp(0, 1025) + Anchor(4, 2) + ClientData()) +
+                                    Shape(1, 1026, member) + Shape(1, 1027, member) + inner);
   const auto objects = ParseAll(SheetDrawing(group), {{0, 1}, {2, 2}, {2, 3}, {0, 4}, {3, 5}});
   EXPECT_EQ(objects, (std::vector<std::string>{"C5 Shape(rect) '-' [] s=- id=1026", "C5 Shape(rect) '-' [] s=- id=1027",
                                                "C5 Shape(ellipse) '-' [] s=- id=1031"}));
 }
 
 TEST(XlsObjectParserTests, ObjectTypesKindsTextsAndNames) {
-  const std::string shapes = Shape(1, 1025, Fopt("Box") + Anchor(2, 2)) +   // rectangle with text
-                             Shape(202, 1026, Anchor(0, 0)) +                 // comment
-                             Shape(201, 1027, Fopt("Chart 1") + Anchor(14, 3)) +  // chart
-                             Shape(201, 1028, Anchor(1, 1)) +                 // checkbox
-                             Shape(3, 1029, Anchor(40000, 255)) +             // ellipse far down
-                             Shape(24, 1030, Anchor(5, 5)) +                  // a type without preset
-                             Shape(75, 1031, Fopt("Dot") + Anchor(6, 6)) +    // picture
-                             Shape(202, 1032, Anchor(7, 7)) +                 // text box with struck text
+  const std::string shapes = Shape(1, 1025, Fopt("Box") + Anchor(2, 2)) +                 // rectangle with text
+                             Shape(202, 1026, Anchor(0, 0)) +                             // comment
+                             Shape(201, 1027, Fopt("Chart 1") + Anchor(14, 3)) +          // chart
+                             Shape(201, 1028, Anchor(1, 1)) +                             // checkbox
+                             Shape(3, 1029, Anchor(40000, 255)) +                         // ellipse far down
+                             Shape(24, 1030, Anchor(5, 5)) +                              // a type without preset
+                             Shape(75, 1031, Fopt("Dot") + Anchor(6, 6)) +                // picture
+                             Shape(202, 1032, Anchor(7, 7)) +                             // text box with struck text
                              Box(RecordType::SpContainer, Fsp(1, 1033) + Anchor(9, 9)) +  // no client data
-                             Shape(20, 1034, Anchor(8, 8));                   // past the OBJ records
-  const std::vector<XlsSheetDrawing::ObjEntry> order = {{2, 1}, {25, 2}, {5, 3}, {11, 4}, {3, 5}, {30, 6}, {8, 7}, {6, 8}};
+                             Shape(20, 1034, Anchor(8, 8));                               // past the OBJ records
+  const std::vector<XlsSheetDrawing::ObjEntry> order = {{2, 1}, {25, 2}, {5, 3}, {11, 4},
+                                                        {3, 5}, {30, 6}, {8, 7}, {6, 8}};
   const XlsObjectParser::TextOf texts = [](int id) -> std::optional<XlsObjectParser::ObjectText> {
     if (id == 1) return XlsObjectParser::ObjectText{"Hello\n", std::nullopt};
     if (id == 2) return XlsObjectParser::ObjectText{"a comment", std::nullopt};
@@ -104,12 +64,12 @@ TEST(XlsObjectParserTests, ObjectTypesKindsTextsAndNames) {
     return std::nullopt;
   };
   std::vector<XlsObjectParser::ChartAnchor> anchors;
-  EXPECT_EQ(ParseAll(SheetDrawing(shapes), order, texts, &anchors),
-            (std::vector<std::string>{
-                "C3 Shape(rect) 'Box' [Hello] s=- id=1025", "IV40001 Shape(ellipse) '-' [] s=- id=1029",
-                "F6 Shape(spt24) '-' [] s=- id=1030", "G7 Picture(picture) 'Dot' [] s=- id=1031",
-                // The struck "b" and line feed move with the line feed trimmed in front.
-                "H8 Shape(rect) '-' [ab\ncd] s=1-3 id=1032", "I9 Connector(line) '-' [] s=- id=1034"}));
+  EXPECT_EQ(
+      ParseAll(SheetDrawing(shapes), order, texts, &anchors),
+      (std::vector<std::string>{"C3 Shape(rect) 'Box' [Hello] s=- id=1025", "IV40001 Shape(ellipse) '-' [] s=- id=1029",
+                                "F6 Shape(spt24) '-' [] s=- id=1030", "G7 Picture(picture) 'Dot' [] s=- id=1031",
+                                // The struck "b" and line feed move with the line feed trimmed in front.
+                                "H8 Shape(rect) '-' [ab\ncd] s=1-3 id=1032", "I9 Connector(line) '-' [] s=- id=1034"}));
   EXPECT_EQ(anchors, (std::vector<XlsObjectParser::ChartAnchor>{{14, 3, "Chart 1"}}));
   EXPECT_EQ(XlsObjectParser::ParseChartAnchors(SheetDrawing(shapes), order), anchors);
 }
@@ -120,13 +80,20 @@ TEST(XlsObjectParserTests, ClassifiesShapeTypes) {
     SheetObjectKind Kind;
     const char* Geometry;
   } cases[] = {
-      {0, SheetObjectKind::Shape, "custom"},       {1, SheetObjectKind::Shape, "rect"},
-      {3, SheetObjectKind::Shape, "ellipse"},      {17, SheetObjectKind::Shape, "spt17"},
-      {20, SheetObjectKind::Connector, "line"},    {32, SheetObjectKind::Connector, "straightConnector1"},
-      {40, SheetObjectKind::Connector, "curvedConnector5"}, {41, SheetObjectKind::Shape, "spt41"},
-      {75, SheetObjectKind::Picture, "picture"},   {100, SheetObjectKind::Shape, "spt100"},
-      {106, SheetObjectKind::Shape, "cloudCallout"}, {188, SheetObjectKind::Shape, "doubleWave"},
-      {202, SheetObjectKind::Shape, "rect"},       {203, SheetObjectKind::Shape, "spt203"},
+      {0, SheetObjectKind::Shape, "custom"},
+      {1, SheetObjectKind::Shape, "rect"},
+      {3, SheetObjectKind::Shape, "ellipse"},
+      {17, SheetObjectKind::Shape, "spt17"},
+      {20, SheetObjectKind::Connector, "line"},
+      {32, SheetObjectKind::Connector, "straightConnector1"},
+      {40, SheetObjectKind::Connector, "curvedConnector5"},
+      {41, SheetObjectKind::Shape, "spt41"},
+      {75, SheetObjectKind::Picture, "picture"},
+      {100, SheetObjectKind::Shape, "spt100"},
+      {106, SheetObjectKind::Shape, "cloudCallout"},
+      {188, SheetObjectKind::Shape, "doubleWave"},
+      {202, SheetObjectKind::Shape, "rect"},
+      {203, SheetObjectKind::Shape, "spt203"},
       {-1, SheetObjectKind::Shape, "spt-1"},
   };
   for (const auto& c : cases) {
@@ -160,10 +127,9 @@ TEST(XlsObjectParserTests, OfficeShapeBlobsDecideSmartArtAndGeometry) {
                              Shape(1, 1028, Fopt("Broken", "PK\x03\x04 not a zip") + Anchor(4, 4));
   Excel::Testing::ReportedTags tags;
   EXPECT_EQ(ParseAll(SheetDrawing(shapes), {{30, 1}, {30, 2}, {8, 3}, {30, 4}}),
-            (std::vector<std::string>{"B2 SmartArt(smartArt) 'Art' [X\nY] s=- id=1025",
-                                      "C3 Shape(cloud) 'Cloud' [] s=- id=1026",
-                                      "D4 Picture(picture) 'Pic' [] s=- id=1027",
-                                      "E5 Shape(rect) 'Broken' [] s=- id=1028"}));
+            (std::vector<std::string>{
+                "B2 SmartArt(smartArt) 'Art' [X\nY] s=- id=1025", "C3 Shape(cloud) 'Cloud' [] s=- id=1026",
+                "D4 Picture(picture) 'Pic' [] s=- id=1027", "E5 Shape(rect) 'Broken' [] s=- id=1028"}));
   EXPECT_EQ(tags.Tags(), (std::vector<std::string>{"Excel.Xls.ReadMetroBlob"}));
 }
 

@@ -62,8 +62,8 @@ TEST(EscherRecordTests, FixtureDrawingsSerialiseBackByteIdentically) {
 // Whatever the bytes, parsing keeps every one of them: a stated length past
 // the end, bytes after a container's last child and a short tail included.
 TEST(EscherRecordTests, AnyBytesSerialiseBackUnchanged) {
-  const std::string shape = Container(RecordType::SpContainer, Atom(RecordType::Fsp, U32(1025) + U32(0), 1, 2) +
-                                                                   Atom(RecordType::ClientData, ""));
+  const std::string shape = Container(
+      RecordType::SpContainer, Atom(RecordType::Fsp, U32(1025) + U32(0), 1, 2) + Atom(RecordType::ClientData, ""));
   const std::string drawing = Container(RecordType::DgContainer, Atom(RecordType::Dg, U32(1) + U32(1025), 1) +
                                                                      Container(RecordType::SpgrContainer, shape));
   std::mt19937 random(35);
@@ -79,7 +79,8 @@ TEST(EscherRecordTests, AnyBytesSerialiseBackUnchanged) {
 
 TEST(EscherRecordTests, ContainersHoldTheirChildrenAndFixLengthsAfterAnEdit) {
   const std::string fsp = Atom(RecordType::Fsp, U32(1025) + U32(0x0A00), 202, 2);
-  const std::string bytes = Container(RecordType::SpContainer, fsp + Atom(RecordType::ClientAnchor, std::string(18, 'a')));
+  const std::string bytes =
+      Container(RecordType::SpContainer, fsp + Atom(RecordType::ClientAnchor, std::string(18, 'a')));
   EscherStream stream = EscherStream::Parse(bytes);
   ASSERT_EQ(stream.Records.size(), 1u);
   EscherRecord& shape = stream.Records[0];
@@ -90,8 +91,9 @@ TEST(EscherRecordTests, ContainersHoldTheirChildrenAndFixLengthsAfterAnEdit) {
   EXPECT_EQ(shape.FirstChild(RecordType::ClientData), nullptr);
   shape.Children.push_back(EscherRecord{0, RecordType::ClientData, 0, {}, {}});
   shape.FixLengths();
-  EXPECT_EQ(stream.Serialize(), Container(RecordType::SpContainer, fsp + Atom(RecordType::ClientAnchor, std::string(18, 'a')) +
-                                                                        Atom(RecordType::ClientData, "")));
+  EXPECT_EQ(stream.Serialize(),
+            Container(RecordType::SpContainer,
+                      fsp + Atom(RecordType::ClientAnchor, std::string(18, 'a')) + Atom(RecordType::ClientData, "")));
 }
 
 TEST(EscherRecordTests, HostileNestingAndCountsAreRefused) {
@@ -102,7 +104,8 @@ TEST(EscherRecordTests, HostileNestingAndCountsAreRefused) {
   EXPECT_THROW(EscherStream::Parse(nested), EscherFormatException);
   // Nesting at the limit still reads.
   std::string atLimit;
-  for (int i = 0; i <= EscherRecord::MaxDepth; ++i) atLimit += U16(0x000F) + U16(RecordType::SpgrContainer) + U32(0xFFFFFFFFu);
+  for (int i = 0; i <= EscherRecord::MaxDepth; ++i)
+    atLimit += U16(0x000F) + U16(RecordType::SpgrContainer) + U32(0xFFFFFFFFu);
   EXPECT_EQ(EscherStream::Parse(atLimit).Serialize(), atLimit);
   // More records than a stream may hold.
   const std::string empty = Atom(RecordType::ClientData, "");
@@ -133,7 +136,8 @@ TEST(EscherRecordTests, PropertyTablesWithComplexData) {
   EXPECT_EQ(EscherPropertyTable::ComplexData({&stream.Records[0]}, PropertyId::MetroBlob), std::nullopt);
 
   // A count and complex lengths past the record read what is there.
-  const EscherStream hostile = EscherStream::Parse(Atom(RecordType::Fopt, U16(0x8380) + U32(0xFFFFFFF0u) + "ab", 4000, 3));
+  const EscherStream hostile =
+      EscherStream::Parse(Atom(RecordType::Fopt, U16(0x8380) + U32(0xFFFFFFF0u) + "ab", 4000, 3));
   const auto read = EscherPropertyTable::Read(hostile.Records[0]);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].ComplexData, "ab");
