@@ -84,6 +84,10 @@ TEST(XlsReaderDrawingTests, ObjectsAndChartsReadAsTheirPackageTwin) {
             "chart D15 '-' title=Visits by month axes=[Month][Visits] {name==Shapes!$B$11 "
             "values==Shapes!$B$12:$B$14 categories==Shapes!$A$12:$A$14 labels=}"},
        }},
+      // Notes are no objects. A chart sheet of an .xls holds its chart with
+      // no drawing object around it, so without the frame's name.
+      {"legacy_twin",
+       {{"Chart", 0, "chart A1 '-' title=- axes= {name=- values==Formulas!$A$1:$A$5 categories=- labels=}"}}},
       {"legacy_charts",
        {
            // Chart names are not written into the .xls.
@@ -189,6 +193,9 @@ TEST(XlsReaderDrawingTests, TextBoxesEmbeddedChartsAndChartSheets) {
             (std::vector<std::string>{"chart A1 '-' title=Own axes= {name=Sales values={1,2} categories=- labels=}"}));
   EXPECT_EQ(sheets[1]->Kind(), Core::Model::SheetKind::ChartSheet);
   EXPECT_TRUE(tags.Tags().empty());
+  // One sheet by name reads the same drawing.
+  const auto one = ExcelReader::ReadSheet(dir.Path("book.xls"), "Data", true);
+  EXPECT_EQ(Drawn({one}).at("Data"), drawn.at("Data"));
 }
 
 // A damaged drawing or chart leaves the cells read and marks only its own part unreadable.
