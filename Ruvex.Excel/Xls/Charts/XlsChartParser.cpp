@@ -75,6 +75,9 @@ struct SeriesBuilder {
   int Index = 0;
   bool Auxiliary = false;
   std::optional<std::string> Name, Values, Categories;
+  // Values or categories that are the cached literal list: built once at the
+  // end, so that repeated AI records cannot rebuild a long list again and again.
+  bool ValuesLiteral = false, CategoriesLiteral = false;
   std::vector<ChartDataLabel> Labels;
 
   std::optional<std::string> Literal(const ValueCache& cache, int id) const {
@@ -90,14 +93,20 @@ struct SeriesBuilder {
     return out + "}";
   }
 
-  void SetFromAi(int id, int type, const std::optional<std::string>& formula, const ValueCache& cache) {
+  void SetFromAi(int id, int type, const std::optional<std::string>& formula) {
     if (id == 0) {
       if (formula) Name = formula;  // a name by reference replaces a literal one
     } else if (id == 1 || id == 2) {
-      std::optional<std::string> value = formula;
-      if (!formula && type == 1) value = Literal(cache, id);
-      (id == 1 ? Values : Categories) = std::move(value);
+      (id == 1 ? Values : Categories) = formula;
+      (id == 1 ? ValuesLiteral : CategoriesLiteral) = !formula && type == 1;
     }
+  }
+
+  std::optional<std::string> ValuesText(const ValueCache& cache) const {
+    return ValuesLiteral ? Literal(cache, 1) : Values;
+  }
+  std::optional<std::string> CategoriesText(const ValueCache& cache) const {
+    return CategoriesLiteral ? Literal(cache, 2) : Categories;
   }
 };
 
@@ -147,8 +156,8 @@ class ChartWalk {
       std::vector<ChartDataLabel> labels = p.Builder->Labels;
       std::stable_sort(labels.begin(), labels.end(),
                        [](const ChartDataLabel& a, const ChartDataLabel& b) { return a.Point < b.Point; });
-      out.push_back(ChartSeries{p.Builder->Name, p.Builder->Values, p.Builder->Categories, std::move(labels),
-                                std::nullopt, p.Number});
+      out.push_back(ChartSeries{p.Builder->Name, p.Builder->ValuesText(cache_), p.Builder->CategoriesText(cache_),
+                                std::move(labels), std::nullopt, p.Number});
     }
     return out;
   }
@@ -239,7 +248,7 @@ class ChartWalk {
     if (text_) {
       if (!text_->Formula) text_->Formula = id == 0 ? formula : std::nullopt;
     } else if (series_ >= 0) {
-      builders_[static_cast<std::size_t>(series_)].SetFromAi(id, type, formula, cache_);
+      builders_[static_cast<std::size_t>(series_)].SetFromAi(id, type, formula);
     }
     lastLiteralAi_ = type == 1 ? id : -1;
   }

@@ -131,7 +131,7 @@ class ObjectWalk {
       }
     }
     const std::optional<std::string> name = XlsObjectParser::ShapeName(tables);
-    if (std::optional<XlsObjectParser::MetroInfo> metro = XlsObjectParser::InspectMetroBlob(tables)) {
+    if (std::optional<XlsObjectParser::MetroInfo> metro = XlsObjectParser::InspectMetroBlob(tables, blobBudget_)) {
       if (metro->IsSmartArt) {
         kind = SheetObjectKind::SmartArt;
         shapeGeometry = "smartArt";
@@ -152,6 +152,7 @@ class ObjectWalk {
   const XlsObjectParser::TextOf& textOf_;
   std::vector<XlsObjectParser::ChartAnchor>* anchors_;
   std::size_t cursor_ = 0;
+  std::uint64_t blobBudget_ = XlsObjectParser::BlobBudget;
 };
 
 struct Preset {
@@ -263,17 +264,23 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
 // Entries of a blob are small documents; more is a damaged or hostile blob.
 constexpr std::uint64_t kBlobEntryLimit = 64ull << 20;
 
-std::optional<XlsObjectParser::MetroInfo> ReadMetroBlob(std::string_view blob) {
+std::string ReadEntry(const Formats::ZipArchive& archive, const Formats::ZipEntryInfo& entry, std::uint64_t& budget) {
+  std::string bytes = archive.ReadAll(entry, std::min(kBlobEntryLimit, budget));
+  budget -= bytes.size();
+  return bytes;
+}
+
+std::optional<XlsObjectParser::MetroInfo> ReadMetroBlob(std::string_view blob, std::uint64_t& budget) {
   auto archive = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob));
   for (const Formats::ZipEntryInfo& e : archive->Entries()) {
     if (!ContainsIgnoringCase(e.Name, "diagrams/data") || !EndsWithIgnoringCase(e.Name, ".xml")) continue;
-    const auto root = Formats::LoadXmlTree(archive->ReadAll(e, kBlobEntryLimit));
+    const auto root = Formats::LoadXmlTree(ReadEntry(*archive, e, budget));
     StruckText text = DiagramDataText::Extract(root.get());
     return XlsObjectParser::MetroInfo{true, std::move(text.Text), std::move(text.Strikes), std::nullopt};
   }
   for (const Formats::ZipEntryInfo& e : archive->Entries()) {
     if (!EndsWithIgnoringCase(e.Name, "e2odoc.xml") && !EndsWithIgnoringCase(e.Name, "shapexml.xml")) continue;
-    const auto root = Formats::LoadXmlTree(archive->ReadAll(e, kBlobEntryLimit));
+    const auto root = Formats::LoadXmlTree(ReadEntry(*archive, e, budget));
     if (!root) continue;
     std::optional<std::string> geometry;
     if (const Formats::XmlElement* preset = root->FirstDescendant("prstGeom")) {
@@ -308,10 +315,16 @@ std::optional<std::string> XlsObjectParser::ShapeName(const Tables& tables) {
 }
 
 std::optional<XlsObjectParser::MetroInfo> XlsObjectParser::InspectMetroBlob(const Tables& tables) {
+  std::uint64_t budget = BlobBudget;
+  return InspectMetroBlob(tables, budget);
+}
+
+std::optional<XlsObjectParser::MetroInfo> XlsObjectParser::InspectMetroBlob(const Tables& tables,
+                                                                            std::uint64_t& budget) {
   const std::optional<std::string_view> blob = EscherPropertyTable::ComplexData(tables, Escher::PropertyId::MetroBlob);
   if (!blob || blob->size() < 4) return std::nullopt;
   try {
-    return ReadMetroBlob(*blob);
+    return ReadMetroBlob(*blob, budget);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {

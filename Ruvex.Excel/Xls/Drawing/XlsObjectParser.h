@@ -62,6 +62,11 @@ class XlsObjectParser {
   // Null when the shape has no blob or the blob tells nothing; an unreadable
   // blob is reported ("Excel.Xls.ReadMetroBlob") and tells nothing.
   static std::optional<MetroInfo> InspectMetroBlob(const Tables& tables);
+  // The same, inflating no more than `budget` bytes (what it inflates is taken off).
+  static std::optional<MetroInfo> InspectMetroBlob(const Tables& tables, std::uint64_t& budget);
+  // What the blobs of one drawing may inflate in all: a drawing of many small
+  // blobs that each inflate hugely must not take minutes.
+  static constexpr std::uint64_t BlobBudget = 256ull << 20;
 };
 
 }  // namespace Ruvex::Excel::Xls
