@@ -283,6 +283,11 @@ std::vector<CellCollector::SheetPtr> CellCollector::BuildSheets(const std::vecto
   std::vector<SheetPtr> out;
   for (int i = 0; i < static_cast<int>(sheets_.size()); ++i) {
     if (!tracker_.IsTargetAt(i) || !IsWantedSubstream(i)) continue;
+    // A sheet needs a name: a BOUNDSHEET without one is damage, not a sheet.
+    if (sheetNames_[static_cast<std::size_t>(i)].empty()) {
+      throw CorruptWorkbookException::UnreadablePart(
+          path_, std::nullopt, std::make_exception_ptr(XlsRecordException("a sheet of the workbook has no name")));
+    }
     const XlsSheetDrawing& drawing =
         i < static_cast<int>(drawings.size()) ? drawings[static_cast<std::size_t>(i)] : XlsSheetDrawing::Empty();
     out.push_back(tracker_.IsChartAt(i) ? BuildChartSheet(i, drawing) : BuildWorksheet(i, drawing));

@@ -265,6 +265,8 @@ TEST_F(XlsReaderTests, RefusalsAndDamage) {
   // Damage that cannot be repaired is a corrupt workbook, not an internal failure.
   const std::string shortNumber = Rec(0x0203, U16(0) + U16(0));
   EXPECT_THROW(Read(File(Workbook({{"S", shortNumber}}))), CorruptWorkbookException);
+  // A sheet without a name.
+  EXPECT_THROW(Read(File(Workbook({{"", Number(0, 0, 1)}}))), CorruptWorkbookException);
   const std::string past = Workbook({{"S", Number(0, 0, 1)}}) + U16(0x0203) + U16(900);
   EXPECT_NO_THROW(Read(File(past)));  // padding after the last EOF
   std::string truncated = Workbook({{"S", Number(0, 0, 1)}});
