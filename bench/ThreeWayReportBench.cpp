@@ -91,8 +91,8 @@ void BM_ThreeWayBookReport(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const auto before = mallinfo2().uordblks;
-    ReportWorkbook wb =
-        ThreeWayBookReportBuilder::Build(book, "/books/o.xlsx", "/books/a.xlsx", "/books/b.xlsx", workDir.string(), time);
+    ReportWorkbook wb = ThreeWayBookReportBuilder::Build(book, "/books/o.xlsx", "/books/a.xlsx", "/books/b.xlsx",
+                                                         workDir.string(), time);
     heldBytes = mallinfo2().uordblks - before;
     buildSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const auto path = workDir / ("report-" + std::to_string(n++) + ".xlsx");

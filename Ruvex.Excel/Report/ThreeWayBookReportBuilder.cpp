@@ -77,8 +77,8 @@ const std::shared_ptr<const std::vector<ReportColumn>>& ThreeWayBookReportBuilde
 }
 
 ReportWorkbook ThreeWayBookReportBuilder::Build(
-    const Core::Comparison::ThreeWay::ThreeWayBookComparison::Ptr& comparison, const OptText& srcO,
-    const OptText& srcA, const OptText& srcB, std::string_view workDir, LocalDateTime time) {
+    const Core::Comparison::ThreeWay::ThreeWayBookComparison::Ptr& comparison, const OptText& srcO, const OptText& srcA,
+    const OptText& srcB, std::string_view workDir, LocalDateTime time) {
   if (!comparison) throw Core::Common::ArgumentNullException("comparison");
   ReportWorkbook wb;
   BuildSheet(wb.Sheets()[0], *comparison,
@@ -104,8 +104,8 @@ void ThreeWayBookReportBuilder::BuildSheet(ReportSheet& sheet,
   const CellFormat& linkTail = HeaderFormat("underline color=theme10 horizontal=center vertical=center shrinkToFit=1");
   const CellFormat& tail = HeaderFormat("horizontal=center vertical=center shrinkToFit=1");
   if (spec.BackLocation) {
-    sheet.AddRow().LinkInternal(2, spec.BackText ? *spec.BackText : Loc::Get("Report.BackToIndex"),
-                                *spec.BackLocation, HeaderFormat("underline color=theme10 horizontal=left"));
+    sheet.AddRow().LinkInternal(2, spec.BackText ? *spec.BackText : Loc::Get("Report.BackToIndex"), *spec.BackLocation,
+                                HeaderFormat("underline color=theme10 horizontal=left"));
   }
   sheet.AddRow()
       .Text(2, Loc::Get("Report.Timestamp"), HeaderFormat("bold horizontal=right vertical=center"))
@@ -116,10 +116,7 @@ void ThreeWayBookReportBuilder::BuildSheet(ReportSheet& sheet,
       .Text(2, Loc::Get("Report.ComparisonId"), label)
       .Text(3, id, HeaderFormat("horizontal=left vertical=center numFmt=@"))
       .Blank(4, tail);
-  sheet.AddRow(1)
-      .Text(2, Loc::Get("Report.ResultFolder"), label)
-      .PathLink(3, spec.WorkDir, link)
-      .Blank(4, linkTail);
+  sheet.AddRow(1).Text(2, Loc::Get("Report.ResultFolder"), label).PathLink(3, spec.WorkDir, link).Blank(4, linkTail);
 
   const bool conflict = spec.BookMark.IsConflict();
   const CellFormat& conflictBox =
@@ -177,7 +174,8 @@ void ThreeWayBookReportBuilder::AppendLegend(ReportSheet& sheet) {
   for (int i = 0; i < 4; ++i) {
     const Swatch& s = kSwatches[i];
     const std::string fa = s.FormatA, fb = s.FormatB;
-    const std::string left = " left=thin:auto top=thin:auto bottom=thin:auto horizontal=centerContinuous vertical=center";
+    const std::string left =
+        " left=thin:auto top=thin:auto bottom=thin:auto horizontal=centerContinuous vertical=center";
     const std::string right =
         " right=thin:auto top=thin:auto bottom=thin:auto horizontal=centerContinuous vertical=center shrinkToFit=1";
     sheet.AddRow(1)

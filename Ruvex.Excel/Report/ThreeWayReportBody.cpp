@@ -147,8 +147,8 @@ void ThreeWayReportBody::Build(const ThreeWayBookComparison& comparison) {
 
   if (comparison.Names) {
     const auto& names = **comparison.Names;
-    const bool any = std::any_of(names.begin(), names.end(),
-                                 [](const ThreeWayNameChange& c) { return ThreeWayMarks::Of(c).Any(); });
+    const bool any =
+        std::any_of(names.begin(), names.end(), [](const ThreeWayNameChange& c) { return ThreeWayMarks::Of(c).Any(); });
     if (any) {
       Banner(NextNumber(), Loc::Get("Report.NamesBanner"));
       const auto qualified = [](const std::optional<Core::Model::DefinedName>& name) -> OptText {
@@ -173,8 +173,8 @@ void ThreeWayReportBody::UnitRow(std::int32_t n, const ThreeWayUnitComparison& u
   ReportRow& row = sheet_.AddRow();
   NumberCell(row, n);
   const CellFormat& name = formats_("bold color=theme0 fill=theme9~-0.5 vertical=center shrinkToFit=1");
-  const CellFormat& sideLabel = formats_(
-      "bold color=theme0 fill=theme9~-0.5 left=double:theme0 horizontal=right vertical=center shrinkToFit=1");
+  const CellFormat& sideLabel =
+      formats_("bold color=theme0 fill=theme9~-0.5 left=double:theme0 horizontal=right vertical=center shrinkToFit=1");
   row.Text(2, "【A】", formats_("bold color=theme0 fill=theme9~-0.5 horizontal=right vertical=center shrinkToFit=1"))
       .Text(3, unit.NameA ? *unit.NameA : Gone(SideOf::A), name)
       .Text(4, UnitOp(mark.A),
@@ -246,7 +246,8 @@ void ThreeWayReportBody::ItemRow(const Item& item) {
 
   ReportRow& row = sheet_.AddRow(1);
   row.Text(2, labelText(item.A.Label), formats_(label("left=thin:auto", aChanged, aEmpty)))
-      .Text(3, item.A.Text, formats_(paintA + "left=hair:auto" + borderA + " horizontal=left vertical=center wrapText=1"),
+      .Text(3, item.A.Text,
+            formats_(paintA + "left=hair:auto" + borderA + " horizontal=left vertical=center wrapText=1"),
             item.A.Strikes)
       .Text(4, aChanged ? OptText(WordsFor(item.Ops, mark.A, mark.AUncertain)) : std::nullopt,
             formats_(paintA + "right=double:auto" + borderA + " horizontal=center vertical=center shrinkToFit=1"))
@@ -257,19 +258,18 @@ void ThreeWayReportBody::ItemRow(const Item& item) {
                      "vertical=center wrapText=1"),
             item.O.Strikes)
       .Text(7, labelText(item.B.Label), formats_(label("left=double:auto", bChanged, bEmpty)))
-      .Text(8, item.B.Text, formats_(paintB + "left=hair:auto" + borderB + " horizontal=left vertical=center wrapText=1"),
+      .Text(8, item.B.Text,
+            formats_(paintB + "left=hair:auto" + borderB + " horizontal=left vertical=center wrapText=1"),
             item.B.Strikes)
       .Text(9, bChanged ? OptText(WordsFor(item.Ops, mark.B, mark.BUncertain)) : std::nullopt,
-            formats_(paintB +
-                     "right=thin:auto top=thin:auto bottom=thin:auto horizontal=center vertical=center "
-                     "shrinkToFit=1"));
+            formats_(paintB + "right=thin:auto top=thin:auto bottom=thin:auto horizontal=center vertical=center "
+                              "shrinkToFit=1"));
   ConflictCell(row, mark);
   NoteCell(row, item.Note);
 }
 
 void ThreeWayReportBody::SheetRows(const ThreeWaySheetComparison& contents) {
-  const auto lineBlock = [&](const auto& lines, const char* title, std::string (*label)(int),
-                             std::string (*gap)(int)) {
+  const auto lineBlock = [&](const auto& lines, const char* title, std::string (*label)(int), std::string (*gap)(int)) {
     const auto runs = ThreeWayLineRuns::Of(*lines);
     if (runs.empty()) return;
     BlockTitle(title);
@@ -480,12 +480,11 @@ void ThreeWayReportBody::ChartRows(const ThreeWayChartChange& change) {
 void ThreeWayReportBody::NameRow(const ThreeWayNameChange& change) {
   const ThreeWayMark mark = ThreeWayMarks::Of(change);
   if (!mark.Any()) return;
-  const OptText note = change.HasUnread()
-                           ? OptText(UnreadNote::Of(UnreadPart::Names,
-                                                    std::string(change.UnreadSides().begin(),
-                                                                change.UnreadSides().end()))
-                                         .Text())
-                           : std::nullopt;
+  const OptText note =
+      change.HasUnread() ? OptText(UnreadNote::Of(UnreadPart::Names,
+                                                  std::string(change.UnreadSides().begin(), change.UnreadSides().end()))
+                                       .Text())
+                         : std::nullopt;
   const auto shown = [](const Core::Model::DefinedName& name) -> Side {
     return {name.QualifiedName(), NameText(name), std::nullopt};
   };
@@ -547,11 +546,11 @@ void ThreeWayReportBody::CodeUnitRow(const ThreeWayUnitComparison& unit, const T
   const auto text = [&](bool unread, const OptText& name, const std::string& gone) {
     return unread ? UnreadableText() : name ? *name : gone;
   };
-  const OptText note = anyUnread ? OptText(UnreadNote::Of(kind == UnitKind::Query ? UnreadPart::Queries
-                                                                                  : UnreadPart::Macros,
-                                                          LettersOf(unit.UnreadSides))
-                                               .Text())
-                                 : std::nullopt;
+  const OptText note = anyUnread
+                           ? OptText(UnreadNote::Of(kind == UnitKind::Query ? UnreadPart::Queries : UnreadPart::Macros,
+                                                    LettersOf(unit.UnreadSides))
+                                         .Text())
+                           : std::nullopt;
   ItemRow(Item{.Mark = mark,
                .A = {"【A】", text(unreadA, unit.NameA, Gone(SideOf::A)), std::nullopt},
                .O = {"【O】", text(unreadO, unit.NameO, NoneText()), std::nullopt},
@@ -570,8 +569,8 @@ void ThreeWayReportBody::CodeRows(const ThreeWaySheetComparison& contents, UnitK
   // n + 1), cell changes by their origin line; a line before a cell on a tie.
   std::vector<std::pair<long long, std::pair<const ThreeWayLineChange*, const ThreeWayCellChange*>>> entries;
   for (const ThreeWayLineChange& line : contents.Rows) {
-    entries.push_back({(static_cast<long long>(line.O.Place.Index) + 1) * 2 + (line.O.Place.IsGap ? 1 : 0),
-                       {&line, nullptr}});
+    entries.push_back(
+        {(static_cast<long long>(line.O.Place.Index) + 1) * 2 + (line.O.Place.IsGap ? 1 : 0), {&line, nullptr}});
   }
   for (const ThreeWayCellChange& cell : contents.Cells) {
     entries.push_back({(static_cast<long long>(cell.O.Row()) + 1) * 2, {nullptr, &cell}});

@@ -73,8 +73,8 @@ class ThreeWayReportBody {
   void NumberCell(ReportRow& row, std::int32_t n);
   void NoteCell(ReportRow& row, const OptText& note);
   void ConflictCell(ReportRow& row, const ThreeWayMark& mark);
-  void UnitRow(std::int32_t n, const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit,
-               const ThreeWayMark& mark, const OptText& note);
+  void UnitRow(std::int32_t n, const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit, const ThreeWayMark& mark,
+               const OptText& note);
   void Banner(std::int32_t n, const std::string& title);
   void BlockTitle(const char* key);
   void ItemRow(const Item& item);
@@ -89,9 +89,9 @@ class ThreeWayReportBody {
   void ObjectRow(const Core::Comparison::ThreeWay::ThreeWayObjectChange& change);
   void ChartRows(const Core::Comparison::ThreeWay::ThreeWayChartChange& change);
   void NameRow(const Core::Comparison::ThreeWay::ThreeWayNameChange& change);
-  void CodeUnits(const std::optional<Core::Comparison::SharedList<Core::Comparison::ThreeWay::ThreeWayUnitComparison>>&
-                     units,
-                 const std::string& title, UnitKind kind);
+  void CodeUnits(
+      const std::optional<Core::Comparison::SharedList<Core::Comparison::ThreeWay::ThreeWayUnitComparison>>& units,
+      const std::string& title, UnitKind kind);
   void CodeUnitRow(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit, const ThreeWayMark& mark,
                    UnitKind kind);
   void CodeRows(const Core::Comparison::ThreeWay::ThreeWaySheetComparison& contents, UnitKind kind);

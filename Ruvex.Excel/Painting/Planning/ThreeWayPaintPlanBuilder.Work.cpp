@@ -1,9 +1,9 @@
+#include "Ruvex.Excel/Painting/Planning/ThreeWayPaintPlanBuilder.h"
 #include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayChartParts.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintColors.h"
-#include "Ruvex.Excel/Painting/Planning/ThreeWayPaintPlanBuilder.h"
 
 namespace Ruvex::Excel {
 
@@ -249,8 +249,7 @@ void Work::Lines(const SheetComparison& c, const LineChanges& changes, bool rows
 }
 
 void Work::Excluded(const SheetComparison& c) {
-  const auto gain = [](std::set<std::string>& set, const Core::Comparison::SheetComparison::Ptr& two,
-                       bool first) {
+  const auto gain = [](std::set<std::string>& set, const Core::Comparison::SheetComparison::Ptr& two, bool first) {
     if (!two) return;
     for (auto& address : first ? two->UnknownAddressesA() : two->UnknownAddressesB()) set.insert(std::move(address));
   };

@@ -109,7 +109,8 @@ TEST(TriplePaintTests, ComparedTripleIsPaintedInItsTonesWhereThePlansSayAndOpens
   ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
   ASSERT_TRUE(HasOpenpyxl()) << "python3-openpyxl is not installed: run scripts/setup";
 
-  const std::string sources[] = {std::string(RUVEX_FIXTURES_DIR) + "/paint3_o.xlsx", std::string(RUVEX_FIXTURES_DIR) + "/paint3_a.xlsx",
+  const std::string sources[] = {std::string(RUVEX_FIXTURES_DIR) + "/paint3_o.xlsx",
+                                 std::string(RUVEX_FIXTURES_DIR) + "/paint3_a.xlsx",
                                  std::string(RUVEX_FIXTURES_DIR) + "/paint3_b.xlsx"};
   const auto o = ReadTripleBook(sources[0]), a = ReadTripleBook(sources[1]), b = ReadTripleBook(sources[2]);
   Core::Comparison::ThreeWay::ThreeWayBooks books;
@@ -122,12 +123,12 @@ TEST(TriplePaintTests, ComparedTripleIsPaintedInItsTonesWhereThePlansSayAndOpens
   // The triple shows every kind of three-way mark.
   EXPECT_EQ(CellFill(plans.O, "Data", "B3"), Colors::CellA);  // key2 by A
   EXPECT_EQ(CellFill(plans.B, "Data", "B3"), "");
-  EXPECT_EQ(CellFill(plans.O, "Data", "C4"), Colors::CellB);  // key3 by B
-  EXPECT_EQ(CellFill(plans.O, "Data", "D5"), Colors::CellBoth);  // key4 alike
+  EXPECT_EQ(CellFill(plans.O, "Data", "C4"), Colors::CellB);                         // key3 by B
+  EXPECT_EQ(CellFill(plans.O, "Data", "D5"), Colors::CellBoth);                      // key4 alike
   EXPECT_EQ(CellFill(plans.O, "Data", "B6"), std::string(Colors::CellBoth) + "|R");  // key5 conflict
   EXPECT_EQ(CellFill(plans.B, "Data", "B6"), std::string(Colors::CellB) + "|R");
-  EXPECT_EQ(plans.A->at("Data")->RowPaints->at(8).Fill, Colors::BandA);  // the inserted row
-  EXPECT_EQ(plans.O->at("Data")->RowPaints->at(8).Fill, Colors::BandB);  // key8 deleted in B
+  EXPECT_EQ(plans.A->at("Data")->RowPaints->at(8).Fill, Colors::BandA);   // the inserted row
+  EXPECT_EQ(plans.O->at("Data")->RowPaints->at(8).Fill, Colors::BandB);   // key8 deleted in B
   EXPECT_EQ(plans.O->at("Data")->RowPaints->at(11).Fill, Colors::BandA);  // key11 moved in A
   EXPECT_EQ(plans.A->at("Data")->RowPaints->at(2).Fill, Colors::BandA);
   EXPECT_EQ(plans.O->at("Data")->TabColor, Colors::StrongBoth);
@@ -144,9 +145,9 @@ TEST(TriplePaintTests, ComparedTripleIsPaintedInItsTonesWhereThePlansSayAndOpens
                                 folder / "【7tq2】【B】paint3_b.xlsx"};
   const SheetPlans planList[] = {plans.O, plans.A, plans.B};
   for (int i = 0; i < 3; ++i) {
-    const PaintOutcome outcome = ExcelPainter::Paint(sources[i], copies[i], planList[i], PaintColors::Default(),
-                                                     PaintViewSpec::Default(), PaintRevealSpec::None(),
-                                                     std::nullopt, true);
+    const PaintOutcome outcome =
+        ExcelPainter::Paint(sources[i], copies[i], planList[i], PaintColors::Default(), PaintViewSpec::Default(),
+                            PaintRevealSpec::None(), std::nullopt, true);
     EXPECT_TRUE(outcome.Unpainted->empty()) << copies[i];
   }
 
@@ -159,9 +160,7 @@ TEST(TriplePaintTests, ComparedTripleIsPaintedInItsTonesWhereThePlansSayAndOpens
     CheckTripleCopy(sources[i], planList[i], ParseTripleReadBack(read->Output));
   }
   // The chart and the text box carry the tone of their change on the books it shows on.
-  const auto partOf = [](const std::string& copy, const std::string& part) {
-    return ReadPackage(copy).Parts.at(part);
-  };
+  const auto partOf = [](const std::string& copy, const std::string& part) { return ReadPackage(copy).Parts.at(part); };
   EXPECT_NE(partOf(copies[1], "xl/charts/chart1.xml").find("FFA7A7"), std::string::npos);
   EXPECT_NE(partOf(copies[0], "xl/charts/chart1.xml").find("FFA7A7"), std::string::npos);
   EXPECT_EQ(partOf(copies[2], "xl/charts/chart1.xml").find("FFA7A7"), std::string::npos);

@@ -47,7 +47,8 @@ ThreeWayBookComparison::Ptr CompareTriple(const char* o, const char* a, const ch
 // The rows of the sheet as "C: text | D: text ..." lines, for the failure message.
 std::string Dump(const ReportSheet& sheet) {
   std::string out;
-  for (int r = 1; r <= static_cast<int>(sheet.Rows.size()); ++r) out += std::to_string(r) + ": " + RowText(sheet, r) + "\n";
+  for (int r = 1; r <= static_cast<int>(sheet.Rows.size()); ++r)
+    out += std::to_string(r) + ": " + RowText(sheet, r) + "\n";
   return out;
 }
 
@@ -115,8 +116,7 @@ TEST_F(ThreeWayBookReportTest, StandAloneSheetHasHeaderConflictBoxLegendAndNumbe
   // Cells: an unchanged side is shown where its row and column are, moves included.
   const int byB = RowWith(sheet, "F", "C4");
   ASSERT_GT(byB, rows);
-  EXPECT_EQ(RowText(sheet, byB),
-            "C: C5 | D: 9 | E: <blank> | F: C4 | G: 9 | H: C4 | I: 33 | J: Changed");
+  EXPECT_EQ(RowText(sheet, byB), "C: C5 | D: 9 | E: <blank> | F: C4 | G: 9 | H: C4 | I: 33 | J: Changed");
   const int conflict = RowWith(sheet, "F", "B6");
   ASSERT_GT(conflict, rows);
   EXPECT_EQ(RowText(sheet, conflict),
@@ -168,8 +168,8 @@ TEST_F(ThreeWayBookReportTest, UnchangedTripleGetsOnlyHeaderAndLegend) {
 }
 
 TEST_F(ThreeWayBookReportTest, OperationWordsOfItemsUnitsAndNames) {
-  const MarkSide none{}, changed{MarkOp::Changed, false}, added{MarkOp::Added, false},
-      renamed{MarkOp::None, true}, movedRenamed{MarkOp::Moved, true}, deleted{MarkOp::Deleted, true};
+  const MarkSide none{}, changed{MarkOp::Changed, false}, added{MarkOp::Added, false}, renamed{MarkOp::None, true},
+      movedRenamed{MarkOp::Moved, true}, deleted{MarkOp::Deleted, true};
   struct Case {
     MarkSide Side;
     bool Uncertain;
@@ -197,13 +197,13 @@ TEST_F(ThreeWayBookReportTest, UnitsAreOrderedOriginFirstThenAddedInAThenInB) {
   struct Unit {
     Key O, A, B;
   };
-  const std::vector<Unit> units{{{}, {}, "b-only"}, {{}, "a2", {}},     {"zeta", "zeta", "zeta"},
+  const std::vector<Unit> units{{{}, {}, "b-only"}, {{}, "a2", {}},    {"zeta", "zeta", "zeta"},
                                 {{}, "A1", "A1"},   {"Alpha", {}, {}}, {"beta", "beta", {}}};
   using F = std::function<Key(const Unit&)>;
   std::vector<std::string> order;
-  for (const Unit* u : ThreeWayReportBody::Ordered(units, F([](const Unit& u) { return u.O; }),
-                                                   F([](const Unit& u) { return u.A; }),
-                                                   F([](const Unit& u) { return u.B; }))) {
+  for (const Unit* u :
+       ThreeWayReportBody::Ordered(units, F([](const Unit& u) { return u.O; }), F([](const Unit& u) { return u.A; }),
+                                   F([](const Unit& u) { return u.B; }))) {
     order.push_back(u->O ? *u->O : u->A ? *u->A : *u->B);
   }
   EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "beta", "zeta", "A1", "a2", "b-only"}));

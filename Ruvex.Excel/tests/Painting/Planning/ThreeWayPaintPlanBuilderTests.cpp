@@ -149,9 +149,9 @@ TEST(ThreeWayPaintPlanBuilderTests, AddedDeletedAndMovedRowsAreBandedWhereTheyAr
   // A: k6 row 0, k1, k2, new row 3, k3, k5.
   EXPECT_EQ(pa.RowPaints->at(3), (ClassPaint{Colors::BandA, false}));
   EXPECT_EQ(pa.CommentFills->at("B4"), Colors::BandA);  // the added row's band tone
-  EXPECT_FALSE(pa.CommentFills->contains("B2"));       // an unchanged comment elsewhere
+  EXPECT_FALSE(pa.CommentFills->contains("B2"));        // an unchanged comment elsewhere
   EXPECT_EQ(pa.RowPaints->at(0), (ClassPaint{Colors::BandA, false}));
-  EXPECT_EQ(o.RowPaints->at(5), (ClassPaint{Colors::BandA, false}));  // moved: O and A
+  EXPECT_EQ(o.RowPaints->at(5), (ClassPaint{Colors::BandA, false}));     // moved: O and A
   EXPECT_EQ(o.RowPaints->at(3), (ClassPaint{Colors::BandBoth, false}));  // deleted in both: O only
   EXPECT_FALSE(o.RowPaints->contains(2));
   EXPECT_TRUE(pb.RowPaints->empty());
@@ -185,8 +185,8 @@ TEST(ThreeWayPaintPlanBuilderTests, SheetsOnSomeBooksOnlyAreMarkedRedundantWhere
 }
 
 TEST(ThreeWayPaintPlanBuilderTests, ARenamedSheetHasADiffAndTheTabOfItsRenaming) {
-  const auto plans = PlanBooks({SheetOf("Summary", Rows(4))}, {SheetOf("Summary", Rows(4))},
-                               {SheetOf("Summary 2024", Rows(4))});
+  const auto plans =
+      PlanBooks({SheetOf("Summary", Rows(4))}, {SheetOf("Summary", Rows(4))}, {SheetOf("Summary 2024", Rows(4))});
   ASSERT_TRUE(plans.B->contains("Summary 2024"));
   for (const auto& [plan, tab] : {std::pair{plans.O->at("Summary"), std::optional<std::string>(Colors::CellB)},
                                   std::pair{plans.A->at("Summary"), std::optional<std::string>()},
@@ -254,8 +254,7 @@ TEST(ThreeWayPaintPlanBuilderTests, AConflictingChartHasRedTitlesOnTheDerivedBoo
 
 TEST(ThreeWayPaintPlanBuilderTests, ChangedShapesAreFilledByPosition) {
   const auto box = [](int row, const std::string& text) {
-    return SheetObject(SheetObjectKind::Shape, row, 1, text, std::string("rect"), 100, 50, std::nullopt,
-                       std::nullopt);
+    return SheetObject(SheetObjectKind::Shape, row, 1, text, std::string("rect"), 100, 50, std::nullopt, std::nullopt);
   };
   const auto with = [&](const std::string& first) {
     return SheetOf("S", Rows(3), {}, {{box(5, "keep"), box(1, first)}, {}});
@@ -272,9 +271,12 @@ TEST(ThreeWayPaintPlanBuilderTests, ChangedShapesAreFilledByPosition) {
 
 TEST(ThreeWayPaintPlanBuilderTests, TargetsTabClassesAndMarkClasses) {
   using T = ThreeWayPaintPlanBuilder::BookTargets;
-  const std::pair<C, T> targets[] = {{C::A, {true, true, false}},         {C::AUnknown, {true, true, false}},
-                                     {C::B, {true, false, true}},         {C::BUnknown, {true, false, true}},
-                                     {C::Same, {true, true, true}},       {C::Conflict, {true, true, true}},
+  const std::pair<C, T> targets[] = {{C::A, {true, true, false}},
+                                     {C::AUnknown, {true, true, false}},
+                                     {C::B, {true, false, true}},
+                                     {C::BUnknown, {true, false, true}},
+                                     {C::Same, {true, true, true}},
+                                     {C::Conflict, {true, true, true}},
                                      {C::ConflictUnverified, {true, true, true}}};
   for (const auto& [cls, want] : targets) EXPECT_EQ(ThreeWayPaintPlanBuilder::Targets(cls), want) << ToString(cls);
 
