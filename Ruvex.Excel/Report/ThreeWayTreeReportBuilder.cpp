@@ -35,8 +35,7 @@ struct ThreeWayBookSheet {
 // The rows of the index sheet, with the formats they share parsed once.
 class ThreeWayIndexRows {
  public:
-  void AppendHeader(ReportSheet& sheet, const ThreeWayTreeReportSpec& spec, const std::string& id,
-                    const Paths& tops);
+  void AppendHeader(ReportSheet& sheet, const ThreeWayTreeReportSpec& spec, const std::string& id, const Paths& tops);
   void FolderRow(ReportSheet& sheet, const ThreeWayTreeReportEntry& entry, const Paths& paths,
                  const ThreeWayMark& mark);
   // The name of the entry's book sheet when it has one.
@@ -69,7 +68,8 @@ void ThreeWayIndexRows::Pad(ReportRow& row, bool bottom) {
   const std::string b = bottom ? " bottom=thin:auto" : "";
   const CellFormat& id = formats_("underline" + b + " horizontal=right vertical=center");
   const CellFormat& plain = formats_((bottom ? "bottom=thin:auto " : "") + std::string("vertical=center"));
-  const CellFormat& change = formats_((bottom ? "bottom=thin:auto " : "") + std::string("horizontal=center vertical=center"));
+  const CellFormat& change =
+      formats_((bottom ? "bottom=thin:auto " : "") + std::string("horizontal=center vertical=center"));
   for (const int column : {2, 4, 7, 9, 12, 14}) row.BlankIfEmpty(column, id);
   for (const int column : {3, 5, 8, 10, 13, 15}) row.BlankIfEmpty(column, plain);
   for (const int column : {6, 11}) row.BlankIfEmpty(column, change);
@@ -183,8 +183,8 @@ void ThreeWayIndexRows::FolderRow(ReportSheet& sheet, const ThreeWayTreeReportEn
   }
   Change(row, 6, ThreeWayTreeReportBuilder::UnitWords(mark.A, mark.AUncertain), "fill=C6E0B4", std::nullopt, "thin",
          "double", true);
-  Change(row, 11, ThreeWayTreeReportBuilder::UnitWords(mark.B, mark.BUncertain), "fill=C6E0B4", std::nullopt,
-         "double", "thin", true);
+  Change(row, 11, ThreeWayTreeReportBuilder::UnitWords(mark.B, mark.BUncertain), "fill=C6E0B4", std::nullopt, "double",
+         "thin", true);
   row.Text(16, mark.IsConflict() ? Loc::Get("Report3.Tree.HasConflicts") : std::string(),
            formats_("bold color=FF0000 left=thin:auto horizontal=center vertical=center shrinkToFit=1 numFmt=@"));
   if (entry.Note) {
@@ -217,13 +217,14 @@ OptText ThreeWayIndexRows::FileRow(ReportSheet& sheet, const ThreeWayTreeReportE
       Id(row, s.X, "【" + letter + entry.DirId + "】", outFolders[i],
          formats_("underline color=theme9~0.6 " + left +
                   "top=thin:auto bottom=thin:auto horizontal=right vertical=center numFmt=@"));
-      row.Text(s.X + 1, *folders[i], formats_("color=theme9~0.6 top=thin:auto bottom=thin:auto vertical=center numFmt=@"));
+      row.Text(s.X + 1, *folders[i],
+               formats_("color=theme9~0.6 top=thin:auto bottom=thin:auto vertical=center numFmt=@"));
     } else {
       row.Blank(s.X, formats_(left + "top=thin:auto bottom=thin:auto horizontal=right vertical=center numFmt=@"))
           .Blank(s.X + 1, formats_("top=thin:auto bottom=thin:auto vertical=center numFmt=@"));
     }
-    const CellFormat& end =
-        formats_(std::string("right=") + s.RightStyle + ":auto top=thin:auto bottom=thin:auto vertical=center numFmt=@");
+    const CellFormat& end = formats_(std::string("right=") + s.RightStyle +
+                                     ":auto top=thin:auto bottom=thin:auto vertical=center numFmt=@");
     const CellFormat& idBlank = formats_("top=thin:auto bottom=thin:auto horizontal=right vertical=center numFmt=@");
     if (unreadableFolder) {
       row.Blank(s.X + 2, idBlank).Text(s.X + 3, Loc::Get("Text.No.FolderUnreadable"), end);
@@ -244,8 +245,8 @@ OptText ThreeWayIndexRows::FileRow(ReportSheet& sheet, const ThreeWayTreeReportE
          sheetName, "double", "thin", mark.B.Any());
   std::string conflict;
   if (mark.IsConflict()) {
-    conflict = Loc::Get("Report3.ConflictHeading") +
-               (mark.AUncertain || mark.BUncertain || mark.RelationUncertain ? "?" : "");
+    conflict =
+        Loc::Get("Report3.ConflictHeading") + (mark.AUncertain || mark.BUncertain || mark.RelationUncertain ? "?" : "");
   } else if (noteOnly) {
     conflict = Loc::Get("Report3.ConflictHeading") + "?";
   }
@@ -268,12 +269,24 @@ std::string ThreeWayTreeReportBuilder::UnitWords(const MarkSide& side, bool unce
 
 const std::shared_ptr<const std::vector<ReportColumn>>& ThreeWayTreeReportBuilder::Columns() {
   static const auto kColumns = std::make_shared<const std::vector<ReportColumn>>(std::vector<ReportColumn>{
-      {1, 1, 2.58203125, false, {}},     {2, 2, 4.08203125, false, {}},      {3, 3, 7.58203125, false, {}},
-      {4, 4, 2.58203125, false, {}},     {5, 5, 9.08203125, false, {}},      {6, 6, 23.08203125, false, {}},
-      {7, 7, 14.58203125, false, {}},    {8, 8, 7.58203125, false, {}},      {9, 9, 2.58203125, false, {}},
-      {10, 10, 9.08203125, false, {}},   {11, 11, 24.58203125, false, {}},   {12, 12, 14.58203125, false, {}},
-      {13, 13, 7.58203125, false, {}},   {14, 14, 2.58203125, false, {}},    {15, 15, 9.08203125, false, {}},
-      {16, 16, 23.08203125, false, {}},  {17, 17, 9.58203125, false, {}},    {18, 16384, 2.58203125, false, {}},
+      {1, 1, 2.58203125, false, {}},
+      {2, 2, 4.08203125, false, {}},
+      {3, 3, 7.58203125, false, {}},
+      {4, 4, 2.58203125, false, {}},
+      {5, 5, 9.08203125, false, {}},
+      {6, 6, 23.08203125, false, {}},
+      {7, 7, 14.58203125, false, {}},
+      {8, 8, 7.58203125, false, {}},
+      {9, 9, 2.58203125, false, {}},
+      {10, 10, 9.08203125, false, {}},
+      {11, 11, 24.58203125, false, {}},
+      {12, 12, 14.58203125, false, {}},
+      {13, 13, 7.58203125, false, {}},
+      {14, 14, 2.58203125, false, {}},
+      {15, 15, 9.08203125, false, {}},
+      {16, 16, 23.08203125, false, {}},
+      {17, 17, 9.58203125, false, {}},
+      {18, 16384, 2.58203125, false, {}},
   });
   return kColumns;
 }
@@ -308,8 +321,7 @@ void ThreeWayTreeReportBuilder::Save(const std::string& path, const Entries& ent
   BuildIndexAndBooks(entries, spec, true).Save(path);
 }
 
-ReportWorkbook ThreeWayTreeReportBuilder::BuildIndexAndBooks(const Entries& entries,
-                                                             const ThreeWayTreeReportSpec& spec,
+ReportWorkbook ThreeWayTreeReportBuilder::BuildIndexAndBooks(const Entries& entries, const ThreeWayTreeReportSpec& spec,
                                                              bool fillBooksWhenSaved) {
   const std::string id = OutputNaming::IdOf(spec.WorkDir);
   const Paths tops{ReportRow::FullPath(spec.TopO), ReportRow::FullPath(spec.TopA), ReportRow::FullPath(spec.TopB)};

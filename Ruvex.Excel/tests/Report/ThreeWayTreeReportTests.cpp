@@ -21,9 +21,7 @@ using Testing::TextAt;
 
 constexpr std::string_view kTriplesWorkDir = "/results/20260101-123400-000-b4kz";
 
-std::string TreeTripleBook(const char* side) {
-  return std::string(RUVEX_FIXTURES_DIR) + "/paint3_" + side + ".xlsx";
-}
+std::string TreeTripleBook(const char* side) { return std::string(RUVEX_FIXTURES_DIR) + "/paint3_" + side + ".xlsx"; }
 
 ThreeWayBookComparison::Ptr CompareTreeTriple() {
   const auto read = [](const std::string& path) {
