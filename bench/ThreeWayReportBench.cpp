@@ -31,31 +31,29 @@ ThreeWayBookComparison::Ptr MakeTripleComparison(int differences) {
     const int row = i / 4;
     const int column = i % 4;
     const auto note = i % 10 == 0 ? std::optional<std::string>("note") : std::nullopt;
-    ThreeWayCellChange change;
-    change.O = Cell(row, column, "value " + std::to_string(i * 7), note);
+    const Cell origin(row, column, "value " + std::to_string(i * 7), note);
     const Cell changedA(row, column, "changed in A " + std::to_string(i * 11));
     const Cell changedB(row, column, "changed in B " + std::to_string(i * 13), std::nullopt, std::nullopt,
                         i % 20 == 0 ? std::optional<std::string>("0-7") : std::nullopt);
+    const ThreeWayCellSide kept{CellState::Unchanged, origin};
+    const ThreeWayCellSide byA{CellState::Changed, changedA};
+    const ThreeWayCellSide byB{CellState::Changed, changedB};
+    ThreeWayCellChange change{.Class = ThreeWayClass::A, .O = origin, .A = byA, .B = kept};
     switch (i % 4) {
-      case 0:
-        change.Class = ThreeWayClass::A;
-        change.A = {CellState::Changed, changedA};
-        change.B = {CellState::Unchanged, change.O};
-        break;
       case 1:
         change.Class = ThreeWayClass::B;
-        change.A = {CellState::Unchanged, change.O};
-        change.B = {CellState::Changed, changedB};
+        change.A = kept;
+        change.B = byB;
         break;
       case 2:
         change.Class = ThreeWayClass::Same;
-        change.A = {CellState::Changed, changedA};
-        change.B = {CellState::Changed, changedA};
+        change.B = byA;
+        break;
+      case 3:
+        change.Class = ThreeWayClass::Conflict;
+        change.B = byB;
         break;
       default:
-        change.Class = ThreeWayClass::Conflict;
-        change.A = {CellState::Changed, changedA};
-        change.B = {CellState::Changed, changedB};
         break;
     }
     cells.push_back(std::move(change));

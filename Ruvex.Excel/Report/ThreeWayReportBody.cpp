@@ -218,15 +218,23 @@ void ThreeWayReportBody::BlockTitle(const char* key) {
   }
 }
 
-void ThreeWayReportBody::ItemRow(const Item& item) {
-  const ThreeWayMark& mark = item.Mark;
-  const std::string red = item.Red && mark.IsConflict() ? "color=FF0000 " : "";
+const ThreeWayReportBody::ItemFormats& ThreeWayReportBody::ItemRowFormats(const Item& item, bool red, bool aChanged,
+                                                                          bool bChanged, bool aEmpty, bool bEmpty) {
+  // A report of many differences uses a handful of these combinations.
+  std::string key = item.Fill;
+  key += '\x1f';
+  key += item.SecondFill ? *item.SecondFill : "\x1e";
+  for (const bool flag : {item.Grey, red, item.PlainLabels, item.Edges.has_value(), item.Edges && item.Edges->first,
+                          item.Edges && item.Edges->second, aChanged, bChanged, aEmpty, bEmpty}) {
+    key += flag ? '1' : '0';
+  }
+  if (const auto it = itemFormats_.find(key); it != itemFormats_.end()) return it->second;
+
+  const std::string redColour = red ? "color=FF0000 " : "";
   const std::string grey = item.Grey ? "color=A0A0A0 " : "";
   const std::string labelSuffix = item.PlainLabels ? "" : " numFmt=@\\ ";
-  const bool aChanged = mark.A.Any(), bChanged = mark.B.Any();
-  const bool aEmpty = !item.A.Label && !item.A.Text, bEmpty = !item.B.Label && !item.B.Text;
   const auto paint = [&](bool changed, const char* sideFill) {
-    std::string text = (changed ? red : grey) + (item.SecondFill ? *item.SecondFill : changed ? sideFill : "");
+    std::string text = (changed ? redColour : grey) + (item.SecondFill ? *item.SecondFill : changed ? sideFill : "");
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text.empty() ? text : text + " ";
   };
@@ -242,28 +250,39 @@ void ThreeWayReportBody::ItemRow(const Item& item) {
   const std::string paintA = paint(aChanged, "fill=FFDCDC"), paintB = paint(bChanged, "fill=DCE9FA");
   const std::string borderA = aEmpty ? " top=thin:auto bottom=thin:auto" : " bottom=thin:auto";
   const std::string borderB = bChanged || bEmpty ? " top=thin:auto bottom=thin:auto" : " bottom=thin:auto";
+  ItemFormats f{
+      &formats_(label("left=thin:auto", aChanged, aEmpty)),
+      &formats_(paintA + "left=hair:auto" + borderA + " horizontal=left vertical=center wrapText=1"),
+      &formats_(paintA + "right=double:auto" + borderA + " horizontal=center vertical=center shrinkToFit=1"),
+      &formats_(label("left=double:auto", true, false)),
+      &formats_((item.SecondFill ? *item.SecondFill + " " : std::string()) +
+                "left=hair:auto right=double:auto top=thin:auto bottom=thin:auto horizontal=left vertical=center "
+                "wrapText=1"),
+      &formats_(label("left=double:auto", bChanged, bEmpty)),
+      &formats_(paintB + "left=hair:auto" + borderB + " horizontal=left vertical=center wrapText=1"),
+      &formats_(paintB + "right=thin:auto top=thin:auto bottom=thin:auto horizontal=center vertical=center "
+                         "shrinkToFit=1"),
+  };
+  return itemFormats_.emplace(std::move(key), f).first->second;
+}
+
+void ThreeWayReportBody::ItemRow(const Item& item) {
+  const ThreeWayMark& mark = item.Mark;
+  const bool aChanged = mark.A.Any(), bChanged = mark.B.Any();
+  const bool aEmpty = !item.A.Label && !item.A.Text, bEmpty = !item.B.Label && !item.B.Text;
+  const ItemFormats& f = ItemRowFormats(item, item.Red && mark.IsConflict(), aChanged, bChanged, aEmpty, bEmpty);
   const auto labelText = [&](const OptText& text) { return item.Edges ? std::nullopt : text; };
 
   ReportRow& row = sheet_.AddRow(1);
-  row.Text(2, labelText(item.A.Label), formats_(label("left=thin:auto", aChanged, aEmpty)))
-      .Text(3, item.A.Text,
-            formats_(paintA + "left=hair:auto" + borderA + " horizontal=left vertical=center wrapText=1"),
-            item.A.Strikes)
-      .Text(4, aChanged ? OptText(WordsFor(item.Ops, mark.A, mark.AUncertain)) : std::nullopt,
-            formats_(paintA + "right=double:auto" + borderA + " horizontal=center vertical=center shrinkToFit=1"))
-      .Text(5, labelText(item.O.Label), formats_(label("left=double:auto", true, false)))
-      .Text(6, item.O.Text,
-            formats_((item.SecondFill ? *item.SecondFill + " " : std::string()) +
-                     "left=hair:auto right=double:auto top=thin:auto bottom=thin:auto horizontal=left "
-                     "vertical=center wrapText=1"),
-            item.O.Strikes)
-      .Text(7, labelText(item.B.Label), formats_(label("left=double:auto", bChanged, bEmpty)))
-      .Text(8, item.B.Text,
-            formats_(paintB + "left=hair:auto" + borderB + " horizontal=left vertical=center wrapText=1"),
-            item.B.Strikes)
-      .Text(9, bChanged ? OptText(WordsFor(item.Ops, mark.B, mark.BUncertain)) : std::nullopt,
-            formats_(paintB + "right=thin:auto top=thin:auto bottom=thin:auto horizontal=center vertical=center "
-                              "shrinkToFit=1"));
+  row.ReserveCells(10);
+  row.Text(2, labelText(item.A.Label), *f.LabelA)
+      .Text(3, item.A.Text, *f.TextA, item.A.Strikes)
+      .Text(4, aChanged ? OptText(WordsFor(item.Ops, mark.A, mark.AUncertain)) : std::nullopt, *f.WordsA)
+      .Text(5, labelText(item.O.Label), *f.LabelO)
+      .Text(6, item.O.Text, *f.TextO, item.O.Strikes)
+      .Text(7, labelText(item.B.Label), *f.LabelB)
+      .Text(8, item.B.Text, *f.TextB, item.B.Strikes)
+      .Text(9, bChanged ? OptText(WordsFor(item.Ops, mark.B, mark.BUncertain)) : std::nullopt, *f.WordsB);
   ConflictCell(row, mark);
   NoteCell(row, item.Note);
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,12 @@ class ThreeWayReportBody {
     OptText Note;
   };
 
+  // The formats of an item row's cells C to J.
+  struct ItemFormats {
+    const CellFormat *LabelA, *TextA, *WordsA, *LabelO, *TextO, *LabelB, *TextB, *WordsB;
+  };
+  const ItemFormats& ItemRowFormats(const Item& item, bool red, bool aChanged, bool bChanged, bool aEmpty, bool bEmpty);
+
   std::int32_t NextNumber();
   void NumberCell(ReportRow& row, std::int32_t n);
   void NoteCell(ReportRow& row, const OptText& note);
@@ -110,7 +117,8 @@ class ThreeWayReportBody {
   bool unitUnreadable_ = false;
   std::int32_t counter_ = 0;
   std::map<std::pair<const Core::Comparison::SheetComparison*, bool>, std::vector<int>> maps_;
-  FormatCache formats_;
+  FormatCache formats_;  // node-based: the formats stay where they are
+  std::unordered_map<std::string, ItemFormats> itemFormats_;
 };
 
 template <class T, class Key>

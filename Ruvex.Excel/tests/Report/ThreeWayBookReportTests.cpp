@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/ExcelReader.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Report/ThreeWayTreeReportBuilder.h"
 #include "Ruvex.Excel/tests/Report/ReportFixtures.h"
