@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -205,60 +206,101 @@ std::string SessionRows::Resolve(const RowList& rows, const std::string& target)
   throw Core::Common::UserSideException("target '" + target + "' が見つかりません。候補: " + list);
 }
 
+namespace {
+
+// A row's byte of facts: its kind's place in the counting order (kUnknownKind
+// when it has none), whether it is an overview row and whether it changed.
+constexpr std::uint8_t kKindBits = 0x0f;
+constexpr std::uint8_t kUnknownKind = 0x0f;
+constexpr std::uint8_t kOverview = 0x10;
+constexpr std::uint8_t kChanged = 0x20;
+
+std::uint8_t KindPlace(const std::string& kind) {
+  const auto& order = SessionRows::KindOrder();
+  const auto found = std::find(order.begin(), order.end(), kind);
+  return found == order.end() ? kUnknownKind : static_cast<std::uint8_t>(found - order.begin());
+}
+
+std::vector<std::uint8_t> FactsOf(const std::vector<SessionRows::Row>& rows) {
+  // Whether a row is an overview row follows from its kind alone.
+  const auto& order = SessionRows::KindOrder();
+  std::vector<std::uint8_t> kindFacts(order.size());
+  for (std::size_t place = 0; place < order.size(); ++place)
+    kindFacts[place] = static_cast<std::uint8_t>(
+        place | (SessionRows::IsOverview(SessionRows::Row{.kind = order[place]}) ? kOverview : 0));
+  std::vector<std::uint8_t> facts;
+  facts.reserve(rows.size());
+  for (const auto& row : rows) {
+    const std::uint8_t place = KindPlace(row.kind);
+    std::uint8_t fact = place == kUnknownKind
+                            ? static_cast<std::uint8_t>(kUnknownKind | (SessionRows::IsOverview(row) ? kOverview : 0))
+                            : kindFacts[place];
+    if (SessionRows::Changed(row)) fact |= kChanged;
+    facts.push_back(fact);
+  }
+  return facts;
+}
+
+}  // namespace
+
 RowsResult SessionRows::Page(Sessions::ComparisonSession& session, const PageRequest& request) {
   const auto rows = Of(session);
   const RowList& all = *rows;
-  std::vector<const Row*> selected;
-  selected.reserve(all.size());
+  // Kind, overview and change are read from a byte per row kept with the
+  // session, so a deep page of a million-row session scans bytes, not rows.
+  const auto facts = session.FactsOnce(rows, FactsOf);
+  std::optional<std::string> resolved, below;
   if (request.Target) {
-    const std::string resolved = Resolve(all, *request.Target);
-    const std::string below = resolved + "/";
-    for (const Row& row : all)
-      if (row.path == resolved || row.path.starts_with(below)) selected.push_back(&row);
-  } else if (!request.Kinds) {
-    for (const Row& row : all)
-      if (IsOverview(row)) selected.push_back(&row);
-  } else {
-    for (const Row& row : all) selected.push_back(&row);
+    resolved = Resolve(all, *request.Target);
+    below = *resolved + "/";
   }
-
-  const auto drop = [&](auto&& keep) { std::erase_if(selected, [&](const Row* row) { return !keep(*row); }); };
-  if (request.Filter == "changed") {
-    drop([](const Row& row) { return Changed(row); });
-  } else if (request.Filter == "conflict") {
-    const auto foldersWithBook = FoldersWithConflictingBook(all);
-    drop([&](const Row& row) { return IsConflictRow(row, foldersWithBook); });
-  } else if (request.Filter != "all") {
+  if (request.Filter != "changed" && request.Filter != "conflict" && request.Filter != "all")
     throw Core::Common::UserSideException("filter '" + request.Filter + "' は未知です（changed・conflict・all）。");
-  }
-  if (request.Kinds) drop([&](const Row& row) { return request.Kinds->contains(row.kind); });
-  if (request.RowRange)
-    drop([&](const Row& row) {
+  std::uint16_t kindMask = 0;
+  if (request.Kinds)
+    for (const auto& kind : *request.Kinds)
+      if (const auto place = KindPlace(kind); place != kUnknownKind)
+        kindMask |= static_cast<std::uint16_t>(1u << place);
+  std::unordered_set<std::string> foldersWithBook;
+  if (request.Filter == "conflict") foldersWithBook = FoldersWithConflictingBook(all);
+  std::set<int> excludedColumns;
+  if (request.ExcludedColumns) excludedColumns = ColumnIndexes(*request.ExcludedColumns);
+  const bool changedOnly = request.Filter == "changed", conflictsOnly = request.Filter == "conflict";
+  const auto keep = [&](std::size_t index) {
+    const std::uint8_t fact = (*facts)[index];
+    if (!resolved && !request.Kinds && !(fact & kOverview)) return false;
+    if (changedOnly && !(fact & kChanged)) return false;
+    if (request.Kinds) {
+      const std::uint8_t place = fact & kKindBits;
+      if (place == kUnknownKind ? !request.Kinds->contains(all[index].kind) : !(kindMask >> place & 1u)) return false;
+    }
+    const Row& row = all[index];
+    if (resolved && row.path != *resolved && !row.path.starts_with(*below)) return false;
+    if (request.RowRange) {
       const bool lined = row.kind == "cell" || row.kind == "cellComment" || row.kind == "row";
-      return !lined || InRange(row, *request.RowRange);
-    });
-  if (request.ExcludedColumns) {
-    const std::set<int> columns = ColumnIndexes(*request.ExcludedColumns);
-    drop([&](const Row& row) {
+      if (lined && !InRange(row, *request.RowRange)) return false;
+    }
+    if (request.ExcludedColumns) {
       const bool lined = row.kind == "cell" || row.kind == "cellComment" || row.kind == "column";
-      return !lined || !Excluded(row, columns);
-    });
-  }
+      if (lined && Excluded(row, excludedColumns)) return false;
+    }
+    return !conflictsOnly || IsConflictRow(row, foldersWithBook);
+  };
 
-  const int total = static_cast<int>(selected.size());
   const int offset = std::max(request.Offset, 0);
   const int limit = std::max(request.Limit, 0);
   RowsResult result;
   result.comparisonId = session.Id;
   result.target = request.Target;
   result.filter = request.Filter;
-  if (offset < total) {
-    const int end = offset + std::min(limit, total - offset);
-    result.rows.reserve(static_cast<std::size_t>(end - offset));
-    for (int i = offset; i < end; ++i) {
-      const Row& row = *selected[static_cast<std::size_t>(i)];
+  int total = 0;
+  for (std::size_t index = 0; index < all.size(); ++index) {
+    if (!keep(index)) continue;
+    if (total >= offset && total - offset < limit) {
+      const Row& row = all[index];
       result.rows.push_back(RowView::From(row, row.mark ? MarkText(*row.mark) : std::string()));
     }
+    ++total;
   }
   const int returned = static_cast<int>(result.rows.size());
   result.page = {offset, limit, returned, total, static_cast<long long>(offset) + returned < total};

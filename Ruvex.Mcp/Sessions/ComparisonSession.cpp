@@ -62,6 +62,17 @@ ComparisonSession::Rows ComparisonSession::RowsOnce(
   return rows_;
 }
 
+ComparisonSession::RowFacts ComparisonSession::FactsOnce(
+    const Rows& rows,
+    const std::function<std::vector<std::uint8_t>(const std::vector<UseCase::ComparisonRow>&)>& build) {
+  std::lock_guard lock(lazy_);
+  if (!facts_ || factsFor_ != rows) {
+    facts_ = std::make_shared<const std::vector<std::uint8_t>>(build(*rows));
+    factsFor_ = rows;
+  }
+  return facts_;
+}
+
 ComparisonSession::Snapshots ComparisonSession::CachedSheets() const {
   std::lock_guard lock(lazy_);
   return sheets_;

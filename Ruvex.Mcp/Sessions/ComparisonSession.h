@@ -10,6 +10,7 @@
 // own lock, so concurrent calls on one session build them once and never race.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,7 @@ class ComparisonSession {
   using Rows = std::shared_ptr<const std::vector<UseCase::ComparisonRow>>;
   using Snapshots = std::shared_ptr<const std::vector<UseCase::SheetSnapshot>>;
   using Container = std::shared_ptr<const UseCase::ContainerSnapshot>;
+  using RowFacts = std::shared_ptr<const std::vector<std::uint8_t>>;
   using SheetPair = std::pair<std::string, std::string>;
 
   // A new session under a freshly drawn comparison ID.
@@ -94,6 +96,10 @@ class ComparisonSession {
   // The rows, made by `build` on the first call (under the lock: callers wait).
   Rows RowsOnce(const std::function<std::vector<UseCase::ComparisonRow>(const LiveComparison&)>& build);
 
+  // A byte of facts per row of `rows`, made by `build` once for those very rows.
+  RowFacts FactsOnce(const Rows& rows,
+                     const std::function<std::vector<std::uint8_t>(const std::vector<UseCase::ComparisonRow>&)>& build);
+
   Snapshots CachedSheets() const;
   void SetSheets(Snapshots sheets);
   Snapshots SheetsOnce(const std::function<std::vector<UseCase::SheetSnapshot>(const LiveComparison&)>& build);
@@ -123,6 +129,8 @@ class ComparisonSession {
   mutable std::mutex lazy_;
   LiveComparison comparison_;
   Rows rows_;
+  Rows factsFor_;
+  RowFacts facts_;
   Snapshots sheets_;
   Container container_;
   std::atomic<bool> sourcesChangedWhenLoaded_{false};

@@ -202,6 +202,22 @@ TEST(SessionRows, PageCountsAndCutsTheSelection) {
   EXPECT_EQ(first.warning, "changed since");
 }
 
+TEST(SessionRows, PageFollowsRowsThatReplaceEarlierOnes) {
+  const auto session = SessionOf(FolderRows());
+  const std::set<std::string> cells{"cell"};
+  EXPECT_EQ(PathsOf(SessionRows::Page(*session, {.Kinds = cells})), (Paths{"x.xlsx/Data/B5", "x.xlsx/Data/D7"}));
+  // A record loaded later replaces the rows; what a page knows of them must follow.
+  session->SetRows(std::make_shared<const std::vector<ComparisonRow>>(std::vector<ComparisonRow>{
+      RowOf("cell", "z.xlsx/S/A1", At("A1"), At("A1"), Two("same")),
+      RowOf("cell", "z.xlsx/S/A2", At("A2"), At("A2"), Two("differs")),
+      RowOf("shape", "z.xlsx/S/Box", Named("Box"), Named("Box"), Two("differs")),
+  }));
+  EXPECT_EQ(PathsOf(SessionRows::Page(*session, {.Kinds = cells})), (Paths{"z.xlsx/S/A2"}));
+  EXPECT_EQ(PathsOf(SessionRows::Page(*session, {.Kinds = std::set<std::string>{"shape"}})), (Paths{"z.xlsx/S/Box"}));
+  EXPECT_EQ(PathsOf(SessionRows::Page(*session, {.Filter = "all", .Kinds = cells})),
+            (Paths{"z.xlsx/S/A1", "z.xlsx/S/A2"}));
+}
+
 TEST(SessionRows, PageRefusesUnknownTargetsBeforeUnknownFilters) {
   const auto session = SessionOf(FolderRows());
   const auto page = [&](std::optional<std::string> target, std::string filter) {
