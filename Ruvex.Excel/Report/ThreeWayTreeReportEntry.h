@@ -34,6 +34,8 @@ struct ThreeWayTreeReportEntry {
   Core::Comparison::ThreeWay::ThreeWayBookComparison::Ptr Detail;  // shown on a sheet of its own
   OptText SrcO, SrcA, SrcB;                                        // full source paths
 
+  // The type's name and every field as name = value, in the order above.
+  std::string ToString() const;
   friend bool operator==(const ThreeWayTreeReportEntry& x, const ThreeWayTreeReportEntry& y);
 };
 

@@ -193,6 +193,19 @@ TEST_F(ThreeWayTreeReportTest, FileRowsShowSidesChangesConflictsNotesAndLinks) {
   EXPECT_THROW(ThreeWayTreeReportBuilder::Build({{.Depth = -1}}, Spec(false)), std::out_of_range);
 }
 
+TEST_F(ThreeWayTreeReportTest, EntriesCompareByValueAndNameEveryField) {
+  const auto entries = FolderEntries(nullptr);
+  ThreeWayTreeReportEntry copy = entries[2];
+  EXPECT_EQ(copy, entries[2]);
+  copy.UnreadSides = {'O', 'A'};
+  EXPECT_NE(copy, entries[2]);
+  const std::string text = entries[3].ToString();
+  EXPECT_TRUE(text.starts_with("ThreeWayTreeReportEntry { Depth = 0, Kind = File, DirId = , FileNo = 4, NameO = , "))
+      << text;
+  EXPECT_NE(text.find(", UnreadSides = [], VirtualSides = [], Missing = , OutputO = , "), std::string::npos) << text;
+  EXPECT_NE(entries[4].ToString().find(", Mark = , UnreadSides = [], VirtualSides = [B], "), std::string::npos);
+}
+
 TEST_F(ThreeWayTreeReportTest, SavedReportIsReadByOpenpyxlAndConvertedByLibreOffice) {
   Testing::TempFolder folder;
   ASSERT_TRUE(Testing::HasOpenpyxl((folder.path / "probe.txt").string()))
