@@ -134,6 +134,25 @@ TEST(ThreeWayPaintPlanBuilderTests, ACommentChangeFillsTheCommentAndNotTheCell) 
   EXPECT_FALSE(plans.B->at("S")->TabColor);
 }
 
+TEST(ThreeWayPaintPlanBuilderTests, ACellOfUnknownValueTakesTheClassOfItsChange) {
+  // A's B2 is a formula without a saved value; B only changed B2's comment.
+  const auto plain = SheetOf("S", Rows(3));
+  auto a = std::make_shared<Sheet>("S", plain->Cells(), plain->Objects());
+  a->SetUncachedFormulaCells({{1, 1}});
+  const auto plans = PlanSheets(SheetOf("S", Rows(3)), a, SheetOf("S", Rows(3), {{"v2", "note"}}));
+  const SheetPaintPlan& o = *plans.O->at("S");
+  const SheetPaintPlan& pa = *plans.A->at("S");
+  const SheetPaintPlan& pb = *plans.B->at("S");
+  EXPECT_EQ(o.CellPaints->at("B2"), (ClassPaint{Colors::CellA, false}));  // AUnknown, not B's comment class
+  EXPECT_EQ(pa.CellPaints->at("B2"), (ClassPaint{Colors::CellA, false}));
+  EXPECT_TRUE(pb.CellPaints->empty());
+  EXPECT_EQ(pb.CommentFills->at("B2"), Colors::CellB);  // the comment mark's own class
+  EXPECT_TRUE(pa.UnknownCellAddresses->contains("B2"));
+  EXPECT_TRUE(pa.Legend->UnknownCells);
+  EXPECT_FALSE(o.Legend->UnknownCells);
+  EXPECT_EQ(pa.TabColor, Colors::CellA);
+}
+
 TEST(ThreeWayPaintPlanBuilderTests, AddedDeletedAndMovedRowsAreBandedWhereTheyAre) {
   // A inserts a commented row after k2 and moves k6 to the top; both delete k4.
   Grid a = Rows(6), b = Rows(6);
