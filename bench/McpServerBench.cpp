@@ -98,7 +98,7 @@ std::shared_ptr<const std::vector<Ruvex::UseCase::ComparisonRow>> MillionRows() 
 }
 
 const Ruvex::Mcp::Results::SessionRows::PageRequest kDeepPage{.Kinds = std::set<std::string>{"cell"},
-                                                               .Offset = 1'000'000};
+                                                              .Offset = 1'000'000};
 
 // Pages after the first, as an assistant reads on.
 void BM_PageAtMillion(benchmark::State& state) {
