@@ -83,6 +83,7 @@ QVBoxLayout* VStack(int spacing) {
 }
 
 QWidget* Panel(QLayout* layout) {
+  layout->setContentsMargins(0, 0, 0, 0);
   auto* panel = new QWidget;
   panel->setLayout(layout);
   return panel;
@@ -174,7 +175,6 @@ QWidget* AiIntegrationWindow::BuildHome() {
   home->addLayout(mcp);
 
   auto* targets = VStack(10);
-  targets->setContentsMargins(14, 12, 14, 12);
   targets->addWidget(Label(Tr("AiLink.Section.Targets"), {"shead"}));
   const auto targetRow = [&](std::string_view nameKey, std::string_view objectName,
                              const std::string& (Vm::*status)() const, bool (Vm::*canUnlink)() const,
@@ -294,7 +294,6 @@ QWidget* AiIntegrationWindow::BuildDesktopPage(bool link) {
   }});
 
   auto* card = VStack(8);
-  card->setContentsMargins(14, 12, 14, 12);
   auto* grid = KeyValueGrid();
   auto* current = Label("", link ? std::initializer_list<std::string_view>{"mono", "muted"}
                                  : std::initializer_list<std::string_view>{"mono"});
@@ -351,7 +350,6 @@ QWidget* AiIntegrationWindow::BuildCodePage(bool link) {
   }});
 
   auto* card = VStack(8);
-  card->setContentsMargins(14, 12, 14, 12);
   if (!link) card->addLayout(InfoLine("AiLink.CodeUnlink.Remove"));
   auto* grid = KeyValueGrid();
   auto* current = Label("", link ? std::initializer_list<std::string_view>{"mono", "muted"}
@@ -411,7 +409,6 @@ QWidget* AiIntegrationWindow::BuildResult() {
   title->setObjectName(QStringLiteral("ResultTitle"));
   page->addWidget(title);
   stepsLayout_ = VStack(10);
-  stepsLayout_->setContentsMargins(14, 12, 14, 12);
   page->addWidget(Card(stepsLayout_));
   auto* errorBox = new QFrame;
   StyleClass::Add(errorBox, "cmd");
@@ -501,7 +498,10 @@ void AiIntegrationWindow::SyncSteps() {
     if (step.HasMonoDetail()) text->addWidget(Label(ToQString(*step.Detail), {"mono", "muted"}));
     if (step.HasProseDetail()) text->addWidget(Label(ToQString(*step.Detail), {"desc"}));
     row->addLayout(text, 1);
-    stepsLayout_->addWidget(Panel(row));
+    auto* panel = Panel(row);
+    stepsLayout_->addWidget(panel);
+    // Counted at once by the height, not only once the event loop shows it.
+    panel->show();
   }
 }
 
@@ -520,10 +520,16 @@ void AiIntegrationWindow::Sync(std::string_view property) {
   }
   for (const auto& b : bound_) b.Update();
   FitHeight();
+  // Once more when the changes have settled: texts that wrap anew measure
+  // right only after the layout has placed them.
+  QTimer::singleShot(0, this, [this] { FitHeight(); });
 }
 
 void AiIntegrationWindow::FitHeight() {
-  // Hidden screens must not count: the height follows the one shown.
+  // Widgets never shown are not styled yet, and a style (the monospaced font)
+  // changes how many lines a text wraps to: style them before measuring.
+  for (auto* child : findChildren<QWidget*>()) child->ensurePolished();
+  // Hidden screens do not count: the height follows the one shown.
   layout()->invalidate();
   DialogChrome::FitHeightToContent(*this, Width);
 }
@@ -547,11 +553,14 @@ void AiIntegrationWindow::keyPressEvent(QKeyEvent* event) {
 
 bool AiIntegrationWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mcpPathBox_) {
+    // Started after the event, never inside it: the refresh disables the
+    // content, which moves the focus and would start a commit within a commit.
+    const auto commitLater = [this] { QTimer::singleShot(0, this, Guarded([this] { vm_->CommitMcpPathAsync(); })); };
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
-      Guarded([this] { vm_->CommitMcpPathAsync(); })();
+      commitLater();
       return true;
     }
-    if (event->type() == QEvent::FocusOut) Guarded([this] { vm_->CommitMcpPathAsync(); })();
+    if (event->type() == QEvent::FocusOut) commitLater();
   }
   return QDialog::eventFilter(watched, event);
 }

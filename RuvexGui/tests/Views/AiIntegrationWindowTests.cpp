@@ -39,6 +39,15 @@ QLabel* VisibleLabel(QWidget& window, const QString& text) {
   return nullptr;
 }
 
+// The picture once the window has taken its new height and painted its last change.
+QImage Photo(QWidget& window, std::string_view name) {
+  // The X server resizes the window asynchronously; the picture only waits for it, nothing is timed.
+  QTest::qWait(100);
+  window.repaint();
+  QCoreApplication::processEvents();
+  return Screenshot(window, name);
+}
+
 struct Opened {
   Testing::ScopedLanguage english{"en"};
   std::shared_ptr<FakeAiBackend> backend = std::make_shared<FakeAiBackend>();
@@ -67,7 +76,7 @@ TEST(AiIntegrationWindow, ShowsEachOfItsSixScreens) {
   auto* connect = w.findChild<QPushButton*>(QStringLiteral("DesktopLinkButton"));
   ASSERT_NE(connect, nullptr);
   EXPECT_EQ(connect->text(), QStringLiteral("Reconnect \u203A"));
-  const QImage home = Screenshot(w, "ai-home");
+  const QImage home = Photo(w, "ai-home");
   const QRect fill = AreaOf(w, *connect);
   EXPECT_GT(CountNear(home, QRect(fill.left() + 3, fill.center().y() - 1, 5, 3), Brushes::Color("BrandBrush")), 5);
 
@@ -75,7 +84,7 @@ TEST(AiIntegrationWindow, ShowsEachOfItsSixScreens) {
   EXPECT_TRUE(o.vm->IsDesktopLink());
   EXPECT_NE(VisibleLabel(w, QStringLiteral("/old/ruvex-mcp")), nullptr);
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Ruvex  -  AI integration \u00B7 Claude Desktop"));
-  Screenshot(w, "ai-desktop-link");
+  Photo(w, "ai-desktop-link");
   QTest::keyClick(&w, Qt::Key_Escape);  // no cancel button here: stays open
   EXPECT_TRUE(w.isVisible());
   QTest::mouseClick(VisibleButton(w, QStringLiteral("\u2039 Back")), Qt::LeftButton);
@@ -83,7 +92,7 @@ TEST(AiIntegrationWindow, ShowsEachOfItsSixScreens) {
 
   QTest::mouseClick(VisibleButton(w, QStringLiteral("Disconnect \u203A")), Qt::LeftButton);
   EXPECT_TRUE(o.vm->IsDesktopUnlink());
-  Screenshot(w, "ai-desktop-unlink");
+  Photo(w, "ai-desktop-unlink");
   o.vm->BackToHomeCommand().Execute();
 
   QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("CodeLinkButton")), Qt::LeftButton);
@@ -92,12 +101,12 @@ TEST(AiIntegrationWindow, ShowsEachOfItsSixScreens) {
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->text(),
             QStringLiteral("/home/me/.local/bin/claude mcp add --scope user ruvex -- /opt/ruvex/bin/ruvex-mcp"));
-  Screenshot(w, "ai-code-link");
+  Photo(w, "ai-code-link");
   o.vm->BackToHomeCommand().Execute();
   o.vm->OpenCodeUnlinkCommand().Execute();
   EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("CodeRemoveCommandLine"))->text(),
             QStringLiteral("/home/me/.local/bin/claude mcp remove --scope user ruvex"));
-  Screenshot(w, "ai-code-unlink");
+  Photo(w, "ai-code-unlink");
 
   // Return on the connect page runs the connect procedure; here it fails with an excerpt.
   o.vm->BackToHomeCommand().Execute();
@@ -109,7 +118,7 @@ TEST(AiIntegrationWindow, ShowsEachOfItsSixScreens) {
             QStringLiteral("Could not connect to Claude Code"));
   EXPECT_TRUE(w.findChild<QLabel*>(QStringLiteral("ErrorLog"))->isVisibleTo(&w));
   EXPECT_NE(VisibleButton(w, QStringLiteral("Copy details")), nullptr);
-  Screenshot(w, "ai-result-failed");
+  Photo(w, "ai-result-failed");
 
   o.backend->AddOutcome = Testing::Ended(0);
   QTest::mouseClick(VisibleButton(w, QStringLiteral("\u2039 Back to list")), Qt::LeftButton);
@@ -119,7 +128,7 @@ TEST(AiIntegrationWindow, ShowsEachOfItsSixScreens) {
   EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("ErrorLog"))->isVisibleTo(&w));
   EXPECT_EQ(VisibleButton(w, QStringLiteral("Copy details")), nullptr);
   EXPECT_EQ(w.findChildren<QLabel*>(QStringLiteral("StepMark")).size(), 4);
-  Screenshot(w, "ai-result-done");
+  Photo(w, "ai-result-done");
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_FALSE(w.isVisible());
 }
@@ -135,15 +144,19 @@ TEST(AiIntegrationWindow, CommitsTheTypedPathOnReturnAndOnLeaving) {
   EXPECT_EQ(o.vm->McpPath(), "/nowhere/ruvex-mcp");
   EXPECT_FALSE(o.vm->McpMissing());  // nothing is checked before the commit
   QTest::keyClick(box, Qt::Key_Return);
+  QCoreApplication::processEvents();
   EXPECT_TRUE(o.vm->McpMissing());
   EXPECT_TRUE(o.window->isVisible());
   auto* hint = o.window->findChild<QLabel*>(QStringLiteral("McpHint"));
   EXPECT_TRUE(hint->isVisibleTo(o.window.get()));
-  Screenshot(*o.window, "ai-home-missing");
+  EXPECT_FALSE(o.vm->IsBusy());
+  EXPECT_TRUE(o.window->findChild<QWidget*>(QStringLiteral("Content"))->isEnabled());
+  Photo(*o.window, "ai-home-missing");
   box->selectAll();
   QTest::keyClick(box, Qt::Key_Backspace);
   QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(box, &leaving);
+  QCoreApplication::processEvents();
   EXPECT_FALSE(o.vm->McpMissing());
   EXPECT_EQ(box->text(), QStringLiteral("/opt/ruvex/bin/ruvex-mcp"));
 }
