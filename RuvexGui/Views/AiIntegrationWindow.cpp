@@ -1,8 +1,10 @@
 #include "RuvexGui/Views/AiIntegrationWindow.h"
 
+#include <QClipboard>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +15,7 @@
 
 #include "RuvexGui/App/UiGuard.h"
 #include "RuvexGui/Localization/Tr.h"
+#include "RuvexGui/Services/AiIntegration/AiIntegrationBackend.h"
 #include "RuvexGui/Styles/Brushes.h"
 #include "RuvexGui/Styles/Icons.h"
 #include "RuvexGui/Styles/StyleClass.h"
@@ -125,6 +128,16 @@ AiIntegrationWindow::~AiIntegrationWindow() {
   vm_->CloseWindow = nullptr;
   vm_->ConfirmDesktopQuitAsync = nullptr;
   vm_->ShowWarningAsync = nullptr;
+}
+
+void AiIntegrationWindow::ShowModal(QWidget* owner, decltype(AiIntegrationViewModel::PickFileAsync) pickFile) {
+  auto vm = std::make_shared<AiIntegrationViewModel>(std::make_shared<AiIntegration::AiIntegrationBackend>());
+  vm->PickFileAsync = std::move(pickFile);
+  vm->CopyToClipboardAsync = [](const std::string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(ToQString(text));
+  };
+  AiIntegrationWindow window(vm, owner);
+  window.exec();
 }
 
 bool AiIntegrationWindow::ConfirmQuitAsync() {
@@ -282,6 +295,23 @@ QHBoxLayout* InfoLine(std::string_view key) {
 
 }  // namespace
 
+QLayout* AiIntegrationWindow::Footer(bool link, RelayCommand& (AiIntegrationViewModel::*command)()) {
+  auto* footer = new QHBoxLayout;
+  footer->setContentsMargins(0, 12, 0, 0);
+  auto* back = Bind(DialogChrome::Button("AiLink.Back", false, 0), &Vm::BackToHomeCommand);
+  back->setMinimumWidth(80);
+  footer->addWidget(back);
+  footer->addStretch(1);
+  auto* run = Bind(DialogChrome::Button(link ? "AiLink.Btn.DoLink" : "AiLink.Btn.DoUnlink", false, 0), command);
+  run->setMinimumWidth(88);
+  StyleClass::Add(run, link ? "primary" : "danger");
+  if (!link) run->setStyleSheet(QStringLiteral("font-weight: 600;"));
+  footer->addWidget(run);
+  // Return connects; a disconnect is never started by Return.
+  defaultButtons_.push_back(link ? run : nullptr);
+  return footer;
+}
+
 QWidget* AiIntegrationWindow::BuildDesktopPage(bool link) {
   auto* page = VStack(12);
   page->addWidget(Label(Tr(link ? "AiLink.DesktopLink.Title" : "AiLink.DesktopUnlink.Title"), {"h1"}));
@@ -321,20 +351,7 @@ QWidget* AiIntegrationWindow::BuildDesktopPage(bool link) {
   page->addWidget(Card(card));
   page->addWidget(Label(Tr(link ? "AiLink.DesktopLink.Note" : "AiLink.DesktopUnlink.Note"), {"desc"}));
 
-  auto* footer = new QHBoxLayout;
-  footer->setContentsMargins(0, 12, 0, 0);
-  auto* back = Bind(DialogChrome::Button("AiLink.Back", false, 0), &Vm::BackToHomeCommand);
-  back->setMinimumWidth(80);
-  footer->addWidget(back);
-  footer->addStretch(1);
-  auto* run = Bind(DialogChrome::Button(link ? "AiLink.Btn.DoLink" : "AiLink.Btn.DoUnlink", false, 0),
-                   link ? &Vm::RunDesktopLinkCommand : &Vm::RunDesktopUnlinkCommand);
-  run->setMinimumWidth(88);
-  StyleClass::Add(run, link ? "primary" : "danger");
-  if (!link) run->setStyleSheet(QStringLiteral("font-weight: 600;"));
-  footer->addWidget(run);
-  page->addLayout(footer);
-  defaultButtons_.push_back(link ? run : nullptr);
+  page->addLayout(Footer(link, link ? &Vm::RunDesktopLinkCommand : &Vm::RunDesktopUnlinkCommand));
   return Panel(page);
 }
 
@@ -386,20 +403,7 @@ QWidget* AiIntegrationWindow::BuildCodePage(bool link) {
   page->addWidget(Card(card));
   page->addWidget(Label(Tr(link ? "AiLink.CodeLink.Note" : "AiLink.CodeUnlink.Note"), {"desc"}));
 
-  auto* footer = new QHBoxLayout;
-  footer->setContentsMargins(0, 12, 0, 0);
-  auto* back = Bind(DialogChrome::Button("AiLink.Back", false, 0), &Vm::BackToHomeCommand);
-  back->setMinimumWidth(80);
-  footer->addWidget(back);
-  footer->addStretch(1);
-  auto* run = Bind(DialogChrome::Button(link ? "AiLink.Btn.DoLink" : "AiLink.Btn.DoUnlink", false, 0),
-                   link ? &Vm::RunCodeLinkCommand : &Vm::RunCodeUnlinkCommand);
-  run->setMinimumWidth(88);
-  StyleClass::Add(run, link ? "primary" : "danger");
-  if (!link) run->setStyleSheet(QStringLiteral("font-weight: 600;"));
-  footer->addWidget(run);
-  page->addLayout(footer);
-  defaultButtons_.push_back(link ? run : nullptr);
+  page->addLayout(Footer(link, link ? &Vm::RunCodeLinkCommand : &Vm::RunCodeUnlinkCommand));
   return Panel(page);
 }
 

@@ -14,6 +14,7 @@
 #include "RuvexGui/ViewModels/AiIntegrationViewModel.h"
 
 class QFrame;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,11 @@ class AiIntegrationWindow : public QDialog {
 
   explicit AiIntegrationWindow(std::shared_ptr<AiIntegrationViewModel> viewModel, QWidget* owner = nullptr);
   ~AiIntegrationWindow() override;
+
+  // How the main window opens it: a fresh view model over a fresh back end,
+  // the main window's file picker and the clipboard; modal over `owner`,
+  // returning when it closes. Nothing of it is kept for the next opening.
+  static void ShowModal(QWidget* owner, decltype(AiIntegrationViewModel::PickFileAsync) pickFile);
 
   AiIntegrationViewModel& ViewModel() { return *vm_; }
   // The quit confirmation over this window; replaceable so tests can answer it.
@@ -49,6 +55,8 @@ class AiIntegrationWindow : public QDialog {
   QWidget* BuildDesktopPage(bool link);
   QWidget* BuildCodePage(bool link);
   QWidget* BuildResult();
+  // Back on the left, the page's connect or disconnect button on the right.
+  QLayout* Footer(bool link, RelayCommand& (AiIntegrationViewModel::*command)());
   QPushButton* Bind(QPushButton* button, RelayCommand& (AiIntegrationViewModel::*command)());
 
   struct Bound {
