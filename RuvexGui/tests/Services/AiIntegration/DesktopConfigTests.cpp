@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "RuvexGui/Services/AiIntegration/AiIntegrationBackend.h"
 #include "RuvexGui/Services/AiIntegration/ClaudeDesktopProcess.h"
 #include "RuvexGui/Services/AiIntegration/ClaudeDesktopTarget.h"
 #include "RuvexGui/Services/AiIntegration/DesktopConfigEditor.h"
@@ -202,6 +203,28 @@ TEST(ClaudeDesktopTarget, WritesAtomicallyIntoANewFolderKeepingPermissions) {
   entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(sandbox / "blocked")) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+TEST(AiIntegrationBackend, RestoresTheBackupOrRemovesANewFile) {
+  AiTestSandbox sandbox;
+  AiIntegrationBackend backend;
+  const std::string config = backend.DefaultDesktopConfigPath();
+  EXPECT_FALSE(backend.DesktopConfigFolderExists(config));
+  EXPECT_EQ(backend.ReadDesktopConfig(config), std::nullopt);
+  AiTestSandbox::WriteText(config, "{\"n\": 1e3} // mine");
+  EXPECT_TRUE(backend.DesktopConfigFolderExists(config));
+  const auto backup = backend.BackupDesktopConfig(config);
+  ASSERT_TRUE(backup.has_value());
+  backend.WriteDesktopConfig(config, DesktopConfigEditor::Register(backend.ReadDesktopConfig(config), Mcp));
+  EXPECT_EQ(DesktopConfigEditor::Inspect(backend.ReadDesktopConfig(config), Mcp).State, LinkState::LinkedHere);
+  backend.RestoreDesktopConfig(*backup, config);
+  EXPECT_EQ(backend.ReadDesktopConfig(config), "{\"n\": 1e3} // mine");
+  EXPECT_TRUE(fs::exists(*backup));
+  backend.DeleteDesktopConfig(config);
+  EXPECT_FALSE(fs::exists(config));
+  EXPECT_NO_THROW(backend.DeleteDesktopConfig(config));
+  fs::create_directories(config);
+  EXPECT_THROW(backend.ReadDesktopConfig(config), std::system_error);
 }
 
 DesktopProcessProfile FakeProfile(const std::string& name, const AiTestSandbox& sandbox) {
