@@ -43,7 +43,8 @@ QString WindowStyles() {
              "QLabel[styleClass~=\"linktext\"] { color: %2; text-decoration: underline; }"
              "QPushButton { padding: 5px 16px; }"
              "QPushButton[styleClass~=\"link\"] { padding: 0px; }"
-             "QLabel[styleClass~=\"h1\"] { font-size: 14px; font-weight: 600; margin-bottom: 6px; }"
+             "QLabel[styleClass~=\"h1\"] { font-size: 14px; font-weight: 600; margin-bottom: 6px; qproperty-indent: 0; "
+             "}"
              "QLabel[styleClass~=\"muted\"] { color: %3; }"
              "QFrame[styleClass~=\"cmd\"] { background-color: %4; border: 1px solid %5; border-radius: 5px; }")
       .arg(mono, Hex("BrandTextBrush"), Hex("InkMutedBrush"), Hex("ConsoleGroundBrush"), Hex("HairlineBrush"));
