@@ -235,7 +235,12 @@ void AiIntegrationViewModel::RefreshDesktop() {
     desktopCommand_.reset();
     desktopUnreadable_ = true;
   }
-  Set(desktopStatus_, StatusText(desktopFound_, desktopState_, desktopUnreadable_, false), "DesktopStatus");
+  // Without a server program nothing was inspected: "found" is all that is known.
+  Set(desktopStatus_,
+      desktopFound_ && mcpMissing_ && !desktopUnreadable_
+          ? Loc::Get("AiLink.Found")
+          : StatusText(desktopFound_, desktopState_, desktopUnreadable_, false),
+      "DesktopStatus");
   Set(desktopCanLink_, desktopFound_ && !mcpMissing_ && !desktopUnreadable_, "DesktopCanLink");
   Set(desktopCanUnlink_, desktopCanLink_ && IsLinked(desktopState_), "DesktopCanUnlink");
   Set(desktopLinkButton_, LinkButtonText(desktopState_), "DesktopLinkButton");
@@ -259,7 +264,11 @@ void AiIntegrationViewModel::RefreshCodeAsync() {
   Set(codeCanLink_, false, "CodeCanLink");
   Set(codeCanUnlink_, false, "CodeCanUnlink");
   Set(codeLinkButton_, LinkButtonText(std::nullopt), "CodeLinkButton");
-  if (!codeFound_ || mcpMissing_) return;
+  if (!codeFound_) return;
+  if (mcpMissing_) {
+    Set(codeStatus_, Loc::Get("AiLink.Found"), "CodeStatus");
+    return;
+  }
   try {
     const std::string path = claudePath_, mcp = mcpPath_;
     const auto inspection = AwaitWorker([&] { return backend_->InspectCode(path, mcp); });

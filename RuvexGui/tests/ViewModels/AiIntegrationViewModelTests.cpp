@@ -113,7 +113,8 @@ TEST(AiIntegrationViewModel, ATypedPathIsCommittedOnce) {
   const std::string full = (std::filesystem::current_path() / "nowhere/ruvex-mcp").string();
   EXPECT_EQ(vm.McpPath(), full);
   EXPECT_TRUE(vm.McpMissing());
-  EXPECT_EQ(vm.DesktopStatus(), "Found / Connected (target unknown)");
+  EXPECT_EQ(vm.DesktopStatus(), "Found");
+  EXPECT_EQ(vm.CodeStatus(), "Found");
 
   int refreshes = 0;
   vm.SubscribeChanged([&](std::string_view name) { refreshes += name == "IsBusy"; });
