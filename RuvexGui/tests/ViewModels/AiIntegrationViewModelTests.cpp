@@ -323,6 +323,17 @@ TEST(AiIntegrationViewModel, ClaudeCodeProceduresShowTheCommandAndItsErrors) {
             "stderr: error: one\n         two\n        three");
   EXPECT_TRUE(vm.ResultIsFailure());
 
+  UseCase::ProcessOutcome timedOut;
+  timedOut.Started = true;
+  timedOut.TimedOut = true;
+  timedOut.StdOut = "Removing...";
+  f.backend->RemoveOutcome = timedOut;
+  vm.RunCodeUnlinkCommand().Execute();
+  EXPECT_EQ(vm.ErrorLog(),
+            "> /home/me/.local/bin/claude mcp remove --scope user ruvex\nAborted because there was no "
+            "response in time\nstderr: (no output)");
+  EXPECT_NE(vm.DetailsLog().find("\nstdout:\nRemoving...\n[Failed] "), std::string::npos) << vm.DetailsLog();
+
   f.backend->RemoveOutcome = UseCase::ProcessOutcome::NotStarted("/x/claude: No such file or directory");
   vm.RunCodeUnlinkCommand().Execute();
   EXPECT_EQ(vm.ErrorLog(),
