@@ -141,10 +141,7 @@ void AiIntegrationWindow::ShowModal(QWidget* owner, decltype(AiIntegrationViewMo
   window.exec();
 }
 
-bool AiIntegrationWindow::ConfirmQuitAsync() {
-  if (ConfirmQuit) return ConfirmQuit();
-  return DesktopQuitConfirmWindow::Ask(this);
-}
+bool AiIntegrationWindow::ConfirmQuitAsync() { return DesktopQuitConfirmWindow::Ask(this); }
 
 QPushButton* AiIntegrationWindow::Bind(QPushButton* button, RelayCommand& (AiIntegrationViewModel::*command)()) {
   connect(button, &QPushButton::clicked, this, Guarded([this, command] { ((*vm_).*command)().Execute(); }));

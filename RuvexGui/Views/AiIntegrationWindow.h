@@ -37,8 +37,7 @@ class AiIntegrationWindow : public QDialog {
   static void ShowModal(QWidget* owner, decltype(AiIntegrationViewModel::PickFileAsync) pickFile);
 
   AiIntegrationViewModel& ViewModel() { return *vm_; }
-  // The quit confirmation over this window; replaceable so tests can answer it.
-  std::function<bool()> ConfirmQuit;
+  // The quit confirmation, modal over this window: true only for its confirm button.
   bool ConfirmQuitAsync();
 
  protected:
