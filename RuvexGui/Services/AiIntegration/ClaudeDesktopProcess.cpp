@@ -1,5 +1,7 @@
 #include "RuvexGui/Services/AiIntegration/ClaudeDesktopProcess.h"
 
+#include <signal.h>
+
 #include <thread>
 
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
@@ -8,8 +10,6 @@ namespace Ruvex::Gui::AiIntegration {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr std::chrono::seconds QuitRequestLimit{10};
-constexpr std::chrono::seconds KillLimit{5};
 }  // namespace
 
 bool ClaudeDesktopProcess::IsDesktopExecutable(const std::optional<std::string>& path) const {
@@ -32,11 +32,17 @@ bool ClaudeDesktopProcess::WaitUntilGone(std::chrono::milliseconds timeout) cons
   }
 }
 
+void ClaudeDesktopProcess::SignalRunning(int signal) const {
+  // Only the processes recognised as Claude Desktop are signalled: a name
+  // match alone (as pkill -x makes it) would also end an unrelated program
+  // of the same name. Failures are not examined: the process list decides.
+  for (const auto& entry : FindRunning()) ::kill(entry.Id, signal);
+}
+
 bool ClaudeDesktopProcess::Quit(std::chrono::milliseconds timeout) const {
-  // Outcomes of pkill are not examined: only the process list decides.
-  UseCase::ProcessRunner::Run(profile_.Pkill, {"-TERM", "-x", profile_.ProcessName}, QuitRequestLimit);
+  SignalRunning(SIGTERM);
   if (WaitUntilGone(profile_.QuitGrace)) return true;
-  UseCase::ProcessRunner::Run(profile_.Pkill, {"-KILL", "-x", profile_.ProcessName}, KillLimit);
+  SignalRunning(SIGKILL);
   return WaitUntilGone(timeout);
 }
 

@@ -3,7 +3,7 @@
 // process name "claude-desktop" and an executable inside a "claude-desktop"
 // folder (the stand-ins for macOS's "Claude" and its "Claude.app" bundle);
 // it is asked to quit with SIGTERM and, if it is still there after 5 s,
-// ended with SIGKILL (both sent by pkill), and started through its
+// ended with SIGKILL (both sent only to the processes found so), and started through its
 // "claude-desktop" launcher on the PATH (the stand-in for "open -a Claude").
 
 #include <chrono>
@@ -19,7 +19,6 @@ struct DesktopProcessProfile {
   std::string ProcessName = "claude-desktop";
   std::string ExecutableMarker = "/claude-desktop/";
   std::string Launcher = "claude-desktop";
-  std::string Pkill = "/usr/bin/pkill";
   std::chrono::milliseconds PollInterval{250};
   // How long a quit request is given before the process is ended.
   std::chrono::milliseconds QuitGrace{std::chrono::seconds(5)};
@@ -45,6 +44,8 @@ class ClaudeDesktopProcess {
   bool TryStart(std::string& error) const;
 
  private:
+  void SignalRunning(int signal) const;
+
   DesktopProcessProfile profile_;
 };
 

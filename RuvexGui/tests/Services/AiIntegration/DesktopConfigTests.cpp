@@ -272,6 +272,9 @@ TEST(ClaudeDesktopProcess, FindsQuitsAndStartsTheFakeDesktop) {
                                    UseCase::StreamMode::Discard};
     auto other = UseCase::ChildProcess::Start(info);
     EXPECT_FALSE(desktop.IsRunning());
+    // Quitting Claude Desktop leaves a program that only shares its name alone.
+    EXPECT_TRUE(desktop.Quit(200ms));
+    EXPECT_FALSE(other->WaitForExit(std::chrono::steady_clock::now() + 300ms));
   }
 
   std::string error;
