@@ -32,6 +32,12 @@ QRect AreaOf(const QWidget& window, const QWidget& child) {
   return QRect(child.mapTo(&window, QPoint(0, 0)), child.size());
 }
 
+QPushButton* ButtonNamed(QWidget& window, const QString& text) {
+  for (auto* button : window.findChildren<QPushButton*>())
+    if (button->text() == text) return button;
+  return nullptr;
+}
+
 int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance) {
   int count = 0;
   const QRect inside = area.intersected(image.rect());

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPushButton>
 #include <QRect>
 #include <QWidget>
 #include <string_view>
@@ -17,6 +18,8 @@ void ShowForReal(QWidget& window);
 QImage Screenshot(QWidget& window, std::string_view name);
 // The area of `child` inside the picture of `window`.
 QRect AreaOf(const QWidget& window, const QWidget& child);
+// The first push button of the window showing `text`, or null.
+QPushButton* ButtonNamed(QWidget& window, const QString& text);
 // How many pixels of `area` are within `tolerance` of `color` in each channel.
 int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 6);
 // How many pixels of `area` are darker than `level` (text and marks on a light ground).
