@@ -1,6 +1,5 @@
 #include "RuvexGui/Views/SheetAdjustWindow.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,61 +11,15 @@
 #include "RuvexGui/Controls/SheetGridControl.h"
 #include "RuvexGui/Localization/Tr.h"
 #include "RuvexGui/Styles/Brushes.h"
-#include "RuvexGui/Styles/Icons.h"
 #include "RuvexGui/Styles/StyleClass.h"
 #include "RuvexGui/Views/DialogChrome.h"
+#include "RuvexGui/Views/EditorChrome.h"
 
 namespace Ruvex::Gui {
 
 namespace {
 
 using Core::Common::Side;
-
-// Badge, sheet icon and the sheet's name, 8 apart.
-QWidget* SheetHeading(const QString& letter, const std::string& sheetName) {
-  auto* heading = new QWidget;
-  auto* row = new QHBoxLayout(heading);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  auto* badge = new QFrame;
-  StyleClass::Add(badge, "badge");
-  badge->setFixedSize(22, 22);
-  auto* badgeLayout = new QHBoxLayout(badge);
-  badgeLayout->setContentsMargins(0, 0, 0, 0);
-  auto* badgeText = new QLabel(letter);
-  badgeText->setStyleSheet(QStringLiteral("font-size: 12px;"));
-  badgeLayout->addWidget(badgeText);
-  row->addWidget(badge, 0, Qt::AlignVCenter);
-  auto* icon = new QLabel;
-  icon->setPixmap(Icons::Pixmap("IconSheet", Brushes::Color("IconSheetBrush"), 15, heading->devicePixelRatioF()));
-  icon->setFixedSize(15, 15);
-  row->addWidget(icon, 0, Qt::AlignVCenter);
-  auto* name = new QLabel;
-  name->setObjectName(letter == QStringLiteral("A") ? QStringLiteral("SheetNameA") : QStringLiteral("SheetNameB"));
-  name->setTextFormat(Qt::PlainText);
-  QFont font = name->font();
-  font.setPixelSize(13);
-  font.setWeight(QFont::DemiBold);
-  name->setFont(font);
-  name->setMinimumWidth(0);
-  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  // Cut with an ellipsis when the column is too narrow, with the whole name as tip.
-  const QString full = ToQString(sheetName);
-  name->setText(full);
-  name->setToolTip(full);
-  row->addWidget(name, 1, Qt::AlignVCenter);
-  return heading;
-}
-
-// The bordered panel holding one grid.
-QFrame* Card(SheetGridControl* grid) {
-  auto* card = new QFrame;
-  StyleClass::Add(card, "card");
-  auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->addWidget(grid);
-  return card;
-}
 
 }  // namespace
 
@@ -103,8 +56,10 @@ void SheetAdjustWindow::InitializeComponent() {
   desc->setContentsMargins(0, 0, 0, 10);
   root->addWidget(desc, 0, 0, 1, 2);
 
-  auto* headingA = SheetHeading(QStringLiteral("A"), vm_->SheetA()->Name());
-  auto* headingB = SheetHeading(QStringLiteral("B"), vm_->SheetB()->Name());
+  auto* headingA =
+      EditorChrome::SideHeading(QStringLiteral("A"), "IconSheet", "IconSheetBrush", ToQString(vm_->SheetA()->Name()));
+  auto* headingB =
+      EditorChrome::SideHeading(QStringLiteral("B"), "IconSheet", "IconSheetBrush", ToQString(vm_->SheetB()->Name()));
   headingA->setContentsMargins(4, 0, 4, 6);
   headingB->setContentsMargins(4, 0, 4, 6);
   root->addWidget(headingA, 1, 0);
@@ -114,8 +69,8 @@ void SheetAdjustWindow::InitializeComponent() {
   gridA_->setObjectName(QStringLiteral("GridA"));
   gridB_ = new SheetGridControl;
   gridB_->setObjectName(QStringLiteral("GridB"));
-  root->addWidget(Card(gridA_), 2, 0);
-  root->addWidget(Card(gridB_), 2, 1);
+  root->addWidget(EditorChrome::Card(gridA_, 2), 2, 0);
+  root->addWidget(EditorChrome::Card(gridB_, 2), 2, 1);
   root->setRowStretch(2, 1);
   root->setColumnStretch(0, 1);
   root->setColumnStretch(1, 1);

@@ -60,13 +60,8 @@ bool DropHeader(SheetGridControl& from, Axis axis, int index, SheetGridControl& 
   QMimeData data;
   data.setData(QString::fromLatin1(SheetGridControl::DragFormat),
                SheetGridControl::DragText(from.GridSide(), axis, index));
-  QDragEnterEvent enter(at, Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(to.viewport(), &enter);
-  QDragMoveEvent move(at, Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(to.viewport(), &move);
-  const bool accepted = move.isAccepted() && move.dropAction() == Qt::LinkAction;
-  QDropEvent drop(QPointF(at), Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(to.viewport(), &drop);
+  const bool accepted = Testing::SendDragOver(*to.viewport(), data, at, Qt::LinkAction);
+  Testing::SendDrop(*to.viewport(), data, at, Qt::LinkAction);
   return accepted;
 }
 

@@ -56,10 +56,8 @@ void Drop(SheetGridControl& from, Axis axis, int index, SheetGridControl& to, in
   data.setData(QString::fromLatin1(SheetGridControl::DragFormat),
                SheetGridControl::DragText(from.GridSide(), axis, index));
   const QPoint at = to.HeaderCellRect(axis, targetIndex).center().toPoint();
-  QDragEnterEvent enter(at, Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(to.viewport(), &enter);
-  QDropEvent drop(QPointF(at), Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(to.viewport(), &drop);
+  Testing::SendDragOver(*to.viewport(), data, at, Qt::LinkAction);
+  Testing::SendDrop(*to.viewport(), data, at, Qt::LinkAction);
 }
 
 TEST(SheetAdjustWindow, ShowsTwoGridsAndTakesPinsByDrop) {
@@ -76,7 +74,7 @@ TEST(SheetAdjustWindow, ShowsTwoGridsAndTakesPinsByDrop) {
   EXPECT_EQ(parts.gridB->GridSide(), Side::B);
   EXPECT_GE(parts.reset->width(), 96);
   EXPECT_GE(parts.ok->width(), 80);
-  EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("SheetNameA"))->text(), QStringLiteral("Budget 2024"));
+  EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("SideNameA"))->text(), QStringLiteral("Budget 2024"));
 
   Drop(*parts.gridA, Axis::Row, 2, *parts.gridB, 4);
   QTest::mouseClick(parts.gridB->viewport(), Qt::LeftButton, Qt::NoModifier,
