@@ -1,16 +1,18 @@
 #pragma once
 // One row of the pairing editor: an entry of the pairing with what the window
 // shows of its two sides (names, encryption and password state, sheet kinds).
-// Made by the model, never changed; equal when the stored members are equal.
+// The password marks come from RowPasswordState. Made by the model, never
+// changed; equal when the stored members are equal.
 
 #include <optional>
 #include <string>
 
 #include "Ruvex.Core/Model/SheetKind.h"
+#include "RuvexGui/ViewModels/RowPasswordState.h"
 
 namespace Ruvex::Gui {
 
-struct PairRowVm {
+struct PairRowVm : RowPasswordState {
   using Kind = Core::Model::SheetKind;
 
   std::optional<int> AIndex;
@@ -19,10 +21,6 @@ struct PairRowVm {
   std::optional<std::string> NameB;
   std::optional<std::string> PathA;
   std::optional<std::string> PathB;
-  bool EncryptedA = false;
-  bool EncryptedB = false;
-  bool HasPasswordA = false;
-  bool HasPasswordB = false;
   std::optional<Kind> KindA;
   std::optional<Kind> KindB;
   bool SupportsAdjust = false;
@@ -30,14 +28,6 @@ struct PairRowVm {
   bool IsMatched() const noexcept { return AIndex && BIndex; }
   bool IsOnlyA() const noexcept { return AIndex && !BIndex; }
   bool IsOnlyB() const noexcept { return !AIndex && BIndex; }
-  bool HasEncrypted() const noexcept { return EncryptedA || EncryptedB; }
-  bool PasswordReady() const noexcept {
-    return HasEncrypted() && (!EncryptedA || HasPasswordA) && (!EncryptedB || HasPasswordB);
-  }
-  bool NeedsPasswordA() const noexcept { return EncryptedA && !HasPasswordA; }
-  bool PasswordReadyA() const noexcept { return EncryptedA && HasPasswordA; }
-  bool NeedsPasswordB() const noexcept { return EncryptedB && !HasPasswordB; }
-  bool PasswordReadyB() const noexcept { return EncryptedB && HasPasswordB; }
   bool IsChartA() const noexcept { return KindA == Kind::ChartSheet; }
   bool IsChartB() const noexcept { return KindB == Kind::ChartSheet; }
   // "Pairing.ChartSheet" for a chart sheet side, else nothing.

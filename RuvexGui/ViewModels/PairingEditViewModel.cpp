@@ -100,12 +100,7 @@ void PairingEditViewModel::BuildRows() {
     row.NameB = NameAt(p_.NamesB, entry.B);
     row.PathA = At(p_.PathsA, entry.A);
     row.PathB = At(p_.PathsB, entry.B);
-    if (p_.Passwords) {
-      row.EncryptedA = row.PathA && p_.Passwords->IsEncrypted(*row.PathA);
-      row.EncryptedB = row.PathB && p_.Passwords->IsEncrypted(*row.PathB);
-      row.HasPasswordA = row.EncryptedA && p_.Passwords->HasPassword(*row.PathA);
-      row.HasPasswordB = row.EncryptedB && p_.Passwords->HasPassword(*row.PathB);
-    }
+    static_cast<RowPasswordState&>(row) = RowPasswordState::Probe(p_.Passwords.get(), row.PathA, row.PathB);
     row.KindA = At(p_.KindsA, entry.A);
     row.KindB = At(p_.KindsB, entry.B);
     row.SupportsAdjust = p_.AdjustPort != nullptr;
@@ -148,8 +143,7 @@ void PairingEditViewModel::SetPassword(const PairRowVm* row) {
   const auto pathA = row->PathA;
   const auto pathB = row->PathB;
   try {
-    for (const auto& path : {pathA, pathB})
-      if (path && p_.Passwords->IsEncrypted(*path)) p_.Passwords->EnsurePasswordAsync(*path);
+    RowPasswordState::EnsurePasswords(*p_.Passwords, pathA, pathB);
   } catch (...) {
     settingPassword_ = false;
     RaiseChanged("CanSetPassword");

@@ -61,12 +61,7 @@ void TreeEditViewModel::Rebuild() {
     row.NameB = nameAt(dirB.FileNames(), entry.B);
     row.PathA = nameAt(dirA.Files(), entry.A);
     row.PathB = nameAt(dirB.Files(), entry.B);
-    if (passwords_) {
-      row.EncryptedA = row.PathA && passwords_->IsEncrypted(*row.PathA);
-      row.EncryptedB = row.PathB && passwords_->IsEncrypted(*row.PathB);
-      row.HasPasswordA = row.EncryptedA && passwords_->HasPassword(*row.PathA);
-      row.HasPasswordB = row.EncryptedB && passwords_->HasPassword(*row.PathB);
-    }
+    static_cast<RowPasswordState&>(row) = RowPasswordState::Probe(passwords_.get(), row.PathA, row.PathB);
     rows_.push_back(std::move(row));
   }
   RaiseChanged("Rows");
@@ -118,8 +113,7 @@ void TreeEditViewModel::SetPassword(const TreeItemRowVm* row) {
   const auto pathA = row->PathA;
   const auto pathB = row->PathB;
   try {
-    for (const auto& path : {pathA, pathB})
-      if (path && passwords_->IsEncrypted(*path)) passwords_->EnsurePasswordAsync(*path);
+    RowPasswordState::EnsurePasswords(*passwords_, pathA, pathB);
   } catch (...) {
     settingPassword_ = false;
     throw;

@@ -4,9 +4,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Localization/Loc.h"
@@ -27,47 +24,23 @@ namespace Ruvex::Gui {
 
 using Localization::Loc;
 
-PairingEditWindow::PairingEditWindow(QWidget* owner) : QDialog(owner), dragStarter_(DefaultRowDragStarter()) {
-  InitializeComponent();
-}
-
-PairingEditWindow::~PairingEditWindow() {
-  if (vm_) vm_->Unsubscribe(subscription_);
-}
-
-void PairingEditWindow::InitializeComponent() {
-  setObjectName(QStringLiteral("Root"));
-  DialogChrome::Apply(*this, "Pairing.Title.Sheet");
-  resize(Width, Height);
-  setMinimumSize(480, 360);
-  const auto parts = PairListParts::BuildListWindow(*this);
-  headers_ = parts.Headers;
-  listScroll_ = parts.List;
-  rowsLayout_ = parts.Rows;
-  status_ = parts.Status;
-  QPushButton* ok = parts.Ok;
-  QPushButton* cancel = parts.Cancel;
-  desc_ = parts.Description;
-  connect(ok, &QPushButton::clicked, this, Guarded([this] { OnOk(); }));
-  connect(cancel, &QPushButton::clicked, this, Guarded([this] { OnCancel(); }));
-}
+PairingEditWindow::PairingEditWindow(QWidget* owner)
+    : PairListWindow(owner, {"Pairing.Title.Sheet", QSize(Width, Height), QSize(480, 360), RowFormat}) {}
 
 void PairingEditWindow::SetDataContext(std::shared_ptr<PairingEditViewModel> vm) {
-  if (vm_) vm_->Unsubscribe(subscription_);
   vm_ = std::move(vm);
-  if (!vm_) return;
-  setWindowTitle(ToQString(vm_->Title()));
-  desc_->setText(ToQString(vm_->Description()));
-  PairListParts::FillHeaders(*headers_, vm_->HasHeaders(), vm_->SupportsSheetEdit() ? "IconFolder" : "IconFile",
-                             vm_->SupportsSheetEdit() ? "IconFolderBrush" : "IconFileBrush", vm_->HeaderNameA(),
-                             vm_->HeaderPathA(), vm_->HeaderNameB(), vm_->HeaderPathB());
-  subscription_ = vm_->SubscribeChanged([this](std::string_view property) {
-    if (property == "Rows") RebuildRows();
-    if (property == "StatusMessage") PairListParts::ShowStatus(*status_, vm_->StatusMessage());
-  });
-  RebuildRows();
-  PairListParts::ShowStatus(*status_, vm_->StatusMessage());
+  if (vm_) {
+    setWindowTitle(ToQString(vm_->Title()));
+    description_->setText(ToQString(vm_->Description()));
+    const bool files = vm_->SupportsSheetEdit();
+    PairListParts::FillHeaders(*headers_, vm_->HasHeaders(), files ? "IconFolder" : "IconFile",
+                               files ? "IconFolderBrush" : "IconFileBrush", vm_->HeaderNameA(), vm_->HeaderPathA(),
+                               vm_->HeaderNameB(), vm_->HeaderPathB());
+  }
+  Observe(vm_, [this] { return vm_->StatusMessage(); });
 }
+
+int PairingEditWindow::RowCount() const { return vm_ ? static_cast<int>(vm_->Rows().size()) : 0; }
 
 const PairRowVm* PairingEditWindow::RowAt(int index) const {
   if (!vm_ || index < 0 || index >= static_cast<int>(vm_->Rows().size())) return nullptr;
@@ -95,52 +68,28 @@ QWidget* PairingEditWindow::SideCell(const PairRowVm& row, bool sideA) {
   return PairListParts::Cell(look);
 }
 
-QWidget* PairingEditWindow::RowButtons(int rowIndex, const PairRowVm& row) {
+void PairingEditWindow::FillRow(RowFrame& frame, int index) {
+  const PairRowVm& row = vm_->Rows()[static_cast<std::size_t>(index)];
   std::vector<PairListParts::RowButton> buttons;
   if (vm_->SupportsSheetEdit())
     buttons.push_back({"Pairing.SheetCombo.Tip", "IconPencil", "BrandTextBrush", 13, "SheetEditButton",
-                       [this, rowIndex] { OnSheetEdit(rowIndex); }});
+                       [this, index] { OnSheetEdit(index); }});
   if (row.CanAdjust())
     buttons.push_back({"Pairing.Adjust.Tip", "IconPencil", "BrandTextBrush", 13, "AdjustButton",
-                       [this, rowIndex] { OnAdjustEdit(rowIndex); }});
-  const PairRowVm copy = row;
-  buttons.push_back({"Pairing.Unpair.Tip", "IconClose", "InkMutedBrush", 11, "UnpairButton", [this, copy] {
+                       [this, index] { OnAdjustEdit(index); }});
+  buttons.push_back({"Pairing.Unpair.Tip", "IconClose", "InkMutedBrush", 11, "UnpairButton", [this, copy = row] {
                        if (vm_) vm_->Unpair(&copy);
                      }});
-  return PairListParts::Buttons(row.IsMatched(), buttons);
-}
-
-void PairingEditWindow::RebuildRows() {
-  // Old rows go later: a click handler may still be running in one of them.
-  for (RowFrame* frame : frames_) {
-    rowsLayout_->removeWidget(frame);
-    frame->hide();
-    frame->deleteLater();
-  }
-  frames_.clear();
-  dropTarget_ = nullptr;
-  for (int i = 0; i < static_cast<int>(vm_->Rows().size()); ++i) {
-    const PairRowVm& row = vm_->Rows()[static_cast<std::size_t>(i)];
-    auto* frame = new RowFrame(i, *this);
-    PairListParts::LayOutRow(*frame, SideCell(row, true), RowButtons(i, row), SideCell(row, false));
-    rowsLayout_->insertWidget(i, frame);
-    frames_.push_back(frame);
-  }
-}
-
-void PairingEditWindow::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (opened_) return;
-  opened_ = true;
-  QTimer::singleShot(0, this, Guarded([this] { OnOpened(); }));
+  PairListParts::LayOutRow(frame, SideCell(row, true), PairListParts::Buttons(row.IsMatched(), buttons),
+                           SideCell(row, false));
 }
 
 void PairingEditWindow::OnOpened() {
-  if (!vm_ || closed_) return;
+  if (!vm_) return;
   const QString warning = Tr("Window.Warning");
   if (vm_->Folder() && vm_->Folder()->FuzzyMatchingFellBack)
     MessageDialogWindow::Show(this, Tr("Vm.FuzzyMatchingFallbackInDialogFlat"), warning);
-  if (vm_->SheetFuzzyFellBack() && !closed_)
+  if (vm_->SheetFuzzyFellBack() && !IsClosed())
     MessageDialogWindow::Show(this, Tr("Vm.FuzzyMatchingFallbackSheetsInDialog"), warning);
 }
 
@@ -153,7 +102,7 @@ void PairingEditWindow::OnRowPressed(RowFrame& frame, QMouseEvent* event) {
   const PairRowVm dragged = *row;
   MarkBlockedRows(&dragged);
   try {
-    dragStarter_(frame, new RowDragData(QString::fromLatin1(RowFormat), frame.RowIndex()));
+    StartRowDrag(frame);
   } catch (...) {
     MarkBlockedRows(nullptr);
     ClearKindMismatchMessage();
@@ -178,17 +127,10 @@ bool PairingEditWindow::IsKindMismatch(int dragged, int target) const {
 }
 
 void PairingEditWindow::MarkBlockedRows(const PairRowVm* dragged) {
-  for (RowFrame* frame : frames_) {
+  for (RowFrame* frame : RowFrames()) {
     const PairRowVm* row = RowAt(frame->RowIndex());
     StyleClass::Set(frame, "blocked", dragged && row && vm_->IsBlockedFor(*dragged, *row));
   }
-}
-
-void PairingEditWindow::SetDropTarget(RowFrame* target) {
-  if (target == dropTarget_) return;
-  if (dropTarget_) StyleClass::Remove(dropTarget_, "dropTarget");
-  dropTarget_ = target;
-  if (dropTarget_) StyleClass::Add(dropTarget_, "dropTarget");
 }
 
 void PairingEditWindow::ClearKindMismatchMessage() {
@@ -197,29 +139,18 @@ void PairingEditWindow::ClearKindMismatchMessage() {
 
 void PairingEditWindow::OnRowDragOver(RowFrame& frame, QDragMoveEvent* event) {
   if (!vm_) return;
-  AutoScrollDuringDrag(*listScroll_, frame.mapTo(listScroll_, event->position().toPoint()));
-  const int dragged = RowDragData::RowIndexOf(event->mimeData(), QString::fromLatin1(RowFormat));
-  const bool canDrop = CanDrop(dragged, frame.RowIndex());
-  if (canDrop) {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-  } else {
-    event->setDropAction(Qt::IgnoreAction);
-    event->ignore();
-  }
-  SetDropTarget(canDrop ? &frame : nullptr);
+  const int dragged = DraggedRow(*event);
+  AnswerDrag(*event, frame, CanDrop(dragged, frame.RowIndex()));
   if (IsKindMismatch(dragged, frame.RowIndex()))
     vm_->SetStatusMessage(Loc::Get("Pairing.KindMismatch"));
   else
     ClearKindMismatchMessage();
 }
 
-void PairingEditWindow::OnRowDragLeave(RowFrame&) { SetDropTarget(nullptr); }
-
 void PairingEditWindow::OnRowDrop(RowFrame& frame, QDropEvent* event) {
   SetDropTarget(nullptr);
   if (!vm_) return;
-  const int dragged = RowDragData::RowIndexOf(event->mimeData(), QString::fromLatin1(RowFormat));
+  const int dragged = DraggedRow(*event);
   const int target = frame.RowIndex();
   if (CanDrop(dragged, target)) {
     const PairRowVm x = *RowAt(dragged);
@@ -268,46 +199,43 @@ void PairingEditWindow::EditSheetsOfFilePair(const FilePairEdit& call) {
 
 void PairingEditWindow::OnSheetEdit(int rowIndex) {
   const PairRowVm* found = RowAt(rowIndex);
-  if (!found || !found->IsMatched() || busy_) return;
-  busy_ = true;
-  const PairRowVm row = *found;
-  vm_->SetStatusMessage(std::nullopt);
-  try {
-    EditSheetsOfFilePair({.Begin = [this, &row] { return vm_->BeginFileEdit(&row); },
-                          .Finish = [this](FileEditFetch& fetch) { return vm_->FinishFileEdit(fetch); },
-                          .RenewPassword = [this](const std::string& path) { return vm_->RenewPasswordAsync(path); },
-                          .Passwords = vm_->Passwords(),
-                          .IsClosed = [this] { return closed_; },
-                          .PathA = row.PathA.value_or(std::string()),
-                          .PathB = row.PathB.value_or(std::string()),
-                          .ConsiderRowGaps = vm_->ConsiderRowGaps(),
-                          .ConsiderColumnGaps = vm_->ConsiderColumnGaps(),
-                          .ReadFormulas = vm_->CompareByFormula(),
-                          .Owner = this});
-  } catch (...) {
-    PairListParts::ReportFailure(this, closed_, "Pairing.SheetEditFailed", std::current_exception(), "Gui.SheetEdit");
-  }
-  busy_ = false;
+  if (!found || !found->IsMatched()) return;
+  RunExclusive([this, row = *found] {
+    vm_->SetStatusMessage(std::nullopt);
+    try {
+      EditSheetsOfFilePair({.Begin = [this, &row] { return vm_->BeginFileEdit(&row); },
+                            .Finish = [this](FileEditFetch& fetch) { return vm_->FinishFileEdit(fetch); },
+                            .RenewPassword = [this](const std::string& path) { return vm_->RenewPasswordAsync(path); },
+                            .Passwords = vm_->Passwords(),
+                            .IsClosed = [this] { return IsClosed(); },
+                            .PathA = row.PathA.value_or(std::string()),
+                            .PathB = row.PathB.value_or(std::string()),
+                            .ConsiderRowGaps = vm_->ConsiderRowGaps(),
+                            .ConsiderColumnGaps = vm_->ConsiderColumnGaps(),
+                            .ReadFormulas = vm_->CompareByFormula(),
+                            .Owner = this});
+    } catch (...) {
+      PairListParts::ReportFailure(this, IsClosed(), "Pairing.SheetEditFailed", std::current_exception(),
+                                   "Gui.SheetEdit");
+    }
+  });
 }
 
 void PairingEditWindow::OnAdjustEdit(int rowIndex) {
   const PairRowVm* found = RowAt(rowIndex);
-  if (!found || !found->IsMatched() || busy_) return;
-  busy_ = true;
-  const PairRowVm row = *found;
-  vm_->SetStatusMessage(std::nullopt);
-  try {
-    // The current adjustments are taken here; only the sheet reading runs on the worker.
-    auto reader = vm_->AdjustEditorReader(&row);
-    auto editor = AwaitWorker(std::move(reader));
-    if (!closed_) {
+  if (!found || !found->IsMatched()) return;
+  RunExclusive([this, row = *found] {
+    vm_->SetStatusMessage(std::nullopt);
+    try {
+      // The current adjustments are taken here; only the sheet reading runs on the worker.
+      auto editor = AwaitWorker(vm_->AdjustEditorReader(&row));
+      if (IsClosed()) return;
       const auto result = SheetAdjustWindow::Edit(editor, this);
       if (result) vm_->CommitAdjust(&row, &*result);
+    } catch (...) {
+      PairListParts::ReportFailure(this, IsClosed(), "Adjust.OpenFailed", std::current_exception(), "Gui.AdjustOpen");
     }
-  } catch (...) {
-    PairListParts::ReportFailure(this, closed_, "Adjust.OpenFailed", std::current_exception(), "Gui.AdjustOpen");
-  }
-  busy_ = false;
+  });
 }
 
 // ---- closing ----
@@ -324,8 +252,7 @@ void PairingEditWindow::OnCancel() {
 
 void PairingEditWindow::done(int result) {
   if (result != QDialog::Accepted) result_.reset();
-  closed_ = true;
-  QDialog::done(result);
+  PairListWindow::done(result);
 }
 
 std::optional<Core::Matching::Pairing> PairingEditWindow::Edit(std::shared_ptr<PairingEditViewModel> vm,

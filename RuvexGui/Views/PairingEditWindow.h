@@ -12,21 +12,17 @@
 // busy flag lets only one be prepared or shown at a time, and once the window
 // has closed a late preparation opens nothing and reports nothing.
 
-#include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <string>
 
 #include "RuvexGui/ViewModels/PairingEditViewModel.h"
-#include "RuvexGui/Views/RowDragSupport.h"
-
-class QLabel;
-class QScrollArea;
-class QVBoxLayout;
+#include "RuvexGui/Views/PairListWindow.h"
 
 namespace Ruvex::Gui {
 
-class PairingEditWindow : public QDialog, public RowEvents {
+class PairingEditWindow : public PairListWindow {
   Q_OBJECT
  public:
   static constexpr const char* RowFormat = "ruvex/sheet-pair-row";
@@ -34,25 +30,17 @@ class PairingEditWindow : public QDialog, public RowEvents {
   static constexpr int Height = 520;
 
   explicit PairingEditWindow(QWidget* owner = nullptr);
-  ~PairingEditWindow() override;
 
   void SetDataContext(std::shared_ptr<PairingEditViewModel> vm);
   const std::shared_ptr<PairingEditViewModel>& DataContext() const { return vm_; }
   // Present only after OK.
   const std::optional<Core::Matching::Pairing>& Result() const { return result_; }
-  bool IsBusy() const noexcept { return busy_; }
-  bool IsClosed() const noexcept { return closed_; }
 
-  QScrollArea* ListScroll() const { return listScroll_; }
-  // The row roots in row order.
-  const std::vector<RowFrame*>& RowFrames() const { return frames_; }
-  void SetDragStarter(RowDragStarter starter) { dragStarter_ = std::move(starter); }
-
-  void OnOpened();
+  void OnOpened() override;
   void OnSheetEdit(int rowIndex);
   void OnAdjustEdit(int rowIndex);
-  void OnOk();
-  void OnCancel();
+  void OnOk() override;
+  void OnCancel() override;
 
   // Opening the sheet pairing of one file pair from a list window: gets the
   // pair's edit (the read on a worker, one renewed prompt for a remembered
@@ -79,40 +67,24 @@ class PairingEditWindow : public QDialog, public RowEvents {
 
   void OnRowPressed(RowFrame& row, QMouseEvent* event) override;
   void OnRowDragOver(RowFrame& row, QDragMoveEvent* event) override;
-  void OnRowDragLeave(RowFrame& row) override;
   void OnRowDrop(RowFrame& row, QDropEvent* event) override;
 
   void done(int result) override;
 
  protected:
-  void showEvent(QShowEvent* event) override;
+  int RowCount() const override;
+  void FillRow(RowFrame& frame, int index) override;
 
  private:
-  void InitializeComponent();
-  void RebuildRows();
   QWidget* SideCell(const PairRowVm& row, bool sideA);
-  QWidget* RowButtons(int rowIndex, const PairRowVm& row);
   const PairRowVm* RowAt(int index) const;
   bool CanDrop(int dragged, int target) const;
   bool IsKindMismatch(int dragged, int target) const;
   void MarkBlockedRows(const PairRowVm* dragged);
-  void SetDropTarget(RowFrame* target);
   void ClearKindMismatchMessage();
 
   std::shared_ptr<PairingEditViewModel> vm_;
-  std::size_t subscription_ = 0;
   std::optional<Core::Matching::Pairing> result_;
-  QLabel* desc_ = nullptr;
-  QWidget* headers_ = nullptr;
-  QScrollArea* listScroll_ = nullptr;
-  QVBoxLayout* rowsLayout_ = nullptr;
-  QLabel* status_ = nullptr;
-  std::vector<RowFrame*> frames_;
-  RowFrame* dropTarget_ = nullptr;
-  RowDragStarter dragStarter_;
-  bool busy_ = false;
-  bool closed_ = false;
-  bool opened_ = false;
 };
 
 }  // namespace Ruvex::Gui
