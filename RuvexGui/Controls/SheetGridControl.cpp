@@ -112,13 +112,16 @@ SheetGridControl::SheetGridControl(QWidget* parent) : QAbstractScrollArea(parent
   };
 }
 
-SheetGridControl::~SheetGridControl() {
+SheetGridControl::~SheetGridControl() { Detach(); }
+
+void SheetGridControl::Detach() {
   if (vm_) vm_->UnsubscribeAdjustmentsChanged(subscription_);
+  vm_ = nullptr;
 }
 
 void SheetGridControl::Attach(SheetAdjustEditViewModel* vm, Side side) {
   if (!vm) throw Core::Common::ArgumentNullException("vm");
-  if (vm_) vm_->UnsubscribeAdjustmentsChanged(subscription_);
+  Detach();
   vm_ = vm;
   side_ = side;
   sheet_ = side == Side::B ? vm->SheetB() : vm->SheetA();

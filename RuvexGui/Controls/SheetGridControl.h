@@ -66,6 +66,9 @@ class SheetGridControl : public QAbstractScrollArea {
   // Binds the grid to the model and one of its sheets, once. A null model is
   // an argument error naming "vm". The model must outlive the grid.
   void Attach(SheetAdjustEditViewModel* vm, Side side);
+  // Lets go of the model: the grid draws nothing and ignores input again.
+  // Whoever owns the model calls it before the model goes.
+  void Detach();
   Side GridSide() const noexcept { return side_; }
 
   QSizeF Extent() const;

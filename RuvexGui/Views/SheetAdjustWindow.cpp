@@ -36,7 +36,12 @@ SheetAdjustWindow::SheetAdjustWindow(std::shared_ptr<SheetAdjustEditViewModel> v
   subscription_ = vm_->SubscribeAdjustmentsChanged([this] { statusText_->clear(); });
 }
 
-SheetAdjustWindow::~SheetAdjustWindow() { vm_->UnsubscribeAdjustmentsChanged(subscription_); }
+SheetAdjustWindow::~SheetAdjustWindow() {
+  // The grids are deleted with the window's children, after the model may have gone.
+  gridA_->Detach();
+  gridB_->Detach();
+  vm_->UnsubscribeAdjustmentsChanged(subscription_);
+}
 
 void SheetAdjustWindow::InitializeComponent() {
   setObjectName(QStringLiteral("Root"));
