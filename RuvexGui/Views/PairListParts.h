@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of a pairing list row that the sheet and file pairing window and
+// The building blocks of a pairing list row that the sheet and file pairing window and
 // the folder tree pairing window build alike: the two side headers, a side's
 // cell (icon, name, lock button or unlocked mark) or the empty slot of a
 // one-sided row, the row buttons between the two cells, and the status line.
