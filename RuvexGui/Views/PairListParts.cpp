@@ -40,7 +40,7 @@ QPushButton* IconButton(std::string_view styleClass, std::string_view tipKey, st
 
 }  // namespace
 
-ListWindowParts BuildListWindow(QDialog& window) {
+ListWindowParts BuildListWindow(QDialog& window, bool keysBound) {
   ListWindowParts parts{};
   auto* root = new QVBoxLayout(&window);
   root->setContentsMargins(14, 14, 14, 14);
@@ -87,8 +87,7 @@ ListWindowParts BuildListWindow(QDialog& window) {
   footer->addStretch(0);
   parts.Ok = DialogChrome::Button("Common.Ok", true, 0);
   parts.Cancel = DialogChrome::Button("Common.Cancel", false, 0);
-  // Return is not bound to OK here: a key press must not end a pairing session.
-  parts.Ok->setDefault(false);
+  parts.Ok->setDefault(keysBound);
   for (QPushButton* button : {parts.Ok, parts.Cancel}) {
     button->setMinimumWidth(80);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

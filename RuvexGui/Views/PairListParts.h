@@ -35,7 +35,8 @@ struct ListWindowParts {
   QPushButton* Ok;
   QPushButton* Cancel;
 };
-ListWindowParts BuildListWindow(QDialog& window);
+// `keysBound`: OK is the default button (Return); otherwise no key ends the window.
+ListWindowParts BuildListWindow(QDialog& window, bool keysBound);
 
 // Fills `host` with the two side headings (columns star, 64, star); hidden
 // when `visible` is false.

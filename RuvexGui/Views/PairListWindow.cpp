@@ -1,6 +1,7 @@
 #include "RuvexGui/Views/PairListWindow.h"
 
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -15,12 +16,15 @@
 namespace Ruvex::Gui {
 
 PairListWindow::PairListWindow(QWidget* owner, const Look& look)
-    : QDialog(owner), rowFormat_(QString::fromLatin1(look.RowFormat)), dragStarter_(DefaultRowDragStarter()) {
+    : QDialog(owner),
+      rowFormat_(QString::fromLatin1(look.RowFormat)),
+      keysBound_(look.KeysBound),
+      dragStarter_(DefaultRowDragStarter()) {
   setObjectName(QStringLiteral("Root"));
   DialogChrome::Apply(*this, look.TitleKey);
   resize(look.Size);
   setMinimumSize(look.MinimumSize);
-  const auto parts = PairListParts::BuildListWindow(*this);
+  const auto parts = PairListParts::BuildListWindow(*this, look.KeysBound);
   description_ = parts.Description;
   headers_ = parts.Headers;
   listScroll_ = parts.List;
@@ -100,6 +104,15 @@ void PairListWindow::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, Guarded([this] {
                        if (!closed_) OnOpened();
                      }));
+}
+
+void PairListWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape would reject the dialog on its own: a key must not end a pairing session.
+  if (!keysBound_ && event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void PairListWindow::done(int result) {

@@ -48,6 +48,8 @@ class PairListWindow : public QDialog, public RowEvents {
     QSize Size;
     QSize MinimumSize;
     const char* RowFormat;
+    // Return answers OK and Escape Cancel; otherwise neither key ends the window.
+    bool KeysBound;
   };
   PairListWindow(QWidget* owner, const Look& look);
 
@@ -81,12 +83,14 @@ class PairListWindow : public QDialog, public RowEvents {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QScrollArea* listScroll_ = nullptr;
   QVBoxLayout* rowsLayout_ = nullptr;
   QLabel* status_ = nullptr;
   QString rowFormat_;
+  bool keysBound_;
   std::shared_ptr<ViewModelBase> observed_;
   std::size_t subscription_ = 0;
   std::vector<RowFrame*> frames_;

@@ -25,7 +25,7 @@ namespace Ruvex::Gui {
 using Localization::Loc;
 
 PairingEditWindow::PairingEditWindow(QWidget* owner)
-    : PairListWindow(owner, {"Pairing.Title.Sheet", QSize(Width, Height), QSize(480, 360), RowFormat}) {}
+    : PairListWindow(owner, {"Pairing.Title.Sheet", QSize(Width, Height), QSize(480, 360), RowFormat, false}) {}
 
 void PairingEditWindow::SetDataContext(std::shared_ptr<PairingEditViewModel> vm) {
   vm_ = std::move(vm);

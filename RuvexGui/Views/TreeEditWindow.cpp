@@ -15,7 +15,7 @@
 namespace Ruvex::Gui {
 
 TreeEditWindow::TreeEditWindow(QWidget* owner)
-    : PairListWindow(owner, {"Window.TreeEdit", QSize(Width, Height), QSize(520, 360), RowFormat}) {
+    : PairListWindow(owner, {"Window.TreeEdit", QSize(Width, Height), QSize(520, 360), RowFormat, true}) {
   description_->setText(Tr("Tree.Desc"));
 }
 

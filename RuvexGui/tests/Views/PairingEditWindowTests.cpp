@@ -110,6 +110,16 @@ TEST(PairingEditWindow, AChartSheetDragDimsWorksheetsAndPairsWithAChartSheet) {
   EXPECT_EQ(window.Result()->size(), 3u);
 }
 
+TEST(PairingEditWindow, NeitherReturnNorEscapeEndsTheWindow) {
+  PairingEditWindow window;
+  window.SetDataContext(SheetModel());
+  Testing::ShowForReal(window);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  QTest::keyClick(&window, Qt::Key_Return);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.IsClosed());
+}
+
 TEST(PairingEditWindow, OkWithoutChangesGivesTheInitialPairingAndCancelNothing) {
   for (const bool ok : {true, false}) {
     PairingEditWindow window;

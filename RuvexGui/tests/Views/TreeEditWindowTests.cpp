@@ -84,6 +84,16 @@ TEST(TreeEditWindow, ItemsPairOnlyWithOneSidedItemsOfTheirKind) {
   EXPECT_TRUE(window.Result());
 }
 
+TEST(TreeEditWindow, EscapeCancelsLikeTheCancelButton) {
+  auto node = Tree();
+  TreeEditWindow window;
+  window.SetDataContext(std::make_shared<TreeEditViewModel>(node.get(), nullptr, true, true, false));
+  Testing::ShowForReal(window);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(window.Result());
+}
+
 TEST(TreeEditWindow, ACancelledNestedLevelIsPutBackAndAnOkOneKept) {
   auto node = Tree();
   TreeEditWindow window;
