@@ -110,6 +110,33 @@ TEST(PairingEditWindow, AChartSheetDragDimsWorksheetsAndPairsWithAChartSheet) {
   EXPECT_EQ(window.Result()->size(), 3u);
 }
 
+TEST(PairingEditWindow, AFallenBackSheetPairingIsWarnedOfOnceWhenShown) {
+  Testing::ScopedLanguage english("en");
+  PairingEditViewModel::Params p;
+  p.NamesA = {"Data"};
+  p.NamesB = {"Data"};
+  p.InitialPairing = {M(0, 0)};
+  p.SheetFuzzyFellBack = true;
+  PairingEditWindow window;
+  window.SetDataContext(std::make_shared<PairingEditViewModel>(std::move(p)));
+  QStringList warnings;
+  Testing::OnNextModal(window, [&](QWidget& modal) {
+    warnings << modal.windowTitle();
+    qobject_cast<QDialog*>(&modal)->reject();
+  });
+  Testing::ShowForReal(window);
+  QTest::qWait(100);
+  EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning")});
+  window.hide();
+  Testing::OnNextModal(window, [&](QWidget& modal) {
+    warnings << modal.windowTitle();
+    qobject_cast<QDialog*>(&modal)->reject();
+  });
+  Testing::ShowForReal(window);  // shown again: no second warning
+  QTest::qWait(50);
+  EXPECT_EQ(warnings.size(), 1);
+}
+
 TEST(PairingEditWindow, NeitherReturnNorEscapeEndsTheWindow) {
   PairingEditWindow window;
   window.SetDataContext(SheetModel());
