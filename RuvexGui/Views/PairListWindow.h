@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QSize>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,12 +79,11 @@ class PairListWindow : public QDialog, public RowEvents {
     handler();
   }
 
-  QLabel* description_ = nullptr;
-  QWidget* headers_ = nullptr;
-
- protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+  QLabel* description_ = nullptr;
+  QWidget* headers_ = nullptr;
 
  private:
   QScrollArea* listScroll_ = nullptr;
