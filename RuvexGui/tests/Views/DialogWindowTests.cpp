@@ -23,16 +23,11 @@ namespace Ruvex::Gui {
 namespace {
 
 using Testing::AreaOf;
+using Testing::ButtonNamed;
 using Testing::CountDark;
 using Testing::CountNear;
 using Testing::Screenshot;
 using Testing::ShowForReal;
-
-QPushButton* ButtonNamed(QWidget& window, const QString& text) {
-  for (auto* button : window.findChildren<QPushButton*>())
-    if (button->text() == text) return button;
-  return nullptr;
-}
 
 // A strip inside the button beside its text: the button's own fill.
 QRect FillOf(const QWidget& window, const QWidget& button) {

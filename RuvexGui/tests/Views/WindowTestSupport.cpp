@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 namespace Ruvex::Gui::Testing {
 
@@ -30,6 +32,38 @@ QImage Screenshot(QWidget& window, std::string_view name) {
 
 QRect AreaOf(const QWidget& window, const QWidget& child) {
   return QRect(child.mapTo(&window, QPoint(0, 0)), child.size());
+}
+
+QPushButton* ButtonNamed(QWidget& window, const QString& text) {
+  for (auto* button : window.findChildren<QPushButton*>())
+    if (button->text() == text) return button;
+  return nullptr;
+}
+
+void OnNextModal(QWidget& outer, std::function<void(QWidget& modal)> act) {
+  auto* timer = new QTimer(&outer);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, &outer, act = std::move(act)] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == &outer || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*modal);
+  });
+  timer->start();
+}
+
+bool SendDragOver(QWidget& target, const QMimeData& data, QPoint at, Qt::DropAction action) {
+  QDragEnterEvent enter(at, action, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &enter);
+  QDragMoveEvent move(at, action, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &move);
+  return move.isAccepted() && move.dropAction() == action;
+}
+
+void SendDrop(QWidget& target, const QMimeData& data, QPoint at, Qt::DropAction action) {
+  QDropEvent drop(QPointF(at), action, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &drop);
 }
 
 int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance) {

@@ -5,8 +5,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QMimeData>
+#include <QPushButton>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <string_view>
 
 namespace Ruvex::Gui::Testing {
@@ -17,6 +20,17 @@ void ShowForReal(QWidget& window);
 QImage Screenshot(QWidget& window, std::string_view name);
 // The area of `child` inside the picture of `window`.
 QRect AreaOf(const QWidget& window, const QWidget& child);
+// The first push button of the window showing `text`, or null.
+QPushButton* ButtonNamed(QWidget& window, const QString& text);
+// Runs `act` on the next modal window that opens over `outer` (polled from
+// the event loop, so it also runs while `outer`'s handler waits in a nested
+// loop). The timer dies with `outer`.
+void OnNextModal(QWidget& outer, std::function<void(QWidget& modal)> act);
+// Drag events as the toolkit delivers them: an enter, which makes `target`
+// the drag's target, then a move; true when the move accepts a drop with
+// `action`. SendDrop then drops there.
+bool SendDragOver(QWidget& target, const QMimeData& data, QPoint at, Qt::DropAction action);
+void SendDrop(QWidget& target, const QMimeData& data, QPoint at, Qt::DropAction action);
 // How many pixels of `area` are within `tolerance` of `color` in each channel.
 int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 6);
 // How many pixels of `area` are darker than `level` (text and marks on a light ground).
