@@ -32,6 +32,53 @@ StoredMark StoredMark::Of(const Core::Comparison::TwoWayMark& mark) {
   return stored;
 }
 
+namespace {
+
+using Core::Comparison::ThreeWay::MarkOp;
+using Core::Comparison::ThreeWay::MarkRelation;
+
+OptionalText OpWord(MarkOp op) {
+  switch (op) {
+    case MarkOp::Changed:
+      return "changed";
+    case MarkOp::Added:
+      return "added";
+    case MarkOp::Deleted:
+      return "deleted";
+    case MarkOp::Moved:
+      return "moved";
+    case MarkOp::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+OptionalText RelationWord(MarkRelation relation) {
+  if (relation == MarkRelation::Same) return "same";
+  if (relation == MarkRelation::Conflict) return "conflict";
+  return std::nullopt;
+}
+
+std::optional<bool> TrueOrAbsent(bool value) { return value ? std::optional<bool>(true) : std::nullopt; }
+
+}  // namespace
+
+StoredMark StoredMark::Of(const Core::Comparison::ThreeWay::ThreeWayMark& mark) {
+  StoredMark stored;
+  stored.a = OpWord(mark.A.Op);
+  stored.aRenamed = TrueOrAbsent(mark.A.Renamed);
+  stored.b = OpWord(mark.B.Op);
+  stored.bRenamed = TrueOrAbsent(mark.B.Renamed);
+  stored.relation = RelationWord(mark.Content);
+  stored.renameRelation = RelationWord(mark.Rename);
+  stored.aUncertain = TrueOrAbsent(mark.AUncertain);
+  stored.bUncertain = TrueOrAbsent(mark.BUncertain);
+  stored.relationUncertain = TrueOrAbsent(mark.RelationUncertain);
+  stored.container = TrueOrAbsent(mark.IsContainer);
+  stored.hasConflicts = TrueOrAbsent(mark.HasConflicts);
+  return stored;
+}
+
 Core::Comparison::TwoWayMark StoredMark::ToTwoWay() const {
   Core::Comparison::TwoWayMark mark;
   mark.Content = content == "same"           ? TwoWayContent::Same
