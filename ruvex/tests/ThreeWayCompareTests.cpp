@@ -17,7 +17,8 @@ namespace {
 // The triples of make_three_way_fixtures.py, copied into the sandbox as "3w".
 std::string CopyTriples(const CliSandbox& sandbox) {
   const auto target = sandbox / "3w";
-  fs::copy(std::string(RUVEX_SOURCE_DIR) + "/ruvex/tests/fixtures/threeway", target, fs::copy_options::recursive);
+  fs::copy(std::string(RUVEX_SOURCE_DIR) + "/Ruvex.UseCase/tests/fixtures/threeway", target,
+           fs::copy_options::recursive);
   return target;
 }
 
