@@ -79,6 +79,31 @@ StoredMark StoredMark::Of(const Core::Comparison::ThreeWay::ThreeWayMark& mark) 
   return stored;
 }
 
+Core::Comparison::ThreeWay::ThreeWayMark StoredMark::ToThreeWay() const {
+  const auto op = [](const OptionalText& word) {
+    return word == "changed"   ? MarkOp::Changed
+           : word == "added"   ? MarkOp::Added
+           : word == "deleted" ? MarkOp::Deleted
+           : word == "moved"   ? MarkOp::Moved
+                               : MarkOp::None;
+  };
+  const auto relation = [](const OptionalText& word) {
+    return word == "same" ? MarkRelation::Same : word == "conflict" ? MarkRelation::Conflict : MarkRelation::None;
+  };
+  const auto set = [](const std::optional<bool>& flag) { return flag.value_or(false); };
+  Core::Comparison::ThreeWay::ThreeWayMark mark;
+  mark.A = {op(a), set(aRenamed)};
+  mark.B = {op(b), set(bRenamed)};
+  mark.Content = relation(this->relation);
+  mark.Rename = relation(renameRelation);
+  mark.AUncertain = set(aUncertain);
+  mark.BUncertain = set(bUncertain);
+  mark.RelationUncertain = set(relationUncertain);
+  mark.IsContainer = set(container);
+  mark.HasConflicts = set(hasConflicts);
+  return mark;
+}
+
 Core::Comparison::TwoWayMark StoredMark::ToTwoWay() const {
   Core::Comparison::TwoWayMark mark;
   mark.Content = content == "same"           ? TwoWayContent::Same

@@ -37,6 +37,9 @@ struct StoredMark {
   // The way back, exact words only: an unknown or absent content word reads as
   // Moved, an unknown naming word as Same; never fails.
   Core::Comparison::TwoWayMark ToTwoWay() const;
+  // The way back for a three-way mark: unknown words read as no operation or
+  // no relation, absent truths as false; never fails.
+  Core::Comparison::ThreeWay::ThreeWayMark ToThreeWay() const;
 
   friend bool operator==(const StoredMark&, const StoredMark&) = default;
 };

@@ -118,9 +118,50 @@ void Paint(Runner::Env& env, const Runner::FileSlot& slot, const ThreeWayBookCom
       [&env](const std::string& path) { return FolderComparisonRunner::Password(env.Passwords, path); }, LogSink(),
       chooser, RunnerScaffold::RevealOf(env.ResetPaintedViews), env.ShowLegend);
   for (const auto& path : outcome.OutputPaths) env.Outputs.push_back(path);
-  env.Diagnostics.push_back(
+  env.AddDiagnostics(
       outcome.AddTo(Excel::BookReadDiagnostics::Empty(),
                     {{"O", slot.O.value_or("")}, {"A", slot.A.value_or("")}, {"B", slot.B.value_or("")}}));
+}
+
+// What a finished triple keeps for its texts, rows and report: the classes,
+// changes and unit names, the sheets without cells, and of each two-way half
+// only what places an unchanged cell and the flags the marks read. A tree of
+// thousands of triples thus holds no cells, scores or two-way differences.
+Core::Comparison::SheetComparison::Ptr KeptHalf(const Core::Comparison::SheetComparison::Ptr& half,
+                                                const Core::Comparison::SheetPtr& o,
+                                                const Core::Comparison::SheetPtr& side) {
+  if (!half) return half;
+  auto kept = std::make_shared<Core::Comparison::SheetComparison>();
+  kept->Sheets = {o, side};
+  kept->RowPairs = half->RowPairs;
+  kept->ColumnPairs = half->ColumnPairs;
+  kept->ChartsUncompared = half->ChartsUncompared;
+  kept->ByFormula = half->ByFormula;
+  kept->UnreadStyles = half->UnreadStyles;
+  return kept;
+}
+
+ThreeWayBookComparison::Ptr Kept(const ThreeWayBookComparison& book) {
+  auto kept = std::make_shared<ThreeWayBookComparison>(book);
+  kept->OA = nullptr;
+  kept->OB = nullptr;
+  std::vector<Core::Comparison::ThreeWay::ThreeWayUnitComparison> units;
+  units.reserve(book.Sheets.size());
+  for (const auto& unit : book.Sheets) {
+    auto copy = unit;
+    if (unit.Contents) {
+      auto contents = std::make_shared<Core::Comparison::ThreeWay::ThreeWaySheetComparison>(*unit.Contents);
+      if (contents->O) contents->O = contents->O->WithoutCells();
+      if (contents->A) contents->A = contents->A->WithoutCells();
+      if (contents->B) contents->B = contents->B->WithoutCells();
+      contents->OA = KeptHalf(contents->OA, contents->O, contents->A);
+      contents->OB = KeptHalf(contents->OB, contents->O, contents->B);
+      copy.Contents = std::move(contents);
+    }
+    units.push_back(std::move(copy));
+  }
+  kept->Sheets = Core::Comparison::SharedList<Core::Comparison::ThreeWay::ThreeWayUnitComparison>(std::move(units));
+  return kept;
 }
 
 Runner::FileComparison Unread(Runner::Env& env, const Runner::FileSlot& slot, const Failures& failures,
@@ -175,12 +216,12 @@ ThreeWayBookComparison::Ptr CompareMissing(Runner::Env& env, const Runner::FileS
   if (pair)
     diagnostics = diagnostics.WithUncomparedCharts(
         RunnerScaffold::UncomparedChartPairs(*pair, "O", *slot.O, keptLabel, keptPath));
-  env.Diagnostics.push_back(std::move(diagnostics));
+  env.AddDiagnostics(std::move(diagnostics));
 
   Paint(env, slot, comparison, keptIsA ? "OA" : "OB");
   if (missing.Unknown()) Copy(env, slot, keptIsA ? 'B' : 'A');
   env.Advance(missing.Unknown() ? 3 : 2);
-  return comparison->WithoutCells();
+  return Kept(*comparison);
 }
 
 Runner::FileComparison Full(Runner::Env& env, const Runner::FileSlot& slot) {
@@ -245,11 +286,11 @@ Runner::FileComparison Full(Runner::Env& env, const Runner::FileSlot& slot) {
   auto charts = RunnerScaffold::UncomparedChartPairs(*comparison->OA, "O", *slot.O, "A", *slot.A);
   for (auto& group : RunnerScaffold::UncomparedChartPairs(*comparison->OB, "O", *slot.O, "B", *slot.B))
     charts.push_back(std::move(group));
-  env.Diagnostics.push_back(diagnostics.WithUncomparedCharts(std::move(charts)));
+  env.AddDiagnostics(diagnostics.WithUncomparedCharts(std::move(charts)));
   Paint(env, slot, comparison, "OAB");
   env.Advance(3);
   auto file = Bare(slot);
-  file.Contents = comparison->WithoutCells();
+  file.Contents = Kept(*comparison);
   return file;
 }
 
@@ -336,13 +377,17 @@ Runner::FileComparison AddedOnBoth(Runner::Env& env, const Runner::FileSlot& slo
   if (cls == ThreeWayClass::Same &&
       (readA->Diagnostics.HasUnreadableStyles() || readB->Diagnostics.HasUnreadableStyles()))
     cls = ThreeWayClass::ConflictUnverified;
-  env.Diagnostics.push_back(readA->Diagnostics.Labeled("A", *slot.A).Merge(readB->Diagnostics.Labeled("B", *slot.B)));
+  env.AddDiagnostics(readA->Diagnostics.Labeled("A", *slot.A).Merge(readB->Diagnostics.Labeled("B", *slot.B)));
   file.Presence = cls;
   file.UnreadNotes = AddedUnreadNotes(*readA, *readB, extras);
   return file;
 }
 
 }  // namespace
+
+void ThreeWayFolderComparisonRunner::Env::AddDiagnostics(const Excel::BookReadDiagnostics& more) {
+  Diagnostics = Diagnostics.Merge(more);
+}
 
 void ThreeWayFolderComparisonRunner::Env::Advance(int n) {
   DoneFiles += n;

@@ -63,18 +63,6 @@ bool IsIoFailure(const std::exception& e) {
 
 std::string LetterText(const std::vector<char>& sides) { return std::string(sides.begin(), sides.end()); }
 
-// "Could not read A: The folder cannot be accessed", per side, two blanks apart.
-OptText UnreadFolderText(const std::vector<char>& sides) {
-  if (sides.empty()) return std::nullopt;
-  std::string text;
-  for (char side : sides) {
-    if (!text.empty()) text += "  ";
-    text += Localization::Loc::Format("Text.Unread", std::string(1, side),
-                                      Localization::Loc::Get("Excel.FolderUnreadable"));
-  }
-  return text;
-}
-
 struct Walk {
   Runner::Env& Env;
   int Counter = 1;
@@ -121,8 +109,7 @@ std::pair<ThreeWayTreeComparison, std::vector<char>> Walk::Node(
       if (depth == 0) throw Excel::FolderUnreadableException(*folders[s], std::current_exception());
       unreadable.push_back(letter);
       becameUnreadable.push_back(letter);
-      Env.Diagnostics.push_back(
-          Excel::BookReadDiagnostics::Empty().WithUnreadableFolder(std::string(1, letter), *folders[s]));
+      Env.AddDiagnostics(Excel::BookReadDiagnostics::Empty().WithUnreadableFolder(std::string(1, letter), *folders[s]));
       files[s].clear();
       dirs[s].clear();
     }
@@ -166,7 +153,7 @@ std::pair<ThreeWayTreeComparison, std::vector<char>> Walk::Node(
     dirTriples = Runner::InCliOrder(Runner::Triples(*Env.FolderMatcher, Names(dirs[0]), Names(dirs[1]), Names(dirs[2])),
                                     dirs[0], dirs[1], dirs[2]);
   if (RunnerScaffold::ReportFuzzyFallback(fallbacksBefore, {Env.FileMatcher, Env.FolderMatcher}))
-    Env.Diagnostics.push_back(Excel::BookReadDiagnostics::Empty().WithFuzzyFallbackFolder(
+    Env.AddDiagnostics(Excel::BookReadDiagnostics::Empty().WithFuzzyFallbackFolder(
         Env.Recursive ? OptText(ProgressText::Triple(labels[1], labels[0], labels[2])) : std::nullopt));
 
   std::vector<Runner::FileComparison> fileList;
@@ -282,7 +269,7 @@ ThreeWayDirComparison Walk::Dir(const std::array<OptText, 3>& folders, const std
   dir.NameB = names[2];
   dir.Contents = std::make_shared<const ThreeWayTreeComparison>(std::move(contents));
   dir.Presence = presence;
-  dir.Error = UnreadFolderText(became);
+  dir.Error = TreeComparisonRunner::UnreadFolderText(became);
   if (!became.empty()) dir.UnreadSides = std::make_shared<const std::vector<char>>(became);
   if (!virtualSides.empty()) dir.VirtualSides = std::make_shared<const std::vector<char>>(virtualSides);
   if (dir.Error) {
@@ -357,7 +344,7 @@ ThreeWayFolderComparisonResult ThreeWayFolderComparisonRunner::Run(const std::st
         settings.Recursive ? "Line.TreeResult" : "Line.FolderResult",
         ThreeWayMarkText::Format(Core::Comparison::ThreeWay::ThreeWayMarks::Of(*comparison)))});
   }
-  auto diagnostics = Excel::BookReadDiagnostics::MergeAll(env.Diagnostics);
+  auto diagnostics = env.Diagnostics;
   if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
   if (outputDir)
     for (const auto* root : {&roots.O, &roots.A, &roots.B}) Platform::CreatePrivateFolders(**root);

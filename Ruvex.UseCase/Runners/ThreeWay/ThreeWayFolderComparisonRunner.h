@@ -70,7 +70,8 @@ class ThreeWayFolderComparisonRunner {
     Matcher* FolderMatcher = nullptr;
     std::vector<std::string> Outputs;
     std::vector<Excel::Report::ThreeWayTreeReportEntry> Entries;
-    std::vector<Excel::BookReadDiagnostics> Diagnostics;
+    // Merged as the steps add them, so that a large tree keeps one record.
+    Excel::BookReadDiagnostics Diagnostics = Excel::BookReadDiagnostics::Empty();
     std::vector<std::string> RejectedPasswords;
     Core::Common::IProgress* Progress = nullptr;
     LogSink Log;
@@ -80,6 +81,7 @@ class ThreeWayFolderComparisonRunner {
     int DoneFiles = 0;
 
     void Advance(int n);
+    void AddDiagnostics(const Excel::BookReadDiagnostics& more);
     bool IsVirtual(const OptText& path) const { return path && VirtualPaths.contains(*path); }
   };
 

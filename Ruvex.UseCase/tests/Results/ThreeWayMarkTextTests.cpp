@@ -87,6 +87,9 @@ TEST(ThreeWayMarkText, StoredWordsKeepOnlyWhatIsSet) {
   EXPECT_EQ(stored.bUncertain, true);
   EXPECT_FALSE(stored.aUncertain.has_value());
   EXPECT_FALSE(stored.container.has_value());
+  // A stored row reads back as the mark it was written from.
+  EXPECT_EQ(stored.ToThreeWay(), mark);
+  EXPECT_EQ(StoredMark::Of(ThreeWayMark{}).ToThreeWay(), ThreeWayMark{});
 }
 
 }  // namespace
