@@ -199,6 +199,27 @@ TEST(ThreeWayCompare, FoldersAndTrees) {
                          "Book  O:(none)  A:(none)  B:[new.xlsx]  {B added}\n");
   EXPECT_FALSE(fs::exists(sandbox.WorkRoot()));
 
+  run = RunCli(sandbox, {o, a, b, "-r", "--no-output-files"}, "ja");
+  EXPECT_EQ(run.Code, 0) << run.Err;
+  EXPECT_EQ(run.Out, "O: " + o + "\nA: " + a + "\nB: " + b +
+                         "\n\n"
+                         "フォルダーツリーの比較結果: {AB変更 (競合あり)}\n"
+                         "\n"
+                         "フォルダー  O:[./]  A:[./]  B:[./]  {AB変更 (競合あり)}\n"
+                         "  ブック  O:[book.xlsx]  A:[book.xlsx]  B:[book.xlsx]  {AB変更 (競合)}\n"
+                         "    シート  O:[Data]  A:[Data]  B:[Data]  {AB変更 (競合)}\n"
+                         "      セル  O:B2='100'  A:B2='150'  B:B2='100'  {A変更}\n"
+                         "      セル  O:B4='300'  A:B4='300'  B:B4='350'  {B変更}\n"
+                         "\n"
+                         "  ブック  O:[gone.xlsx]  A:(なし)  B:[gone.xlsx]  {A削除}\n"
+                         "\n"
+                         "  ブック  O:(なし)  A:(なし)  B:[new.xlsx]  {B追加}\n"
+                         "\n"
+                         "フォルダー  O:[./sub]  A:[./sub]  B:[./sub]  {AB変更 (競合あり)}\n"
+                         "  ブック  O:[deep.xlsx]  A:[deep.xlsx]  B:[deep.xlsx]  {AB変更 (競合)}\n"
+                         "    シート  O:[Data]  A:[Data]  B:[Data]  {AB変更 (競合)}\n"
+                         "      セル  O:B3='200'  A:B3='210'  B:B3='220'  {AB変更 (競合)}\n");
+
   run = RunCli(sandbox, {o, a, b, "-r", "--name-status"}, "en");
   EXPECT_EQ(run.Code, 0) << run.Err;
   const auto folders = ResultFolders(sandbox);
