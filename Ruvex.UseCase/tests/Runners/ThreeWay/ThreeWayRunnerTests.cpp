@@ -216,6 +216,29 @@ TEST(ThreeWayFolderRunner, ClassesOfDeletedAddedAndUnreadableFiles) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "garbage");
 }
 
+TEST(ThreeWayFolderRunner, LogsEachTripleWithItsMark) {
+  Testing::LanguageScope english("en");
+  LogText log;
+  ThreeWayFolderComparisonRunner::Settings settings;
+  settings.Log = [&](const LogEntry& entry) { log.Apply(entry); };
+  const auto o = Triple("o"), a = Triple("a"), b = Triple("b");
+  ThreeWayFolderComparisonRunner::Run(o, a, b, ComparisonOptions(), std::nullopt, settings);
+  EXPECT_EQ(*log.Text(),
+            "Starting folder comparison.\n"
+            "O: " +
+                o + "\nA: " + a + "\nB: " + b +
+                "\n\n"
+                "Comparing files…\n"
+                "  O:[book.xlsx]  A:[book.xlsx]  B:[book.xlsx]  {AB changed (conflict)}\n"
+                "  O:[gone.xlsx]  A:(none)  B:[gone.xlsx]  {A deleted}\n"
+                "  O:[kept.xlsx]  A:[kept.xlsx]  B:[kept.xlsx]  {unchanged}\n"
+                "  O:(none)  A:(none)  B:[new.xlsx]  {B added}\n"
+                "\n"
+                "Folder comparison result: {AB changed (has conflicts)}\n"
+                "\n"
+                "Done.");
+}
+
 TEST(ThreeWayFolderRunner, SameFileComparesBytes) {
   Testing::TempFolder folder;
   const auto write = [&](const std::string& name, const std::string& bytes) {
