@@ -206,6 +206,19 @@ void CliApp::WriteOutputsSection(std::ostream& writer, std::string_view id, cons
   if (report) writer << Loc::Get("Cli.Result.Report") << '\n' << "  " << *report << '\n';
 }
 
+void CliApp::WriteThreeWayRoots(std::ostream& writer, std::string_view id,
+                                const std::optional<UseCase::ThreeWayPainted>& roots,
+                                const std::optional<std::string>& report) {
+  if (!roots && !report) return;
+  writer << '\n' << Loc::Format("Cli.Result.ComparisonId", id) << '\n';
+  if (roots)
+    writer << Loc::Get("Cli.Result.OutputFolders") << '\n'
+           << "  O: " << roots->O.value_or("") << '\n'
+           << "  A: " << roots->A.value_or("") << '\n'
+           << "  B: " << roots->B.value_or("") << '\n';
+  if (report) writer << Loc::Get("Cli.Result.Report") << '\n' << "  " << *report << '\n';
+}
+
 void CliApp::SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe) {
   UseCase::SessionRecord record;
   record.Id = recipe.Id;

@@ -14,6 +14,7 @@
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallbackEvent.h"
 #include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
+#include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/ContainerSnapshot.h"
@@ -79,6 +80,11 @@ class CliApp {
     // The rows and entries of a streamed run, spooled as it went.
     UseCase::SessionEntrySpool* Spooled = nullptr;
   };
+  // The three output root folders of a three-way folder run and the report.
+  static void WriteThreeWayRoots(std::ostream& writer, std::string_view id,
+                                 const std::optional<UseCase::ThreeWayPainted>& roots,
+                                 const std::optional<std::string>& report);
+
   static void SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe);
 
   // One line on `writer`; reports the failure under `tag` unless it is the user's.

@@ -6,8 +6,10 @@
 
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Results/ThreeWayCliText.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
@@ -15,8 +17,11 @@
 #include "Ruvex.UseCase/Runners/Folders/FolderRunSpool.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
+#include "Ruvex.UseCase/Sessions/ThreeWayRecipes.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "ruvex/CliApp.h"
 
@@ -34,14 +39,6 @@ bool IsExistingFile(const std::string& path) {
 bool IsExistingFolder(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_directory(path, error);
-}
-
-std::string ThreeWayUnavailableText() {
-  const auto language = Loc::Language();
-  if (language == "en")
-    return "This version of ruvex cannot compare three targets (3-way); specify two targets (A and B).";
-  if (language == "zh") return "此版本的 ruvex 无法比较三个对象(3-way)；请指定两个比较对象(A 和 B)。";
-  return "このバージョンの ruvex では 3 つの対象(3-way)は比較できません。比較する対象を 2 つ(A と B)指定してください。";
 }
 
 int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
@@ -192,6 +189,55 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
   }
 }
 
+int CompareThreeWayWorkbooks(const CliArgs& args, const CliContext& context, const std::string& o, const std::string& a,
+                             const std::string& b) {
+  auto& out = context.Out();
+  auto& err = context.Err();
+  try {
+    const auto observer = CliApp::ObserveLowMemory(args, err);
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    std::optional<std::pair<std::string, std::string>> plan;
+    if (!args.NoOutputFiles) plan = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const auto result = UseCase::ThreeWayBookComparisonRunner::Run(
+        o, a, b, args.Options, plan ? std::optional<std::string>(plan->first) : std::nullopt,
+        {.ResetPaintedViews = context.TidyPaintedBooks, .ShowLegend = context.ShowLegend});
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, true);
+    const auto& comparison = *result.Comparison;
+    if (plan)
+      UseCase::ThreeWayRecipes::TrySave(repository, {.Origin = "cli",
+                                                     .Id = id,
+                                                     .ResultFolder = plan->second,
+                                                     .Options = args.Options,
+                                                     .PathO = o,
+                                                     .PathA = a,
+                                                     .PathB = b,
+                                                     .Book = result.Comparison,
+                                                     .Painted = result.Painted,
+                                                     .OutputPaths = result.OutputPaths,
+                                                     .ReportPath = result.ReportPath});
+    const auto mark = Core::Comparison::ThreeWay::ThreeWayMarks::Of(comparison);
+    if (!args.Quiet) {
+      if (args.NameStatus) {
+        out << UseCase::ThreeWayCliText::RenderBookNameStatus(o, a, b, comparison, args.ShowAllPairs);
+      } else {
+        out << UseCase::ThreeWayCliText::RenderPaths(o, a, b) << '\n';
+        out << UseCase::ThreeWayCliText::RenderBook(comparison, args.ShowAllPairs);
+      }
+      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, std::nullopt, std::nullopt);
+      out.flush();
+    }
+    const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+    UseCase::OutputOpener::AutoOpenThreeWay(
+        args.OpenBooks, result.Painted.O, result.Painted.A, result.Painted.B, args.OpenReport, result.ReportPath,
+        context.OpenFile, arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
+    return CompareCommand::ExitThreeWay(args, mark);
+  } catch (...) {
+    CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
+    return ExitCode::UsageOrInputError;
+  }
+}
+
 }  // namespace
 
 std::string CompareCommand::SpoolFolder() {
@@ -224,9 +270,81 @@ int CompareCommand::Exit(const CliArgs& args, const Core::Comparison::TwoWayMark
   return args.ExitCode && mark.Any() ? ExitCode::Differences : ExitCode::Success;
 }
 
-int CompareCommand::RunThreeWay(const CliArgs&, const CliContext& context) {
-  CliArgs::Fail(context.Err(), ThreeWayUnavailableText());
-  return ExitCode::UsageOrInputError;
+int CompareCommand::ExitThreeWay(const CliArgs& args, const Core::Comparison::ThreeWay::ThreeWayMark& mark) {
+  if (!args.ExitCode || !mark.Any()) return ExitCode::Success;
+  return mark.IsConflict() ? ExitCode::Conflicts : ExitCode::Differences;
+}
+
+int CompareCommand::RunThreeWay(const CliArgs& args, const CliContext& context) {
+  auto& err = context.Err();
+  const auto [o, a, b] = args.ThreeWayPaths();
+  if (ReportMissingTargets(err, {o, a, b})) return ExitCode::UsageOrInputError;
+  const bool files = IsExistingFile(o) && IsExistingFile(a) && IsExistingFile(b);
+  const bool folders = IsExistingFolder(o) && IsExistingFolder(a) && IsExistingFolder(b);
+  if (files) {
+    if (ReportNonExcelFiles(err, {o, a, b})) return ExitCode::UsageOrInputError;
+    if (args.Recursive)
+      return CliArgs::Fail(err, Loc::Get("Cli.Error.RecursiveNeedsFolders")), ExitCode::UsageOrInputError;
+  } else if (!folders) {
+    err << Loc::Get("Cli.Error.ThreeWayMixedTargets") << '\n';
+    return ExitCode::UsageOrInputError;
+  }
+  if (!CliApp::PrepareOutputOption(args.OutputDir, err)) return ExitCode::UsageOrInputError;
+  if (folders) return RunThreeWayFolders(args, context, o, a, b);
+  return CompareThreeWayWorkbooks(args, context, o, a, b);
+}
+
+int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& context, const std::string& o,
+                                       const std::string& a, const std::string& b) {
+  auto& out = context.Out();
+  auto& err = context.Err();
+  try {
+    const auto observer = CliApp::ObserveLowMemory(args, err);
+    const UseCase::SessionRepository repository(context.WorkRoot);
+    const auto id = Core::Common::ComparisonId::New();
+    std::optional<std::pair<std::string, std::string>> plan;
+    if (!args.NoOutputFiles) plan = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    const auto result = UseCase::ThreeWayFolderComparisonRunner::Run(
+        o, a, b, args.Options, plan ? std::optional<std::string>(plan->first) : std::nullopt,
+        {.Recursive = args.Recursive, .ResetPaintedViews = context.TidyPaintedBooks, .ShowLegend = context.ShowLegend});
+    CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, true);
+    const auto& comparison = *result.Comparison;
+    if (plan)
+      UseCase::ThreeWayRecipes::TrySaveFolder(repository, {.Origin = "cli",
+                                                           .Id = id,
+                                                           .ResultFolder = plan->second,
+                                                           .Options = args.Options,
+                                                           .PathO = o,
+                                                           .PathA = a,
+                                                           .PathB = b,
+                                                           .Recursive = args.Recursive,
+                                                           .Tree = result.Comparison,
+                                                           .Roots = result.Roots,
+                                                           .OutputPaths = result.OutputPaths,
+                                                           .ReportPath = result.ReportPath});
+    const auto mark = Core::Comparison::ThreeWay::ThreeWayMarks::Of(comparison);
+    if (!args.Quiet) {
+      if (args.NameStatus) {
+        out << UseCase::ThreeWayCliText::RenderTreeNameStatus(comparison, o, a, b, args.ShowAllPairs);
+      } else {
+        out << UseCase::ThreeWayCliText::RenderPaths(o, a, b) << '\n';
+        out << (args.Recursive ? UseCase::ThreeWayCliText::RenderTree(comparison, o, a, b, args.ShowAllPairs)
+                               : UseCase::ThreeWayCliText::RenderFolder(comparison, args.ShowAllPairs));
+      }
+      CliApp::WriteThreeWayRoots(out, id, plan ? std::optional(result.Roots) : std::nullopt, result.ReportPath);
+      out.flush();
+    }
+    if (plan) {
+      const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
+      UseCase::OutputOpener::AutoOpenThreeWay(
+          args.OpenBooks, result.Roots.O, result.Roots.A, result.Roots.B, args.OpenReport, result.ReportPath,
+          context.OpenFile, arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
+    }
+    return ExitThreeWay(args, mark);
+  } catch (...) {
+    CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
+    return ExitCode::UsageOrInputError;
+  }
 }
 
 int CompareCommand::Run(const CliArgs& args, const CliContext& context) {

@@ -1,5 +1,5 @@
 #pragma once
-// The default command: compares two workbooks, two folders or two folder
+// The default command: compares two or three workbooks, folders or folder
 // trees, prints the report and the outputs, and returns the exit code.
 
 #include <ostream>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMark.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonResult.h"
 #include "ruvex/CliArgs.h"
 #include "ruvex/CliContext.h"
@@ -23,8 +24,12 @@ class CompareCommand {
   static bool ReportNonExcelFiles(std::ostream& err, const std::vector<std::string>& targets);
   // 1 for a difference (also one that may be) when --exit-code asks for it, else 0.
   static int Exit(const CliArgs& args, const Core::Comparison::TwoWayMark& mark);
-  // Three-way comparisons are not part of this program yet: refused as a usage error.
+  // With --exit-code: 3 for a conflict, 1 for changes without one, else 0.
+  static int ExitThreeWay(const CliArgs& args, const Core::Comparison::ThreeWay::ThreeWayMark& mark);
+  // Three targets, or two with --base: workbooks or folders.
   static int RunThreeWay(const CliArgs& args, const CliContext& context);
+  static int RunThreeWayFolders(const CliArgs& args, const CliContext& context, const std::string& o,
+                                const std::string& a, const std::string& b);
   // Where a run that writes no result folder spools what it must not keep.
   static std::string SpoolFolder();
 };

@@ -7,6 +7,7 @@
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Mcp/Results/ScoresView.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
+#include "Ruvex.UseCase/Results/ThreeWayCliText.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 
@@ -158,6 +159,10 @@ std::string ResultBuilder::ShortSummary(const ComparisonSession& session) {
           if (!held) return {};
           if constexpr (std::is_same_v<Held, std::shared_ptr<const Comparison::SheetComparison>>)
             return TwoWayCliText::Format(Comparison::TwoWayMarks::OfSheetComparison(*held));
+          else if constexpr (std::is_same_v<Held,
+                                            std::shared_ptr<const Comparison::ThreeWay::ThreeWayBookComparison>> ||
+                             std::is_same_v<Held, std::shared_ptr<const Comparison::ThreeWay::ThreeWayTreeComparison>>)
+            return UseCase::ThreeWayCliText::Summary(held.get());
           else
             return TwoWayCliText::Format(Comparison::TwoWayMarks::Of(*held));
         }

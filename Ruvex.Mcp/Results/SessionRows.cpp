@@ -10,6 +10,7 @@
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Mcp/Results/StoredMarkFacts.h"
+#include "Ruvex.UseCase/Results/ThreeWayMarkText.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 
@@ -363,7 +364,7 @@ std::set<int> SessionRows::ColumnIndexes(const std::set<std::string>& letters) {
 
 std::string SessionRows::MarkText(const UseCase::StoredMark& mark) {
   if (!mark.IsThreeWay()) return UseCase::TwoWayCliText::Format(mark.ToTwoWay());
-  throw std::logic_error("the text of a three-way mark comes with the three-way comparison");
+  return UseCase::ThreeWayMarkText::Format(mark.ToThreeWay());
 }
 
 }  // namespace Ruvex::Mcp::Results

@@ -9,6 +9,7 @@
 #include "Ruvex.UseCase/Results/OptionalText.h"
 
 #include "Ruvex.Core/Comparison/Books/TwoWayMark.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMark.h"
 
 namespace Ruvex::UseCase {
 
@@ -31,9 +32,14 @@ struct StoredMark {
 
   // The content and naming words of a two-way mark.
   static StoredMark Of(const Core::Comparison::TwoWayMark& mark);
+  // The operation and relation words of a three-way mark; unset truths absent.
+  static StoredMark Of(const Core::Comparison::ThreeWay::ThreeWayMark& mark);
   // The way back, exact words only: an unknown or absent content word reads as
   // Moved, an unknown naming word as Same; never fails.
   Core::Comparison::TwoWayMark ToTwoWay() const;
+  // The way back for a three-way mark: unknown words read as no operation or
+  // no relation, absent truths as false; never fails.
+  Core::Comparison::ThreeWay::ThreeWayMark ToThreeWay() const;
 
   friend bool operator==(const StoredMark&, const StoredMark&) = default;
 };

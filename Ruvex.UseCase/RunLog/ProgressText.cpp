@@ -1,8 +1,11 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
+#include "Ruvex.UseCase/Results/ThreeWayCliText.h"
+#include "Ruvex.UseCase/Results/ThreeWayMarkText.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::UseCase {
@@ -42,6 +45,22 @@ std::string ProgressText::Code(const Core::Comparison::ICodeComparison& unit) {
   const auto nameOf = [](const Core::Model::ICodeUnit* u) { return u ? OptText(u->Name()) : std::nullopt; };
   return TwoWayCliText::Row(DiffTextRenderer::Name(nameOf(unit.UnitA())), DiffTextRenderer::Name(nameOf(unit.UnitB())),
                             TwoWayMarks::Of(unit));
+}
+
+std::string ProgressText::Unit(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit) {
+  return ThreeWayMarkText::Format(Core::Comparison::ThreeWay::ThreeWayMarks::Of(unit));
+}
+
+std::string ProgressText::UnitRow(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit) {
+  return ThreeWayCliText::UnitSides(unit) + "  " + Unit(unit);
+}
+
+std::vector<std::string> ProgressText::Names(
+    const std::vector<Core::Comparison::ThreeWay::ThreeWayNameChange>& changes) {
+  std::vector<Core::Comparison::ThreeWay::ThreeWayNameChange> changed;
+  for (const auto& change : changes)
+    if (Core::Comparison::ThreeWay::ThreeWayMarks::Of(change).Any()) changed.push_back(change);
+  return ThreeWayCliText::NameRows(changed);
 }
 
 }  // namespace Ruvex::UseCase

@@ -3,8 +3,12 @@
 // and folders, result lines and mark texts.
 
 #include <optional>
+#include <vector>
+
 #include <string>
 #include <string_view>
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayNameChange.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayUnitComparison.h"
 
 #include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Core/Comparison/Books/CodeComparison.h"
@@ -30,6 +34,12 @@ class ProgressText {
   static std::string SheetGap(const Core::Comparison::SheetPairComparison& pair);
   // A macro or query row: "A:[Module1]  B:[Module1]  {differs}".
   static std::string Code(const Core::Comparison::ICodeComparison& unit);
+  // The mark text of a three-way sheet triple.
+  static std::string Unit(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit);
+  // "O:[s]  A:[s]  B:[s]  {A changed}"
+  static std::string UnitRow(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit);
+  // The rows of the defined names that a side changed.
+  static std::vector<std::string> Names(const std::vector<Core::Comparison::ThreeWay::ThreeWayNameChange>& changes);
 };
 
 }  // namespace Ruvex::UseCase

@@ -1,6 +1,6 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 
-#include <tbb/parallel_invoke.h>
+#include <tbb/parallel_for.h>
 
 #include <exception>
 #include <filesystem>
@@ -68,22 +68,8 @@ bool SamePathText(const std::string& x, const std::string& y) {
 std::pair<BookComparisonRunner::BookRead, BookComparisonRunner::BookRead> ReadBothBooks(
     const std::string& srcA, const std::string& srcB, const ComparisonOptions& options,
     const BookComparisonRunner::OptText& passwordA, const BookComparisonRunner::OptText& passwordB) {
-  std::optional<BookComparisonRunner::BookRead> readA, readB;
-  std::exception_ptr failureA, failureB;
-  const auto reading = [&options](const std::string& path, const BookComparisonRunner::OptText& password,
-                                  std::optional<BookComparisonRunner::BookRead>& read, std::exception_ptr& failure) {
-    return Core::Common::RunContext::Wrap([&, path, password] {
-      try {
-        read = BookComparisonRunner::Read(path, options, password, true);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-  };
-  tbb::parallel_invoke(reading(srcA, passwordA, readA, failureA), reading(srcB, passwordB, readB, failureB));
-  if (failureA) std::rethrow_exception(failureA);
-  if (failureB) std::rethrow_exception(failureB);
-  return {std::move(*readA), std::move(*readB)};
+  auto reads = BookComparisonRunner::ReadSideBySide({{srcA, passwordA}, {srcB, passwordB}}, options);
+  return {std::move(reads[0]), std::move(reads[1])};
 }
 
 }  // namespace
@@ -189,6 +175,25 @@ BookComparisonRunner::BookRead BookComparisonRunner::Read(const std::string& pat
     }
     return read;
   });
+}
+
+std::vector<BookComparisonRunner::BookRead> BookComparisonRunner::ReadSideBySide(
+    const std::vector<std::pair<std::string, OptText>>& books, const ComparisonOptions& options) {
+  std::vector<std::optional<BookRead>> reads(books.size());
+  std::vector<std::exception_ptr> failures(books.size());
+  tbb::parallel_for(std::size_t{0}, books.size(), Core::Common::RunContext::Wrap([&](std::size_t i) {
+                      try {
+                        reads[i] = Read(books[i].first, options, books[i].second, true);
+                      } catch (...) {
+                        failures[i] = std::current_exception();
+                      }
+                    }));
+  for (const auto& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  std::vector<BookRead> out;
+  out.reserve(reads.size());
+  for (auto& read : reads) out.push_back(std::move(*read));
+  return out;
 }
 
 std::unique_ptr<Core::Matching::IMatcher<std::string>> BookComparisonRunner::SheetNameMatcher(

@@ -103,6 +103,10 @@ class BookComparisonRunner {
   static BookRead Read(const std::string& path, const Core::Comparison::ComparisonOptions& options,
                        const OptText& password, bool withExtras,
                        const std::optional<std::set<std::string>>& onlySheets = std::nullopt);
+  // Reads the (path, password) books side by side, extras included; the
+  // failure of the first book in the list that failed comes out.
+  static std::vector<BookRead> ReadSideBySide(const std::vector<std::pair<std::string, OptText>>& books,
+                                              const Core::Comparison::ComparisonOptions& options);
   static std::unique_ptr<Core::Matching::IMatcher<std::string>> SheetNameMatcher(
       const Core::Comparison::ComparisonOptions& options);
   // Strikes are dropped on every side when any side's styles were unreadable.

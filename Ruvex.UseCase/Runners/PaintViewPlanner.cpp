@@ -1,5 +1,7 @@
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 
+#include <algorithm>
+#include <array>
 #include <unordered_set>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
@@ -55,6 +57,27 @@ std::vector<std::string> PaintViewPlanner::Distinct(std::span<const NameList> se
     for (const auto& name : sequence)
       if (name && seen.insert(*name).second) names.push_back(*name);
   return names;
+}
+
+std::optional<RunnerScaffold::ViewChooser> PaintViewPlanner::ForThreeWay(
+    bool reset, const Core::Comparison::ThreeWay::ThreeWayBookComparison::Ptr& comparison) {
+  if (!comparison) throw Core::Common::ArgumentNullException("comparison");
+  if (!reset) return std::nullopt;
+  std::array<std::vector<std::string>, 3> candidates;
+  for (int side = 0; side < 3; ++side) {
+    NameList differing, all;
+    for (const auto& unit : comparison->Sheets) {
+      const auto& name = side == 0 ? unit.NameO : side == 1 ? unit.NameA : unit.NameB;
+      if (unit.Result() != Core::Comparison::ThreeWay::ThreeWayResult::NoDiff) differing.push_back(name);
+      all.push_back(name);
+    }
+    const NameList sequences[] = {differing, all};
+    candidates[static_cast<std::size_t>(side)] = Distinct(sequences);
+  }
+  return RunnerScaffold::ViewChooser([candidates = std::move(candidates)](int side, const std::optional<std::string>&) {
+    return std::optional<Excel::PaintViewSpec>(
+        Excel::PaintViewSpec::Reset(candidates[static_cast<std::size_t>(std::clamp(side, 0, 2))]));
+  });
 }
 
 }  // namespace Ruvex::UseCase

@@ -22,6 +22,10 @@ class PaintViewPlanner {
   // ArgumentNullException naming "comparison" for none, also when reset is off.
   static std::optional<RunnerScaffold::ViewChooser> ForBook(bool reset,
                                                             const Core::Comparison::BookComparison::Ptr& comparison);
+  // Side index 0 is the O copy, 1 the A copy, 2 the B copy (clamped); each
+  // opens on its own sheets with differences first. Same argument rule.
+  static std::optional<RunnerScaffold::ViewChooser> ForThreeWay(
+      bool reset, const Core::Comparison::ThreeWay::ThreeWayBookComparison::Ptr& comparison);
   // Every name once, at its first place; absent names left out.
   static std::vector<std::string> Distinct(std::span<const NameList> sequences);
 };

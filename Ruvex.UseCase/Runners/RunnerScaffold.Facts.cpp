@@ -3,6 +3,7 @@
 // fuzzy name matchings that gave up.
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -121,6 +122,27 @@ bool RunnerScaffold::ReportFuzzyFallback(int countBefore, const std::vector<cons
   for (const auto* matcher : matchers)
     counters.push_back(dynamic_cast<const Core::Matching::IFuzzyFallbackCounter*>(matcher));
   return ReportFuzzyFallbackOf(countBefore, counters);
+}
+
+bool RunnerScaffold::HasCharts(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit) {
+  if (!unit.Contents) return false;
+  const auto hasChart = [](const Core::Comparison::SheetComparison::Ptr& half) { return half && half->HasAnyChart(); };
+  return hasChart(unit.Contents->OA) || hasChart(unit.Contents->OB);
+}
+
+std::optional<UnreadStyles> RunnerScaffold::WithStrikesOf(const std::optional<UnreadStyles>& styles,
+                                                          std::span<const Core::Comparison::SheetPtr> sheetsA,
+                                                          std::span<const Core::Comparison::SheetPtr> sheetsB) {
+  if (!styles || !styles->Sides || *styles->Sides != std::vector<char>{'O'}) return styles;
+  const auto strikes = [](std::span<const Core::Comparison::SheetPtr> sheets) {
+    return std::any_of(sheets.begin(), sheets.end(), [](const Core::Comparison::SheetPtr& sheet) {
+      return sheet && std::any_of(sheet->Cells().begin(), sheet->Cells().end(),
+                                  [](const Core::Model::Cell& cell) { return cell.Strikes().has_value(); });
+    });
+  };
+  UnreadStyles copy = *styles;
+  copy.StrikesInAOrB = strikes(sheetsA) || strikes(sheetsB);
+  return copy;
 }
 
 }  // namespace Ruvex::UseCase

@@ -8,6 +8,7 @@
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/IFuzzyFallbackCounter.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Results/ThreeWayCliText.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
@@ -103,6 +104,41 @@ void RunnerScaffold::LogStage(const LogSink& log, BookComparisonStage stage, con
         LogLines(log, UnreadCodeRows("Line.Query", UnreadPart::Queries, book.UnreadQueries), kNoDiff);
       break;
   }
+}
+
+void RunnerScaffold::LogStage(const LogSink& log, BookComparisonStage stage,
+                              const Core::Comparison::ThreeWay::ThreeWayBookComparison& book) {
+  if (!log) return;
+  constexpr std::string_view kUnchanged = "Mark.Unchanged";
+  const auto codeRows = [](const auto& units, bool isQuery) {
+    std::vector<std::string> rows;
+    for (const auto& unit : *units) rows.push_back(ThreeWayCliText::CodeUnitRow(unit, isQuery));
+    return rows;
+  };
+  switch (stage) {
+    case BookComparisonStage::Charts:
+      for (const auto& unit : book.Sheets)
+        if (HasCharts(unit)) log(LogEntry{"  " + ProgressText::Unit(unit), true, UnitKey(unit)});
+      break;
+    case BookComparisonStage::Names:
+      if (book.Names) LogLines(log, ProgressText::Names(**book.Names), kUnchanged);
+      break;
+    case BookComparisonStage::Macros:
+      if (book.Modules) LogLines(log, codeRows(*book.Modules, false), kUnchanged);
+      break;
+    case BookComparisonStage::Queries:
+      if (book.Queries) LogLines(log, codeRows(*book.Queries, true), kUnchanged);
+      break;
+  }
+}
+
+std::string RunnerScaffold::UnitKey(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit) {
+  std::string key = "unit";
+  for (const auto* name : {&unit.NameO, &unit.NameA, &unit.NameB}) {
+    key += '\0';
+    key += name->value_or("");
+  }
+  return key;
 }
 
 void RunnerScaffold::LogReadDiagnostics(const LogSink& log, const Diagnostics& diagnostics, bool threeWay) {

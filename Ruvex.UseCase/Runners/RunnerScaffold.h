@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Core/Comparison/Books/BookComparison.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparison.h"
 #include "Ruvex.Core/Matching/IMatcher.h"
 #include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
@@ -45,6 +47,13 @@ class RunnerScaffold {
   // The result lines of a finished stage of a two-way workbook comparison.
   static void LogStage(const LogSink& log, Core::Comparison::BookComparisonStage stage,
                        const Core::Comparison::BookComparison& book);
+  // The same for a three-way workbook comparison.
+  static void LogStage(const LogSink& log, Core::Comparison::BookComparisonStage stage,
+                       const Core::Comparison::ThreeWay::ThreeWayBookComparison& book);
+  // "unit", NUL, name O, NUL, name A, NUL, name B: the log key of a sheet triple.
+  static std::string UnitKey(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit);
+  // Either two-way half of the triple has a chart on either sheet.
+  static bool HasCharts(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit);
   static void LogReadDiagnostics(const LogSink& log, const Diagnostics& diagnostics, bool threeWay);
   // The closing notices of a folder or tree run; the painted roots, when
   // given, under their own section with the painting notices after them.
@@ -70,6 +79,12 @@ class RunnerScaffold {
   // The styles of the two-way sub-comparison O against `side` ('A' or 'B').
   static std::optional<Core::Comparison::UnreadStyles> PairStyles(
       const std::optional<Core::Comparison::UnreadStyles>& styles, char side);
+
+  // When only O's styles were unreadable: whether A or B strikes any cell,
+  // since those strikes could not be told from O's.
+  static std::optional<Core::Comparison::UnreadStyles> WithStrikesOf(
+      const std::optional<Core::Comparison::UnreadStyles>& styles, std::span<const Core::Comparison::SheetPtr> sheetsA,
+      std::span<const Core::Comparison::SheetPtr> sheetsB);
 
   static int FuzzyFallbacks(const StringMatcher* matcher);
   // True, after reporting the cause, when the matchers fell back more often

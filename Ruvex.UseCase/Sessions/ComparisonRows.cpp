@@ -2,6 +2,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
+#include "Ruvex.UseCase/Results/ThreeWayCliText.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
 namespace Ruvex::UseCase::Sessions {
@@ -21,7 +22,7 @@ const T& RecordOfKind(const ComparisonRows::Comparison& comparison) {
 }  // namespace
 
 std::vector<ComparisonRow> ComparisonRows::For(ComparisonKind kind, const Comparison& comparison,
-                                               const std::optional<std::string>& /*srcO*/,
+                                               const std::optional<std::string>& srcO,
                                                const std::optional<std::string>& srcA,
                                                const std::optional<std::string>& srcB) {
   if (std::holds_alternative<std::monostate>(comparison)) throw Core::Common::ArgumentNullException("comparison");
@@ -34,10 +35,17 @@ std::vector<ComparisonRow> ComparisonRows::For(ComparisonKind kind, const Compar
       return TwoWayCliText::FolderRows(RecordOfKind<FolderComparison>(comparison));
     case ComparisonKind::Tree:
       return TwoWayCliText::TreeRows(RecordOfKind<TreeComparison>(comparison), srcA.value_or(""), srcB.value_or(""));
-    default:
-      // The three-way records are not among the records this build can hold.
-      throw std::bad_variant_access();
+    case ComparisonKind::Workbook3:
+    case ComparisonKind::Sheet3:
+      return DiffTextRenderer::Rows(ThreeWayCliText::BookNodes(
+          RecordOfKind<Core::Comparison::ThreeWay::ThreeWayBookComparison>(comparison), true, std::nullopt));
+    case ComparisonKind::Folder3:
+      return ThreeWayCliText::FolderRows(RecordOfKind<Core::Comparison::ThreeWay::ThreeWayTreeComparison>(comparison));
+    case ComparisonKind::Tree3:
+      return ThreeWayCliText::TreeRows(RecordOfKind<Core::Comparison::ThreeWay::ThreeWayTreeComparison>(comparison),
+                                       srcO.value_or(""), srcA.value_or(""), srcB.value_or(""));
   }
+  throw std::bad_variant_access();
 }
 
 }  // namespace Ruvex::UseCase::Sessions

@@ -11,6 +11,8 @@
 #include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Core/Comparison/Books/FolderComparison.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparison.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayTreeComparison.h"
 #include "Ruvex.UseCase/Results/ComparisonRow.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 
@@ -22,7 +24,9 @@ class ComparisonRows {
   using Comparison = std::variant<std::monostate, std::shared_ptr<const Core::Comparison::SheetComparison>,
                                   std::shared_ptr<const Core::Comparison::BookComparison>,
                                   std::shared_ptr<const Core::Comparison::FolderComparison>,
-                                  std::shared_ptr<const Core::Comparison::TreeComparison>>;
+                                  std::shared_ptr<const Core::Comparison::TreeComparison>,
+                                  std::shared_ptr<const Core::Comparison::ThreeWay::ThreeWayBookComparison>,
+                                  std::shared_ptr<const Core::Comparison::ThreeWay::ThreeWayTreeComparison>>;
 
   // Throws ArgumentNullException naming "comparison" for none, and
   // std::bad_variant_access when the record is not of the kind's type.

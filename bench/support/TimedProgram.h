@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,57 @@ inline Figures Run(const Request& request) {
   figures.SystemSeconds = std::stod(time["System time (seconds)"]);
   figures.PeakMiB = std::stod(time["Maximum resident set size (kbytes)"]) / 1024.0;
   return figures;
+}
+
+// Resident memory of a program over its run: the program started under
+// `taskset` alone (which becomes it), its VmRSS read from /proc every
+// `intervalMs`. Wall seconds from start to exit; (seconds, MiB) samples.
+struct Sampled {
+  int ExitCode = -1;
+  double WallSeconds = 0;
+  std::vector<std::pair<double, double>> Samples;
+
+  // The resident memory at a fraction of the run: the last sample taken by then.
+  double MiBAt(double fraction) const {
+    double mib = 0;
+    for (const auto& [at, value] : Samples)
+      if (at <= fraction * WallSeconds) mib = value;
+    return mib;
+  }
+};
+
+inline Sampled RunSampled(const Request& request, int intervalMs = 20) {
+  const char* cpus = ::getenv("RUVEX_BENCH_CPUS");
+  const std::string cpuList = cpus ? cpus : "0,1";
+  std::vector<std::string> args = {"/usr/bin/taskset", "-c", cpuList, request.Program};
+  args.insert(args.end(), request.Arguments.begin(), request.Arguments.end());
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0 || ::dup2(null, STDIN_FILENO) < 0 || ::dup2(null, STDOUT_FILENO) < 0) _exit(127);
+    ::setenv("HOME", request.Home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (request.Home / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (request.Home / "data").c_str(), 1);
+    std::vector<char*> argv;
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Sampled sampled;
+  const auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  const std::string status = "/proc/" + std::to_string(pid) + "/status";
+  int waitStatus = 0;
+  while (::waitpid(pid, &waitStatus, WNOHANG) == 0) {
+    std::ifstream in(status);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("VmRSS:", 0) == 0) sampled.Samples.emplace_back(seconds(), std::stod(line.substr(6)) / 1024.0);
+    ::usleep(static_cast<useconds_t>(intervalMs) * 1000);
+  }
+  sampled.WallSeconds = seconds();
+  sampled.ExitCode = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+  return sampled;
 }
 
 // A fresh temporary home for one benchmark, removed with it.

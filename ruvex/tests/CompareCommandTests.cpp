@@ -55,16 +55,6 @@ TEST(CompareCommand, TargetRefusals) {
   EXPECT_FALSE(std::filesystem::exists(sandbox.WorkRoot()));
 }
 
-TEST(CompareCommand, ThreeTargetsAreRefusedAsUsage) {
-  CliSandbox sandbox;
-  sandbox.WriteFile("o.xlsx", "x");
-  const auto run = RunCli(sandbox, {sandbox / "o.xlsx", sandbox / "o.xlsx", sandbox / "o.xlsx"}, "en");
-  EXPECT_EQ(run.Code, 2);
-  EXPECT_EQ(run.Out, "");
-  EXPECT_TRUE(run.Err.ends_with(kCompareUsageHint));
-  EXPECT_NE(run.Err.find("3-way"), std::string::npos);
-}
-
 TEST(CompareCommand, ExitCodeOfTwoWayMarks) {
   using Ruvex::Cli::CompareCommand;
   using Ruvex::Core::Comparison::TwoWayContent;

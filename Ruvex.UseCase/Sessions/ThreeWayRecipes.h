@@ -1,0 +1,62 @@
+#pragma once
+// Saving a finished three-way comparison. A workbook or sheet comparison
+// saves its own record and, beside it, the records of its two two-way halves
+// (origin against A as "ID-oa", origin against B as "ID-ob"), each on its own
+// so that one failing does not stop the others; a folder or tree comparison
+// saves its own record only. File-system failures are swallowed as
+// RecipeWriter does.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparison.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayTreeComparison.h"
+#include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+
+namespace Ruvex::UseCase {
+
+class ThreeWayRecipes {
+ public:
+  struct Recipe {
+    std::string Origin;  // "gui", "cli", ...
+    std::string Id;
+    std::optional<std::string> ResultFolder;
+    Core::Comparison::ComparisonOptions Options;
+    std::string PathO;
+    std::string PathA;
+    std::string PathB;
+    std::optional<std::array<std::string, 3>> Sheets;  // O, A, B of a sheet comparison
+    Core::Comparison::ThreeWay::ThreeWayBookComparison::Ptr Book;
+    ThreeWayPainted Painted;
+    std::vector<std::string> OutputPaths;
+    std::optional<std::string> ReportPath;
+  };
+
+  struct FolderRecipe {
+    std::string Origin;
+    std::string Id;
+    std::optional<std::string> ResultFolder;
+    Core::Comparison::ComparisonOptions Options;
+    std::string PathO;
+    std::string PathA;
+    std::string PathB;
+    bool Recursive = false;
+    std::shared_ptr<const Core::Comparison::ThreeWay::ThreeWayTreeComparison> Tree;
+    ThreeWayPainted Roots;
+    std::vector<std::string> OutputPaths;
+    std::optional<std::string> ReportPath;
+  };
+
+  // ArgumentNullException naming "book" for none; the malformed-ID argument
+  // error of the repository reaches the caller.
+  static void TrySave(const SessionRepository& repository, const Recipe& recipe);
+  // The three-way record alone: a folder run keeps no two-way halves.
+  // ArgumentNullException naming "tree" for none.
+  static void TrySaveFolder(const SessionRepository& repository, const FolderRecipe& recipe);
+};
+
+}  // namespace Ruvex::UseCase
