@@ -150,6 +150,13 @@ void XlsBook::InsertSheetRecord(std::size_t sheet, std::size_t at, XlsRawRecord 
   s.Stream.Records.insert(s.Stream.Records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
 }
 
+void XlsBook::RemoveSheetRecord(std::size_t sheet, std::size_t at) {
+  Sheet& s = *substreams_[sheets_.at(sheet)];
+  if (at >= s.Stream.Records.size()) throw std::out_of_range("at");
+  if (s.Cells) s.Cells->RecordRemoved(at);
+  s.Stream.Records.erase(s.Stream.Records.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 bool XlsBook::IsChartSheet(std::size_t sheet) const {
   const auto& records = substreams_[sheets_.at(sheet)]->Stream.Records;
   if (records.empty()) return false;

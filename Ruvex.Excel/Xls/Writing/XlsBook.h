@@ -53,6 +53,7 @@ class XlsBook {
   std::vector<XlsRawRecord>& SheetRecords(std::size_t sheet);
   // Inserts into a sheet's records, outside its cell table region.
   void InsertSheetRecord(std::size_t sheet, std::size_t at, XlsRawRecord record);
+  void RemoveSheetRecord(std::size_t sheet, std::size_t at);
   // A sheet whose first record is a chart BOF.
   bool IsChartSheet(std::size_t sheet) const;
   // The worksheet's cell table, indexed on the first call.
