@@ -55,7 +55,12 @@ inline constexpr std::uint16_t ShrFmla = 0x04BC;
 inline constexpr std::uint16_t HLinkTooltip = 0x0800;
 inline constexpr std::uint16_t Bof = 0x0809;
 // Records the workbook writer edits or rebuilds.
+inline constexpr std::uint16_t Window1 = 0x003D;
+inline constexpr std::uint16_t Pane = 0x0041;
+inline constexpr std::uint16_t Selection = 0x001D;
 inline constexpr std::uint16_t DefColWidth = 0x0055;
+inline constexpr std::uint16_t StandardWidth = 0x0099;
+inline constexpr std::uint16_t MsoDrawing = 0x00EC;
 inline constexpr std::uint16_t ColInfo = 0x007D;
 inline constexpr std::uint16_t Palette = 0x0092;
 inline constexpr std::uint16_t MulBlank = 0x00BE;
@@ -79,6 +84,12 @@ inline constexpr std::uint16_t RepairedFont = 0x7F31;
 inline constexpr std::uint16_t RepairedObj = 0x7F5D;
 inline constexpr std::uint16_t RepairedInterfaceHdr = 0x7FE1;
 }  // namespace Sid
+
+// Object types of an OBJ record's common data (ftCmo).
+namespace ObjType {
+inline constexpr std::uint16_t Chart = 0x05;
+inline constexpr std::uint16_t Comment = 0x19;
+}  // namespace ObjType
 
 // The longest body a BIFF8 record may have.
 inline constexpr std::size_t MaxRecordBody = 8224;

@@ -1,0 +1,128 @@
+// Painted legacy copies read back by python3-xlrd (formatting_info=True) and
+// converted by LibreOffice: the planned cells, rows and columns show the
+// plan's colours, nothing else is filled, tabs are coloured, and the values
+// stay those of the source.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/LittleEndian.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
+#include "Ruvex.Excel/Xls/Writing/XlsBook.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
+#include "Ruvex.Excel/tests/ReaderTestSupport.h"
+
+namespace Ruvex::Excel {
+namespace {
+
+using namespace PaintTesting;
+using Core::Model::A1;
+
+constexpr const char* kFills =
+    "import sys, xlrd\n"
+    "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+    "rgb = lambda i: '%02X%02X%02X' % b.colour_map[i] if b.colour_map.get(i) else str(i)\n"
+    "for s in b.sheets():\n"
+    "  for r in range(s.nrows):\n"
+    "    for c in range(s.ncols):\n"
+    "      bg = b.xf_list[s.cell_xf_index(r, c)].background\n"
+    "      if bg.fill_pattern == 1: print(s.name, xlrd.cellname(r, c), 'solid', rgb(bg.pattern_colour_index), "
+    "sep='\\t')\n"
+    "      elif bg.fill_pattern: print(s.name, xlrd.cellname(r, c), 'dots', rgb(bg.background_colour_index), "
+    "sep='\\t')\n";
+
+std::set<std::string> Lines(const std::string& text) {
+  std::set<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) out.insert(line);
+  return out;
+}
+
+std::map<std::string, std::string> Values(const std::string& path) {
+  BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+  bool uses1904 = false;
+  std::map<std::string, std::string> out;
+  for (const auto& sheet : ExcelReader::ReadSheets(path, false, std::nullopt, diagnostics, uses1904, {}))
+    for (const auto& c : sheet->Cells()) out[sheet->Name() + "!" + c.Address()] = c.Content();
+  return out;
+}
+
+TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  const std::string source = Excel::Testing::Fixture("legacy_twin.xls");
+  TempFolder folder;
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->DiffCellAddresses = Texts({"A1", "F12"});
+  plan->MovedRows = Indexes({4});
+  plan->RedundantColumns = Indexes({2});
+  plan->UnknownCellAddresses = Texts({"B2", "E7", "A1"});
+  plan->HasDiff = true;
+  auto redundant = std::make_shared<SheetPaintPlan>();
+  redundant->IsRedundantSheet = true;
+  const SheetPlans plans = PlansOf({{"Values", plan}, {"Formulas", redundant}});
+  const PaintViewSpec view = PaintViewSpec::Reset({"Formulas"});
+
+  auto src = WorkbookCrypto::TryOpenLegacyXls(source, std::nullopt);
+  ASSERT_TRUE(src);
+  const XlsPainter::Copy copy =
+      XlsPainter::Paint(*src, {plans, PaintColors::Default(), view, PaintRevealSpec::Tidy(), true});
+  const std::string painted = (folder.path / "painted.xls").string();
+  XlsPainter::Save(copy.Bytes, painted);
+  EXPECT_THROW(XlsPainter::Save(copy.Bytes, painted), std::system_error);  // never over an existing file
+  EXPECT_EQ(copy.Outcome.ActiveSheet, "Formulas");
+  EXPECT_FALSE(copy.Outcome.StylesReduced);
+  EXPECT_NE(std::find(copy.Outcome.Unpainted->begin(), copy.Outcome.Unpainted->end(),
+                      UnpaintedElement{"Chart", "Log.UnpaintedItem.Chart"}),
+            copy.Outcome.Unpainted->end());
+
+  // Expected fills: xlrd shows a band's own style on every cell of the grid
+  // (12 rows once F12 is there, 6 columns) that has no record of its own.
+  std::map<std::string, std::string> expected;
+  auto put = [&](int r, int c, const std::string& what) { expected[A1::ToAddress(r, c)] = what; };
+  for (int c = 0; c < 6; ++c) put(4, c, "solid\t99CCFF");
+  for (int r = 0; r < 12; ++r) put(r, 2, "solid\tFF8080");
+  put(4, 2, "solid\tFF8080");
+  put(0, 0, "dots\tFFFF00");
+  put(11, 5, "solid\tFFFF00");
+  put(1, 1, "dots\tFFFFFF");
+  put(6, 4, "dots\tFFFFFF");
+  std::set<std::string> lines;
+  for (const auto& [address, what] : expected) lines.insert("Values\t" + address + "\t" + what);
+
+  auto read = RunProgram({"/usr/bin/python3", "-c", kFills, painted}, folder.path / "xlrd.log");
+  ASSERT_TRUE(read && read->ExitCode == 0) << (read ? read->Output : "python3 did not start");
+  EXPECT_EQ(Lines(read->Output), lines);
+
+  // Tabs: the differing sheet, the redundant one, none on the sheet without a plan.
+  auto back = Xls::XlsBook::Read(*Formats::CompoundFile::Read(ReadText(painted)));
+  auto tab = [&](const std::string& sheet) -> int {
+    for (const auto& r : back.SheetRecords(*back.SheetIndex(sheet)))
+      if (r.Sid == Xls::Sid::SheetExt) return static_cast<int>(Formats::LoadU32(r.Body, 16) & 0x7F);
+    return 0x7F;
+  };
+  EXPECT_EQ(tab("Values"), 13);
+  EXPECT_EQ(tab("Formulas"), 29);
+  EXPECT_EQ(tab("Other Sheet"), 0x7F);
+
+  // LibreOffice opens the copy and converts it; its values are the source's.
+  const std::string plain = (folder.path / "source.xls").string();
+  std::filesystem::copy_file(source, plain);
+  const std::string profile = "file://" + (folder.path / "profile").string();
+  auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                               "xlsx", "--outdir", folder.path.string(), painted, plain},
+                              folder.path / "soffice.log");
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(converted->ExitCode, 0) << converted->Output;
+  ASSERT_TRUE(std::filesystem::exists(folder.path / "painted.xlsx")) << converted->Output;
+  EXPECT_EQ(Values((folder.path / "painted.xlsx").string()), Values((folder.path / "source.xlsx").string()));
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel
