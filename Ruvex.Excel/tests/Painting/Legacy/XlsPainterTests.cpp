@@ -11,12 +11,15 @@
 
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
 #include "Ruvex.Excel/Xls/Writing/XlsBook.h"
+#include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
 #include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
+#include "Ruvex.Excel/tests/Xls/BiffTestBuilder.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -122,6 +125,79 @@ TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
   EXPECT_EQ(converted->ExitCode, 0) << converted->Output;
   ASSERT_TRUE(std::filesystem::exists(folder.path / "painted.xlsx")) << converted->Output;
   EXPECT_EQ(Values((folder.path / "painted.xlsx").string()), Values((folder.path / "source.xlsx").string()));
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel
+
+namespace Ruvex::Excel {
+namespace {
+
+PaintOutcome PaintToFile(const std::string& source, const SheetPlans& plans, const std::string& painted) {
+  auto src = WorkbookCrypto::TryOpenLegacyXls(source, std::nullopt);
+  const XlsPainter::Copy copy = XlsPainter::Paint(
+      *src, {plans, PaintColors::Default(), PaintViewSpec::Default(), PaintRevealSpec::None(), false});
+  XlsPainter::Save(copy.Bytes, painted);
+  return copy.Outcome;
+}
+
+// 3,921 styles that differ only in colours: the first pass runs out of room
+// and reduces, the second merges the neutralised styles and paints in full.
+TEST(XlsPainterTests, CrowdedBookIsPaintedAgainWithMergedStyles) {
+  TempFolder folder;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> all;
+  for (int r = 0; r < 196; ++r)
+    for (int c = 0; c < 20 && r * 20 + c < 3904; ++c) all.insert(A1::ToAddress(r, c));
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->DiffCellAddresses = TextSet(all);
+  plan->HasDiff = true;
+  const std::string painted = (folder.path / "painted.xls").string();
+  const PaintOutcome outcome =
+      PaintToFile(Excel::Testing::Fixture("legacy_crowded.xls"), PlansOf({{"Crowded", plan}}), painted);
+  EXPECT_FALSE(outcome.StylesReduced);
+
+  const char* script =
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+      "s = b.sheet_by_index(0)\n"
+      "fills = set()\n"
+      "for r in range(s.nrows):\n"
+      "  for c in range(s.ncols):\n"
+      "    if s.cell_type(r, c) == xlrd.XL_CELL_EMPTY: continue\n"
+      "    bg = b.xf_list[s.cell_xf_index(r, c)].background\n"
+      "    fills.add((bg.fill_pattern, b.colour_map[bg.pattern_colour_index]))\n"
+      "print(len(b.xf_list) < 100, sorted(fills))\n";
+  auto read = RunProgram({"/usr/bin/python3", "-c", script, painted}, folder.path / "xlrd.log");
+  ASSERT_TRUE(read && read->ExitCode == 0) << (read ? read->Output : "python3 did not start");
+  EXPECT_EQ(read->Output, "True [(1, (255, 255, 0))]\n");
+}
+
+// 4,000 distinct styles, all in use: no room even after merging.
+TEST(XlsPainterTests, FullBookIsRefusedWithTooManyStyles) {
+  using namespace Xls::Testing;
+  std::string globals = Bof(0x0005);
+  for (int i = 0; i < 4; ++i) globals += Font(false);
+  std::string sheet = Bof(0x0010);
+  for (int k = 0; k < 4000; ++k) {
+    std::string xf = Xls::XlsXf::Default();
+    Xls::XlsXf::SetFormat(xf, static_cast<std::uint16_t>(200 + k));  // formats without colours, all apart
+    globals += Rec(0x00E0, xf);
+    sheet += Number(k / 200, k % 200, 1.0, static_cast<std::uint16_t>(k));
+  }
+  globals += BoundSheet("S") + Eof();
+  TempFolder folder;
+  const std::string source = folder.File("full.xls", XlsFile(globals + sheet + Eof()));
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->UnknownCellAddresses = Texts({"A1"});
+  const std::string painted = (folder.path / "painted.xls").string();
+  try {
+    PaintToFile(source, PlansOf({{"S", plan}}), painted);
+    FAIL() << "painted a full book";
+  } catch (const WorkbookNotPaintedException& e) {
+    EXPECT_EQ(e.Reason(), NotPaintedReason::TooManyStyles);
+    EXPECT_EQ(e.Path(), source);
+  }
+  EXPECT_FALSE(std::filesystem::exists(painted));
 }
 
 }  // namespace
