@@ -202,3 +202,84 @@ TEST(XlsPainterTests, FullBookIsRefusedWithTooManyStyles) {
 
 }  // namespace
 }  // namespace Ruvex::Excel
+
+namespace Ruvex::Excel {
+namespace {
+
+std::string RunXlrd(const char* script, const std::string& path, const TempFolder& folder) {
+  auto read = RunProgram({"/usr/bin/python3", "-c", script, path}, folder.path / "xlrd.log");
+  if (!read || read->ExitCode != 0) ADD_FAILURE() << (read ? read->Output : "python3 did not start");
+  return read ? read->Output : std::string();
+}
+
+constexpr const char* kViews =
+    "import sys, xlrd\n"
+    "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+    "s = b.sheet_by_index(0)\n"
+    "print([x.visibility for x in b.sheets()], [x.sheet_selected for x in b.sheets()])\n"
+    "print(s.rowinfo_map[3].hidden, s.colinfo_map[2].hidden, s.colinfo_map[2].width, s.colinfo_map[4].width)\n"
+    "print(s.horz_split_first_visible, s.vert_split_first_visible, s.first_visible_rowx, s.first_visible_colx)\n";
+
+TEST(XlsPainterTests, RevealsHiddenContentAndResetsViews) {
+  TempFolder folder;
+  const std::string source = Excel::Testing::Fixture("legacy_hidden.xls");
+  const SheetPlans plans = PlansOf({});
+  const PaintViewSpec view = PaintViewSpec::Reset({"Secret"});
+  auto paint = [&](const PaintRevealSpec& reveal, const std::string& name) {
+    auto src = WorkbookCrypto::TryOpenLegacyXls(source, std::nullopt);
+    const XlsPainter::Copy copy = XlsPainter::Paint(*src, {plans, PaintColors::Default(), view, reveal, false});
+    XlsPainter::Save(copy.Bytes, (folder.path / name).string());
+    return copy.Outcome;
+  };
+  // Revealed, the hidden sheet is the one asked for; the hidden column takes
+  // the default width, the narrow one the minimum (1.75 characters).
+  EXPECT_EQ(paint(PaintRevealSpec::Tidy(), "revealed.xls").ActiveSheet, "Secret");
+  EXPECT_EQ(RunXlrd(kViews, (folder.path / "revealed.xls").string(), folder), "[0, 0] [0, 1]\n0 0 2048 448\n2 1 0 0\n");
+  // Kept hidden, the first visible sheet is active instead.
+  EXPECT_EQ(paint(PaintRevealSpec::None(), "kept.xls").ActiveSheet, "Shown");
+  EXPECT_EQ(RunXlrd(kViews, (folder.path / "kept.xls").string(), folder), "[0, 1] [1, 0]\n1 1 0 300\n2 1 0 0\n");
+}
+
+constexpr const char* kThreeWay =
+    "import sys, xlrd\n"
+    "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+    "s = b.sheet_by_name('Values')\n"
+    "rgb = lambda i: '%02X%02X%02X' % b.colour_map[i]\n"
+    "for a in ('A1', 'B3', 'D2', 'E6', 'A8', 'D5'):\n"
+    "  r, c = int(a[1:]) - 1, ord(a[0]) - 65\n"
+    "  xf = b.xf_list[s.cell_xf_index(r, c)]\n"
+    "  bg = xf.background\n"
+    "  colour = bg.pattern_colour_index if bg.fill_pattern == 1 else bg.background_colour_index\n"
+    "  print(a, bg.fill_pattern, rgb(colour) if bg.fill_pattern else '-', rgb(b.font_list[xf.font_index].colour_index)"
+    " if b.font_list[xf.font_index].colour_index < 64 else 'auto')\n";
+
+TEST(XlsPainterTests, ThreeWayPlanPaintsClassColoursAndRedFonts) {
+  TempFolder folder;
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->IsThreeWay = true;
+  plan->ColumnPaints = ReadOnlyMap<int, ClassPaint>(std::map<int, ClassPaint, std::less<>>{{3, {"FFE1EEFC", false}}});
+  plan->RowPaints = ReadOnlyMap<int, ClassPaint>(std::map<int, ClassPaint, std::less<>>{{2, {"FFFFE1E1", false}}});
+  plan->CellPaints = ReadOnlyMap<std::string, ClassPaint>(
+      std::map<std::string, ClassPaint, std::less<>>{{"A1", {"FFA98BDB", true}}, {"E6", {"FFD9C6F0", false}}});
+  plan->UnknownCellAddresses = Texts({"A8", "D5"});
+  const std::string painted = (folder.path / "painted.xls").string();
+  const PaintOutcome outcome =
+      PaintToFile(Excel::Testing::Fixture("legacy_twin.xls"), PlansOf({{"Values", plan}}), painted);
+  EXPECT_FALSE(outcome.StylesReduced);
+  EXPECT_EQ(RunXlrd(kThreeWay, painted, folder),
+            "A1 1 A98BDB FF0000\n"   // a conflict cell with the red font
+            "B3 1 FFE1E1 auto\n"     // the row band
+            "D2 1 E1EEFC auto\n"     // the column band
+            "E6 1 D9C6F0 auto\n"     // a cell of both sides
+            "A8 17 FFFFFF auto\n"    // unknown outside every band: dots on white
+            "D5 17 E1EEFC auto\n");  // unknown in a column band: dots on its colour
+  // A three-way plan without a tab colour clears the tab.
+  auto back = Xls::XlsBook::Read(*Formats::CompoundFile::Read(ReadText(painted)));
+  for (const auto& r : back.SheetRecords(*back.SheetIndex("Values")))
+    if (r.Sid == Xls::Sid::SheetExt) {
+      EXPECT_EQ(Formats::LoadU32(r.Body, 16) & 0x7F, 0x7Fu);
+    }
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel
