@@ -62,20 +62,15 @@ void XlsCommentPainter::PaintComments(Xls::XlsBook& book, std::size_t sheet, con
   // The drawing record before each comment object holds its shape.
   std::map<std::uint16_t, std::size_t> shapeOf;
   std::optional<std::size_t> lastDrawing;
-  int depth = 0;
   std::vector<std::size_t> notes;
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  Xls::ForEachOwnRecord(records, [&](std::size_t i) {
     const Xls::XlsRawRecord& r = records[i];
-    if (r.Sid == Xls::Sid::Bof) ++depth;
-    if (depth == 1) {
-      if (r.Sid == Xls::Sid::MsoDrawing) lastDrawing = i;
-      if (r.Sid == Xls::Sid::Obj && r.Body.size() >= 8 && LoadU16(r.Body, 0) == 0x15 &&
-          LoadU16(r.Body, 4) == Xls::ObjType::Comment && lastDrawing)
-        shapeOf[LoadU16(r.Body, 6)] = *lastDrawing;
-      if (r.Sid == Xls::Sid::Note && r.Body.size() >= 8) notes.push_back(i);
-    }
-    if (r.Sid == Xls::Sid::Eof && depth > 0) --depth;
-  }
+    if (r.Sid == Xls::Sid::MsoDrawing) lastDrawing = i;
+    if (r.Sid == Xls::Sid::Obj && r.Body.size() >= 8 && LoadU16(r.Body, 0) == 0x15 &&
+        LoadU16(r.Body, 4) == Xls::ObjType::Comment && lastDrawing)
+      shapeOf[LoadU16(r.Body, 6)] = *lastDrawing;
+    if (r.Sid == Xls::Sid::Note && r.Body.size() >= 8) notes.push_back(i);
+  });
   if (!lastDrawing) return;
 
   for (std::size_t i : notes) {

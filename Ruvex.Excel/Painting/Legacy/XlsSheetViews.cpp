@@ -37,12 +37,9 @@ bool Hidden(Xls::XlsBook& book, std::size_t sheet) {
 // Index of the sheet's own records of one id.
 std::vector<std::size_t> Own(const std::vector<Xls::XlsRawRecord>& records, std::uint16_t sid) {
   std::vector<std::size_t> out;
-  int depth = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].Sid == Xls::Sid::Bof) ++depth;
-    if (depth == 1 && records[i].Sid == sid) out.push_back(i);
-    if (records[i].Sid == Xls::Sid::Eof && depth > 0) --depth;
-  }
+  Xls::ForEachOwnRecord(records, [&](std::size_t i) {
+    if (records[i].Sid == sid) out.push_back(i);
+  });
   return out;
 }
 

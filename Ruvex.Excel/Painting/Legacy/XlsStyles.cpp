@@ -131,12 +131,10 @@ std::uint16_t XlsStyles::RedFontFrom(Xls::XlsStyleTable& table, std::optional<st
 
 std::vector<std::string*> XlsStyles::ColumnInfos(std::vector<Xls::XlsRawRecord>& sheetRecords) {
   std::vector<std::string*> out;
-  int depth = 0;
-  for (Xls::XlsRawRecord& r : sheetRecords) {
-    if (r.Sid == Xls::Sid::Bof) ++depth;
-    if (depth == 1 && r.Sid == Xls::Sid::ColInfo && r.Body.size() >= 10) out.push_back(&r.Body);
-    if (r.Sid == Xls::Sid::Eof && depth > 0) --depth;
-  }
+  Xls::ForEachOwnRecord(sheetRecords, [&](std::size_t i) {
+    if (sheetRecords[i].Sid == Xls::Sid::ColInfo && sheetRecords[i].Body.size() >= 10)
+      out.push_back(&sheetRecords[i].Body);
+  });
   return out;
 }
 

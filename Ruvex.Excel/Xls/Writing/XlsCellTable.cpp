@@ -39,18 +39,6 @@ bool IsTableRecord(std::uint16_t sid) {
          sid == Sid::ShrFmla || sid == Sid::Table || sid == Sid::Continue;
 }
 
-// Depth 1 is the worksheet itself; deeper records belong to embedded substreams.
-template <class F>
-void ForEachOwnRecord(const std::vector<XlsRawRecord>& records, F f) {
-  int depth = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::uint16_t sid = records[i].Sid;
-    if (sid == Sid::Bof) ++depth;
-    if (depth == 1 && sid != Sid::Bof) f(i);
-    if (sid == Sid::Eof && depth > 0) --depth;
-  }
-}
-
 }  // namespace
 
 std::uint16_t XlsCellTable::GetU16(const std::string& b, std::size_t at) {
@@ -74,11 +62,11 @@ XlsCellTable::XlsCellTable(std::vector<XlsRawRecord>& records) : records_(record
 void XlsCellTable::Index() {
   bool seen = false;
   std::size_t dimensions = records_.size(), window2 = records_.size(), lastEof = records_.size();
+  if (!records_.empty() && records_.back().Sid == Sid::Eof) lastEof = records_.size() - 1;
   ForEachOwnRecord(records_, [&](std::size_t i) {
     const XlsRawRecord& r = records_[i];
     if (r.Sid == Sid::Dimensions && dimensions == records_.size()) dimensions = i;
     if (r.Sid == Sid::Window2 && window2 == records_.size()) window2 = i;
-    if (r.Sid == Sid::Eof) lastEof = i;
     if (r.Sid == Sid::DefaultRowHeight && r.Body.size() >= 4) defaultRowHeight_ = LoadU16(r.Body, 2);
     if (!IsTableRecord(r.Sid)) return;
     if (r.Sid == Sid::Row || IsCell(r.Sid)) {

@@ -11,17 +11,6 @@ using Formats::StoreLE;
 
 constexpr std::uint16_t kLastColumn = 0xFF;
 
-// Calls f(index) for the sheet's own records (not those of embedded substreams).
-template <class F>
-void OwnRecords(const std::vector<XlsRawRecord>& records, F f) {
-  int depth = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].Sid == Sid::Bof) ++depth;
-    if (depth == 1 && f(i)) return;
-    if (records[i].Sid == Sid::Eof && depth > 0) --depth;
-  }
-}
-
 std::string Ranged(std::string body, std::uint16_t first, std::uint16_t last) {
   StoreLE<std::uint16_t>(body, 0, first);
   StoreLE<std::uint16_t>(body, 2, last);
@@ -33,11 +22,11 @@ std::string Ranged(std::string body, std::uint16_t first, std::uint16_t last) {
 std::optional<std::size_t> XlsColumns::Covering(std::uint16_t col) const {
   const auto& records = book_.SheetRecords(sheet_);
   std::optional<std::size_t> found;
-  OwnRecords(records, [&](std::size_t i) {
+  ForEachOwnRecord(records, [&](std::size_t i) {
     const XlsRawRecord& r = records[i];
-    if (r.Sid != Sid::ColInfo || r.Body.size() < 10) return false;
-    if (LoadU16(r.Body, 0) <= col && col <= LoadU16(r.Body, 2)) found = i;
-    return found.has_value();
+    if (!found && r.Sid == Sid::ColInfo && r.Body.size() >= 10 && LoadU16(r.Body, 0) <= col &&
+        col <= LoadU16(r.Body, 2))
+      found = i;
   });
   return found;
 }
@@ -52,15 +41,12 @@ std::optional<std::uint16_t> XlsColumns::Xf(std::uint16_t col) const {
 
 std::uint16_t XlsColumns::DefaultWidthChars() const {
   const auto& records = book_.SheetRecords(sheet_);
-  std::uint16_t width = 8;
-  OwnRecords(records, [&](std::size_t i) {
-    if (records[i].Sid == Sid::DefColWidth && records[i].Body.size() >= 2) {
+  std::optional<std::uint16_t> width;
+  ForEachOwnRecord(records, [&](std::size_t i) {
+    if (!width && records[i].Sid == Sid::DefColWidth && records[i].Body.size() >= 2)
       width = LoadU16(records[i].Body, 0);
-      return true;
-    }
-    return false;
   });
-  return width;
+  return width.value_or(8);
 }
 
 void XlsColumns::SetXf(std::uint16_t col, std::uint16_t xf) {
@@ -82,7 +68,7 @@ void XlsColumns::SetXf(std::uint16_t col, std::uint16_t xf) {
   // A new record, in column order among the others, else after DEFCOLWIDTH, else before DIMENSIONS.
   std::optional<std::size_t> before, afterLast, defColWidth, dimensions;
   std::uint16_t standard = 0;
-  OwnRecords(records, [&](std::size_t i) {
+  ForEachOwnRecord(records, [&](std::size_t i) {
     const XlsRawRecord& r = records[i];
     if (r.Sid == Sid::ColInfo && r.Body.size() >= 10) {
       if (!before && LoadU16(r.Body, 0) > col) before = i;
@@ -91,7 +77,6 @@ void XlsColumns::SetXf(std::uint16_t col, std::uint16_t xf) {
     if (r.Sid == Sid::DefColWidth && !defColWidth) defColWidth = i + 1;
     if (r.Sid == Sid::StandardWidth && r.Body.size() >= 2) standard = LoadU16(r.Body, 0);
     if (r.Sid == Sid::Dimensions && !dimensions) dimensions = i;
-    return false;
   });
   std::size_t at = before ? *before : afterLast ? *afterLast : defColWidth ? *defColWidth : dimensions.value_or(1);
   std::string body;
