@@ -25,20 +25,25 @@ struct XlsBook::Sheet {
 namespace {
 
 // Reads one substream starting at `pos` (a BOF) up to its closing EOF.
-// Returns the position after it.
+// Returns the position after it. The records are counted first, so that the
+// list is allocated once: a large sheet holds a million records or more.
 std::size_t ReadSubstream(std::string_view stream, std::size_t pos, XlsSubstream& out) {
-  int depth = 0;
-  while (pos < stream.size()) {
-    if (stream.size() - pos < 4) throw XlsRecordException("workbook stream: record header cut off");
-    const std::uint16_t sid = LoadU16(stream, pos), length = LoadU16(stream, pos + 2);
-    if (stream.size() - pos - 4 < length) throw XlsRecordException("workbook stream: record passes the end");
-    out.Records.push_back({sid, std::string(stream.substr(pos + 4, length))});
-    pos += 4 + length;
+  std::size_t count = 0, end = pos;
+  for (int depth = 0;;) {
+    if (end >= stream.size()) throw XlsRecordException("workbook stream: substream without EOF");
+    if (stream.size() - end < 4) throw XlsRecordException("workbook stream: record header cut off");
+    const std::uint16_t sid = LoadU16(stream, end), length = LoadU16(stream, end + 2);
+    if (stream.size() - end - 4 < length) throw XlsRecordException("workbook stream: record passes the end");
+    end += 4 + length;
+    ++count;
     if (sid == Sid::Bof) ++depth;
-    if (sid == Sid::Eof && --depth == 0) return pos;
+    if (sid == Sid::Eof && --depth == 0) break;
     if (depth <= 0) throw XlsRecordException("workbook stream: substream without BOF");
   }
-  throw XlsRecordException("workbook stream: substream without EOF");
+  out.Records.reserve(count);
+  for (; pos < end; pos += 4 + LoadU16(stream, pos + 2))
+    out.Records.push_back({LoadU16(stream, pos), std::string(stream.substr(pos + 4, LoadU16(stream, pos + 2)))});
+  return end;
 }
 
 bool StartsBof(std::string_view stream, std::size_t pos) {
@@ -170,7 +175,15 @@ XlsCellTable& XlsBook::Cells(std::size_t sheet) {
 }
 
 std::string XlsBook::WriteStream() const {
+  // Sized up front: the stream of a large book is tens of megabytes, and growing it would hold it twice.
+  std::size_t size = globals_.Trailer.size();
+  for (const XlsRawRecord& r : globals_.Records) size += 4 + r.Body.size();
+  for (const auto& s : substreams_) {
+    size += s->Stream.Trailer.size();
+    for (const XlsRawRecord& r : s->Stream.Records) size += 4 + r.Body.size();
+  }
   std::string out;
+  out.reserve(size + size / 64 + 4096);  // room for added cells, DBCELL records and CONTINUE headers
   XlsRecordWriter writer(out);
   std::vector<std::size_t> boundSheetAt(boundSheets_.size());
   for (std::size_t i = 0; i < globals_.Records.size(); ++i) {

@@ -63,6 +63,7 @@ void XlsCellTable::Index() {
   bool seen = false;
   std::size_t dimensions = records_.size(), window2 = records_.size(), lastEof = records_.size();
   if (!records_.empty() && records_.back().Sid == Sid::Eof) lastEof = records_.size() - 1;
+  slots_.reserve(records_.size());  // one cell a record, but for MULRK and MULBLANK
   ForEachOwnRecord(records_, [&](std::size_t i) {
     const XlsRawRecord& r = records_[i];
     if (r.Sid == Sid::Dimensions && dimensions == records_.size()) dimensions = i;

@@ -14,6 +14,7 @@
 #include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
+#include "Ruvex.Excel/Painting/ExcelPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
 #include "Ruvex.Excel/Xls/Writing/XlsBook.h"
 #include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
@@ -57,8 +58,25 @@ std::map<std::string, std::string> Values(const std::string& path) {
   return out;
 }
 
-TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
+// LibreOffice converts the painted copy and its source to .xlsx in one run;
+// the converted copy must hold the converted source's values.
+void ExpectLibreOfficeReadsTheSameValues(const TempFolder& folder, const std::string& painted,
+                                         const std::string& source) {
   ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  const std::filesystem::path plain = folder.path / "source.xls";
+  std::filesystem::copy_file(source, plain);
+  const std::string profile = "file://" + (folder.path / "profile").string();
+  auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                               "xlsx", "--outdir", folder.path.string(), painted, plain.string()},
+                              folder.path / "soffice.log");
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(converted->ExitCode, 0) << converted->Output;
+  const std::filesystem::path copy = std::filesystem::path(painted).replace_extension(".xlsx");
+  ASSERT_TRUE(std::filesystem::exists(copy)) << converted->Output;
+  EXPECT_EQ(Values(copy.string()), Values((folder.path / "source.xlsx").string()));
+}
+
+TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
   const std::string source = Excel::Testing::Fixture("legacy_twin.xls");
   TempFolder folder;
   auto plan = std::make_shared<SheetPaintPlan>();
@@ -66,6 +84,7 @@ TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
   plan->MovedRows = Indexes({4});
   plan->RedundantColumns = Indexes({2});
   plan->UnknownCellAddresses = Texts({"B2", "E7", "A1"});
+  plan->DiffCommentAddresses = Texts({"E1"});  // E2's comment has no difference
   plan->HasDiff = true;
   auto redundant = std::make_shared<SheetPaintPlan>();
   redundant->IsRedundantSheet = true;
@@ -114,24 +133,26 @@ TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
   EXPECT_EQ(tab("Formulas"), 29);
   EXPECT_EQ(tab("Other Sheet"), 0x7F);
 
-  // LibreOffice opens the copy and converts it; its values are the source's.
-  const std::string plain = (folder.path / "source.xls").string();
-  std::filesystem::copy_file(source, plain);
-  const std::string profile = "file://" + (folder.path / "profile").string();
-  auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                               "xlsx", "--outdir", folder.path.string(), painted, plain},
-                              folder.path / "soffice.log");
-  ASSERT_TRUE(converted);
-  EXPECT_EQ(converted->ExitCode, 0) << converted->Output;
-  ASSERT_TRUE(std::filesystem::exists(folder.path / "painted.xlsx")) << converted->Output;
-  EXPECT_EQ(Values((folder.path / "painted.xlsx").string()), Values((folder.path / "source.xlsx").string()));
+  // The differing cell's comment is shown, the other hidden.
+  const char* notes =
+      "import sys, xlrd\n"
+      "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_name('Values')\n"
+      "print(sorted((xlrd.cellname(*k), n.show) for k, n in s.cell_note_map.items()))\n";
+  auto shown = RunProgram({"/usr/bin/python3", "-c", notes, painted}, folder.path / "notes.log");
+  ASSERT_TRUE(shown && shown->ExitCode == 0) << (shown ? shown->Output : "python3 did not start");
+  EXPECT_EQ(shown->Output, "[('E1', 1), ('E2', 0)]\n");
+
+  // LibreOffice opens the copy and converts it; its values are the source's,
+  // and the shown comment carries the difference colour.
+  ExpectLibreOfficeReadsTheSameValues(folder, painted, source);
+  std::string vml;
+  for (const auto& [name, part] : ReadPackage((folder.path / "painted.xlsx").string()).Parts)
+    if (name.find("vmlDrawing") != std::string::npos) vml += part;
+  // LibreOffice names the colour; one comment stays visible.
+  EXPECT_NE(vml.find("fillcolor=\"yellow\""), std::string::npos) << vml;
+  EXPECT_NE(vml.find("<x:Visible/>"), std::string::npos) << vml;
+  EXPECT_EQ(vml.find("<x:Visible/>"), vml.rfind("<x:Visible/>")) << vml;
 }
-
-}  // namespace
-}  // namespace Ruvex::Excel
-
-namespace Ruvex::Excel {
-namespace {
 
 PaintOutcome PaintToFile(const std::string& source, const SheetPlans& plans, const std::string& painted) {
   auto src = WorkbookCrypto::TryOpenLegacyXls(source, std::nullopt);
@@ -200,12 +221,6 @@ TEST(XlsPainterTests, FullBookIsRefusedWithTooManyStyles) {
   EXPECT_FALSE(std::filesystem::exists(painted));
 }
 
-}  // namespace
-}  // namespace Ruvex::Excel
-
-namespace Ruvex::Excel {
-namespace {
-
 std::string RunXlrd(const char* script, const std::string& path, const TempFolder& folder) {
   auto read = RunProgram({"/usr/bin/python3", "-c", script, path}, folder.path / "xlrd.log");
   if (!read || read->ExitCode != 0) ADD_FAILURE() << (read ? read->Output : "python3 did not start");
@@ -273,12 +288,38 @@ TEST(XlsPainterTests, ThreeWayPlanPaintsClassColoursAndRedFonts) {
             "E6 1 D9C6F0 auto\n"     // a cell of both sides
             "A8 17 FFFFFF auto\n"    // unknown outside every band: dots on white
             "D5 17 E1EEFC auto\n");  // unknown in a column band: dots on its colour
+  // The book now has a PALETTE record of its own (the three-way tones): LibreOffice reads it.
+  ExpectLibreOfficeReadsTheSameValues(folder, painted, Excel::Testing::Fixture("legacy_twin.xls"));
   // A three-way plan without a tab colour clears the tab.
   auto back = Xls::XlsBook::Read(*Formats::CompoundFile::Read(ReadText(painted)));
   for (const auto& r : back.SheetRecords(*back.SheetIndex("Values")))
     if (r.Sid == Xls::Sid::SheetExt) {
       EXPECT_EQ(Formats::LoadU32(r.Body, 16) & 0x7F, 0x7Fu);
     }
+}
+
+// A protected book is painted from its decrypted stream; the copy is stored
+// plain (owner-only) and reads as the source does.
+TEST(XlsPainterTests, ProtectedBookGivesAPlainCopy) {
+  TempFolder folder;
+  const std::string source = Excel::Testing::Fixture("protected_rc4.xls");
+  const std::string painted = (folder.path / "painted.xls").string();
+  const PaintOutcome outcome = ExcelPainter::Paint(source, painted, PlansOf({}), PaintColors::Default(),
+                                                   PaintViewSpec::Default(), PaintRevealSpec::None(),
+                                                   std::string("s\xC3\xA9"
+                                                               "cret"),
+                                                   false);
+  EXPECT_TRUE(outcome.Unpainted->empty());
+  EXPECT_EQ((std::filesystem::status(painted).permissions() & std::filesystem::perms::all),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(Values(painted), Values(Excel::Testing::Fixture("protected_rc4.decrypted.xls")));
+  // An existing destination fails the copy before anything is written.
+  EXPECT_THROW(ExcelPainter::Paint(source, painted, PlansOf({}), PaintColors::Default(), PaintViewSpec::Default(),
+                                   PaintRevealSpec::None(),
+                                   std::string("s\xC3\xA9"
+                                               "cret"),
+                                   false),
+               std::system_error);
 }
 
 }  // namespace

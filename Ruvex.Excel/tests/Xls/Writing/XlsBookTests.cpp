@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/CfbNode.h"
 #include "Ruvex.Excel/Formats/CompoundFile.h"
 #include "Ruvex.Excel/Xls/Writing/XlsBook.h"
 #include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
@@ -58,6 +59,31 @@ TEST_P(XlsBookTests, UnchangedBookRoundTripsItsStream) {
   const std::string copy = dir.File("copy.xls", book.WriteFile());
   EXPECT_EQ(StreamOf(Slurp(copy)), StreamOf(bytes));
   EXPECT_EQ(Cells(copy), Cells(Fixture(GetParam())));
+  // Every other stream and storage comes along as it was.
+  auto streams = [](const std::string& fileBytes) {
+    std::map<std::string, std::string> out;
+    auto walk = [&](auto& self, const Formats::CfbNode& node, const std::string& at) -> void {
+      for (const auto& child : node.Children) {
+        if (child.IsStorage)
+          self(self, child, at + child.Name + "/");
+        else if (at + child.Name != "Workbook")
+          out[at + child.Name] = child.Data;
+      }
+    };
+    walk(walk, Formats::CfbNode::FromFile(*Formats::CompoundFile::Read(fileBytes)), "");
+    return out;
+  };
+  EXPECT_EQ(streams(Slurp(copy)), streams(bytes));
+}
+
+TEST(XlsRecordWriterTests, LongBodiesGoOnInContinueRecords) {
+  std::string out;
+  XlsRecordWriter writer(out);
+  writer.Append(0x00FC, std::string(20000, 'x'));
+  ASSERT_EQ(out.size(), 20000u + 3 * 4);
+  EXPECT_EQ(out.substr(0, 4), U16(0x00FC) + U16(8224));
+  EXPECT_EQ(out.substr(4 + 8224, 4), U16(0x003C) + U16(8224));
+  EXPECT_EQ(out.substr(2 * (4 + 8224), 4), U16(0x003C) + U16(20000 - 2 * 8224));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsBookTests,
