@@ -18,16 +18,16 @@ constexpr std::size_t kRowsPerBlock = 32;
 
 bool IsCell(std::uint16_t sid) {
   switch (sid) {
-    case 0x0201:  // BLANK
-    case 0x0203:  // NUMBER
-    case 0x0204:  // LABEL
-    case 0x0205:  // BOOLERR
-    case 0x027E:  // RK
-    case 0x00BD:  // MULRK
-    case 0x00BE:  // MULBLANK
-    case 0x00FD:  // LABELSST
-    case 0x0006:  // FORMULA
-    case 0x00D6:  // RSTRING
+    case Sid::Blank:
+    case Sid::Number:
+    case Sid::Label:
+    case Sid::BoolErr:
+    case Sid::Rk:
+    case Sid::MulRk:
+    case Sid::MulBlank:
+    case Sid::LabelSst:
+    case Sid::Formula:
+    case Sid::RString:
       return true;
     default:
       return false;
@@ -166,11 +166,18 @@ void XlsCellTable::AddBlank(std::uint16_t row, std::uint16_t col, std::uint16_t 
   changed_ = true;
 }
 
+std::pair<std::vector<XlsCellTable::Slot>::const_iterator, std::vector<XlsCellTable::Slot>::const_iterator>
+XlsCellTable::SlotsOfRow(std::uint16_t row) const {
+  auto first =
+      std::lower_bound(slots_.begin(), slots_.end(), row, [](const Slot& s, std::uint16_t r) { return s.Row < r; });
+  auto last = std::upper_bound(first, slots_.end(), row, [](std::uint16_t r, const Slot& s) { return r < s.Row; });
+  return {first, last};
+}
+
 std::vector<std::uint16_t> XlsCellTable::ColumnsOf(std::uint16_t row) const {
   std::vector<std::uint16_t> cols;
-  auto it =
-      std::lower_bound(slots_.begin(), slots_.end(), row, [](const Slot& s, std::uint16_t r) { return s.Row < r; });
-  for (; it != slots_.end() && it->Row == row; ++it)
+  const auto [first, last] = SlotsOfRow(row);
+  for (auto it = first; it != last; ++it)
     if (cols.empty() || cols.back() != it->Col) cols.push_back(it->Col);
   return cols;
 }
@@ -296,7 +303,7 @@ void XlsCellTable::WriteRebuilt(XlsRecordWriter& out) const {
         StoreLE<std::uint32_t>(body, 8, rows.empty() ? 0u : rows.back() + 1u);
         body.append(4 * blocks, '\0');
         indexAt = out.Append(r.Sid, body);
-      } else if (own && r.Sid == Sid::Dimensions && r.Body.size() >= 10 && !slots_.empty()) {
+      } else if (own && r.Sid == Sid::Dimensions && r.Body.size() >= 12 && !slots_.empty()) {
         std::string body = r.Body;
         std::uint32_t rowFirst = LoadU32(body, 0), rowLast = LoadU32(body, 4);
         std::uint16_t colFirst = LoadU16(body, 8), colLast = LoadU16(body, 10);
@@ -343,12 +350,7 @@ void XlsCellTable::WriteRebuilt(XlsRecordWriter& out) const {
       if (auto it = addedRows_.find(row); it != addedRows_.end()) body = &it->second.Body;
       if (!body) continue;
       std::string copy = *body;
-      auto cells = std::equal_range(slots_.begin(), slots_.end(), row, [](const auto& a, const auto& b) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Slot>)
-          return a.Row < b;
-        else
-          return a < b.Row;
-      });
+      const auto cells = SlotsOfRow(row);
       if (cells.first != cells.second) {
         const std::uint16_t minCol = cells.first->Col, maxCol = std::prev(cells.second)->Col;
         const std::uint16_t colMic = LoadU16(copy, 2), colMac = LoadU16(copy, 4);

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Ruvex.Excel/Xls/Writing/XlsRawRecord.h"
@@ -84,6 +85,7 @@ class XlsCellTable {
   std::string& BodyOf(const Slot& s);
   const std::string& BodyOf(const Slot& s) const;
   const Slot* Find(std::uint16_t row, std::uint16_t col) const;
+  std::pair<std::vector<Slot>::const_iterator, std::vector<Slot>::const_iterator> SlotsOfRow(std::uint16_t row) const;
   void Index();
   void WriteRebuilt(XlsRecordWriter& out) const;
 
