@@ -49,6 +49,12 @@ std::set<std::string> Lines(const std::string& text) {
   return out;
 }
 
+std::string RunXlrd(const char* script, const std::string& path, const TempFolder& folder) {
+  auto read = RunProgram({"/usr/bin/python3", "-c", script, path}, folder.path / "xlrd.log");
+  if (!read || read->ExitCode != 0) ADD_FAILURE() << (read ? read->Output : "python3 did not start");
+  return read ? read->Output : std::string();
+}
+
 std::map<std::string, std::string> Values(const std::string& path) {
   BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
   bool uses1904 = false;
@@ -118,9 +124,7 @@ TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
   std::set<std::string> lines;
   for (const auto& [address, what] : expected) lines.insert("Values\t" + address + "\t" + what);
 
-  auto read = RunProgram({"/usr/bin/python3", "-c", kFills, painted}, folder.path / "xlrd.log");
-  ASSERT_TRUE(read && read->ExitCode == 0) << (read ? read->Output : "python3 did not start");
-  EXPECT_EQ(Lines(read->Output), lines);
+  EXPECT_EQ(Lines(RunXlrd(kFills, painted, folder)), lines);
 
   // Tabs: the differing sheet, the redundant one, none on the sheet without a plan.
   auto back = Xls::XlsBook::Read(*Formats::CompoundFile::Read(ReadText(painted)));
@@ -138,9 +142,7 @@ TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
       "import sys, xlrd\n"
       "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_name('Values')\n"
       "print(sorted((xlrd.cellname(*k), n.show) for k, n in s.cell_note_map.items()))\n";
-  auto shown = RunProgram({"/usr/bin/python3", "-c", notes, painted}, folder.path / "notes.log");
-  ASSERT_TRUE(shown && shown->ExitCode == 0) << (shown ? shown->Output : "python3 did not start");
-  EXPECT_EQ(shown->Output, "[('E1', 1), ('E2', 0)]\n");
+  EXPECT_EQ(RunXlrd(notes, painted, folder), "[('E1', 1), ('E2', 0)]\n");
 
   // LibreOffice opens the copy and converts it; its values are the source's,
   // and the shown comment carries the difference colour.
@@ -188,9 +190,7 @@ TEST(XlsPainterTests, CrowdedBookIsPaintedAgainWithMergedStyles) {
       "    bg = b.xf_list[s.cell_xf_index(r, c)].background\n"
       "    fills.add((bg.fill_pattern, b.colour_map[bg.pattern_colour_index]))\n"
       "print(len(b.xf_list) < 100, sorted(fills))\n";
-  auto read = RunProgram({"/usr/bin/python3", "-c", script, painted}, folder.path / "xlrd.log");
-  ASSERT_TRUE(read && read->ExitCode == 0) << (read ? read->Output : "python3 did not start");
-  EXPECT_EQ(read->Output, "True [(1, (255, 255, 0))]\n");
+  EXPECT_EQ(RunXlrd(script, painted, folder), "True [(1, (255, 255, 0))]\n");
 }
 
 // 4,000 distinct styles, all in use: no room even after merging.
@@ -219,12 +219,6 @@ TEST(XlsPainterTests, FullBookIsRefusedWithTooManyStyles) {
     EXPECT_EQ(e.Path(), source);
   }
   EXPECT_FALSE(std::filesystem::exists(painted));
-}
-
-std::string RunXlrd(const char* script, const std::string& path, const TempFolder& folder) {
-  auto read = RunProgram({"/usr/bin/python3", "-c", script, path}, folder.path / "xlrd.log");
-  if (!read || read->ExitCode != 0) ADD_FAILURE() << (read ? read->Output : "python3 did not start");
-  return read ? read->Output : std::string();
 }
 
 constexpr const char* kViews =
