@@ -183,7 +183,9 @@ std::string XlsBook::WriteStream() const {
     for (const XlsRawRecord& r : s->Stream.Records) size += 4 + r.Body.size();
   }
   std::string out;
-  out.reserve(size + size / 64 + 4096);  // room for added cells, DBCELL records and CONTINUE headers
+  for (const auto& s : substreams_)
+    if (s->Cells) size += s->Cells->GrowthBound();
+  out.reserve(size + size / 64 + 4096);  // and room for CONTINUE headers
   XlsRecordWriter writer(out);
   std::vector<std::size_t> boundSheetAt(boundSheets_.size());
   for (std::size_t i = 0; i < globals_.Records.size(); ++i) {

@@ -119,12 +119,29 @@ const XlsCellTable::Slot* XlsCellTable::Find(std::uint16_t row, std::uint16_t co
   auto it = std::lower_bound(slots_.begin(), slots_.end(), std::pair{row, col}, [](const Slot& s, auto key) {
     return s.Row != key.first ? s.Row < key.first : s.Col < key.second;
   });
-  return it != slots_.end() && it->Row == row && it->Col == col ? &*it : nullptr;
+  if (it != slots_.end() && it->Row == row && it->Col == col) return &*it;
+  auto added = pending_.find({row, col});
+  return added == pending_.end() ? nullptr : &added->second;
+}
+
+void XlsCellTable::Settle() const {
+  if (pending_.empty()) return;
+  std::vector<Slot> merged;
+  merged.reserve(slots_.size() + pending_.size());
+  auto added = pending_.begin();
+  for (const Slot& s : slots_) {
+    for (; added != pending_.end() && added->first < std::pair{s.Row, s.Col}; ++added) merged.push_back(added->second);
+    merged.push_back(s);
+  }
+  for (; added != pending_.end(); ++added) merged.push_back(added->second);
+  slots_.swap(merged);
+  pending_.clear();
 }
 
 std::optional<std::uint16_t> XlsCellTable::FirstRow() const {
   std::optional<std::uint16_t> r;
   if (!slots_.empty()) r = slots_.front().Row;
+  if (!pending_.empty()) r = std::min(r.value_or(0xFFFF), pending_.begin()->first.first);
   if (!rowRecords_.empty()) r = std::min(r.value_or(0xFFFF), rowRecords_.begin()->first);
   if (!addedRows_.empty()) r = std::min(r.value_or(0xFFFF), addedRows_.begin()->first);
   return r;
@@ -133,6 +150,7 @@ std::optional<std::uint16_t> XlsCellTable::FirstRow() const {
 std::optional<std::uint16_t> XlsCellTable::LastRow() const {
   std::optional<std::uint16_t> r;
   if (!slots_.empty()) r = slots_.back().Row;
+  if (!pending_.empty()) r = std::max(r.value_or(0), pending_.rbegin()->first.first);
   if (!rowRecords_.empty()) r = std::max(r.value_or(0), rowRecords_.rbegin()->first);
   if (!addedRows_.empty()) r = std::max(r.value_or(0), addedRows_.rbegin()->first);
   return r;
@@ -158,16 +176,13 @@ void XlsCellTable::AddBlank(std::uint16_t row, std::uint16_t col, std::uint16_t 
   Formats::AppendLE<std::uint16_t>(body, col);
   Formats::AppendLE<std::uint16_t>(body, xf);
   added_.push_back({Sid::Blank, std::move(body)});
-  Slot slot{row, col, AddedBit | static_cast<std::uint32_t>(added_.size() - 1), 0};
-  auto it = std::lower_bound(slots_.begin(), slots_.end(), slot, [](const Slot& a, const Slot& b) {
-    return a.Row != b.Row ? a.Row < b.Row : a.Col < b.Col;
-  });
-  slots_.insert(it, slot);
+  pending_.emplace(std::pair{row, col}, Slot{row, col, AddedBit | static_cast<std::uint32_t>(added_.size() - 1), 0});
   changed_ = true;
 }
 
 std::pair<std::vector<XlsCellTable::Slot>::const_iterator, std::vector<XlsCellTable::Slot>::const_iterator>
 XlsCellTable::SlotsOfRow(std::uint16_t row) const {
+  Settle();
   auto first =
       std::lower_bound(slots_.begin(), slots_.end(), row, [](const Slot& s, std::uint16_t r) { return s.Row < r; });
   auto last = std::upper_bound(first, slots_.end(), row, [](std::uint16_t r, const Slot& s) { return r < s.Row; });
@@ -244,6 +259,13 @@ void XlsCellTable::RecordRemoved(std::size_t at) {
   for (auto& [row, index] : rowRecords_) --index;
 }
 
+std::size_t XlsCellTable::GrowthBound() const noexcept {
+  if (!changed_) return 0;
+  // New cells and rows, and a DBCELL of at most 32 row offsets for every block of the sheet's rows.
+  constexpr std::size_t blocks = (0x10000 + kRowsPerBlock - 1) / kRowsPerBlock;
+  return added_.size() * (4 + 6) + addedRows_.size() * (4 + 16) + blocks * (4 + 4 + 2 * kRowsPerBlock);
+}
+
 void XlsCellTable::WriteSheet(XlsRecordWriter& out) const {
   if (changed_)
     WriteRebuilt(out);
@@ -279,6 +301,7 @@ void XlsCellTable::WriteAsRead(const std::vector<XlsRawRecord>& records, XlsReco
 }
 
 void XlsCellTable::WriteRebuilt(XlsRecordWriter& out) const {
+  Settle();
   // Every row that has a ROW record or a cell, and the blocks of 32 they fall into.
   std::vector<std::uint16_t> rows;
   for (const auto& [row, index] : rowRecords_) rows.push_back(row);

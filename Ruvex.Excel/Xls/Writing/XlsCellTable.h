@@ -51,6 +51,7 @@ class XlsCellTable {
   // Every cell's XF index in place: `map` gets the old index and returns the new.
   template <class F>
   void RemapCellXfs(F map) {
+    Settle();
     for (const Slot& s : slots_) {
       std::string& body = BodyOf(s);
       std::size_t at = XfOffset(SidOf(s), s.Sub);
@@ -64,6 +65,8 @@ class XlsCellTable {
   void RecordRemoved(std::size_t at);
 
   bool Changed() const noexcept { return changed_; }
+  // At most how many bytes a rebuild writes beyond the records as read.
+  std::size_t GrowthBound() const noexcept;
   // Writes the whole sheet: its records, with the table region rebuilt when changed.
   void WriteSheet(XlsRecordWriter& out) const;
   // Writes a worksheet's records as they are, with the INDEX record's DBCELL
@@ -90,7 +93,12 @@ class XlsCellTable {
   void WriteRebuilt(XlsRecordWriter& out) const;
 
   std::vector<XlsRawRecord>& records_;
-  std::vector<Slot> slots_;                            // sorted by (row, column)
+  // Cells added since the last ordered walk wait here, so that adding many
+  // is not a shift of the whole table each; walks merge them in first.
+  void Settle() const;
+
+  mutable std::vector<Slot> slots_;  // sorted by (row, column)
+  mutable std::map<std::pair<std::uint16_t, std::uint16_t>, Slot> pending_;
   std::map<std::uint16_t, std::uint32_t> rowRecords_;  // row -> record index
   std::vector<XlsRawRecord> added_;                    // added BLANK cells
   std::map<std::uint16_t, XlsRawRecord> addedRows_;    // added ROW records
