@@ -13,48 +13,13 @@
 #include <string>
 
 #include "Ruvex.Excel/ExcelReader.h"
+#include "bench/support/LargeXlsWorkbook.h"
 #include "bench/support/PeakMemory.h"
 
 namespace {
 
-constexpr int kRows = 65536;
-constexpr int kColumns = 20;
-
-std::string RunPython(const std::string& script) {
-  const std::string command = "/usr/bin/python3 -c '" + script + "'";
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  return out;
-}
-
-std::string MakeWorkbook() {
-  namespace fs = std::filesystem;
-  const fs::path path = fs::temp_directory_path() / "ruvex-bench-65536x20-v1.xls";
-  if (fs::exists(path)) return path.string();
-  const fs::path partial = path.string() + ".part";
-  RunPython(
-      "import xlwt\n"
-      "wb = xlwt.Workbook()\n"
-      "ws = wb.add_sheet(\"Data\")\n"
-      "for r in range(" +
-      std::to_string(kRows) +
-      "):\n"
-      "    row = ws.row(r)\n"
-      "    for c in range(" +
-      std::to_string(kColumns) +
-      "):\n"
-      "        row.set_cell_text(c, \"Item %d of the list\" % ((r * 7 + c * 13) % 200000)) if c % 2 == 0 "
-      "else row.set_cell_number(c, r * 1.25 + c / 7.0)\n"
-      "    if r % 1000 == 0: ws.flush_row_data()\n"
-      "wb.save(\"" +
-      partial.string() + "\")\n");
-  fs::rename(partial, path);
-  return path.string();
-}
+using Ruvex::Bench::LargeXlsWorkbook;
+using Ruvex::Bench::RunPython;
 
 double XlrdSeconds(const std::string& path) {
   const std::string out = RunPython(
@@ -71,7 +36,7 @@ using Ruvex::Bench::PeakResidentKb;
 using Ruvex::Bench::ResetPeak;
 
 void BM_ReadLargeXls(benchmark::State& state) {
-  const std::string path = MakeWorkbook();
+  const std::string path = LargeXlsWorkbook();
   std::size_t cells = 0;
   long peakKb = 0;
   double seconds = 0;

@@ -13,11 +13,14 @@
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Formats/CompoundFile.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
 #include "Ruvex.Excel/Painting/Package/PackageRouting.h"
 #include "Ruvex.Excel/Painting/Package/PackageWriter.h"
+#include "Ruvex.Excel/Xls/Records/BiffRecord.h"
 
 namespace Ruvex::Excel {
 
@@ -52,6 +55,18 @@ auto TranslatingPackageFailures(const std::string& srcPath, F step) {
   }
 }
 
+// The same for a legacy book: records or containers that cannot be read.
+template <class F>
+auto TranslatingLegacyFailures(const std::string& srcPath, F step) {
+  try {
+    return step();
+  } catch (const Xls::XlsRecordException&) {
+    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
+  } catch (const Formats::CompoundFileException&) {
+    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
+  }
+}
+
 }  // namespace
 
 struct ExcelPainter::Prepared::State {
@@ -62,6 +77,8 @@ struct ExcelPainter::Prepared::State {
   std::unique_ptr<Formats::ZipArchive> Package;
   PackageRouting Routing;
   bool Written = false;
+  // A legacy copy, painted whole when prepared; written as it is.
+  std::optional<XlsPainter::Copy> Legacy;
 };
 
 ExcelPainter::Prepared::Prepared(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -69,12 +86,18 @@ ExcelPainter::Prepared::Prepared(Prepared&&) noexcept = default;
 ExcelPainter::Prepared& ExcelPainter::Prepared::operator=(Prepared&&) noexcept = default;
 ExcelPainter::Prepared::~Prepared() = default;
 
-const std::optional<std::string>& ExcelPainter::Prepared::ActiveSheet() const { return state_->Routing.ActiveSheet; }
+const std::optional<std::string>& ExcelPainter::Prepared::ActiveSheet() const {
+  return state_->Legacy ? state_->Legacy->Outcome.ActiveSheet : state_->Routing.ActiveSheet;
+}
 
 PaintOutcome ExcelPainter::Prepared::Write() {
   if (state_->Written) throw std::logic_error("a prepared copy is written once");
   state_->Written = true;
   State& s = *state_;
+  if (s.Legacy) {
+    XlsPainter::Save(s.Legacy->Bytes, std::filesystem::absolute(s.DstPath).string());
+    return s.Legacy->Outcome;
+  }
   return TranslatingPackageFailures(s.SrcPath, [&] {
     const std::filesystem::path full = std::filesystem::absolute(s.DstPath);
     // Built as a hidden file in the destination folder, readable by the owner
@@ -107,8 +130,15 @@ ExcelPainter::Prepared ExcelPainter::Prepare(const std::string& srcPath, const s
   if (Core::Common::PathIdentity::SameFullPath(srcPath, dstPath)) {
     throw Core::Common::ArgumentException("dstPath", "コピー元とコピー先は異なるパスである必要があります。");
   }
-  if (WorkbookCrypto::TryOpenLegacyXls(srcPath, password)) {
-    throw std::logic_error("painting legacy .xls workbooks is not available in this build");
+  if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(srcPath, password)) {
+    RefuseExisting(dstPath);
+    auto copy = TranslatingLegacyFailures(srcPath, [&] {
+      return XlsPainter::Paint(*legacy, {bySheet, colors, view, reveal, showLegend});
+    });
+    legacy->Dispose();
+    auto state = std::make_unique<Prepared::State>(
+        Prepared::State{srcPath, dstPath, colors, reveal, nullptr, PackageRouting{}, false, std::move(copy)});
+    return Prepared(std::move(state));
   }
   return TranslatingPackageFailures(srcPath, [&] {
     auto package = WorkbookCrypto::OpenPackage(srcPath, password);

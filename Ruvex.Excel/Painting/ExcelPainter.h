@@ -1,8 +1,9 @@
 #pragma once
 // The one entry that writes the marked (painted) copy of a compared
 // workbook, in the source's own format. A package is rewritten part by part
-// into a hidden temporary file next to the destination, which is moved onto
-// the destination only when complete and never over an existing file; so
+// (a legacy .xls is painted whole in memory, in `Prepare`, through its record
+// model) into a hidden temporary file next to the destination, which is moved
+// onto the destination only when complete and never over an existing file; so
 // either the whole copy exists afterwards or nothing does. The source is
 // only read. Parts that fail to paint are copied unchanged and reported in
 // the outcome; failures of the whole copy pass to the caller.

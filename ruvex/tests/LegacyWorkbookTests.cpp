@@ -1,5 +1,5 @@
 // Legacy .xls workbooks compare as their .xlsx twins do, with each other and
-// with a package; no highlighted copy is made of a legacy book yet.
+// with a package, and their highlighted copies stay legacy workbooks.
 
 #include <gtest/gtest.h>
 
@@ -45,17 +45,21 @@ TEST(LegacyWorkbook, ComparesAsItsPackageTwin) {
   }
 }
 
-TEST(LegacyWorkbook, ItsHighlightedCopyIsListedAsNotMade) {
+TEST(LegacyWorkbook, BothHighlightedCopiesAndTheReportAreWritten) {
   CliSandbox sandbox;
   const auto run =
-      RunCli(sandbox, {LegacyTwin("legacy_a.xls"), LegacyTwin("legacy_b.xlsx"), "-o", sandbox / "out"}, "en");
+      RunCli(sandbox, {LegacyTwin("legacy_a.xls"), LegacyTwin("legacy_b.xls"), "-o", sandbox / "out"}, "en");
   ASSERT_EQ(run.Code, 0) << run.Err;
-  EXPECT_EQ(run.Err,
-            "Note: Highlighted workbooks could not be created for the following workbooks. Check the "
-            "comparison report for the differences.\n  [" +
-                LegacyTwin("legacy_a.xls") + "]  the highlighted workbook could not be created\n");
-  // The package side is painted, and the report is written.
+  EXPECT_EQ(run.Err.find("could not be created"), std::string::npos) << run.Err;
   EXPECT_NE(run.Out.find("\nHighlighted workbooks:\n  " + (sandbox / "out/")), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("legacy_b.xlsx\n"), std::string::npos) << run.Out;
   EXPECT_NE(run.Out.find("\nComparison report:\n  "), std::string::npos) << run.Out;
+  int copies = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox / "out")) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with("legacy_a.xls") || name.ends_with("legacy_b.xls")) {
+      ++copies;
+      EXPECT_NE(run.Out.find(name + "\n"), std::string::npos) << run.Out;
+    }
+  }
+  EXPECT_EQ(copies, 2);
 }

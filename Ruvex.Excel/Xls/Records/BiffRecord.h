@@ -54,11 +54,42 @@ inline constexpr std::uint16_t OldFormula = 0x0406;
 inline constexpr std::uint16_t ShrFmla = 0x04BC;
 inline constexpr std::uint16_t HLinkTooltip = 0x0800;
 inline constexpr std::uint16_t Bof = 0x0809;
+// Records the workbook writer edits or rebuilds.
+inline constexpr std::uint16_t Window1 = 0x003D;
+inline constexpr std::uint16_t Pane = 0x0041;
+inline constexpr std::uint16_t Selection = 0x001D;
+inline constexpr std::uint16_t DefColWidth = 0x0055;
+inline constexpr std::uint16_t StandardWidth = 0x0099;
+inline constexpr std::uint16_t MsoDrawing = 0x00EC;
+inline constexpr std::uint16_t ColInfo = 0x007D;
+inline constexpr std::uint16_t Palette = 0x0092;
+inline constexpr std::uint16_t MulBlank = 0x00BE;
+inline constexpr std::uint16_t RString = 0x00D6;
+inline constexpr std::uint16_t DbCell = 0x00D7;
+inline constexpr std::uint16_t Dimensions = 0x0200;
+inline constexpr std::uint16_t Blank = 0x0201;
+inline constexpr std::uint16_t Row = 0x0208;
+inline constexpr std::uint16_t Index = 0x020B;
+inline constexpr std::uint16_t DefaultRowHeight = 0x0225;
+inline constexpr std::uint16_t Window2 = 0x023E;
+inline constexpr std::uint16_t Style = 0x0293;
+inline constexpr std::uint16_t Format = 0x041E;
+inline constexpr std::uint16_t SheetExt = 0x0862;
+inline constexpr std::uint16_t StyleExt = 0x0892;
+inline constexpr std::uint16_t TableStyles = 0x088E;
+inline constexpr std::uint16_t TableStyle = 0x088F;
+inline constexpr std::uint16_t TableStyleElement = 0x0890;
 // Ids the repair pass gives records that cannot be read, so that they arrive as unknown records.
 inline constexpr std::uint16_t RepairedFont = 0x7F31;
 inline constexpr std::uint16_t RepairedObj = 0x7F5D;
 inline constexpr std::uint16_t RepairedInterfaceHdr = 0x7FE1;
 }  // namespace Sid
+
+// Object types of an OBJ record's common data (ftCmo).
+namespace ObjType {
+inline constexpr std::uint16_t Chart = 0x05;
+inline constexpr std::uint16_t Comment = 0x19;
+}  // namespace ObjType
 
 // The longest body a BIFF8 record may have.
 inline constexpr std::size_t MaxRecordBody = 8224;

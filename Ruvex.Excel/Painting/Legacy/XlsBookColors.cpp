@@ -1,0 +1,105 @@
+#include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/Formats/LittleEndian.h"
+#include "Ruvex.Excel/Painting/Package/NumberFormatColor.h"
+#include "Ruvex.Excel/Painting/Planning/ThreeWayPaintColors.h"
+#include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
+
+namespace Ruvex::Excel {
+
+namespace {
+
+using Formats::LoadU16;
+using Formats::StoreLE;
+using Xls::XlsXf;
+
+constexpr std::uint8_t kBorderGrey = 23;
+constexpr std::uint16_t kAutoFont = 0x7FFF;
+constexpr std::uint16_t kCondFmt = 0x01B0, kCf = 0x01B1, kCondFmt12 = 0x0879, kCf12 = 0x087A, kCfEx = 0x087B;
+
+bool IsConditionalFormat(std::uint16_t sid) {
+  return sid == kCondFmt || sid == kCf || sid == kCondFmt12 || sid == kCf12 || sid == kCfEx;
+}
+
+}  // namespace
+
+std::vector<UnpaintedElement> XlsBookColors::ClearOriginalColors(Xls::XlsBook& book) {
+  Xls::XlsStyleTable table(book);
+  for (std::size_t k = 0; k < table.XfCount(); ++k) {
+    const std::uint16_t format = XlsXf::Format(table.Xf(k));
+    if (auto text = table.FormatText(format))
+      if (auto stripped = NumberFormatColor::Strip(*text)) {
+        const std::uint16_t index = table.FormatIndex(*stripped);
+        XlsXf::SetFormat(table.Xf(k), index);
+      }
+    std::string& xf = table.Xf(k);
+    XlsXf::SetFillPattern(xf, 0);
+    XlsXf::SetFillFore(xf, 64);
+    XlsXf::SetFillBack(xf, 65);
+    XlsXf::SetBorderColors(xf, kBorderGrey);
+  }
+  for (std::size_t f = 0; f <= table.FontRecordCount(); ++f)
+    if (table.HasFont(f)) StoreLE<std::uint16_t>(table.Font(f), 4, kAutoFont);
+
+  std::vector<UnpaintedElement> unpainted;
+  for (std::size_t s = 0; s < book.SheetCount(); ++s) {
+    try {
+      auto& records = book.SheetRecords(s);
+      for (std::size_t i = records.size(); i-- > 0;)
+        if (IsConditionalFormat(records[i].Sid)) book.RemoveSheetRecord(s, i);
+    } catch (...) {
+      Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ClearConditionalFormatting");
+      unpainted.push_back({book.SheetName(s), "Log.UnpaintedItem.ConditionalFormats"});
+    }
+  }
+  return unpainted;
+}
+
+void XlsBookColors::MarkFreeSlots(Xls::XlsBook& book, Xls::XlsPalette& palette) {
+  std::vector<bool> named(Xls::XlsPalette::First + Xls::XlsPalette::Count, false);
+  auto name = [&](std::uint32_t icv) {
+    if (icv < named.size()) named[icv] = true;
+  };
+  for (std::uint32_t own : {8u, 9u, 10u, 23u}) name(own);
+  Xls::XlsStyleTable table(book);
+  for (std::size_t k = 0; k < table.XfCount(); ++k)
+    for (std::uint8_t icv : XlsXf::Colors(table.Xf(k))) name(icv);
+  for (std::size_t f = 0; f <= table.FontRecordCount(); ++f)
+    if (table.HasFont(f)) name(LoadU16(table.Font(f), 4));
+  for (std::size_t s = 0; s < book.SheetCount(); ++s)
+    for (const Xls::XlsRawRecord& r : book.SheetRecords(s))
+      if (r.Sid == Xls::Sid::SheetExt && r.Body.size() >= 20) name(Formats::LoadU32(r.Body, 16) & 0x7F);
+  for (std::uint16_t i = Xls::XlsPalette::First; i < Xls::XlsPalette::First + Xls::XlsPalette::Count; ++i)
+    if (!named[i]) palette.MarkFree(i);
+}
+
+Xls::XlsPalette::Rgb XlsBookColors::ParseArgb(std::string_view argb) {
+  if (argb.size() != 8) throw std::invalid_argument("argb");
+  Xls::XlsPalette::Rgb rgb = 0;
+  auto [end, ec] = std::from_chars(argb.data() + 2, argb.data() + 8, rgb, 16);
+  if (ec != std::errc() || end != argb.data() + 8) throw std::invalid_argument("argb");
+  return rgb;
+}
+
+void XlsBookColors::ReserveThreeWayColors(Xls::XlsPalette& palette) {
+  static constexpr std::uint16_t slots[] = {56, 57, 58, 59, 60, 61, 62, 63, 52, 53, 54, 55};
+  std::size_t next = 0;
+  for (const std::string& tone : ThreeWayPaintColors::AllTones()) {
+    const auto rgb = ParseArgb(tone);
+    if (palette.Find(rgb)) continue;
+    palette.Set(slots[next++], rgb);
+  }
+}
+
+std::uint16_t XlsBookColors::Index(Xls::XlsPalette& palette, std::string_view argb) {
+  const auto rgb = ParseArgb(argb);
+  if (auto exact = palette.Find(rgb)) return *exact;
+  if (auto added = palette.Add(rgb)) return *added;
+  return palette.Nearest(rgb);
+}
+
+}  // namespace Ruvex::Excel

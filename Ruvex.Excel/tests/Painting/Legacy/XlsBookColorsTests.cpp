@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "Ruvex.Excel/Formats/CompoundFile.h"
+#include "Ruvex.Excel/Formats/LittleEndian.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+#include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
+#include "Ruvex.Excel/tests/Xls/BiffTestBuilder.h"
+
+namespace Ruvex::Excel {
+namespace {
+
+using namespace Xls::Testing;
+using Xls::XlsBook;
+using Xls::XlsPalette;
+using Xls::XlsXf;
+
+XlsBook ColouredBook() {
+  std::string xf = XlsXf::Default();
+  XlsXf::SetFillPattern(xf, 1);
+  XlsXf::SetFillFore(xf, 40);
+  XlsXf::SetBorderColors(xf, 12);
+  std::string font = Font(false).substr(4);
+  Formats::StoreLE<std::uint16_t>(font, 4, 10);
+  const std::string globals = Rec(0x0031, font) + Rec(0x00E0, xf);
+  const std::string sheet =
+      Number(0, 0, 1.0, 6) + Rec(0x01B0, std::string(26, '\0')) + Rec(0x01B1, std::string(12, '\0'));
+  return XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(Workbook({{"S", sheet}}, globals))));
+}
+
+TEST(XlsBookColorsTests, NeutralisesFillsBordersFontsAndConditionalFormats) {
+  XlsBook book = ColouredBook();
+  EXPECT_TRUE(XlsBookColors::ClearOriginalColors(book).empty());
+  Xls::XlsStyleTable table(book);
+  for (std::size_t k = 0; k < table.XfCount(); ++k) {
+    EXPECT_EQ(XlsXf::FillPattern(table.Xf(k)), 0);
+    EXPECT_EQ(XlsXf::Colors(table.Xf(k)), (std::vector<std::uint8_t>{64, 65, 23, 23, 23, 23, 23}));
+  }
+  for (std::size_t f = 0; f <= table.FontRecordCount(); ++f)
+    if (table.HasFont(f)) {
+      EXPECT_EQ(Formats::LoadU16(table.Font(f), 4), 0x7FFF);
+    }
+  for (const auto& r : book.SheetRecords(0)) EXPECT_TRUE(r.Sid != 0x01B0 && r.Sid != 0x01B1);
+}
+
+TEST(XlsBookColorsTests, ExactThenFreeThenNearest) {
+  XlsBook book = ColouredBook();
+  XlsPalette palette(book);
+  EXPECT_EQ(XlsBookColors::Index(palette, "FFFFFF00"), 13);  // yellow is in the standard palette
+  // No index is free: the nearest colour, lowest index on a tie.
+  EXPECT_EQ(XlsBookColors::Index(palette, "FFFE0101"), 10);
+  XlsBookColors::ClearOriginalColors(book);
+  XlsBookColors::MarkFreeSlots(book, palette);
+  const std::uint16_t added = XlsBookColors::Index(palette, "FF123456");
+  EXPECT_NE(added, 8);
+  EXPECT_NE(added, 23);
+  EXPECT_EQ(palette.At(added), 0x123456u);
+  palette.Commit();
+  EXPECT_EQ(XlsPalette(book).At(added), 0x123456u);  // written into a new PALETTE record
+}
+
+TEST(XlsBookColorsTests, ThreeWayTonesTakeTheirSlotsUnlessPresent) {
+  XlsBook book = ColouredBook();
+  XlsPalette palette(book);
+  palette.Set(20, 0xFFA7A7);  // the first tone is already there
+  XlsBookColors::ReserveThreeWayColors(palette);
+  EXPECT_EQ(palette.Find(0xFFA7A7), 20);
+  EXPECT_EQ(palette.At(56), 0xA9CCF5u);
+  EXPECT_EQ(palette.At(54), 0x7030A0u);
+  EXPECT_EQ(palette.At(55), 0x969696u);  // one slot fewer was needed
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel
