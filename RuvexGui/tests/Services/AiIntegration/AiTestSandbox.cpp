@@ -74,7 +74,9 @@ FakeDesktopProcess::FakeDesktopProcess(const AiTestSandbox& sandbox, const std::
 FakeDesktopProcess::~FakeDesktopProcess() = default;
 
 bool FakeDesktopProcess::Ended() {
-  return child_->WaitForExit(UseCase::ChildProcess::Clock::now() + std::chrono::milliseconds(1));
+  // Its executable link vanishes early in its exit, so the quit may already see
+  // it gone while the kernel has not yet made it a child that can be reaped.
+  return child_->WaitForExit(UseCase::ChildProcess::Clock::now() + std::chrono::seconds(10));
 }
 
 std::string UniqueProcessName() {
