@@ -13,7 +13,7 @@
 #include <string>
 
 #include "Ruvex.Excel/ExcelReader.h"
-#include "bench/support/PeakMemory.h"
+#include "Ruvex.Excel/tests/PeakMemory.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ double XlrdSeconds(const std::string& path) {
   return out.empty() ? -1 : std::stod(out);
 }
 
-using Ruvex::Bench::PeakResidentKb;
-using Ruvex::Bench::ResetPeak;
+using Ruvex::Excel::Testing::PeakResidentKb;
+using Ruvex::Excel::Testing::ResetPeak;
 
 void BM_ReadLargeXls(benchmark::State& state) {
   const std::string path = MakeWorkbook();

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Ruvex.Core/Common/RunContext.h"
 
@@ -57,6 +58,8 @@ class ReadBudget {
   void Charge(std::uint64_t bytes) const;
   // Counts `bytes` more without a check.
   void Record(std::uint64_t bytes) const noexcept { charged_.fetch_add(bytes, std::memory_order_relaxed); }
+  // Counts `bytes` less: memory a reader has given back.
+  void Release(std::uint64_t bytes) const noexcept { charged_.fetch_sub(bytes, std::memory_order_relaxed); }
 
   // Opens a read's budget on the calling thread, unless a read is open already
   // (a read that calls another read shares its budget).
@@ -87,8 +90,12 @@ class ReadBudget {
   mutable std::atomic<std::uint64_t> charged_{0};
 };
 
-// Counts what a reader has grown by: charges it to the read's budget every
-// megabyte and checks the available memory every `checkEvery` bytes.
+// Counts what a reader holds: charges its growth to the read's budget every
+// megabyte and checks the available memory every `checkEvery` bytes. What a
+// reader holds is counted as the allocator takes it (see HeapFootprint): a
+// vector's elements as they come, and when it moves to a larger block, the
+// old block too for as long as both are held, which is the highest any
+// growing vector takes the memory.
 class GrowthGuard {
  public:
   explicit GrowthGuard(std::uint64_t checkEvery = 64ull << 20);
@@ -99,6 +106,25 @@ class GrowthGuard {
   void Add(std::uint64_t bytes) {
     total_ += bytes;
     if (total_ >= next_) Check();
+  }
+  // Memory the reader no longer holds.
+  void Release(std::uint64_t bytes) noexcept;
+  // Memory held for a moment only: checked, then given back.
+  void Transient(std::uint64_t bytes) {
+    Add(bytes);
+    Release(bytes);
+  }
+  // Before one more element goes into `v`.
+  template <class T>
+  void BeforeAppend(const std::vector<T>& v) {
+    if (v.size() == v.capacity()) Transient(v.capacity() * sizeof(T));
+    Add(sizeof(T));
+  }
+  // Before `v` makes room for `n` elements: the old block while the elements
+  // move (the room itself takes memory only as elements come).
+  template <class T>
+  void BeforeReserve(const std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) Transient(v.capacity() * sizeof(T));
   }
   std::uint64_t Total() const noexcept { return total_; }
 
