@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "Ruvex.Core/Common/Platform/HugePageHeap.h"
 #include "Ruvex.Core/Common/RunContext.h"
 
 namespace Ruvex::Excel::Formats {
@@ -93,9 +94,10 @@ class ReadBudget {
 // Counts what a reader holds: charges its growth to the read's budget every
 // megabyte and checks the available memory every `checkEvery` bytes. What a
 // reader holds is counted as the allocator takes it (see HeapFootprint): a
-// vector's elements as they come, and when it moves to a larger block, the
-// old block too for as long as both are held, which is the highest any
-// growing vector takes the memory.
+// vector's elements as they come, and the block it leaves when it moves to a
+// larger one. The heap keeps a small block it is given back, so that stays
+// counted; a large one (a mapping of its own) goes back to the system, and
+// counts only while the elements move, when both blocks are held.
 class GrowthGuard {
  public:
   explicit GrowthGuard(std::uint64_t checkEvery = 64ull << 20);
@@ -109,28 +111,28 @@ class GrowthGuard {
   }
   // Memory the reader no longer holds.
   void Release(std::uint64_t bytes) noexcept;
-  // Memory held for a moment only: checked, then given back.
-  void Transient(std::uint64_t bytes) {
-    Add(bytes);
-    Release(bytes);
-  }
   // Before one more element goes into `v`.
   template <class T>
   void BeforeAppend(const std::vector<T>& v) {
-    if (v.size() == v.capacity()) Transient(v.capacity() * sizeof(T));
+    if (v.size() == v.capacity()) Left(v.capacity() * sizeof(T));
     Add(sizeof(T));
   }
-  // Before `v` makes room for `n` elements: the old block while the elements
-  // move (the room itself takes memory only as elements come).
+  // Before `v` makes room for `n` elements (the room itself takes memory only
+  // as elements come).
   template <class T>
   void BeforeReserve(const std::vector<T>& v, std::size_t n) {
-    if (n > v.capacity()) Transient(v.capacity() * sizeof(T));
+    if (n > v.capacity()) Left(v.capacity() * sizeof(T));
   }
   std::uint64_t Total() const noexcept { return total_; }
 
  private:
   static constexpr std::uint64_t kChargeStep = 1ull << 20;
   void Check();
+  // A block of `bytes` that a vector leaves for a larger one.
+  void Left(std::uint64_t bytes) {
+    Add(bytes);
+    if (bytes > static_cast<std::uint64_t>(Core::Common::Platform::HugePageHeap::HeapBlockLimit)) Release(bytes);
+  }
 
   std::shared_ptr<const ReadBudget> budget_;
   std::uint64_t every_;
