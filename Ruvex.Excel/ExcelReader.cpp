@@ -73,6 +73,8 @@ SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<s
     return {link->Target, link->Tooltip};
   };
   const std::size_t sheetCells = cells.size();
+  // A cell that gains a comment or a link gains a block of extras.
+  Formats::GrowthGuard guard;
   for (auto& [key, comment] : comments.Entries()) {
     auto [target, tooltip] = linkOf(key);
     const std::ptrdiff_t at = table.Find(key);
@@ -80,9 +82,12 @@ SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<s
       Cell& c = cells[static_cast<std::size_t>(at)];
       c = Cell(c.Row(), c.Column(), c.Content(), std::move(comment), c.Formula(), c.Strikes(), std::move(target),
                std::move(tooltip));
+      guard.Add(c.HeapBytes());
     } else {
+      guard.BeforeAppend(cells);
       cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::move(comment), std::nullopt, std::nullopt,
                          std::move(target), std::move(tooltip));
+      guard.Add(cells.back().HeapBytes());
     }
   }
   for (auto& [key, link] : links.Entries()) {
@@ -90,10 +95,14 @@ SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<s
     const std::ptrdiff_t at = table.Find(key);
     if (at >= 0) {
       Cell& c = cells[static_cast<std::size_t>(at)];
-      c = Cell(c.Row(), c.Column(), c.Content(), std::nullopt, c.Formula(), c.Strikes(), link.Target, link.Tooltip);
+      c = Cell(c.Row(), c.Column(), c.Content(), std::nullopt, c.Formula(), c.Strikes(), std::move(link.Target),
+               std::move(link.Tooltip));
+      guard.Add(c.HeapBytes());
     } else {
-      cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt, link.Target,
-                         link.Tooltip);
+      guard.BeforeAppend(cells);
+      cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt,
+                         std::move(link.Target), std::move(link.Tooltip));
+      guard.Add(cells.back().HeapBytes());
     }
   }
   auto firstAppended = cells.begin() + static_cast<std::ptrdiff_t>(sheetCells);
@@ -112,7 +121,7 @@ SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<s
 
 SheetPtr ReadWorksheet(const ZipArchive& archive, const std::string& path, const SheetEntry& entry,
                        const BookContext& book, bool readFormulas, LazyChartExNames& chartExNames) {
-  std::vector<std::unique_ptr<Formats::XmlElement>> hyperlinkElements;
+  std::vector<HyperlinkElement> hyperlinkElements;
   WorksheetCells cells;
   try {
     cells = WorksheetReader::ReadCells(archive, entry.Part, book, readFormulas, hyperlinkElements);
@@ -122,6 +131,8 @@ SheetPtr ReadWorksheet(const ZipArchive& archive, const std::string& path, const
   PositionMap<std::string> comments = CommentsReader::ReadComments(archive, entry.Part);
   PositionMap<Hyperlink> links =
       HyperlinkReader::ReadHyperlinks(archive, entry.Part, hyperlinkElements, cells.Cells, comments);
+  // Given back before the cells take their links.
+  std::vector<HyperlinkElement>().swap(hyperlinkElements);
   ExcelReader::ObjectList objects = ExcelReader::TryReadObjects(archive, entry.Part);
   ExcelReader::ChartList charts = ExcelReader::TryReadCharts(archive, entry.Part, &chartExNames);
   return BuildSheet(entry.Name, cells, comments, links, std::move(objects), std::move(charts));

@@ -18,7 +18,7 @@
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
-#include "bench/support/PeakMemory.h"
+#include "Ruvex.Excel/tests/PeakMemory.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ std::string MakeWorkbook() {
   return path.string();
 }
 
-using Ruvex::Bench::PeakResidentKb;
-using Ruvex::Bench::ResetPeak;
+using Ruvex::Excel::Testing::PeakResidentKb;
+using Ruvex::Excel::Testing::ResetPeak;
 
 void BM_ReadLargeWorksheet(benchmark::State& state) {
   const std::string path = MakeWorkbook();

@@ -4,8 +4,9 @@
 // namespace declarations or attributes, memory bombs (shared strings of tiny
 // items, rows of 16,384 cells; the smaller ones under a 256 MiB read
 // budget), a sheet with a million hyperlinks, and a 1,000,000 x 20 workbook.
-// Each read runs once; counters: refused (1) or read (0), cells read, and
-// the peak resident memory of the process during the read. The workbooks are made on the fly.
+// Each read runs once; counters: refused (1) or read (0), cells read, the
+// peak resident memory of the process during the read, and the read's
+// budget. The workbooks are made on the fly.
 
 #include <benchmark/benchmark.h>
 
@@ -22,15 +23,15 @@
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
 #include "Ruvex.Excel/tests/HostileInputs.h"
-#include "bench/support/PeakMemory.h"
+#include "Ruvex.Excel/tests/PeakMemory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace T = Ruvex::Excel::Testing;
 
-using Ruvex::Bench::PeakResidentKb;
-using Ruvex::Bench::ResetPeak;
+using Ruvex::Excel::Testing::PeakResidentKb;
+using Ruvex::Excel::Testing::ResetPeak;
 
 // The workbook `name` in the temporary folder, made by `make` the first time.
 std::string Made(const std::string& name, const std::function<void(Ruvex::Excel::Formats::ZipSink&)>& make) {
@@ -71,6 +72,8 @@ void Read(benchmark::State& state, const std::string& path) {
   state.counters["refused"] = refused ? 1 : 0;
   state.counters["cells"] = static_cast<double>(cells);
   state.counters["peak_MiB"] = static_cast<double>(peakKb) / 1024.0;
+  state.counters["budget_MiB"] =
+      static_cast<double>(Ruvex::Excel::Formats::ReadBudget::DefaultLimit()) / static_cast<double>(1 << 20);
 }
 
 void BM_ZipBombTrueSize(benchmark::State& state) {

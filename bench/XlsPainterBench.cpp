@@ -15,13 +15,13 @@
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
+#include "Ruvex.Excel/tests/PeakMemory.h"
 #include "bench/support/LargeXlsWorkbook.h"
-#include "bench/support/PeakMemory.h"
 
 namespace {
 
-using Ruvex::Bench::PeakResidentKb;
-using Ruvex::Bench::ResetPeak;
+using Ruvex::Excel::Testing::PeakResidentKb;
+using Ruvex::Excel::Testing::ResetPeak;
 using namespace Ruvex::Excel;
 
 constexpr int kDifferences = 10000;

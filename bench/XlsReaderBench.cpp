@@ -13,8 +13,8 @@
 #include <string>
 
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/tests/PeakMemory.h"
 #include "bench/support/LargeXlsWorkbook.h"
-#include "bench/support/PeakMemory.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ double XlrdSeconds(const std::string& path) {
   return out.empty() ? -1 : std::stod(out);
 }
 
-using Ruvex::Bench::PeakResidentKb;
-using Ruvex::Bench::ResetPeak;
+using Ruvex::Excel::Testing::PeakResidentKb;
+using Ruvex::Excel::Testing::ResetPeak;
 
 void BM_ReadLargeXls(benchmark::State& state) {
   const std::string path = LargeXlsWorkbook();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Model/A1.h"
 
 namespace Ruvex::Core::Model {
@@ -104,6 +105,17 @@ void Cell::Destroy() noexcept {
 }
 
 std::string Cell::Address() const { return A1::ToAddress(row_, Column()); }
+
+std::uint64_t Cell::HeapBytes() const noexcept {
+  using Common::HeapFootprint;
+  if (!Indirect()) return HeapFootprint::Of(own_);
+  const Extras& e = *ref_.extras;
+  if (&e == &noExtras_) return 0;
+  // make_shared puts the counts in front of the extras, in one block.
+  return HeapFootprint::Block(sizeof(Extras) + 16) + HeapFootprint::Of(e.comment) + HeapFootprint::Of(e.formula) +
+         HeapFootprint::Of(e.strikes) + HeapFootprint::Of(e.link) + HeapFootprint::Of(e.linkTooltip) +
+         HeapFootprint::Of(e.ownContent);
+}
 
 bool Cell::IsEmpty() const noexcept { return Content().empty() && !Comment() && !Formula() && !Link(); }
 

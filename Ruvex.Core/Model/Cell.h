@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,11 @@ class Cell final {
 
   // The same cell without struck ranges.
   Cell WithoutStrikes() const;
+
+  // What the cell holds on the heap beyond the object itself: its own
+  // texts and the block of its extras (a shared text is counted where it is
+  // kept).
+  std::uint64_t HeapBytes() const noexcept;
 
   friend bool operator==(const Cell& a, const Cell& b) noexcept;
 

@@ -83,6 +83,16 @@ GrowthGuard::~GrowthGuard() {
   if (budget_ && total_ > charged_) budget_->Record(total_ - charged_);
 }
 
+void GrowthGuard::Release(std::uint64_t bytes) noexcept {
+  total_ -= std::min(bytes, total_);
+  if (charged_ > total_) {
+    if (budget_) budget_->Release(charged_ - total_);
+    charged_ = total_;
+  }
+  next_ = total_ + kChargeStep;
+  nextAvailable_ = std::min(nextAvailable_, total_ + every_);
+}
+
 void GrowthGuard::Check() {
   if (budget_ && total_ > charged_) {
     budget_->Charge(total_ - charged_);

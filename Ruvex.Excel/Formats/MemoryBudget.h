@@ -12,7 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "Ruvex.Core/Common/Platform/HugePageHeap.h"
 #include "Ruvex.Core/Common/RunContext.h"
 
 namespace Ruvex::Excel::Formats {
@@ -57,6 +59,8 @@ class ReadBudget {
   void Charge(std::uint64_t bytes) const;
   // Counts `bytes` more without a check.
   void Record(std::uint64_t bytes) const noexcept { charged_.fetch_add(bytes, std::memory_order_relaxed); }
+  // Counts `bytes` less: memory a reader has given back.
+  void Release(std::uint64_t bytes) const noexcept { charged_.fetch_sub(bytes, std::memory_order_relaxed); }
 
   // Opens a read's budget on the calling thread, unless a read is open already
   // (a read that calls another read shares its budget).
@@ -87,8 +91,13 @@ class ReadBudget {
   mutable std::atomic<std::uint64_t> charged_{0};
 };
 
-// Counts what a reader has grown by: charges it to the read's budget every
-// megabyte and checks the available memory every `checkEvery` bytes.
+// Counts what a reader holds: charges its growth to the read's budget every
+// megabyte and checks the available memory every `checkEvery` bytes. What a
+// reader holds is counted as the allocator takes it (see HeapFootprint): a
+// vector's elements as they come, and the block it leaves when it moves to a
+// larger one. The heap keeps a small block it is given back, so that stays
+// counted; a large one (a mapping of its own) goes back to the system, and
+// counts only while the elements move, when both blocks are held.
 class GrowthGuard {
  public:
   explicit GrowthGuard(std::uint64_t checkEvery = 64ull << 20);
@@ -100,11 +109,30 @@ class GrowthGuard {
     total_ += bytes;
     if (total_ >= next_) Check();
   }
+  // Memory the reader no longer holds.
+  void Release(std::uint64_t bytes) noexcept;
+  // Before one more element goes into `v`.
+  template <class T>
+  void BeforeAppend(const std::vector<T>& v) {
+    if (v.size() == v.capacity()) Left(v.capacity() * sizeof(T));
+    Add(sizeof(T));
+  }
+  // Before `v` makes room for `n` elements (the room itself takes memory only
+  // as elements come).
+  template <class T>
+  void BeforeReserve(const std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) Left(v.capacity() * sizeof(T));
+  }
   std::uint64_t Total() const noexcept { return total_; }
 
  private:
   static constexpr std::uint64_t kChargeStep = 1ull << 20;
   void Check();
+  // A block of `bytes` that a vector leaves for a larger one.
+  void Left(std::uint64_t bytes) {
+    Add(bytes);
+    if (bytes > static_cast<std::uint64_t>(Core::Common::Platform::HugePageHeap::HeapBlockLimit)) Release(bytes);
+  }
 
   std::shared_ptr<const ReadBudget> budget_;
   std::uint64_t every_;

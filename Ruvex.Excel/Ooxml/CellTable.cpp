@@ -2,12 +2,22 @@
 
 #include <algorithm>
 
+#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
 
 namespace Ruvex::Excel {
 
+namespace {
+
+// An index entry's node (key, place and link), and its share of the buckets
+// the index grows.
+constexpr std::uint64_t kIndexNode = Core::Common::HeapFootprint::Block(24) + 2 * sizeof(void*);
+
+}  // namespace
+
 void CellTable::Reserve(std::size_t n) {
   if (n <= cells_.capacity()) return;
+  if (guard_) guard_->BeforeReserve(cells_, n);
   cells_.reserve(n);
   hasData_.reserve(n);
   Formats::MemoryBudget::PreferHugePages(cells_.data(), cells_.capacity() * sizeof(Core::Model::Cell));
@@ -15,6 +25,7 @@ void CellTable::Reserve(std::size_t n) {
 
 void CellTable::BuildIndex() {
   if (indexed_) return;
+  if (guard_) guard_->Add((hasData_.size() + 8) * kIndexNode);
   index_.reserve(cells_.size() * 2 + 16);
   for (std::size_t i = 0; i < hasData_.size(); ++i) index_.emplace(KeyOf(cells_[i]), i);
   indexed_ = true;
@@ -58,23 +69,33 @@ Core::Model::Cell MakeReadCell(int row, int column, ContentText&& content, CellT
 void CellTable::Enter(int row, int column, ContentText content, OptText formula, OptText strike, bool hasData) {
   const std::uint64_t key = PositionKey(row, column);
   if (!indexed_ && (hasData_.empty() || key > KeyOf(cells_[hasData_.size() - 1]))) {
-    AppendReadCell(cells_, row, column, std::move(content), std::move(formula), std::move(strike));
-    hasData_.push_back(hasData);
+    Append(row, column, std::move(content), std::move(formula), std::move(strike), hasData);
     return;
   }
   const std::ptrdiff_t at = Find(key);
   if (at >= 0) {
     Core::Model::Cell& old = cells_[static_cast<std::size_t>(at)];
-    cells_[static_cast<std::size_t>(at)] =
-        MakeReadCell(row, column, std::move(content), old.Comment(), formula ? std::move(formula) : old.Formula(),
-                     strike ? std::move(strike) : old.Strikes(), old.Link(), old.LinkTooltip());
+    const std::uint64_t held = old.HeapBytes();
+    old = MakeReadCell(row, column, std::move(content), old.Comment(), formula ? std::move(formula) : old.Formula(),
+                       strike ? std::move(strike) : old.Strikes(), old.Link(), old.LinkTooltip());
+    if (guard_) {
+      guard_->Add(old.HeapBytes());
+      guard_->Release(held);
+    }
     if (hasData) hasData_[static_cast<std::size_t>(at)] = true;
     return;
   }
   BuildIndex();
+  if (guard_) guard_->Add(kIndexNode);
   index_.emplace(key, cells_.size());
+  Append(row, column, std::move(content), std::move(formula), std::move(strike), hasData);
+}
+
+void CellTable::Append(int row, int column, ContentText&& content, OptText formula, OptText strike, bool hasData) {
+  if (guard_) guard_->BeforeAppend(cells_);
   AppendReadCell(cells_, row, column, std::move(content), std::move(formula), std::move(strike));
   hasData_.push_back(hasData);
+  if (guard_) guard_->Add(cells_.back().HeapBytes());
 }
 
 }  // namespace Ruvex::Excel

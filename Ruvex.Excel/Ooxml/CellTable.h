@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Model/Cell.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Ooxml/PositionMap.h"
 
 namespace Ruvex::Excel {
@@ -29,6 +30,8 @@ class CellTable {
  public:
   using OptText = std::optional<std::string>;
 
+  // Counts what the table holds with `guard` from now on (none: stops).
+  void Watch(Formats::GrowthGuard* guard) noexcept { guard_ = guard; }
   void Reserve(std::size_t n);
   // hasData: the cell element had a value, an inline string or a formula.
   void Enter(int row, int column, ContentText content, OptText formula, OptText strike, bool hasData);
@@ -53,6 +56,7 @@ class CellTable {
 
  private:
   void BuildIndex();
+  void Append(int row, int column, ContentText&& content, OptText formula, OptText strike, bool hasData);
 
   // Positions are those of the cells themselves: a separate key list would
   // cost as much memory to fill as a tenth of the cells.
@@ -60,6 +64,7 @@ class CellTable {
   std::vector<bool> hasData_;
   std::unordered_map<std::uint64_t, std::size_t> index_;
   bool indexed_ = false;
+  Formats::GrowthGuard* guard_ = nullptr;
 };
 
 }  // namespace Ruvex::Excel

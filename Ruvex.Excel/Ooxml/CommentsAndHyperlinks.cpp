@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Ooxml/RichText.h"
 
 namespace Ruvex::Excel {
+
+using Core::Common::HeapFootprint;
 
 namespace {
 
@@ -106,31 +110,27 @@ void HyperlinkReader::ExpandHyperlinkRef(std::string_view ref, const std::string
 }
 
 PositionMap<Hyperlink> HyperlinkReader::ReadHyperlinks(const ZipArchive& archive, const std::string& sheetPart,
-                                                       std::vector<std::unique_ptr<Formats::XmlElement>>& elements,
+                                                       const std::vector<HyperlinkElement>& elements,
                                                        const CellTable& contents,
                                                        const PositionMap<std::string>& comments) {
   PositionMap<Hyperlink> links;
   const Relationships* rels = nullptr;
-  for (auto& h : elements) {
-    const std::string* ref = h->Attr("ref");
-    if (!ref || ref->empty()) continue;
-    StrictNamespaces::ToTransitional(*h);
+  Formats::GrowthGuard guard;
+  for (const HyperlinkElement& h : elements) {
+    if (h.Ref.empty()) continue;
     std::string target;
-    if (const Formats::XmlAttribute* id = h->Attr("id", OoxmlParts::RelationshipsNamespace)) {
+    if (!h.RelationshipId.empty()) {
       if (!rels) rels = &OoxmlParts::ReadRelationships(archive, sheetPart);
-      if (const Relationship* rel = rels->Find(id->Value)) target = rel->Target;
+      if (const Relationship* rel = rels->Find(h.RelationshipId)) target = rel->Target;
     }
-    const std::string* locationAttr = h->Attr("location");
-    std::string location = locationAttr ? OoxmlParts::DecodeEscapes(*locationAttr) : std::string();
+    std::string location = OoxmlParts::DecodeEscapes(h.Location);
     std::string link = target.empty() ? location : (location.empty() ? target : target + "#" + location);
     if (link.empty()) continue;
-    const std::string* tooltipAttr = h->Attr("tooltip");
     std::optional<std::string> tooltip;
-    if (tooltipAttr) {
-      std::string t = OoxmlParts::DecodeEscapes(*tooltipAttr);
-      if (!t.empty()) tooltip = std::move(t);
-    }
-    ExpandHyperlinkRef(*ref, sheetPart, contents, comments, [&](int row, int column) {
+    if (std::string t = OoxmlParts::DecodeEscapes(h.Tooltip); !t.empty()) tooltip = std::move(t);
+    ExpandHyperlinkRef(h.Ref, sheetPart, contents, comments, [&](int row, int column) {
+      guard.BeforeAppend(links.Entries());
+      guard.Add(HeapFootprint::Of(link) + HeapFootprint::Of(tooltip));
       links.Set(PositionKey(row, column), Hyperlink{link, tooltip});
     });
   }

@@ -40,8 +40,8 @@ class HyperlinkExpansion {
 class HyperlinkReader {
  public:
   static PositionMap<Hyperlink> ReadHyperlinks(const ZipArchive& archive, const std::string& sheetPart,
-                                               std::vector<std::unique_ptr<Formats::XmlElement>>& elements,
-                                               const CellTable& contents, const PositionMap<std::string>& comments);
+                                               const std::vector<HyperlinkElement>& elements, const CellTable& contents,
+                                               const PositionMap<std::string>& comments);
   static void ExpandHyperlinkRef(std::string_view ref, const std::string& sheetPart, const CellTable& contents,
                                  const PositionMap<std::string>& comments,
                                  const std::function<void(int, int)>& produce);

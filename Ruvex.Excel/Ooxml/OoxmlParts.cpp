@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
@@ -12,15 +13,16 @@
 
 namespace Ruvex::Excel {
 
+using Core::Common::HeapFootprint;
 using Formats::MalformedDataException;
 
 void Relationships::Set(const std::string& id, Relationship rel) {
-  auto it = index_.find(id);
-  if (it != index_.end()) {
+  // One look-up: a part may hold a million relationships.
+  const auto [it, added] = index_.try_emplace(id, items_.size());
+  if (!added) {
     items_[it->second].second = std::move(rel);
     return;
   }
-  index_.emplace(id, items_.size());
   items_.emplace_back(id, std::move(rel));
 }
 
@@ -136,7 +138,11 @@ class RelationshipsHandler final : public Formats::XmlSaxHandler {
       }
     }
     if (!id || !target) return;
-    guard_.Add(160 + id->size() + target->size() + (type ? type->size() : 0));
+    // The entry and its texts, and the index's node (a copy of the Id, the
+    // place, a link and the hash) with its share of the buckets.
+    guard_.BeforeAppend(rels_.InOrder());
+    guard_.Add(2 * HeapFootprint::Of(*id) + HeapFootprint::Of(*target) + HeapFootprint::Of(type) +
+               HeapFootprint::Block(sizeof(std::string) + 3 * sizeof(void*)) + 2 * sizeof(void*));
     rels_.Set(*id, {std::move(*target), std::move(type)});
   }
   void EndElement() override {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Common/IntegerText.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
@@ -13,6 +14,7 @@ namespace Ruvex::Excel {
 
 namespace {
 
+using Core::Common::HeapFootprint;
 using Formats::XmlAttributes;
 using Formats::XmlNamespaces;
 
@@ -46,8 +48,13 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
   void EndElement() override {
     if (depth_ == siDepth_) {
       RichText rich = item_.Finish();
-      guard_.Add(sizeof(RichText) + rich.Text.capacity() +
-                 (rich.Runs ? 64 + rich.Runs->size() * sizeof(RichTextRun) : 0));
+      guard_.BeforeAppend(strings);
+      // A run list is one block of the shared pointer's counts and the
+      // vector, and one of its runs.
+      guard_.Add(HeapFootprint::Of(rich.Text) +
+                 (rich.Runs ? HeapFootprint::Block(16 + sizeof(std::vector<RichTextRun>)) +
+                                  HeapFootprint::Block(rich.Runs->capacity() * sizeof(RichTextRun))
+                            : 0));
       strings.push_back(std::move(rich));
       siDepth_ = -1;
     } else if (siDepth_ >= 0) {
@@ -71,6 +78,7 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
       const std::uint64_t n = std::min<std::uint64_t>({static_cast<std::uint64_t>(*count), partSize_ / 5, 1u << 22});
       // Only a head start: a count the memory cannot hold is left to growth.
       if (n * sizeof(RichText) >= Formats::MemoryBudget::Room() / 4) return;
+      guard_.BeforeReserve(strings, static_cast<std::size_t>(n));
       strings.reserve(static_cast<std::size_t>(n));
       Formats::MemoryBudget::PreferHugePages(strings.data(), strings.capacity() * sizeof(RichText));
     }

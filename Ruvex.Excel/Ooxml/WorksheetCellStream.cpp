@@ -1,8 +1,10 @@
 #include "Ruvex.Excel/Ooxml/WorksheetCellStream.h"
 
+#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Ooxml/RichTextStream.h"
@@ -11,6 +13,7 @@ namespace Ruvex::Excel {
 
 namespace {
 
+using Core::Common::HeapFootprint;
 using Formats::XmlAttributes;
 using Formats::XmlNamespaces;
 
@@ -42,8 +45,7 @@ enum class CellText { Value, Formula };
 class CellHandler final : public Formats::XmlSaxHandler {
  public:
   CellHandler(const std::string& part, const WorksheetCellStream::CellVisitor& visit,
-              std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
-              const WorksheetCellStream::DimensionVisitor& dimension)
+              std::vector<HyperlinkElement>* hyperlinks, const WorksheetCellStream::DimensionVisitor& dimension)
       : part_(part), visit_(visit), hyperlinks_(hyperlinks), dimension_(dimension) {}
 
   void Bind(Formats::XmlSaxParser& p) {
@@ -53,6 +55,9 @@ class CellHandler final : public Formats::XmlSaxHandler {
     f_ = p.Intern("f");
     is_ = p.Intern("is");
     hyperlink_ = p.Intern("hyperlink");
+    location_ = p.Intern("location");
+    tooltip_ = p.Intern("tooltip");
+    id_ = p.Intern("id");
     dimensionName_ = p.Intern("dimension");
     ref_ = p.Intern("ref");
     space_ = p.Intern("space");
@@ -64,13 +69,10 @@ class CellHandler final : public Formats::XmlSaxHandler {
     inline_.emplace(p, kMaxTextBytes, "cell text too long");
   }
 
-  void StartElement(const char* name, const char* prefix, const char* uri, const XmlNamespaces& ns,
+  void StartElement(const char* name, const char*, const char*, const XmlNamespaces&,
                     const XmlAttributes& attributes) override {
     ++depth_;
-    if (capture_) {
-      capture_->Start(name, prefix, uri, ns, attributes);
-      return;
-    }
+    if (linkDepth_ >= 0) return;  // what a hyperlink element holds says nothing of its link
     if (inlineDepth_ >= 0) {
       inline_->Start(name, attributes);
       return;
@@ -91,7 +93,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
       rowIndex_ = OoxmlParts::NextIndex(r, rowIndex_);
       columnIndex_ = -1;
     } else if (name == hyperlink_ && hyperlinks_) {
-      BeginCapture(name, prefix, uri, ns, attributes);
+      CaptureLink(attributes);
     } else if (name == c_) {
       BeginCell(attributes);
     } else if (name == dimensionName_ && dimension_ && rowIndex_ < 0) {
@@ -102,8 +104,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
   }
 
   void EndElement() override {
-    if (capture_) {
-      if (capture_->End()) FinishCapture();
+    if (linkDepth_ >= 0) {
+      if (depth_ == linkDepth_) linkDepth_ = -1;
     } else if (inlineDepth_ >= 0) {
       if (depth_ == inlineDepth_) {
         cell_.Inline = inline_->Finish();
@@ -122,8 +124,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
   }
 
   void Characters(std::string_view text) override {
-    if (capture_) {
-      capture_->Characters(text);
+    if (linkDepth_ >= 0) {
+      return;
     } else if (inlineDepth_ >= 0) {
       inline_->Characters(text);
     } else if (textDepth_ >= 0) {
@@ -239,28 +241,40 @@ class CellHandler final : public Formats::XmlSaxHandler {
     visit_(rowIndex_, columnIndex_, cell_);
   }
 
-  void BeginCapture(const char* name, const char* prefix, const char* uri, const XmlNamespaces& ns,
-                    const XmlAttributes& attributes) {
-    Formats::XmlTreeLimits limits;
-    limits.MaxNodes = 100'000;
-    limits.MaxTextBytes = kMaxTextBytes;
-    capture_ = std::make_unique<Formats::XmlTreeBuilder>(limits);
-    capture_->Start(name, prefix, uri, ns, attributes);
-  }
-
-  void FinishCapture() {
-    auto element = capture_->TakeRoot();
-    capture_.reset();
+  void CaptureLink(const XmlAttributes& attributes) {
     // Spreadsheet applications allow some 66,000 hyperlinks per worksheet.
     if (hyperlinks_->size() >= kMaxHyperlinks) throw Formats::InvalidDataException("too many hyperlinks");
-    hyperlinks_->push_back(std::move(element));
+    HyperlinkElement link;
+    for (int i = 0; i < attributes.Count(); ++i) {
+      const char* name = attributes.LocalName(i);
+      if (const char* uri = attributes.Uri(i)) {
+        if (name == id_ && IsRelationshipsNamespace(uri)) link.RelationshipId = attributes.Value(i);
+      } else if (name == ref_) {
+        link.Ref = attributes.Value(i);
+      } else if (name == location_) {
+        link.Location = attributes.Value(i);
+      } else if (name == tooltip_) {
+        link.Tooltip = attributes.Value(i);
+      }
+    }
+    guard_.BeforeAppend(*hyperlinks_);
+    guard_.Add(HeapFootprint::Of(link.Ref) + HeapFootprint::Of(link.RelationshipId) + HeapFootprint::Of(link.Location) +
+               HeapFootprint::Of(link.Tooltip));
+    hyperlinks_->push_back(std::move(link));
+    linkDepth_ = depth_;
+  }
+
+  static bool IsRelationshipsNamespace(std::string_view uri) {
+    if (uri == OoxmlParts::RelationshipsNamespace) return true;
+    const auto transitional = StrictNamespaces::ToTransitional(uri);
+    return transitional && *transitional == OoxmlParts::RelationshipsNamespace;
   }
 
   const std::string& part_;
   const WorksheetCellStream::CellVisitor& visit_;
-  std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks_;
+  std::vector<HyperlinkElement>* hyperlinks_;
   const WorksheetCellStream::DimensionVisitor& dimension_;
-  const char *dimensionName_ = nullptr, *ref_ = nullptr;
+  const char *dimensionName_ = nullptr, *ref_ = nullptr, *location_ = nullptr, *tooltip_ = nullptr, *id_ = nullptr;
   const char *row_ = nullptr, *c_ = nullptr, *v_ = nullptr, *f_ = nullptr, *is_ = nullptr, *hyperlink_ = nullptr,
              *space_ = nullptr;
   const char* attrNames_[kCellAttributes] = {};
@@ -274,7 +288,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
   std::string scratch_;
   std::optional<std::string> textSpace_;
   CellElement cell_;
-  std::unique_ptr<Formats::XmlTreeBuilder> capture_;  // a hyperlink element
+  int linkDepth_ = -1;          // inside a hyperlink element
+  Formats::GrowthGuard guard_;  // counts the links kept
   // Inline strings stream through their rich-text rules instead of a tree.
   std::optional<RichTextStream> inline_;
   int inlineDepth_ = -1;
@@ -290,8 +305,7 @@ std::string CellElement::ValueText(bool decode) const {
 }
 
 void WorksheetCellStream::Stream(Formats::ByteSource& source, const std::string& part, const CellVisitor& visit,
-                                 std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
-                                 const DimensionVisitor& dimension) {
+                                 std::vector<HyperlinkElement>* hyperlinks, const DimensionVisitor& dimension) {
   CellHandler handler(part, visit, hyperlinks, dimension);
   Formats::XmlSaxParser parser(source, handler);
   handler.Bind(parser);

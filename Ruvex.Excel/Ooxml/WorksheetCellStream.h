@@ -1,7 +1,8 @@
 #pragma once
 // One pass over a worksheet part: every `c` element with its position, read
 // into a reusable record instead of an element tree (a worksheet may hold
-// millions of cells), and every `hyperlink` element collected on the way.
+// millions of cells), and the links of every `hyperlink` element collected on
+// the way.
 // Positions follow the `r` attributes, or count on from the previous cell and
 // row; a position beyond the sheet limits fails as an unreadable part.
 
@@ -47,6 +48,16 @@ struct CellElement {
   const FormulaElement* FirstFormula() const noexcept { return Formulas.empty() ? nullptr : &Formulas.front(); }
 };
 
+// A `hyperlink` element: the attributes its link is made of, an absent one
+// empty. Kept as texts rather than an element tree, as a sheet may hold a
+// million of them.
+struct HyperlinkElement {
+  std::string Ref;
+  std::string RelationshipId;  // the r:id
+  std::string Location;
+  std::string Tooltip;
+};
+
 class WorksheetCellStream {
  public:
   using CellVisitor = std::function<void(int row, int column, const CellElement& cell)>;
@@ -54,8 +65,7 @@ class WorksheetCellStream {
   // `hyperlinks` may be null when they are not wanted; `part` names failures.
   // `dimension` (optional) sees the `ref` of the sheet's dimension element.
   static void Stream(Formats::ByteSource& source, const std::string& part, const CellVisitor& visit,
-                     std::vector<std::unique_ptr<Formats::XmlElement>>* hyperlinks,
-                     const DimensionVisitor& dimension = {});
+                     std::vector<HyperlinkElement>* hyperlinks, const DimensionVisitor& dimension = {});
 };
 
 }  // namespace Ruvex::Excel

@@ -250,23 +250,25 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
 }
 
 WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::string& part, const BookContext& book,
-                                          bool readFormulas,
-                                          std::vector<std::unique_ptr<Formats::XmlElement>>& hyperlinks) {
+                                          bool readFormulas, std::vector<HyperlinkElement>& hyperlinks) {
   WorksheetCells cells;
   const ZipEntryInfo* entry = OoxmlParts::GetPart(archive, part);
   if (!entry) return cells;
   FormulaState formulas(book, part);
   std::vector<ArrayEntry> arrays;
   Formats::GrowthGuard guard;
+  cells.Cells.Watch(&guard);
 
   std::optional<CountedWorksheetBytes> counted;
   bool estimated = false;
   auto visit = [&](int row, int column, const CellElement& c) {
     if (readFormulas && formulas.InSpill(row, column)) return;
     auto [content, strike] = CellContent(c, book, part);
-    guard.Add(sizeof(Core::Model::Cell) + 16 + (content.Own.size() > 15 ? content.Own.size() + 1 : 0));
     const bool hasData = c.HasValue() || c.Inline || !c.Formulas.empty();
-    if (IsUncachedFormula(c)) cells.Uncached.emplace_back(row, column);
+    if (IsUncachedFormula(c)) {
+      guard.BeforeAppend(cells.Uncached);
+      cells.Uncached.emplace_back(row, column);
+    }
     if (!c.Formulas.empty()) {
       std::optional<CellRange> range;
       if (const FormulaElement* f = ArrayFormula(c, false, book.Metadata, range)) {
@@ -281,7 +283,6 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       }
       formula = formulas.FormulaR1C1(c, row, column);
       if (!formula) formula = formulas.RangeFormulaR1C1(row, column);
-      if (formula) guard.Add(48 + formula->size());
     }
     if (!estimated && cells.Cells.Size() == cells.Cells.Capacity())
       estimated = ReserveByCellDensity(cells.Cells, counted->Count(), entry->Size);
@@ -316,16 +317,17 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       for (int column = r.FirstColumn; column <= r.LastColumn; ++column) {
         if (row == a.Row && column == a.Column) continue;
         if (cells.Cells.HasData(PositionKey(row, column))) continue;
+        guard.BeforeAppend(cells.Uncached);
         cells.Uncached.emplace_back(row, column);
-        guard.Add(8);
         if (!readFormulas) continue;
         if (!display) display = formulas.DisplayText(a.Formula, a.Row, a.Column);
         if (display->empty()) continue;
         cells.Cells.Enter(row, column, "", R1C1Normalizer::Normalize(*display, row, column), std::nullopt, false);
-        guard.Add(128);
       }
     }
   }
+  // The guard ends here; what the cells hold stays counted.
+  cells.Cells.Watch(nullptr);
   return cells;
 }
 

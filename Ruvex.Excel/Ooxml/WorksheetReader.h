@@ -59,7 +59,7 @@ class WorksheetReader {
   static constexpr std::uint64_t MaxArrayCells = 1ull << 24;
 
   static WorksheetCells ReadCells(const ZipArchive& archive, const std::string& part, const BookContext& book,
-                                  bool readFormulas, std::vector<std::unique_ptr<Formats::XmlElement>>& hyperlinks);
+                                  bool readFormulas, std::vector<HyperlinkElement>& hyperlinks);
 
   struct Content {
     ContentText Text;

@@ -122,7 +122,7 @@ void CellCollector::Put(int row, int column, ContentText text, bool wholeStrike)
 }
 
 void CellCollector::OnBof(const BiffRecord& record) {
-  if (tracker_.OnBof(record.Body)) sheets_.emplace_back();
+  if (tracker_.OnBof(record.Body)) sheets_.emplace_back().Contents.Watch(&guard_);
 }
 
 void CellCollector::OnFormula(const BiffRecord& record) {

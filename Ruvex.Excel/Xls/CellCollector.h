@@ -121,6 +121,7 @@ class CellCollector final : public XlsRecordListener {
   bool date1904_ = false;
   SubstreamTracker tracker_;
   std::vector<SheetData> sheets_;
+  Formats::GrowthGuard guard_;  // counts the cells the sheets hold
 
   std::vector<KeptFormula> formulas_;
   std::vector<KeptRange> shared_, arrays_;

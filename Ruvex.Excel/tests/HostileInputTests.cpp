@@ -9,6 +9,7 @@
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/tests/HostileInputs.h"
+#include "Ruvex.Excel/tests/PeakMemory.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
@@ -93,6 +94,41 @@ TEST_F(HostileInputTests, MemoryBombsStopAtTheReadBudget) {
   BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
   bool uses1904 = false;
   EXPECT_EQ(ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904).size(), 1u);
+}
+
+// What a refused memory bomb really took: the peak resident memory above
+// what the process held before the read, against the budget. Each budget
+// lets the items' vector last double just under it, the worst case for a
+// count of the items alone, which doubling takes half as much again over.
+TEST_F(HostileInputTests, MemoryBombsAreRefusedBeforeTheirMemoryPassesTheBudget) {
+  struct Bomb {
+    const char* name;
+    std::string bytes;
+    std::uint64_t budget;
+  };
+  const Bomb bombs[] = {
+      {"shared strings",
+       Testing::PackageWithDeflatedPart(Testing::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
+                                        Testing::TinySharedStrings(8u << 20)),
+       64u << 20},
+      {"wide rows", Testing::PackageWithDeflatedSheet(Testing::WideRowsWorksheet(400)), 60u << 20},
+  };
+  for (const Bomb& bomb : bombs) {
+    const Formats::ReadBudget::LimitOverride small(bomb.budget);
+    const std::string path = dir_.File("bomb" + std::to_string(++n_) + ".xlsx", bomb.bytes);
+    Testing::ResetPeak();
+    const long before = Testing::PeakResidentKb();
+    ASSERT_GT(before, 0) << "the peak resident memory cannot be read";
+    BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+    bool uses1904 = false;
+    EXPECT_THROW(ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904),
+                 Core::Common::InsufficientMemoryException)
+        << bomb.name;
+    const std::uint64_t grown = static_cast<std::uint64_t>(Testing::PeakResidentKb() - before) << 10;
+    // A quarter over leaves room for the reader's buffers and the
+    // allocator's slack; counting the items alone took half as much again.
+    EXPECT_LE(grown, bomb.budget + bomb.budget / 4) << bomb.name << ": " << (grown >> 20) << " MiB";
+  }
 }
 
 TEST_F(HostileInputTests, ReadBudgetIsAShareOfTheMemoryTheProcessMayUse) {

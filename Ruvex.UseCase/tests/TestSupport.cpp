@@ -61,7 +61,7 @@ void WriteText(const std::string& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-CaptureServer::CaptureServer(const std::string& mode) {
+CaptureServer::CaptureServer(const std::string& mode, const std::string& mark) {
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
@@ -71,7 +71,7 @@ CaptureServer::CaptureServer(const std::string& mode) {
   const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   const std::string script = std::string(RUVEX_SOURCE_DIR) + "/Ruvex.UseCase/tests/capture_server.py";
   std::vector<char*> argv = {const_cast<char*>(python.c_str()), const_cast<char*>(script.c_str()),
-                             const_cast<char*>(mode.c_str()), nullptr};
+                             const_cast<char*>(mode.c_str()), const_cast<char*>(mark.c_str()), nullptr};
   const int rc = posix_spawnp(&pid_, python.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(in[0]);

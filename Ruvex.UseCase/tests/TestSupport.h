@@ -44,7 +44,9 @@ void WriteText(const std::string& path, const std::string& text);
 // tests/capture_server.py on 127.0.0.1, ended when this object goes.
 class CaptureServer {
  public:
-  explicit CaptureServer(const std::string& mode = "answer");
+  // `mark`: in mode "hang", the file whose presence the server notes when a client drops
+  // its unanswered request.
+  explicit CaptureServer(const std::string& mode = "answer", const std::string& mark = "");
   ~CaptureServer();
   CaptureServer(const CaptureServer&) = delete;
   CaptureServer& operator=(const CaptureServer&) = delete;

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Local HTTP server for tests: binds 127.0.0.1 on a free port, prints the port,
 then prints one JSON line per request it receives. Mode "hang" accepts a request
-and never answers it. Ends when its standard input closes."""
+and never answers it; when the client drops the connection it prints
+{"closed": true, "marked": M}, M telling whether the file named by the second
+argument existed by then. Ends when its standard input closes."""
 import json
 import os
 import sys
 import threading
-import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 MODE = sys.argv[1] if len(sys.argv) > 1 else "answer"
+MARK = sys.argv[2] if len(sys.argv) > 2 else ""
 OUT = threading.Lock()
 
 
@@ -35,7 +37,10 @@ class Handler(BaseHTTPRequestHandler):
               "headers": {k.lower(): v for k, v in self.headers.items()},
               "body": body.decode("utf-8", "replace")})
         if MODE == "hang":
-            time.sleep(3600)
+            # Nothing more comes from the client: the read ends when it closes.
+            self.rfile.read(1)
+            emit({"closed": True, "marked": bool(MARK) and os.path.exists(MARK)})
+            self.close_connection = True
             return
         reply = b'{"latest":"2.1.0"}' if self.command == "GET" else b"ok"
         self.send_response(200)

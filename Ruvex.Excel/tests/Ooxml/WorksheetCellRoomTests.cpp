@@ -20,7 +20,7 @@ std::string RowsOfTwoCells(int rows) {
 WorksheetCells ReadFirstSheet(const std::string& body) {
   const auto bytes = std::make_shared<const std::string>(Testing::ZipBytes(Testing::MinimalPackage({{"S", body}})));
   const auto archive = Formats::ZipArchive::FromBytes(bytes);
-  std::vector<std::unique_ptr<Formats::XmlElement>> hyperlinks;
+  std::vector<HyperlinkElement> hyperlinks;
   return WorksheetReader::ReadCells(*archive, "xl/worksheets/sheet1.xml", BookContext{}, false, hyperlinks);
 }
 

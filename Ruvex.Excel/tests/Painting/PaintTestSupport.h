@@ -78,9 +78,11 @@ struct RunResult {
 };
 
 // Runs argv with stdout and stderr into a file; kills the process group
-// after `limit`. None when the program cannot be started.
+// after `limit`, which only stops a hung tool: LibreOffice making a fresh
+// profile on a loaded machine may take minutes. None when the program cannot
+// be started.
 inline std::optional<RunResult> RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& logFile,
-                                           std::chrono::seconds limit = std::chrono::seconds(120)) {
+                                           std::chrono::seconds limit = std::chrono::seconds(900)) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

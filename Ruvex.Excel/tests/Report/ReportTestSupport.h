@@ -74,9 +74,10 @@ namespace Ruvex::Excel::Report::Testing {
 
 // Runs a program with an argument vector (no shell), its output into
 // `outputFile`; the exit code, or nullopt when it could not start or ran
-// past the time limit (it is then killed).
+// past the time limit (it is then killed; the limit only stops a hung tool,
+// see PaintTestSupport.h).
 inline std::optional<int> RunProgram(const std::vector<std::string>& argv, const std::string& outputFile,
-                                     std::chrono::seconds limit = std::chrono::seconds(180)) {
+                                     std::chrono::seconds limit = std::chrono::seconds(900)) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

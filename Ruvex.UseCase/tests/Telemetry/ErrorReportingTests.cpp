@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <stdexcept>
 #include <system_error>
@@ -234,27 +232,25 @@ ProcessOutcome RunErrorReportingChild(const std::vector<std::string>& arguments)
 
 TEST(ErrorReportingExit, ServerThatNeverAnswersDoesNotHoldTheExit) {
   TempFolder dir;
-  CaptureServer server("hang");
+  // The server never answers; it notes whether the child had reached the last step
+  // of its exit when the request's connection closed. Had the exit waited for the
+  // request, the request would have given up (closing its connection) first.
+  const std::string exitMark = dir / "exit-mark";
+  CaptureServer server("hang", exitMark);
   ScopedEnv endpoint("RUVEX_ERROR_REPORT_URL", server.Url("/api/errorReport"));
   const SettingsStore store(dir / "settings.json");
   AppSettings s;
   s.SendErrorInfo = true;
   s.ClientId = kClientId;
   store.Save(s);
-  // The child notes when it starts to exit (the monotonic clock is the same in both
-  // processes), so that a slow start on a loaded machine does not count.
-  const std::string exitStamp = dir / "exit-stamp";
-  const auto child = RunErrorReportingChild({"report-and-exit", dir / "work", store.Path(), exitStamp});
-  const auto end = std::chrono::steady_clock::now();
+  const auto child = RunErrorReportingChild({"report-and-exit", dir / "work", store.Path(), exitMark});
   ASSERT_TRUE(child.Succeeded()) << child.StdErr;
-  std::int64_t stamp = 0;
-  std::ifstream(exitStamp) >> stamp;
-  ASSERT_GT(stamp, 0);
-  const auto exiting = end - std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(stamp));
-  // The request itself would wait 5 s for an answer; the exit waits 1 s for it, so anything
-  // under 5 s shows the exit did not wait for the request.
-  EXPECT_LT(exiting, 5s);
-  EXPECT_EQ(server.WaitForRequests(1, 15s).size(), 1u);
+  EXPECT_EQ(ReadText(exitMark), "exited");
+  const auto records = server.WaitForRequests(2, 60s);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["path"], "/api/errorReport");
+  EXPECT_EQ(records[1]["closed"], true);
+  EXPECT_EQ(records[1]["marked"], true) << "the exit waited for the unanswered request";
 }
 
 TEST(ErrorReportingExit, FailureNobodyCaughtIsLoggedAndSentBeforeTheProcessEnds) {

@@ -1,12 +1,12 @@
 #pragma once
-// The process's peak resident memory, as the benchmarks report it: the
-// kernel's high-water mark, which a benchmark resets before the step it
-// measures.
+// The process's peak resident memory, as the benchmarks and the memory
+// tests read it: the kernel's high-water mark, reset before the step
+// measured.
 
 #include <fstream>
 #include <string>
 
-namespace Ruvex::Bench {
+namespace Ruvex::Excel::Testing {
 
 // Peak resident set in kB since the last ResetPeak (or the start), -1 when
 // unknown.
@@ -21,4 +21,4 @@ inline long PeakResidentKb() {
 
 inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-}  // namespace Ruvex::Bench
+}  // namespace Ruvex::Excel::Testing
