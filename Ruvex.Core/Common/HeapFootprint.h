@@ -24,7 +24,8 @@ struct HeapFootprint {
   static std::uint64_t Of(const std::optional<std::string>& text) noexcept { return text ? Of(*text) : 0; }
 
  private:
-  static constexpr std::size_t kInlineCapacity = std::string().capacity();
+  // Not constexpr: clang cannot evaluate libstdc++'s string constructor at compile time.
+  static inline const std::size_t kInlineCapacity = std::string().capacity();
 };
 
 }  // namespace Ruvex::Core::Common

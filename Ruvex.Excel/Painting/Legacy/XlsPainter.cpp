@@ -106,7 +106,7 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
                       moved = index(in.Colors.Moved);
 
   Xls::XlsStyleTable table(book);
-  XlsStyles styles(book, table, src.Path());
+  XlsStyles styles(table, src.Path());
   for (std::size_t s = 0; s < book.SheetCount(); ++s) {
     const std::string name = book.SheetName(s);
     ListDrawings(book, s, unpainted);

@@ -33,8 +33,8 @@ void Fill(std::string& xf, std::uint16_t colour) {
 
 }  // namespace
 
-XlsStyles::XlsStyles(Xls::XlsBook& book, Xls::XlsStyleTable& table, std::string sourcePath)
-    : book_(book), table_(table), sourcePath_(std::move(sourcePath)) {}
+XlsStyles::XlsStyles(Xls::XlsStyleTable& table, std::string sourcePath)
+    : table_(table), sourcePath_(std::move(sourcePath)) {}
 
 std::string XlsStyles::CopyOf(std::optional<std::uint16_t> style) {
   if (!style || *style >= table_.XfCount()) {

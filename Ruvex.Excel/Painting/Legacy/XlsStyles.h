@@ -24,7 +24,7 @@ class XlsStyles {
   static constexpr std::size_t FullXfCount = 4000;
   static constexpr std::uint16_t NoStyle = 0xFFFF;
 
-  XlsStyles(Xls::XlsBook& book, Xls::XlsStyleTable& table, std::string sourcePath);
+  XlsStyles(Xls::XlsStyleTable& table, std::string sourcePath);
 
   std::uint16_t Filled(std::optional<std::uint16_t> style, std::uint16_t colour, bool redFont);
   std::uint16_t Dotted(std::optional<std::uint16_t> style, std::uint16_t colour);
@@ -48,7 +48,6 @@ class XlsStyles {
  private:
   std::string CopyOf(std::optional<std::uint16_t> style);
 
-  Xls::XlsBook& book_;
   Xls::XlsStyleTable& table_;
   std::string sourcePath_;
   std::map<std::tuple<std::uint16_t, bool, std::uint16_t>, std::uint16_t> filled_;

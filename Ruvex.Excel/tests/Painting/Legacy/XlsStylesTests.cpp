@@ -43,7 +43,7 @@ XlsBook Book(std::size_t xfs, const std::vector<std::uint16_t>& cellXfs,
 TEST(XlsStylesTests, VariantsAreSharedByStyleColourAndFont) {
   XlsBook book = Book(21, {});
   XlsStyleTable table(book);
-  XlsStyles styles(book, table, "a.xls");
+  XlsStyles styles(table, "a.xls");
   const std::uint16_t a = styles.Filled(16, 13, false);
   EXPECT_EQ(styles.Filled(16, 13, false), a);
   EXPECT_NE(styles.Filled(16, 13, true), a);
@@ -67,7 +67,7 @@ TEST(XlsStylesTests, VariantsAreSharedByStyleColourAndFont) {
 TEST(XlsStylesTests, CrowdedBooksGetPlainStylesAndFullOnesAreRefused) {
   XlsBook book = Book(XlsStyles::CrowdedXfCount, {});
   XlsStyleTable table(book);
-  XlsStyles styles(book, table, "a.xls");
+  XlsStyles styles(table, "a.xls");
   const std::uint16_t plain = styles.Filled(16, 13, false);
   EXPECT_EQ(styles.Filled(17, 13, false), plain);  // the source style is not kept
   EXPECT_EQ(table.Xf(plain)[7], 0);
@@ -75,7 +75,7 @@ TEST(XlsStylesTests, CrowdedBooksGetPlainStylesAndFullOnesAreRefused) {
 
   XlsBook full = Book(XlsStyles::FullXfCount, {});
   XlsStyleTable fullTable(full);
-  XlsStyles fullStyles(full, fullTable, "full.xls");
+  XlsStyles fullStyles(fullTable, "full.xls");
   try {
     fullStyles.Dotted(16, 13);
     FAIL();
