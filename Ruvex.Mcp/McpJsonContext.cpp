@@ -238,6 +238,51 @@ void McpJsonContext::Write(JsonWriter& out, const Results::CompareResult& result
       .End();
 }
 
+void McpJsonContext::Write(JsonWriter& out, const Results::ThreeWayCompareResult& result) {
+  Members(out)
+      .Add("comparisonId", result.comparisonId)
+      .Add("kind", result.kind)
+      .Add("hasDiff", result.hasDiff)
+      .Add("hasConflict", result.hasConflict)
+      .Add("counts", result.counts)
+      .Add("conflicts", result.conflicts)
+      .Add("conflictsTruncated", result.conflictsTruncated)
+      .Add("diffText", result.diffText)
+      .Add("outputPaths", result.outputPaths)
+      .Add("reportPath", result.reportPath)
+      .Add("note", result.note)
+      .Add("twoWay", result.twoWay)
+      .Add("effectiveSettings", result.effectiveSettings)
+      .Add("notices", result.notices)
+      .End();
+}
+
+void McpJsonContext::Write(JsonWriter& out, const Results::ThreeWayFolderCompareResult& result) {
+  Members(out)
+      .Add("comparisonId", result.comparisonId)
+      .Add("kind", result.kind)
+      .Add("hasDiff", result.hasDiff)
+      .Add("hasConflict", result.hasConflict)
+      .Add("counts", result.counts)
+      .Add("conflicts", result.conflicts)
+      .Add("conflictsTruncated", result.conflictsTruncated)
+      .Add("diffText", result.diffText)
+      .Add("outputPaths", result.outputPaths)
+      .Add("reportPath", result.reportPath)
+      .Add("note", result.note)
+      .Add("effectiveSettings", result.effectiveSettings)
+      .Add("notices", result.notices)
+      .End();
+}
+
+void McpJsonContext::Write(JsonWriter& out, const Results::OpenResult& result) {
+  Members(out).Add("comparisonId", result.comparisonId).Add("opened", result.opened).Add("failed", result.failed).End();
+}
+
+void McpJsonContext::Write(JsonWriter& out, const Results::CleanupResult& result) {
+  Members(out).Add("deletedIds", result.deletedIds).Add("note", result.note).End();
+}
+
 void McpJsonContext::Write(JsonWriter& out, const Tools::ProtectedScanResult& scan) {
   Members(out).Add("protectedFiles", scan.protectedFiles).Add("note", scan.note).End();
 }

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "Ruvex.Mcp/Results/AlignmentResult.h"
+#include "Ruvex.Mcp/Results/CleanupResult.h"
 #include "Ruvex.Mcp/Results/CompareResult.h"
 #include "Ruvex.Mcp/Results/EffectiveSettingsView.h"
 #include "Ruvex.Mcp/Results/KindCount.h"
 #include "Ruvex.Mcp/Results/MarkView.h"
 #include "Ruvex.Mcp/Results/MatchedResult.h"
+#include "Ruvex.Mcp/Results/OpenResult.h"
 #include "Ruvex.Mcp/Results/PageInfo.h"
 #include "Ruvex.Mcp/Results/PinsView.h"
 #include "Ruvex.Mcp/Results/ReadCellsResult.h"
@@ -28,6 +30,7 @@
 #include "Ruvex.Mcp/Results/ScoresResult.h"
 #include "Ruvex.Mcp/Results/SheetScoresView.h"
 #include "Ruvex.Mcp/Results/TextMap.h"
+#include "Ruvex.Mcp/Results/ThreeWayCompareResult.h"
 #include "Ruvex.Mcp/Results/WeightsView.h"
 #include "Ruvex.Mcp/Tools/ColumnPinInput.h"
 #include "Ruvex.Mcp/Tools/HelpResult.h"
@@ -126,6 +129,10 @@ class McpJsonContext {
   static void Write(JsonWriter& out, const Results::PinsView& pins);
   static void Write(JsonWriter& out, const Results::EffectiveSettingsView& settings);
   static void Write(JsonWriter& out, const Results::CompareResult& result);
+  static void Write(JsonWriter& out, const Results::ThreeWayCompareResult& result);
+  static void Write(JsonWriter& out, const Results::ThreeWayFolderCompareResult& result);
+  static void Write(JsonWriter& out, const Results::OpenResult& result);
+  static void Write(JsonWriter& out, const Results::CleanupResult& result);
 
   // Service payloads and input records.
   static void Write(JsonWriter& out, const Tools::HelpResult& help);

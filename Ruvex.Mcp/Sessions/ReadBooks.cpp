@@ -1,5 +1,6 @@
 #include "Ruvex.Mcp/Sessions/ReadBooks.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Ruvex::Mcp::Sessions {
@@ -43,6 +44,43 @@ void ReadBooks::Collect(const Core::Comparison::TreeComparison& tree, const std:
     if (!dir.NameA || !dir.NameB || !dir.Comparison) continue;
     Collect(*dir.Comparison, Joined(rootA, *dir.NameA), Joined(rootB, *dir.NameB), paths);
   }
+}
+
+namespace {
+
+using OptPath = std::optional<std::string>;
+
+bool Lists(const Core::Comparison::SideLetters& letters, char side) {
+  return letters && std::find(letters->begin(), letters->end(), side) != letters->end();
+}
+
+OptPath Below(const OptPath& root, const OptPath& name) {
+  if (!root || !name) return std::nullopt;
+  return Joined(*root, *name);
+}
+
+void CollectThreeWay(const Core::Comparison::ThreeWay::ThreeWayTreeComparison& tree, const OptPath& rootO,
+                     const OptPath& rootA, const OptPath& rootB, std::vector<std::string>& paths) {
+  for (const auto& file : tree.Files) {
+    if (!file.Contents) continue;
+    const std::pair<char, OptPath> sides[] = {
+        {'O', Below(rootO, file.NameO)}, {'A', Below(rootA, file.NameA)}, {'B', Below(rootB, file.NameB)}};
+    for (const auto& [side, path] : sides)
+      if (path && !Lists(file.UnreadSides, side) && !Lists(file.VirtualSides, side)) paths.push_back(*path);
+  }
+  for (const auto& dir : tree.Dirs)
+    if (dir.Contents)
+      CollectThreeWay(*dir.Contents, Below(rootO, dir.NameO), Below(rootA, dir.NameA), Below(rootB, dir.NameB), paths);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadBooks::Of(const Core::Comparison::ThreeWay::ThreeWayTreeComparison& tree,
+                                       const std::optional<std::string>& rootO, const std::optional<std::string>& rootA,
+                                       const std::optional<std::string>& rootB) {
+  std::vector<std::string> paths;
+  CollectThreeWay(tree, rootO, rootA, rootB, paths);
+  return paths;
 }
 
 }  // namespace Ruvex::Mcp::Sessions

@@ -19,16 +19,7 @@ namespace {
 
 using UseCase::ComparisonKind;
 
-struct PaintSwitches {
-  bool ResetPaintedViews = false;
-  bool ShowLegend = false;
-};
-
-// Read anew for every run, each switch from its own load.
-PaintSwitches LoadPaintSwitches() {
-  return {UseCase::Settings::PaintedOutputSettings::Load().TidyPaintedBooks,
-          UseCase::Settings::PaintedOutputSettings::Load().ShowLegend};
-}
+using PaintSwitches = SessionExecutor::PaintSwitches;
 
 void Announce(const SessionExecutor::ReadDone& readDone, const std::optional<std::vector<std::string>>& paths) {
   if (readDone) readDone(paths);
@@ -110,6 +101,12 @@ void RunTree(SessionStore& store, ComparisonSession& session, const PaintSwitche
 }
 
 }  // namespace
+
+// Each switch from its own load.
+SessionExecutor::PaintSwitches SessionExecutor::LoadPaintSwitches() {
+  return {UseCase::Settings::PaintedOutputSettings::Load().TidyPaintedBooks,
+          UseCase::Settings::PaintedOutputSettings::Load().ShowLegend};
+}
 
 void SessionExecutor::Run(SessionStore& store, ComparisonSession& session, const ReadDone& readDone) {
   const PaintSwitches paint = LoadPaintSwitches();

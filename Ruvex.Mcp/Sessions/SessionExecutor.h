@@ -27,6 +27,13 @@ class SessionExecutor {
   // read workbooks after a folder or tree run.
   using ReadDone = std::function<void(const std::optional<std::vector<std::string>>& readPaths)>;
 
+  // The painted-output switches of the settings file, read anew for every run.
+  struct PaintSwitches {
+    bool ResetPaintedViews = false;
+    bool ShowLegend = false;
+  };
+  static PaintSwitches LoadPaintSwitches();
+
   // Runs the session's two-way kind into its ResultDir (set it first) with
   // its Options. std::invalid_argument for a three-way kind.
   static void Run(SessionStore& store, ComparisonSession& session, const ReadDone& readDone = {});

@@ -1,9 +1,113 @@
-#include "Ruvex.Mcp/Tools/SessionTools.h"
+#include <algorithm>
+#include <map>
 
-#include "Ruvex.Mcp/Tools/NotYetAvailable.h"
+#include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Core/Text/WhiteSpace.h"
+#include "Ruvex.Excel/Errors/SheetNotFoundException.h"
+#include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Tools/SessionTools.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {
+
+namespace {
+
+using Core::Common::UserSideException;
+
+bool InAny(const std::vector<SessionTools::CellRange>& ranges, int row, int column) {
+  return std::any_of(ranges.begin(), ranges.end(), [&](const auto& range) {
+    return row >= range.Rows.first && row <= range.Rows.second && column >= range.Columns.first &&
+           column <= range.Columns.second;
+  });
+}
+
+template <class Map>
+void Put(std::optional<Map>& map, const std::string& key, const std::string& value) {
+  if (!map) map.emplace();
+  map->emplace_back(key, value);
+}
+
+}  // namespace
+
+Results::ReadCellsResult SessionTools::ReadCells(Sessions::SessionStore& store, const ReadCellsRequest& request) {
+  if (!request.Ranges || request.Ranges->empty())
+    throw UserSideException("ranges を1つ以上指定してください（例: [\"A150\", \"386\", \"C-F\"]）。");
+  const auto session = store.Get(request.ComparisonId);
+  const std::string side = Core::Text::ToUpperInvariant(Core::Text::Trim(request.Side));
+  const bool threeWay = session->IsThreeWay() || session->IsThreeWayFolder();
+  if (threeWay && side != "O" && side != "A" && side != "B")
+    throw UserSideException("side '" + request.Side + "' が不正です（\"O\"・\"A\"・\"B\" のどれか）。");
+  if (!threeWay && side != "A" && side != "B")
+    throw UserSideException("side '" + request.Side + "' が不正です（\"A\" か \"B\"）。");
+  const ReadTarget target =
+      threeWay ? ThreeWayReadTarget(*session, request.Target, side) : ResolveReadTarget(*session, request.Target, side);
+  std::vector<CellRange> ranges;
+  for (const std::string& range : *request.Ranges) ranges.push_back(ParseCellRange(range));
+  session->RequireSource(target.Path, false);
+
+  Excel::ExcelReader::SheetPtr sheet;
+  try {
+    sheet = Excel::ExcelReader::ReadSheet(target.Path, target.Sheet, false, store.Password(target.Path));
+  } catch (const Excel::SheetNotFoundException& missing) {
+    std::string message = "シート '" + target.Sheet + "' が見つかりません（" + target.Path +
+                          "）。元ファイルが変更された可能性があります。";
+    if (missing.Candidates() && !missing.Candidates()->empty()) {
+      std::string names;
+      for (const auto& name : *missing.Candidates()) names += (names.empty() ? "" : ", ") + name;
+      message += "候補: " + names;
+    }
+    throw UserSideException(message);
+  }
+
+  // Position to its cell (null for an unknown value without a cell); ordered by row, then column.
+  std::map<std::pair<int, int>, const Core::Model::Cell*> positions;
+  for (const auto& cell : sheet->Cells())
+    if (!cell.IsEmpty() && InAny(ranges, cell.Row(), cell.Column())) positions[{cell.Row(), cell.Column()}] = &cell;
+  std::map<std::pair<int, int>, bool> unknown;
+  for (const auto& [row, column] : sheet->UncachedFormulaCells())
+    if (InAny(ranges, row, column)) {
+      positions.emplace(std::make_pair(row, column), nullptr);
+      unknown[{row, column}] = true;
+    }
+
+  Results::ReadCellsResult result{
+      .comparisonId = session->Id, .side = side, .sheet = target.Sheet, .ranges = *request.Ranges};
+  const int total = static_cast<int>(positions.size());
+  int taken = 0;
+  for (const auto& [position, cell] : positions) {
+    if (taken++ == CellCap) break;
+    const auto [row, column] = position;
+    if (result.rows.empty() || result.rows.back().row != row + 1) result.rows.push_back({.row = row + 1});
+    auto& view = result.rows.back();
+    const std::string letters = Core::Model::A1::ColumnToLetters(column);
+    if (unknown.contains(position)) {
+      if (!view.unknown) view.unknown.emplace();
+      view.unknown->push_back(letters);
+    }
+    if (!cell) continue;
+    if (!cell->Content().empty()) view.cells.emplace_back(letters, cell->Content());
+    if (cell->Comment()) Put(view.comments, letters, *cell->Comment());
+    if (cell->Link()) Put(view.links, letters, *cell->Link());
+    if (cell->LinkTooltip()) Put(view.hints, letters, *cell->LinkTooltip());
+  }
+  result.truncated = total > CellCap;
+  if (result.truncated)
+    result.note = "セル数が上限 " + std::to_string(CellCap) + " を超えたため打ち切りました。ranges を狭めてください。";
+  else if (total == 0)
+    result.note = "指定範囲に値のあるセルはありません。";
+  const bool isSource = target.Path == session->SrcA || target.Path == session->SrcB || target.Path == session->SrcO;
+  if (session->FileChangedSinceCompare(target.Path) || (session->SourcesChangedWhenLoaded() && isSource)) {
+    const std::string changed =
+        "このファイルは比較の後に更新されています。返した値は今のファイルの内容で、比較結果（get_"
+        "details）とは違う場合が"
+        "あります。";
+    result.note = result.note ? changed + " " + *result.note : changed;
+  }
+  return result;
+}
 
 ToolDefinition SessionTools::ReadCellsTool() {
   return {.Name = "read_cells",
@@ -18,7 +122,13 @@ ToolDefinition SessionTools::ReadCellsTool() {
                 .Type = SchemaType::String().OrNull(),
                 .Description = "対象シート（get_details の target と同じ。シート比較は省略）",
                 .Default = Json(nullptr)}},
-          .Body = [](const ToolCall&) -> std::string { NotYetAvailable("read_cells"); }};
+          .Body = [](const ToolCall& call) {
+            return McpJsonContext::ToJson(
+                ReadCells(call.Services.Store(), {.ComparisonId = call.Arguments.RequiredText("comparisonId"),
+                                                  .Side = call.Arguments.RequiredText("side"),
+                                                  .Ranges = call.Arguments.Texts("ranges"),
+                                                  .Target = call.Arguments.Text("target")}));
+          }};
 }
 
 }  // namespace Ruvex::Mcp::Tools

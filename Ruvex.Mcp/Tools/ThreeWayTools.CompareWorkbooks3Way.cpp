@@ -1,6 +1,8 @@
 #include "Ruvex.Mcp/Tools/ThreeWayTools.h"
 
-#include "Ruvex.Mcp/Tools/NotYetAvailable.h"
+#include "Ruvex.Mcp/Arguments/McpOptions.h"
+#include "Ruvex.Mcp/Arguments/PathGuard.h"
+#include "Ruvex.Mcp/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {
@@ -26,7 +28,20 @@ ToolDefinition ThreeWayTools::CompareWorkbooks3WayTool() {
                           .Type = SchemaType::String().OrNull(),
                           .Description = ToolParameters::Password,
                           .Default = Json(nullptr)}},
-          .Body = [](const ToolCall&) -> std::string { NotYetAvailable("compare_workbooks_3way"); }};
+          .Body = [](const ToolCall& call) {
+            const std::string pathO = call.Arguments.RequiredText("pathO");
+            const std::string pathA = call.Arguments.RequiredText("pathA");
+            const std::string pathB = call.Arguments.RequiredText("pathB");
+            for (const auto* path : {&pathO, &pathA, &pathB}) PathGuard::Workbook(*path);
+            return McpJsonContext::ToJson(Compare(
+                call.Services.Store(),
+                {.Kind = UseCase::ComparisonKind::Workbook3,
+                 .Options = McpOptions::FromJson(call.Arguments.Value("settings")).ToOptions(),
+                 .PathO = pathO,
+                 .PathA = pathA,
+                 .PathB = pathB},
+                call.Arguments.Text("passwordO"), call.Arguments.Text("passwordA"), call.Arguments.Text("passwordB")));
+          }};
 }
 
 }  // namespace Ruvex::Mcp::Tools

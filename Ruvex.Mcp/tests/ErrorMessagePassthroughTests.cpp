@@ -113,7 +113,7 @@ TEST_F(ErrorMessagePassthroughTest, ShowsTheInnerToolUnchanged) {
   EXPECT_EQ(outer.Description().Name, "compare_workbooks");
 }
 
-TEST(RegisteredTools, ToolsNotBuiltYetRefuseReadably) {
+TEST(RegisteredTools, AnUnknownComparisonIdIsRefusedReadably) {
   McpServices services("/nonexistent/work");
   const auto tools = ToolRegistry::CreateAll(services);
   ErrorReporting::Configure(std::nullopt, nullptr, "app");
@@ -123,7 +123,9 @@ TEST(RegisteredTools, ToolsNotBuiltYetRefuseReadably) {
     tools[11]->Invoke(request, CancellationToken());
     ADD_FAILURE() << "answered";
   } catch (const McpError& error) {
-    EXPECT_EQ(std::string(error.what()), "open_in_excel はこのサーバではまだ使えません。");
+    EXPECT_EQ(std::string(error.what()),
+              "comparisonId 'x' は見つかりません（古いか、失われた可能性があります）。もう一度 compare_* "
+              "を実行してください。");
   }
 }
 

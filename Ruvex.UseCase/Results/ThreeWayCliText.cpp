@@ -475,6 +475,12 @@ std::string ThreeWayCliText::RenderBook(const ThreeWayBookComparison& book, bool
                                   BookNodes(book, showAll, std::nullopt));
 }
 
+std::string ThreeWayCliText::RenderSheet(const ThreeWayBookComparison& book) {
+  std::string text;
+  DiffTextRenderer::Write(text, BookNodes(book, true, std::nullopt), 0);
+  return text;
+}
+
 std::string ThreeWayCliText::RenderBookNameStatus(const OptText& nameO, const OptText& nameA, const OptText& nameB,
                                                   const ThreeWayBookComparison& book, bool showAll) {
   const auto mark = ThreeWayMarks::Of(book);

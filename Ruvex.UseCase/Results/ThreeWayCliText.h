@@ -97,6 +97,8 @@ class ThreeWayCliText {
   // Full text reports.
   static std::string RenderPaths(const OptText& pathO, const OptText& pathA, const OptText& pathB);
   static std::string RenderBook(const Core::Comparison::ThreeWay::ThreeWayBookComparison& book, bool showAll);
+  // The nodes of a one-sheet book with every line, without the result header.
+  static std::string RenderSheet(const Core::Comparison::ThreeWay::ThreeWayBookComparison& book);
   static std::string RenderBookNameStatus(const OptText& nameO, const OptText& nameA, const OptText& nameB,
                                           const Core::Comparison::ThreeWay::ThreeWayBookComparison& book, bool showAll);
   static std::string RenderFolder(const Core::Comparison::ThreeWay::ThreeWayTreeComparison& folder, bool showAll);

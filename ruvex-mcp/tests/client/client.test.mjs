@@ -5,7 +5,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
@@ -275,6 +275,156 @@ test("a protected workbook: a wrong password and then none fail; the right one i
     assert.equal(again.kind, "sheet");
     assert.deepEqual(await callPayload(client, "list_sheets", { path: secretB }), ["Data", "Same"]);
   } finally {
+    await client.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// --- the whole road of an assistant's session, through the real client
+
+// A fake default opener first on the PATH: it notes each path it is handed.
+function fakeOpener(home) {
+  const bin = path.join(home, "bin");
+  const log = path.join(home, "opened.log");
+  mkdirSync(bin, { recursive: true });
+  writeFileSync(path.join(bin, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`, { mode: 0o755 });
+  return { bin, log };
+}
+
+async function linesOf(file, count) {
+  // The opener runs detached: wait for its lines, bounded only to stop a hang.
+  for (let i = 0; i < 200; i++) {
+    const text = existsSync(file) ? readFileSync(file, "utf8") : "";
+    const lines = text.split("\n").filter((line) => line !== "");
+    if (lines.length >= count) return lines;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return [];
+}
+
+async function refusal(client, name, args) {
+  const result = await client.callTool({ name, arguments: args });
+  assert.equal(result.isError, true, `${name} answered: ${result.content[0].text}`);
+  return result.content[0].text;
+}
+
+test("scenario: compare, details, cells, adjust, open, three-way, overlap, cancel, restart, delete", async () => {
+  const { home, env } = isolatedEnvironment();
+  const opener = fakeOpener(home);
+  env.PATH = `${opener.bin}:${process.env.PATH}`;
+  // Sources of our own, so that one can be saved again.
+  const sources = path.join(home, "sources");
+  cpSync(fixtures, sources, { recursive: true });
+  const a = path.join(sources, "pair/a.xlsx");
+  const b = path.join(sources, "pair/b.xlsx");
+  const done = [];
+  let client = await connectIn(home, env);
+  const unknownResponses = [];
+  client.onerror = (error) => unknownResponses.push(String(error));
+  try {
+    const compared = await callPayload(client, "compare_workbooks", { pathA: a, pathB: b });
+    const id = compared.comparisonId;
+    done.push("compare");
+
+    // get_details in each scope.
+    const rows = await callPayload(client, "get_details", { comparisonId: id });
+    assert.deepEqual(rows.rows.map((row) => [row.kind, row.path]), [["sheet", "Data"]]);
+    const cells = await callPayload(client, "get_details", { comparisonId: id, target: "Data", kinds: "cell" });
+    assert.ok(cells.rows.length > 0);
+    const alignment = await callPayload(client, "get_details", { comparisonId: id, scope: "alignment", target: "Data" });
+    assert.equal(alignment.rows.countB, 5);
+    const scores = await callPayload(client, "get_details", { comparisonId: id, scope: "scores", target: "Data" });
+    assert.equal(scores.page.rows.offset, 0);
+    const matched = await callPayload(client, "get_details", { comparisonId: id, scope: "matched", target: "Data", rows: "2" });
+    assert.deepEqual(matched.rows.resolved, [{ a: "2", b: "2" }]);
+    assert.equal(await refusal(client, "get_details", { comparisonId: id, scope: "alignment", cols: "C" }),
+      "scope 'alignment' では cols を使えません（使える引数: target）。");
+    done.push("get_details");
+
+    const read = await callPayload(client, "read_cells", { comparisonId: id, side: "b", ranges: ["A3:B3", "5"], target: "Data" });
+    assert.deepEqual(read.rows, [{ row: 3, cells: { A: "pear", B: "25" } }, { row: 5, cells: { A: "fig", B: "40" } }]);
+    assert.equal(read.truncated, false);
+    done.push("read_cells");
+
+    // adjust: nothing changed is refused, a pin forks, a saved source forks with the same settings.
+    assert.match(await refusal(client, "adjust", { comparisonId: id, settings: { detectMoves: true } }),
+      /比べ直していません（結果は比較ID '.{4}' と同じです）。$/);
+    const pinned = await callPayload(client, "adjust", { comparisonId: id, sheetPins: { Data: { rowPins: [{ a: 2, b: 2 }] } } });
+    assert.notEqual(pinned.comparisonId, id);
+    assert.deepEqual(pinned.effectiveSettings.sheetPins.Data.rowPins, [{ a: 2, b: 2 }]);
+    const later = new Date(Date.now() + 3600 * 1000);
+    utimesSync(b, later, later);
+    const stale = await callPayload(client, "get_details", { comparisonId: id });
+    assert.match(stale.warning, /^元ファイルが比較後に更新されています。/);
+    const forked = await callPayload(client, "adjust", { comparisonId: id, settings: { detectMoves: true } });
+    assert.match(forked.note, new RegExp(`^これは新しい比較 ${forked.comparisonId}（${id} からフォーク）`));
+    done.push("adjust");
+
+    // open_in_excel through the fake opener: the report first, then the copies (side by side is the default).
+    const opened = await callPayload(client, "open_in_excel", { comparisonId: id });
+    assert.deepEqual(opened.opened, [compared.reportPath, ...compared.outputPaths]);
+    assert.deepEqual(opened.failed, []);
+    assert.deepEqual((await linesOf(opener.log, 3)).sort(), [...opened.opened].sort());
+    done.push("open_in_excel");
+
+    // Three-way with more than 50 conflicts.
+    const three = await callPayload(client, "compare_workbooks_3way", {
+      pathO: path.join(sources, "threeway/o.xlsx"), pathA: path.join(sources, "threeway/a.xlsx"),
+      pathB: path.join(sources, "threeway/b.xlsx") });
+    assert.equal(three.kind, "workbook3");
+    assert.equal(three.hasConflict, true);
+    assert.equal(three.conflicts.length, 50);
+    assert.equal(three.conflictsTruncated, true);
+    assert.deepEqual(three.twoWay, { oa: `${three.comparisonId}-oa`, ob: `${three.comparisonId}-ob` });
+    const more = await callPayload(client, "get_details", { comparisonId: three.comparisonId, filter: "conflict", offset: 50 });
+    assert.ok(more.rows.length > 0);
+    const half = await callPayload(client, "get_details", { comparisonId: three.twoWay.oa, scope: "alignment", target: "S01" });
+    assert.equal(half.nameA, "S01");
+    const origin = await callPayload(client, "read_cells", { comparisonId: three.comparisonId, side: "O", ranges: ["A1"], target: "S01" });
+    assert.deepEqual(origin.rows, [{ row: 1, cells: { A: "base" } }]);
+    done.push("3way");
+
+    // Two calls in flight at once on one comparison.
+    const [overlapRows, overlapCells] = await Promise.all([
+      callPayload(client, "get_details", { comparisonId: three.comparisonId, kinds: "sheet", limit: 5 }),
+      callPayload(client, "read_cells", { comparisonId: three.comparisonId, side: "A", ranges: ["A1"], target: "S02" }),
+    ]);
+    assert.equal(overlapRows.rows.length, 5);
+    assert.deepEqual(overlapCells.rows, [{ row: 1, cells: { A: "alice" } }]);
+    done.push("overlap");
+
+    // One call cancelled: no answer for it, and the server answers the next.
+    const controller = new AbortController();
+    const cancelled = client.callTool({ name: "compare_workbooks_3way", arguments: {
+      pathO: path.join(sources, "threeway/o.xlsx"), pathA: path.join(sources, "threeway/a.xlsx"),
+      pathB: path.join(sources, "threeway/b.xlsx") } }, undefined, { signal: controller.signal });
+    setTimeout(() => controller.abort("changed my mind"), 20);
+    await assert.rejects(cancelled);
+    const after = await callPayload(client, "compare_workbooks_3way", {
+      pathO: path.join(sources, "threeway/o.xlsx"), pathA: path.join(sources, "threeway/a.xlsx"),
+      pathB: path.join(sources, "threeway/b.xlsx") });
+    assert.equal(after.conflicts.length, 50);
+    assert.deepEqual(await callPayload(client, "list_sheets", { path: a }), ["Data", "Same"]);
+    assert.deepEqual(unknownResponses, []);
+    done.push("cancel");
+
+    // A restarted server finds the comparisons again by their IDs.
+    await client.close();
+    client = await connectIn(home, env);
+    const again = await callPayload(client, "get_details", { comparisonId: id });
+    assert.deepEqual(again.rows.map((row) => row.path), rows.rows.map((row) => row.path));
+    const againHalf = await callPayload(client, "get_details", { comparisonId: three.twoWay.ob, scope: "scores", target: "S01" });
+    assert.equal(againHalf.nameB, "S01");
+    done.push("restart");
+
+    const cleanup = await callPayload(client, "delete_result_folders", {});
+    for (const made of [id, pinned.comparisonId, forked.comparisonId, three.comparisonId, after.comparisonId])
+      assert.ok(cleanup.deletedIds.includes(made), `${made} deleted`);
+    assert.match(cleanup.note, /^作業用フォルダの比較結果 \d+ 件を削除し/);
+    assert.match(await refusal(client, "get_details", { comparisonId: id }), /は見つかりません/);
+    done.push("delete");
+  } finally {
+    console.log(`mcp scenario: ${done.length} of 10 steps passed (${done.join(", ")})`);
     await client.close();
     rmSync(home, { recursive: true, force: true });
   }

@@ -1,0 +1,50 @@
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "Ruvex.Mcp/Results/ThreeWayResultBuilder.h"
+#include "Ruvex.Mcp/Sessions/LowMemoryCollector.h"
+#include "Ruvex.Mcp/Sessions/SessionExecutor.h"
+#include "Ruvex.Mcp/Tools/ThreeWayFolderTools.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
+
+namespace Ruvex::Mcp::Tools {
+
+Results::ThreeWayFolderCompareResult ThreeWayFolderTools::Run(Sessions::SessionStore& store, const Request& request,
+                                                              TreePtr* tree) {
+  auto session = std::make_shared<Sessions::ComparisonSession>();
+  session->ParentId = request.ParentId;
+  session->Kind = request.Kind;
+  session->Options = request.Options;
+  session->SrcO = request.PathO;
+  session->SrcA = request.PathA;
+  session->SrcB = request.PathB;
+  session->ResultDir = store.Repository().NewResultDir(session->Id);
+  Sessions::LowMemoryCollector collector;
+  const auto paint = Sessions::SessionExecutor::LoadPaintSwitches();
+  const Sessions::SessionStore::PasswordMap passwords = store.Passwords();
+  auto run = UseCase::ThreeWayFolderComparisonRunner::Run(request.PathO, request.PathA, request.PathB, request.Options,
+                                                          session->ResultDir,
+                                                          {.Recursive = request.Kind == UseCase::ComparisonKind::Tree3,
+                                                           .Passwords = &passwords,
+                                                           .ResetPaintedViews = paint.ResetPaintedViews,
+                                                           .ShowLegend = paint.ShowLegend});
+  if (tree) *tree = run.Comparison;
+  session->SetComparison(run.Comparison);
+  session->Painted = run.Roots;
+  // The output roots that were made, O, A, B: what open_in_excel opens.
+  for (const auto* root : {&run.Roots.O, &run.Roots.A, &run.Roots.B}) {
+    std::error_code error;
+    if (*root && std::filesystem::is_directory(**root, error)) session->OutputPaths.push_back(**root);
+  }
+  session->ReportPath = std::move(run.ReportPath);
+  session->ReadDiagnostics = std::move(run.ReadDiagnostics);
+  session->LowMemoryPairs = collector.Pairs();
+  collector.Dispose();
+  store.Add(session);
+  auto result = Results::ThreeWayResultBuilder::ForFolder(*session, *run.Comparison);
+  session->DropComparison();
+  return result;
+}
+
+}  // namespace Ruvex::Mcp::Tools

@@ -1,0 +1,109 @@
+// The argument grammars and refusals of get_details, read_cells and adjust,
+// as tables: every message the assistant can meet before or while a kept
+// comparison is read, with its exact text.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Mcp/Tools/SessionTools.h"
+#include "Ruvex.Mcp/tests/McpTestSupport.h"
+
+namespace Ruvex::Mcp::Tools {
+namespace {
+
+using Testing::RefusalOf;
+using Span = SessionTools::Span;
+constexpr int kOpen = std::numeric_limits<int>::max();
+
+TEST(SessionToolsGrammar, RowRanges) {
+  EXPECT_EQ(SessionTools::ParseRange(std::nullopt), std::nullopt);
+  EXPECT_EQ(SessionTools::ParseRange(std::string("  ")), std::nullopt);
+  EXPECT_EQ(SessionTools::ParseRange(std::string("150-200")), (Span{150, 200}));
+  EXPECT_EQ(SessionTools::ParseRange(std::string(" 150 ")), (Span{150, 150}));
+  EXPECT_EQ(SessionTools::ParseRange(std::string("7-7")), (Span{7, 7}));
+  for (const char* bad : {"0", "200-150", "150-", "-5", "a", "1-2-3", "0-4"})
+    EXPECT_EQ(RefusalOf([&] { SessionTools::ParseRange(std::string(bad)); }),
+              std::string("行範囲 '") + bad + "' が不正です（1 以上の行番号で、小さい方から。例 \"150-200\"）。")
+        << bad;
+}
+
+TEST(SessionToolsGrammar, NumberAndLetterLists) {
+  EXPECT_EQ(SessionTools::ParseIntList(" 5, 100 ,,"), (std::vector<int>{5, 100}));
+  EXPECT_EQ(SessionTools::ParseIntList(""), std::vector<int>{});
+  EXPECT_EQ(RefusalOf([] { SessionTools::ParseIntList("5,0"); }),
+            "行番号 '0' が不正です（1 以上の整数をカンマ区切りで。例 \"5,100\"）。");
+  EXPECT_EQ(RefusalOf([] { SessionTools::ParseIntList("5, x1"); }),
+            "行番号 'x1' が不正です（1 以上の整数をカンマ区切りで。例 \"5,100\"）。");
+  EXPECT_EQ(SessionTools::ParseLetterList("c, E,"), (std::vector<std::string>{"c", "E"}));
+  for (const char* bad : {"C1", "ABCDEFGHIJ", "列"})
+    EXPECT_EQ(RefusalOf([&] { SessionTools::ParseLetterList(std::string("A,") + bad); }),
+              std::string("列記号 '") + bad + "' が不正です（カンマ区切りで。例 \"C,E\"）。")
+        << bad;
+}
+
+TEST(SessionToolsGrammar, CellRanges) {
+  using Range = SessionTools::CellRange;
+  const std::pair<const char*, Range> good[] = {
+      {"A140:I160", {{139, 159}, {0, 8}}},
+      {"i160 : a140", {{139, 159}, {0, 8}}},
+      {"B5", {{4, 4}, {1, 1}}},
+      {"b5", {{4, 4}, {1, 1}}},
+      {"150", {{149, 149}, {0, kOpen}}},
+      {"140-160", {{139, 159}, {0, kOpen}}},
+      {" C ", {{0, kOpen}, {2, 2}}},
+      {"C-F", {{0, kOpen}, {2, 5}}},
+      {"f-c", {{0, kOpen}, {2, 5}}},
+  };
+  for (const auto& [text, range] : good) EXPECT_EQ(SessionTools::ParseCellRange(text), range) << text;
+  for (const char* bad : {"", "0", "160-140", "0-3", "140-", "-3", "A0", "A1:", ":B2", "C-5", "A1:B2:C3x", "1C",
+                          "XFDXFDXFD", "99999999999"})
+    EXPECT_EQ(RefusalOf([&] { SessionTools::ParseCellRange(bad); }),
+              std::string("range '") + bad +
+                  "' が不正です（例: \"A140:I160\" / \"B5\" / \"140-160\" / \"150\" / \"C\" / \"C-F\"）。")
+        << bad;
+}
+
+// Checks that come before the comparison is looked up, so an unknown ID still gets them.
+TEST(SessionToolsGetDetails, ArgumentChecksComeBeforeTheLookup) {
+  Testing::TempFolder temp;
+  Sessions::SessionStore store{UseCase::SessionRepository(temp.Path())};
+  using Request = SessionTools::DetailsRequest;
+  const std::pair<Request, std::string> cases[] = {
+      {{.ComparisonId = "zzzz", .Offset = -1}, "offset は 0 以上で指定してください: -1"},
+      {{.ComparisonId = "zzzz", .Limit = 0}, "limit は 1 以上で指定してください: 0"},
+      {{.ComparisonId = "zzzz", .Scope = "Rows"}, "scope 'Rows' は未知です（rows・alignment・scores・matched）。"},
+      {{.ComparisonId = "zzzz", .Cols = "C"},
+       "scope 'rows' では cols を使えません（使える引数: target・filter・kinds・rows・excludeCols・offset・limit）。"},
+      {{.ComparisonId = "zzzz", .Scope = "alignment", .Filter = "all"},
+       "scope 'alignment' では filter を使えません（使える引数: target）。"},
+      {{.ComparisonId = "zzzz", .Scope = "scores", .Kinds = "cell", .Rows = "5"},
+       "scope 'scores' では kinds を使えません（使える引数: target・offset・limit）。"},
+      {{.ComparisonId = "zzzz", .Scope = "matched", .Limit = 10},
+       "scope 'matched' では limit を使えません（使える引数: target・rows・cols）。"},
+      {{.ComparisonId = "zzzz", .Scope = "matched", .ExcludeCols = "C"},
+       "scope 'matched' では excludeCols を使えません（使える引数: target・rows・cols）。"},
+      // Defaults passed explicitly, and blank texts, count as not passed.
+      {{.ComparisonId = "zzzz", .Scope = "alignment", .Filter = "changed", .Kinds = " ", .Offset = 0, .Limit = 200},
+       "comparisonId 'zzzz' は見つかりません（古いか、失われた可能性があります）。もう一度 compare_* "
+       "を実行してください。"},
+  };
+  for (const auto& [request, message] : cases)
+    EXPECT_EQ(RefusalOf([&] { SessionTools::GetDetails(store, request); }), message) << message;
+}
+
+TEST(SessionToolsReadCells, RangesAreRequiredBeforeTheLookup) {
+  Testing::TempFolder temp;
+  Sessions::SessionStore store{UseCase::SessionRepository(temp.Path())};
+  const std::string message = "ranges を1つ以上指定してください（例: [\"A150\", \"386\", \"C-F\"]）。";
+  EXPECT_EQ(RefusalOf([&] { SessionTools::ReadCells(store, {.ComparisonId = "zzzz", .Side = "A"}); }), message);
+  EXPECT_EQ(RefusalOf([&] {
+              SessionTools::ReadCells(store,
+                                      {.ComparisonId = "zzzz", .Side = "A", .Ranges = std::vector<std::string>{}});
+            }),
+            message);
+}
+
+}  // namespace
+}  // namespace Ruvex::Mcp::Tools
