@@ -105,5 +105,19 @@ TEST(SessionToolsReadCells, RangesAreRequiredBeforeTheLookup) {
             message);
 }
 
+// Keys of sheetWeights and sheetPins are A-side names, also for a renamed pair.
+TEST(SessionToolsAdjust, SheetKeysAreASideNames) {
+  Sessions::ComparisonSession session;
+  session.Kind = UseCase::ComparisonKind::Workbook;
+  session.SetSheets(std::make_shared<const std::vector<UseCase::SheetSnapshot>>(
+      std::vector<UseCase::SheetSnapshot>{{.nameA = "売上", .nameB = "売上2024", .state = "changed", .renamed = true},
+                                          {.nameB = "新規", .state = "onlyB"}}));
+  EXPECT_EQ(SessionTools::RequireASideSheetName(session, "売上", "sheetWeights").nameB, "売上2024");
+  EXPECT_EQ(RefusalOf([&] { SessionTools::RequireASideSheetName(session, "売上2024", "sheetWeights"); }),
+            "sheetWeights のキーは A 側シート名で指定してください：'売上2024' の A 側は '売上' です。");
+  EXPECT_EQ(RefusalOf([&] { SessionTools::RequireASideSheetName(session, "新規", "sheetPins"); }),
+            "シート '新規' が見つかりません。候補: 売上");
+}
+
 }  // namespace
 }  // namespace Ruvex::Mcp::Tools

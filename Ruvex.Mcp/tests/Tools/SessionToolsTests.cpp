@@ -338,6 +338,24 @@ TEST_F(SessionToolsTest, OpenInExcelOpensEachOutputInTheOrderOfTheSetting) {
   EXPECT_TRUE(handed.empty());
 }
 
+TEST_F(SessionToolsTest, OpenInExcelOfAThreeWayComparisonOpensAOBThenTheReport) {
+  const auto result = ThreeWayTools::Compare(store_,
+                                             {.Kind = ComparisonKind::Workbook3,
+                                              .PathO = Source("threeway/o.xlsx"),
+                                              .PathA = Source("threeway/a.xlsx"),
+                                              .PathB = Source("threeway/b.xlsx")},
+                                             std::nullopt, std::nullopt, std::nullopt);
+  const auto painted = *store_.Get(result.comparisonId)->Painted;
+  const std::string report = *result.reportPath;
+  const auto none = [](const std::string&) {};
+  ArrangeSideBySide(true);
+  EXPECT_EQ(SessionTools::OpenInExcel(store_, result.comparisonId, none).opened,
+            (std::vector<std::string>{*painted.A, *painted.O, *painted.B, report}));
+  ArrangeSideBySide(false);
+  EXPECT_EQ(SessionTools::OpenInExcel(store_, result.comparisonId, none).opened,
+            (std::vector<std::string>{*painted.O, *painted.A, *painted.B, report}));
+}
+
 TEST_F(SessionToolsTest, OnlyWorkbooksAndResultFoldersAreHandedToTheOpener) {
   const std::string root = Root();
   fs::create_directories(fs::path(root) / "20260101-000000-000-bcdf" / "【A】x");
