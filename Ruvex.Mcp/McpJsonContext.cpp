@@ -238,8 +238,13 @@ void McpJsonContext::Write(JsonWriter& out, const Results::CompareResult& result
       .End();
 }
 
-void McpJsonContext::Write(JsonWriter& out, const Results::ThreeWayCompareResult& result) {
-  Members(out)
+namespace {
+
+// Both three-way payloads: the folder one has no two-way halves.
+template <class Result>
+void WriteThreeWay(McpJsonContext::JsonWriter& out, const Result& result,
+                   const std::optional<UseCase::TwoWayIds>& twoWay) {
+  McpJsonContext::Members(out)
       .Add("comparisonId", result.comparisonId)
       .Add("kind", result.kind)
       .Add("hasDiff", result.hasDiff)
@@ -251,28 +256,20 @@ void McpJsonContext::Write(JsonWriter& out, const Results::ThreeWayCompareResult
       .Add("outputPaths", result.outputPaths)
       .Add("reportPath", result.reportPath)
       .Add("note", result.note)
-      .Add("twoWay", result.twoWay)
+      .Add("twoWay", twoWay)
       .Add("effectiveSettings", result.effectiveSettings)
       .Add("notices", result.notices)
       .End();
 }
 
+}  // namespace
+
+void McpJsonContext::Write(JsonWriter& out, const Results::ThreeWayCompareResult& result) {
+  WriteThreeWay(out, result, result.twoWay);
+}
+
 void McpJsonContext::Write(JsonWriter& out, const Results::ThreeWayFolderCompareResult& result) {
-  Members(out)
-      .Add("comparisonId", result.comparisonId)
-      .Add("kind", result.kind)
-      .Add("hasDiff", result.hasDiff)
-      .Add("hasConflict", result.hasConflict)
-      .Add("counts", result.counts)
-      .Add("conflicts", result.conflicts)
-      .Add("conflictsTruncated", result.conflictsTruncated)
-      .Add("diffText", result.diffText)
-      .Add("outputPaths", result.outputPaths)
-      .Add("reportPath", result.reportPath)
-      .Add("note", result.note)
-      .Add("effectiveSettings", result.effectiveSettings)
-      .Add("notices", result.notices)
-      .End();
+  WriteThreeWay(out, result, std::nullopt);
 }
 
 void McpJsonContext::Write(JsonWriter& out, const Results::OpenResult& result) {

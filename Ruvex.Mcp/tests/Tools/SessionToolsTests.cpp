@@ -387,6 +387,15 @@ TEST_F(SessionToolsTest, DeleteResultFoldersForgetsEverything) {
   EXPECT_NE(RefusalOf([&] { store_.Get(id); }).find("は見つかりません"), std::string::npos);
   EXPECT_EQ(SessionTools::DeleteResultFolders(store_).note,
             "削除対象の比較結果はありませんでした。このサーバが覚えていたパスワードは消しました。");
+
+  // A link named like a result folder goes as a link: what it points to stays.
+  const fs::path outside = fs::path(temp_.Path()) / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "keep.txt") << "keep";
+  fs::create_directory_symlink(outside, fs::path(Root()) / "20260101-000000-000-bcdf");
+  EXPECT_EQ(SessionTools::DeleteResultFolders(store_).deletedIds, std::vector<std::string>{"bcdf"});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(Root()) / "20260101-000000-000-bcdf")));
+  EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 }
 
 }  // namespace
