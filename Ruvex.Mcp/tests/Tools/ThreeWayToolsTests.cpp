@@ -181,6 +181,20 @@ TEST_F(ThreeWayToolsTest, FolderRunsKeepTheirKindAndNoHalves) {
   EXPECT_NE(folder.note.find("返った twoWay の比較ID で行えます。"), std::string::npos);
   EXPECT_EQ(store_.Get(folder.comparisonId)->Kind, ComparisonKind::Folder3);
   EXPECT_NE(RefusalOf([&] { store_.Get(folder.comparisonId + "-oa"); }).find("は見つかりません"), std::string::npos);
+  const auto top = SessionTools::ReadCells(store_, {.ComparisonId = folder.comparisonId,
+                                                    .Side = "A",
+                                                    .Ranges = std::vector<std::string>{"2"},
+                                                    .Target = "Book.xlsx/Data"});
+  EXPECT_EQ(McpJsonContext::ToJson(top.rows), R"([{"row":2,"cells":{"A":"apple","B":"11"}}])");
+  EXPECT_EQ(RefusalOf([&] {
+              SessionTools::ReadCells(store_, {.ComparisonId = folder.comparisonId,
+                                               .Side = "A",
+                                               .Ranges = std::vector<std::string>{"2"},
+                                               .Target = "Nope.xlsx/Data"});
+            }),
+            "target 'Nope.xlsx/Data' のブックが見つかりません（\"<ブックの行の path>/<シート名>\" "
+            "で指定してください）。候補: "
+            "Book.xlsx");
 
   const auto recursive = ThreeWayFolderTools::Run(store_, {.Kind = ComparisonKind::Tree3,
                                                            .PathO = Fixture("folders3/O"),
@@ -193,6 +207,11 @@ TEST_F(ThreeWayToolsTest, FolderRunsKeepTheirKindAndNoHalves) {
                                                       .Ranges = std::vector<std::string>{"5"},
                                                       .Target = "sub/Inner.xlsx/Data"});
   EXPECT_EQ(McpJsonContext::ToJson(cells.rows), R"([{"row":5,"cells":{"A":"fig","B":"40"}}])");
+  const auto topOfTree = SessionTools::ReadCells(store_, {.ComparisonId = recursive.comparisonId,
+                                                          .Side = "O",
+                                                          .Ranges = std::vector<std::string>{"A2"},
+                                                          .Target = "Book.xlsx/Data"});
+  EXPECT_EQ(McpJsonContext::ToJson(topOfTree.rows), R"([{"row":2,"cells":{"A":"apple"}}])");
   EXPECT_EQ(RefusalOf([&] {
               SessionTools::ReadCells(store_, {.ComparisonId = recursive.comparisonId,
                                                .Side = "B",
