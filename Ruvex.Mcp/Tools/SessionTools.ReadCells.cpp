@@ -1,5 +1,6 @@
 #include <algorithm>
-#include <map>
+#include <set>
+#include <vector>
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Model/A1.h"
@@ -23,6 +24,12 @@ bool InAny(const std::vector<SessionTools::CellRange>& ranges, int row, int colu
            column <= range.Columns.second;
   });
 }
+
+struct Found {
+  std::pair<int, int> Position;  // (row, column), 0-based
+  const Core::Model::Cell* Cell;
+  bool Unknown;
+};
 
 template <class Map>
 void Put(std::optional<Map>& map, const std::string& key, const std::string& value) {
@@ -62,28 +69,37 @@ Results::ReadCellsResult SessionTools::ReadCells(Sessions::SessionStore& store, 
     throw UserSideException(message);
   }
 
-  // Position to its cell (null for an unknown value without a cell); ordered by row, then column.
-  std::map<std::pair<int, int>, const Core::Model::Cell*> positions;
-  for (const auto& cell : sheet->Cells())
-    if (!cell.IsEmpty() && InAny(ranges, cell.Row(), cell.Column())) positions[{cell.Row(), cell.Column()}] = &cell;
-  std::map<std::pair<int, int>, bool> unknown;
+  // Every position to return, with its cell (none for an unknown value
+  // without one); only the first CellCap are put in order, so a whole-sheet
+  // range of a large sheet is counted, not sorted.
+  std::set<std::pair<int, int>> unknown;
   for (const auto& [row, column] : sheet->UncachedFormulaCells())
-    if (InAny(ranges, row, column)) {
-      positions.emplace(std::make_pair(row, column), nullptr);
-      unknown[{row, column}] = true;
-    }
+    if (InAny(ranges, row, column)) unknown.emplace(row, column);
+  std::vector<Found> found;
+  std::set<std::pair<int, int>> covered;
+  for (const auto& cell : sheet->Cells()) {
+    if (cell.IsEmpty() || !InAny(ranges, cell.Row(), cell.Column())) continue;
+    const std::pair<int, int> position{cell.Row(), cell.Column()};
+    const bool isUnknown = unknown.contains(position);
+    if (isUnknown) covered.insert(position);
+    found.push_back({position, &cell, isUnknown});
+  }
+  for (const auto& position : unknown)
+    if (!covered.contains(position)) found.push_back({position, nullptr, true});
+  const int total = static_cast<int>(found.size());
+  const auto taken = found.begin() + std::min(total, CellCap);
+  std::partial_sort(found.begin(), taken, found.end(),
+                    [](const Found& x, const Found& y) { return x.Position < y.Position; });
 
   Results::ReadCellsResult result{
       .comparisonId = session->Id, .side = side, .sheet = target.Sheet, .ranges = *request.Ranges};
-  const int total = static_cast<int>(positions.size());
-  int taken = 0;
-  for (const auto& [position, cell] : positions) {
-    if (taken++ == CellCap) break;
-    const auto [row, column] = position;
+  for (auto it = found.begin(); it != taken; ++it) {
+    const auto [row, column] = it->Position;
+    const Core::Model::Cell* cell = it->Cell;
     if (result.rows.empty() || result.rows.back().row != row + 1) result.rows.push_back({.row = row + 1});
     auto& view = result.rows.back();
     const std::string letters = Core::Model::A1::ColumnToLetters(column);
-    if (unknown.contains(position)) {
+    if (it->Unknown) {
       if (!view.unknown) view.unknown.emplace();
       view.unknown->push_back(letters);
     }

@@ -398,7 +398,9 @@ test("scenario: compare, details, cells, adjust, open, three-way, overlap, cance
     const cancelled = client.callTool({ name: "compare_workbooks_3way", arguments: {
       pathO: path.join(sources, "threeway/o.xlsx"), pathA: path.join(sources, "threeway/a.xlsx"),
       pathB: path.join(sources, "threeway/b.xlsx") } }, undefined, { signal: controller.signal });
-    setTimeout(() => controller.abort("changed my mind"), 20);
+    // Cancelled at once: the server has the request and then the cancellation, whichever
+    // point its run has reached, so it must never answer the call.
+    controller.abort("changed my mind");
     await assert.rejects(cancelled);
     const after = await callPayload(client, "compare_workbooks_3way", {
       pathO: path.join(sources, "threeway/o.xlsx"), pathA: path.join(sources, "threeway/a.xlsx"),
