@@ -12,14 +12,7 @@ namespace Ruvex::Mcp::Tools {
 
 Results::ThreeWayFolderCompareResult ThreeWayFolderTools::Run(Sessions::SessionStore& store, const Request& request,
                                                               TreePtr* tree) {
-  auto session = std::make_shared<Sessions::ComparisonSession>();
-  session->ParentId = request.ParentId;
-  session->Kind = request.Kind;
-  session->Options = request.Options;
-  session->SrcO = request.PathO;
-  session->SrcA = request.PathA;
-  session->SrcB = request.PathB;
-  session->ResultDir = store.Repository().NewResultDir(session->Id);
+  const auto session = ThreeWayTools::NewSession(store, request);
   Sessions::LowMemoryCollector collector;
   const auto paint = Sessions::SessionExecutor::LoadPaintSwitches();
   const Sessions::SessionStore::PasswordMap passwords = store.Passwords();

@@ -12,6 +12,7 @@
 #include "Ruvex.Mcp/Results/ThreeWayCompareResult.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
 #include "Ruvex.Mcp/ToolDefinition.h"
+#include "Ruvex.Mcp/Tools/ThreeWayTools.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 
 namespace Ruvex::Mcp::Tools {
@@ -20,13 +21,8 @@ class ThreeWayFolderTools {
  public:
   static ToolDefinition CompareFolders3WayTool();  // "compare_folders_3way"
 
-  // Kind Folder3 or Tree3, the three folders and the comparison it re-runs.
-  struct Request {
-    UseCase::ComparisonKind Kind = UseCase::ComparisonKind::Folder3;
-    Core::Comparison::ComparisonOptions Options;
-    std::string PathO, PathA, PathB;
-    std::optional<std::string> ParentId = {};
-  };
+  // Kind Folder3 or Tree3, the three folders (no sheets) and the comparison it re-runs.
+  using Request = ThreeWayTools::Request;
 
   using TreePtr = std::shared_ptr<const Core::Comparison::ThreeWay::ThreeWayTreeComparison>;
 

@@ -83,7 +83,8 @@ UseCase::TwoWayIds ThreeWayTools::RegisterTwoWay(Sessions::SessionStore& store, 
   return ids;
 }
 
-Results::ThreeWayCompareResult ThreeWayTools::Run(Sessions::SessionStore& store, const Request& request) {
+std::shared_ptr<ComparisonSession> ThreeWayTools::NewSession(const Sessions::SessionStore& store,
+                                                             const Request& request) {
   auto session = std::make_shared<ComparisonSession>();
   session->ParentId = request.ParentId;
   session->Kind = request.Kind;
@@ -95,6 +96,11 @@ Results::ThreeWayCompareResult ThreeWayTools::Run(Sessions::SessionStore& store,
   session->SheetA = request.SheetA;
   session->SheetB = request.SheetB;
   session->ResultDir = store.Repository().NewResultDir(session->Id);
+  return session;
+}
+
+Results::ThreeWayCompareResult ThreeWayTools::Run(Sessions::SessionStore& store, const Request& request) {
+  const auto session = NewSession(store, request);
   Sessions::LowMemoryCollector collector;
   const auto book = RunInto(store, *session);
   session->SetComparison(book);

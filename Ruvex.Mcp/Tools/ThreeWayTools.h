@@ -5,6 +5,7 @@
 // their own, on which the two-way detail tools work.
 // One file per tool: ThreeWayTools.<Tool>.cpp declares the tool and holds its body.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,9 +24,8 @@ class ThreeWayTools {
   static ToolDefinition CompareWorkbooks3WayTool();  // "compare_workbooks_3way"
   static ToolDefinition CompareSheets3WayTool();     // "compare_sheets_3way"
 
-  // What one three-way workbook or sheet run compares: kind Workbook3 or
-  // Sheet3, the three workbooks, the sheets of a sheet run, and the
-  // comparison it re-runs (adjust).
+  // What one three-way run compares: its kind, the three workbooks (or
+  // folders), the sheets of a sheet run, and the comparison it re-runs (adjust).
   struct Request {
     UseCase::ComparisonKind Kind = UseCase::ComparisonKind::Workbook3;
     Core::Comparison::ComparisonOptions Options;
@@ -34,6 +34,9 @@ class ThreeWayTools {
     std::optional<std::string> ParentId = {};
   };
 
+  // The session of a new run: the request's members and a new result folder.
+  static std::shared_ptr<Sessions::ComparisonSession> NewSession(const Sessions::SessionStore& store,
+                                                                 const Request& request);
   // Runs into a new result folder with the store's passwords, registers the
   // two halves and then the session itself; its payload.
   static Results::ThreeWayCompareResult Run(Sessions::SessionStore& store, const Request& request);
