@@ -119,5 +119,48 @@ TEST(SessionToolsAdjust, SheetKeysAreASideNames) {
             "シート '新規' が見つかりません。候補: 売上");
 }
 
+// Targets resolved from the kept snapshots alone: a side's own name is used.
+TEST(SessionToolsReadCells, TargetsResolveToTheSidesOwnNames) {
+  Sessions::ComparisonSession book;
+  book.Kind = UseCase::ComparisonKind::Workbook;
+  book.SrcA = "/a.xlsx";
+  book.SrcB = "/b.xlsx";
+  book.SetSheets(std::make_shared<const std::vector<UseCase::SheetSnapshot>>(
+      std::vector<UseCase::SheetSnapshot>{{.nameA = "売上", .nameB = "売上2024", .state = "changed", .renamed = true},
+                                          {.nameA = "古い", .state = "onlyA"}}));
+  const auto b = SessionTools::ResolveReadTarget(book, std::string("売上"), "B");
+  EXPECT_EQ(b.Path, "/b.xlsx");
+  EXPECT_EQ(b.Sheet, "売上2024");
+  EXPECT_EQ(RefusalOf([&] { SessionTools::ResolveReadTarget(book, std::string("古い"), "B"); }),
+            "シート '古い' は B 側に存在しません（onlyA）。");
+
+  Sessions::ComparisonSession folder;
+  folder.Kind = UseCase::ComparisonKind::Tree;
+  folder.SrcA = "/A";
+  folder.SrcB = "/B";
+  UseCase::ContainerSnapshot inner;
+  inner.files.push_back({.nameA = "in.xlsx",
+                         .nameB = "in.xlsx",
+                         .state = "changed",
+                         .sheets = {{.nameA = "S", .nameB = "S2", .state = "changed", .renamed = true}}});
+  UseCase::ContainerSnapshot root;
+  root.files.push_back({.nameA = "only.xlsx", .state = "onlyA"});
+  root.subfolders.push_back({.nameA = "sa", .nameB = "sb", .state = "changed", .node = inner});
+  root.subfolders.push_back({.nameA = "gone", .state = "onlyA"});
+  folder.SetContainer(std::make_shared<const UseCase::ContainerSnapshot>(root));
+  const auto renamed = SessionTools::ResolveReadTarget(folder, std::string("sa/in.xlsx/S"), "B");
+  EXPECT_EQ(renamed.Path, "/B/sb/in.xlsx");
+  EXPECT_EQ(renamed.Sheet, "S2");
+  const auto onlyA = SessionTools::ResolveReadTarget(folder, std::string("only.xlsx/Data"), "A");
+  EXPECT_EQ(onlyA.Path, "/A/only.xlsx");
+  EXPECT_EQ(onlyA.Sheet, "Data");
+  EXPECT_EQ(RefusalOf([&] { SessionTools::ResolveReadTarget(folder, std::string("only.xlsx/Data"), "B"); }),
+            "ファイル 'only.xlsx' は B 側に存在しません（onlyA）。");
+  EXPECT_EQ(RefusalOf([&] { SessionTools::ResolveReadTarget(folder, std::string("gone/x.xlsx/S"), "B"); }),
+            "フォルダ 'gone' は B 側に存在しません（onlyA）。");
+  EXPECT_EQ(RefusalOf([&] { SessionTools::ResolveReadTarget(folder, std::nullopt, "A"); }),
+            "フォルダ/ツリー比較では target（\"ファイル名/シート名\"・例 \"book.xlsx/Sheet1\"）を指定してください。");
+}
+
 }  // namespace
 }  // namespace Ruvex::Mcp::Tools
