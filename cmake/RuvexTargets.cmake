@@ -31,6 +31,32 @@ function(ruvex_unity target)
   endforeach()
 endfunction()
 
+# Registers a GoogleTest executable with CTest. By default each test is a
+# CTest test of its own (discovered when the tests run). RUVEX_TEST_SHARDS=N
+# runs each executable as N processes instead, GoogleTest splitting the tests
+# between them: under the sanitizers a process takes about half a second to
+# start, and each window-test process starts an X server, which on a small CI
+# machine costs more than the tests themselves.
+set(RUVEX_TEST_SHARDS 0 CACHE STRING "Run each test executable as this many processes (0: one per test)")
+function(ruvex_add_gtests exe)
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;TEST_PREFIX" "" ${ARGN})
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  if(RUVEX_TEST_SHARDS GREATER 0)
+    math(EXPR last "${RUVEX_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      set(test "${exe}/${shard}")
+      add_test(NAME "${test}" COMMAND ${exe} WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}")
+      set_tests_properties("${test}" PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${RUVEX_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
+    gtest_discover_tests(${exe} TEST_PREFIX "${ARG_TEST_PREFIX}" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}")
+  endif()
+endfunction()
+
 # One static library per system folder; sources are every .cpp below the folder
 # except its tests/ folder, so adding a file never needs a CMake edit.
 function(ruvex_library name)
@@ -78,6 +104,5 @@ function(ruvex_tests name)
       RUNTIME_OUTPUT_DIRECTORY "${programs_dir}")
     add_dependencies(${exe} ${program_target})
   endforeach()
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+  ruvex_add_gtests(${exe} WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 endfunction()
