@@ -19,17 +19,21 @@ namespace fs = std::filesystem;
 constexpr int kRows = 100000;
 constexpr int kColumns = 20;
 
-inline std::pair<std::string, std::string> Make() {
-  const fs::path folder = fs::temp_directory_path() / "ruvex-book-run-bench-v1";
+// A pair of the same kind of any size: `rows` x `columns` cells. Each size
+// has a folder of its own; the default size keeps the one it always had.
+inline std::pair<std::string, std::string> Make(int rows = kRows, int columns = kColumns) {
+  std::string name = "ruvex-book-run-bench-v1";
+  if (rows != kRows || columns != kColumns) name += "-" + std::to_string(rows) + "x" + std::to_string(columns);
+  const fs::path folder = fs::temp_directory_path() / name;
   const fs::path a = folder / "a.xlsx", b = folder / "b.xlsx";
   if (fs::exists(a) && fs::exists(b)) return {a.string(), b.string()};
   fs::create_directories(folder);
   std::mt19937_64 random(42);
-  std::vector<BenchSheets::Row> rows;
-  rows.reserve(kRows);
-  for (int r = 0; r < kRows; ++r) rows.push_back(BenchSheets::MakeRow(random, r, kColumns));
-  const auto edited = BenchSheets::Edit(random, rows, kColumns, BenchSheets::Edits{}, kRows);
-  BenchBooks::WriteBook(a, rows);
+  std::vector<BenchSheets::Row> lines;
+  lines.reserve(static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) lines.push_back(BenchSheets::MakeRow(random, r, columns));
+  const auto edited = BenchSheets::Edit(random, lines, columns, BenchSheets::Edits{}, rows);
+  BenchBooks::WriteBook(a, lines);
   BenchBooks::WriteBook(b, edited);
   return {a.string(), b.string()};
 }

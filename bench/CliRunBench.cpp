@@ -2,12 +2,20 @@
 // (100,000 x 20, 1% edits), measured from outside (see TimedProgram): wall,
 // user and system seconds and peak resident memory of the run.
 // RUVEX_BENCH_PROGRAM runs another build of the program instead.
+// RUVEX_BENCH_PAIRS adds pairs of other sizes, "ROWSxCOLUMNS" separated by
+// commas (say "1000000x20,2000x1000"); they are left out by default, since
+// the largest take minutes and gigabytes.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BookRunPair.h"
 #include "support/TimedProgram.h"
@@ -16,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BM_CliWorkbookRun(benchmark::State& state) {
-  const auto [a, b] = BookRunPair::Make();
+void RunPair(benchmark::State& state, const std::pair<std::string, std::string>& pair) {
+  const auto& [a, b] = pair;
   const TimedProgram::TemporaryHome home("ruvex-cli-run");
   const char* chosen = ::getenv("RUVEX_BENCH_PROGRAM");
   const TimedProgram::Request request{
@@ -37,6 +45,35 @@ void BM_CliWorkbookRun(benchmark::State& state) {
   }
 }
 
+void BM_CliWorkbookRun(benchmark::State& state) { RunPair(state, BookRunPair::Make()); }
+
 BENCHMARK(BM_CliWorkbookRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_CliWorkbookRunSized(benchmark::State& state) {
+  RunPair(state, BookRunPair::Make(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+}
+
+// The sizes RUVEX_BENCH_PAIRS names; a malformed entry is skipped.
+const bool sizedPairs = [] {
+  const char* listed = ::getenv("RUVEX_BENCH_PAIRS");
+  if (!listed) return false;
+  std::vector<std::vector<std::int64_t>> sizes;
+  const std::string list = listed;
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t end = std::min(list.find(',', at), list.size());
+    const std::string entry = list.substr(at, end - at);
+    int rows = 0, columns = 0;
+    char x = 0;
+    if (std::sscanf(entry.c_str(), "%d%c%d", &rows, &x, &columns) == 3 && x == 'x' && rows > 0 && columns > 0 &&
+        rows <= 1048576 && columns <= 16384)
+      sizes.push_back({rows, columns});
+    at = end + 1;
+  }
+  if (sizes.empty()) return false;
+  auto* bench = benchmark::RegisterBenchmark("BM_CliWorkbookRunSized", BM_CliWorkbookRunSized);
+  bench->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->ArgNames({"rows", "columns"});
+  for (const auto& size : sizes) bench->Args(size);
+  return true;
+}();
 
 }  // namespace

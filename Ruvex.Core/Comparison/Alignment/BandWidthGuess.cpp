@@ -17,27 +17,40 @@ std::uint64_t MixGuessHash(std::uint64_t hash, std::uint64_t value) {
   return hash * 0xBF58476D1CE4E5B9ull;
 }
 
-// A hash of everything a line holds; 0 for an empty line, which anchors nothing.
-std::uint64_t LineHash(const Line& line) {
-  if (line.Size() == 0) return 0;
-  std::uint64_t hash = line.Size();
-  const auto cross = line.CrossIndexes(), content = line.ContentIds();
-  for (std::size_t k = 0; k < line.Size(); ++k) {
-    hash = MixGuessHash(hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cross[k])) << 32) |
-                                  static_cast<std::uint32_t>(content[k]));
-    if (line.HasExtras())
-      hash = MixGuessHash(hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line.CommentIds()[k])) << 32) |
-                                    static_cast<std::uint32_t>(line.LinkIds()[k]));
+// Per slice of the cross axis (the tokens whose cross index is s modulo
+// `slices`), a hash of what the line holds there; 0 for an empty slice.
+// Slot i * slices + s belongs to line i. One slice is the whole line.
+std::vector<std::uint64_t> SliceHashes(std::span<const LineRef> lines, int slices) {
+  const auto count = static_cast<std::size_t>(slices);
+  std::vector<std::uint64_t> hashes(lines.size() * count, 0);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = *lines[i];
+    std::uint64_t* own = hashes.data() + i * count;
+    const auto cross = line.CrossIndexes(), content = line.ContentIds();
+    for (std::size_t k = 0; k < line.Size(); ++k) {
+      std::uint64_t& hash = own[static_cast<std::size_t>(cross[k]) % count];
+      if (hash == 0) hash = 1;
+      hash = MixGuessHash(hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cross[k])) << 32) |
+                                    static_cast<std::uint32_t>(content[k]));
+      if (line.HasExtras())
+        hash = MixGuessHash(hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line.CommentIds()[k])) << 32) |
+                                      static_cast<std::uint32_t>(line.LinkIds()[k]));
+    }
+    for (std::size_t s = 0; s < count; ++s)
+      if (own[s] != 0) own[s] |= 1;
   }
-  return hash | 1;
+  return hashes;
 }
 
-// (hash, index) of the lines whose hash no other line of the list has, by hash.
-std::vector<std::pair<std::uint64_t, int>> UniqueLines(std::span<const LineRef> lines) {
+// (hash, index) of the lines whose hash in slice s no other line of the list
+// has there, by hash.
+std::vector<std::pair<std::uint64_t, int>> UniqueLines(const std::vector<std::uint64_t>& hashes, int slices, int s) {
+  const std::size_t lines = hashes.size() / static_cast<std::size_t>(slices);
   std::vector<std::pair<std::uint64_t, int>> hashed;
-  hashed.reserve(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (const std::uint64_t hash = LineHash(*lines[i])) hashed.emplace_back(hash, static_cast<int>(i));
+  hashed.reserve(lines);
+  for (std::size_t i = 0; i < lines; ++i)
+    if (const std::uint64_t hash = hashes[i * static_cast<std::size_t>(slices) + static_cast<std::size_t>(s)])
+      hashed.emplace_back(hash, static_cast<int>(i));
   std::sort(hashed.begin(), hashed.end());
   std::vector<std::pair<std::uint64_t, int>> unique;
   for (std::size_t k = 0; k < hashed.size();) {
@@ -47,6 +60,27 @@ std::vector<std::pair<std::uint64_t, int>> UniqueLines(std::span<const LineRef> 
     k = end;
   }
   return unique;
+}
+
+// The pairs of lines whose hash in some slice occurs once on each side and
+// is the same there, sorted.
+std::vector<std::pair<int, int>> Anchors(std::span<const LineRef> a, std::span<const LineRef> b, int slices) {
+  const auto hashesA = SliceHashes(a, slices), hashesB = SliceHashes(b, slices);
+  std::vector<std::pair<int, int>> anchors;
+  for (int s = 0; s < slices; ++s) {
+    const auto uniqueA = UniqueLines(hashesA, slices, s), uniqueB = UniqueLines(hashesB, slices, s);
+    for (std::size_t x = 0, y = 0; x < uniqueA.size() && y < uniqueB.size();) {
+      if (uniqueA[x].first < uniqueB[y].first)
+        ++x;
+      else if (uniqueB[y].first < uniqueA[x].first)
+        ++y;
+      else
+        anchors.emplace_back(uniqueA[x++].second, uniqueB[y++].second);
+    }
+  }
+  std::sort(anchors.begin(), anchors.end());
+  anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
+  return anchors;
 }
 
 // The longest chain of anchors increasing on both sides (anchors come sorted by A).
@@ -73,20 +107,20 @@ std::vector<std::pair<int, int>> LongestChain(const std::vector<std::pair<int, i
 long long BandWidthGuess::For(std::span<const LineRef> a, std::span<const LineRef> b) {
   const long long n = static_cast<long long>(a.size()), m = static_cast<long long>(b.size());
   if (std::min(n, m) < LeastLines) return 0;
-  const auto uniqueA = UniqueLines(a), uniqueB = UniqueLines(b);
-  std::vector<std::pair<int, int>> anchors;
-  for (std::size_t x = 0, y = 0; x < uniqueA.size() && y < uniqueB.size();) {
-    if (uniqueA[x].first < uniqueB[y].first)
-      ++x;
-    else if (uniqueB[y].first < uniqueA[x].first)
-      ++y;
-    else
-      anchors.emplace_back(uniqueA[x++].second, uniqueB[y++].second);
-  }
-  std::sort(anchors.begin(), anchors.end());
-  const auto chain = LongestChain(anchors);
+  auto chain = LongestChain(Anchors(a, b, 1));
   // Too few anchors say little about the lines between them.
-  if (static_cast<long long>(chain.size()) * 20 < std::min(n, m)) return 0;
+  auto tooFew = [&] { return static_cast<long long>(chain.size()) * 20 < std::min(n, m); };
+  if (tooFew()) {
+    // Wide lines seldom come through edits whole (one cell in a hundred
+    // changed leaves few rows of a thousand cells alike), but most of their
+    // slices do: slices of some SliceTokens tokens anchor them instead.
+    std::size_t tokens = 0;
+    for (const LineRef& line : a) tokens += line->Size();
+    const long long slices = std::min<long long>(MaxSlices, static_cast<long long>(tokens) / n / SliceTokens);
+    if (slices < 2) return 0;
+    chain = LongestChain(Anchors(a, b, static_cast<int>(slices)));
+    if (tooFew()) return 0;
+  }
 
   const long long lo = std::min(m - n, 0LL), hi = std::max(m - n, 0LL);
   long long reach = 0;

@@ -20,24 +20,37 @@ using Ruvex::Core::Model::Cell;
 
 namespace {
 
-// Rows "r<k>c<c>" in A; in B rows [from, from + length) moved down behind row `to`.
-std::pair<SheetGrid, SheetGrid> GuessMovedBlockGrids(int rows, int from, int length, int to) {
+// Rows "r<k>c<c>" in A; in B rows [from, from + length) moved down behind row
+// `to`, and with `edited` one cell of every row changed, so that no row
+// comes through whole.
+std::pair<SheetGrid, SheetGrid> GuessMovedBlockGrids(int rows, int from, int length, int to, int columns = 3,
+                                                     bool edited = false) {
   std::vector<int> order(static_cast<std::size_t>(rows));
   std::iota(order.begin(), order.end(), 0);
   std::rotate(order.begin() + from, order.begin() + from + length, order.begin() + to);
   std::vector<Cell> cellsA, cellsB;
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < columns; ++c) {
+      const int source = order[static_cast<std::size_t>(r)];
       cellsA.emplace_back(r, c, "r" + std::to_string(r) + "c" + std::to_string(c));
-      cellsB.emplace_back(r, c, "r" + std::to_string(order[static_cast<std::size_t>(r)]) + "c" + std::to_string(c));
+      cellsB.emplace_back(r, c,
+                          edited && c == source * 7 % columns ? "edit" + std::to_string(source)
+                                                              : "r" + std::to_string(source) + "c" + std::to_string(c));
     }
   return {SheetGrid(SheetBuilder::FromCells(cellsA)), SheetGrid(SheetBuilder::FromCells(cellsB))};
 }
 
 }  // namespace
 
-TEST(BandWidthGuess, CoversAMovedBlockAndTheBandProvesIt) {
-  const auto [a, b] = GuessMovedBlockGrids(1200, 200, 80, 900);
+class BandWidthGuessOfLines : public ::testing::TestWithParam<std::pair<int, bool>> {};
+
+// Narrow lines anchor whole; wide ones with a cell of each changed anchor by slices.
+INSTANTIATE_TEST_SUITE_P(NarrowAndWide, BandWidthGuessOfLines,
+                         ::testing::Values(std::pair{3, false}, std::pair{64, true}));
+
+TEST_P(BandWidthGuessOfLines, CoversAMovedBlockAndTheBandProvesIt) {
+  const auto [columns, edited] = GetParam();
+  const auto [a, b] = GuessMovedBlockGrids(1200, 200, 80, 900, columns, edited);
   ProductLineCostModel model(ComparisonOptions{}, true);
   const auto problem = model.Build(Axis::Row, a, b, nullptr);
   const long long guess = BandWidthGuess::For(problem.LinesA, problem.LinesB);
