@@ -521,10 +521,4 @@ void ThreeWayFolderComparisonRunner::KeepExistingOutputs(ThreeWayTreeReportEntry
   }
 }
 
-std::vector<ThreeWayTreeReportEntry> ThreeWayFolderComparisonRunner::ExistingOutputs(
-    std::vector<ThreeWayTreeReportEntry> rows) {
-  for (auto& row : rows) KeepExistingOutputs(row);
-  return rows;
-}
-
 }  // namespace Ruvex::UseCase

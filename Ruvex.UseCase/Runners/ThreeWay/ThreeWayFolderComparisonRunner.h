@@ -155,9 +155,7 @@ class ThreeWayFolderComparisonRunner {
   static int CountFiles(const std::string& folder, bool recursive);
   // The same relative files with the same bytes below both folders.
   static bool SameTree(const std::string& folderA, const std::string& folderB);
-  // Outputs that were not written are left out of the rows.
-  static std::vector<Excel::Report::ThreeWayTreeReportEntry> ExistingOutputs(
-      std::vector<Excel::Report::ThreeWayTreeReportEntry> rows);
+  // Outputs that were not written are left out of the row.
   static void KeepExistingOutputs(Excel::Report::ThreeWayTreeReportEntry& row);
 };
 
