@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Report/ProductNotice.h"
 #include "Ruvex.Excel/Report/ReportWorkbook.h"
+#include "Ruvex.Excel/Report/TreeIndexRows.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel::Report {
@@ -54,6 +56,33 @@ void ThreeWayIndexRows::Change(ReportRow& row, std::int32_t column, const std::s
   } else {
     row.Text(column, words, format);
   }
+}
+
+ThreeWayIndexRows::Paths ThreeWayIndexRows::Tops(const ThreeWayTreeReportSpec& spec) {
+  return {ReportRow::FullPath(spec.TopO), ReportRow::FullPath(spec.TopA), ReportRow::FullPath(spec.TopB)};
+}
+
+ThreeWayTreeReportEntry ThreeWayIndexRows::RootEntry(const ThreeWayTreeReportSpec& spec) {
+  const Paths tops = Tops(spec);
+  return {.Depth = -1,
+          .Kind = TreeReportEntryKind::Folder,
+          .DirId = spec.Tree ? "1" : "",
+          .NameO = TreeIndexRows::LastSegment(*tops[0]),
+          .NameA = TreeIndexRows::LastSegment(*tops[1]),
+          .NameB = TreeIndexRows::LastSegment(*tops[2]),
+          .OutputO = spec.OutputO,
+          .OutputA = spec.OutputA,
+          .OutputB = spec.OutputB};
+}
+
+void ThreeWayIndexRows::StartSheet(ReportSheet& index, const ThreeWayTreeReportSpec& spec) {
+  index.Name = Loc::Get("Report.IndexSheetName");
+  index.Columns = ThreeWayTreeReportBuilder::Columns();
+  index.FrozenRows = 8;
+  index.FitToPage = true;
+  index.Scale = 45;
+  index.MergedCells = std::vector<std::string>{"E1:F1"};
+  AppendHeader(index, spec, OutputNaming::IdOf(spec.WorkDir), Tops(spec));
 }
 
 void ThreeWayIndexRows::AppendHeader(ReportSheet& sheet, const ThreeWayTreeReportSpec& spec, const std::string& id,

@@ -24,7 +24,12 @@ class ThreeWayIndexRows {
   using Paths = std::array<OptText, 3>;  // O, A, B
   using ThreeWayMark = Core::Comparison::ThreeWay::ThreeWayMark;
 
-  void AppendHeader(ReportSheet& sheet, const ThreeWayTreeReportSpec& spec, const std::string& id, const Paths& tops);
+  // The three top folders as the index shows them: full paths.
+  static Paths Tops(const ThreeWayTreeReportSpec& spec);
+  // The root row's entry: the top folders' last segments, the output folders.
+  static ThreeWayTreeReportEntry RootEntry(const ThreeWayTreeReportSpec& spec);
+  // Names and lays out the index sheet, then adds rows 1 to 8.
+  void StartSheet(ReportSheet& index, const ThreeWayTreeReportSpec& spec);
   // Fills an empty row of outline level 0.
   void FolderRow(ReportRow& row, const ThreeWayTreeReportEntry& entry, const Paths& paths, const ThreeWayMark& mark);
   // Fills an empty row of outline level 1; gives the name of the entry's book
@@ -32,6 +37,7 @@ class ThreeWayIndexRows {
   OptText FileRow(ReportRow& row, const ThreeWayTreeReportEntry& entry, const Paths& folders, const Paths& outFolders);
 
  private:
+  void AppendHeader(ReportSheet& sheet, const ThreeWayTreeReportSpec& spec, const std::string& id, const Paths& tops);
   // A side's first column and its edges: O is set apart by double lines.
   struct SideColumns {
     char Letter;

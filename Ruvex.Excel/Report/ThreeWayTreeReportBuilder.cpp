@@ -94,30 +94,11 @@ void ThreeWayTreeReportBuilder::Save(const std::string& path, const Entries& ent
 
 ReportWorkbook ThreeWayTreeReportBuilder::BuildIndexAndBooks(const Entries& entries, const ThreeWayTreeReportSpec& spec,
                                                              bool fillBooksWhenSaved) {
-  const std::string id = OutputNaming::IdOf(spec.WorkDir);
-  const Paths tops{ReportRow::FullPath(spec.TopO), ReportRow::FullPath(spec.TopA), ReportRow::FullPath(spec.TopB)};
-
   ReportWorkbook wb;
   ReportSheet& index = wb.Sheets()[0];
-  index.Name = Loc::Get("Report.IndexSheetName");
-  index.Columns = Columns();
-  index.FrozenRows = 8;
-  index.FitToPage = true;
-  index.Scale = 45;
-  index.MergedCells = std::vector<std::string>{"E1:F1"};
-
   ThreeWayIndexRows writer;
-  writer.AppendHeader(index, spec, id, tops);
-
-  ThreeWayTreeReportEntry root{.Depth = -1,
-                               .Kind = TreeReportEntryKind::Folder,
-                               .DirId = spec.Tree ? "1" : "",
-                               .NameO = TreeIndexRows::LastSegment(*tops[0]),
-                               .NameA = TreeIndexRows::LastSegment(*tops[1]),
-                               .NameB = TreeIndexRows::LastSegment(*tops[2]),
-                               .OutputO = spec.OutputO,
-                               .OutputA = spec.OutputA,
-                               .OutputB = spec.OutputB};
+  writer.StartSheet(index, spec);
+  const ThreeWayTreeReportEntry root = ThreeWayIndexRows::RootEntry(spec);
   writer.FolderRow(index.AddRow(), root, {root.NameO, root.NameA, root.NameB},
                    FolderMark(root, DirectFiles(entries, -1)));
 

@@ -15,24 +15,11 @@ using Core::Comparison::ThreeWay::ThreeWayMarks;
 
 ThreeWayTreeReportStream::ThreeWayTreeReportStream(const ThreeWayTreeReportSpec& spec)
     : spec_(spec),
-      tops_{ReportRow::FullPath(spec.TopO), ReportRow::FullPath(spec.TopA), ReportRow::FullPath(spec.TopB)},
       spool_(std::make_shared<ReportRowSpool>(spec.WorkDir)),
       indexName_(Localization::Loc::Get("Report.IndexSheetName")) {
-  const ThreeWayTreeReportEntry root = Root();
+  const ThreeWayTreeReportEntry root = ThreeWayIndexRows::RootEntry(spec_);
   paths_.push_back({root.NameO, root.NameA, root.NameB});
   outs_.push_back({spec_.OutputO, spec_.OutputA, spec_.OutputB});
-}
-
-ThreeWayTreeReportEntry ThreeWayTreeReportStream::Root() const {
-  return {.Depth = -1,
-          .Kind = TreeReportEntryKind::Folder,
-          .DirId = spec_.Tree ? "1" : "",
-          .NameO = TreeIndexRows::LastSegment(*tops_[0]),
-          .NameA = TreeIndexRows::LastSegment(*tops_[1]),
-          .NameB = TreeIndexRows::LastSegment(*tops_[2]),
-          .OutputO = spec_.OutputO,
-          .OutputA = spec_.OutputA,
-          .OutputB = spec_.OutputB};
 }
 
 void ThreeWayTreeReportStream::CloseFoldersFrom(std::int32_t depth) {
@@ -108,16 +95,10 @@ void ThreeWayTreeReportStream::Save(const std::string& path, LocalDateTime time)
   CloseFoldersFrom(0);
   ReportWorkbook wb;
   ReportSheet& index = wb.Sheets()[0];
-  index.Name = indexName_;
-  index.Columns = ThreeWayTreeReportBuilder::Columns();
-  index.FrozenRows = 8;
-  index.FitToPage = true;
-  index.Scale = 45;
-  index.MergedCells = std::vector<std::string>{"E1:F1"};
   ThreeWayTreeReportSpec spec = spec_;
   spec.Time = time;
-  rows_.AppendHeader(index, spec, OutputNaming::IdOf(spec.WorkDir), tops_);
-  const ThreeWayTreeReportEntry root = Root();
+  rows_.StartSheet(index, spec);
+  const ThreeWayTreeReportEntry root = ThreeWayIndexRows::RootEntry(spec_);
   rows_.FolderRow(index.AddRow(), root, {root.NameO, root.NameA, root.NameB},
                   ThreeWayMarks::OfFolderRow(root.NameO, root.NameA, root.NameB, rootFiles_.Marks(), false));
   index.Spool = spool_;

@@ -54,10 +54,8 @@ class ThreeWayTreeReportStream {
   static constexpr std::int32_t kHeadRows = 9;
 
   void CloseFoldersFrom(std::int32_t depth);
-  ThreeWayTreeReportEntry Root() const;
 
   ThreeWayTreeReportSpec spec_;
-  Paths tops_;
   std::shared_ptr<ReportRowSpool> spool_;
   ThreeWayIndexRows rows_;
   std::vector<Paths> paths_, outs_;  // per depth: the shown folder paths and the output folders
