@@ -80,8 +80,8 @@ class ThreeWayFolderComparisonRunner {
     Matcher* FileMatcher = nullptr;
     Matcher* FolderMatcher = nullptr;
     std::vector<std::string> Outputs;
-    // The report's spec; none when only comparing. Its stream is made with
-    // the first entry, in the result folder it then makes.
+    // The report's spec; none when only comparing. Its stream is made once
+    // the top folders are listed, in the result folder it then makes.
     std::optional<Excel::Report::ThreeWayTreeReportSpec> ReportSpec;
     std::unique_ptr<Excel::Report::ThreeWayTreeReportStream> Report;
     ThreeWayRunStream Stream;
