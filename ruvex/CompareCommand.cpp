@@ -19,6 +19,7 @@
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayTreeRunSpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Sessions/ThreeWayRecipes.h"
@@ -304,11 +305,25 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
     const auto id = Core::Common::ComparisonId::New();
     std::optional<std::pair<std::string, std::string>> plan;
     if (!args.NoOutputFiles) plan = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    // Thousands of triples may pass: each one's part of the record and of
+    // the text goes to the result folder as it finishes, and the run keeps none.
+    using TextForm = UseCase::ThreeWayTreeRunSpool::TextForm;
+    TextForm text{args.Quiet        ? TextForm::Kind::None
+                  : args.NameStatus ? TextForm::Kind::NameStatus
+                                    : TextForm::Kind::Full,
+                  args.ShowAllPairs,
+                  args.Recursive,
+                  o,
+                  a,
+                  b};
+    UseCase::ThreeWayTreeRunSpool spool(plan ? plan->first : SpoolFolder(), plan.has_value(), std::move(text));
     const auto result = UseCase::ThreeWayFolderComparisonRunner::Run(
         o, a, b, args.Options, plan ? std::optional<std::string>(plan->first) : std::nullopt,
-        {.Recursive = args.Recursive, .ResetPaintedViews = context.TidyPaintedBooks, .ShowLegend = context.ShowLegend});
+        {.Recursive = args.Recursive,
+         .ResetPaintedViews = context.TidyPaintedBooks,
+         .ShowLegend = context.ShowLegend,
+         .Stream = spool.Stream()});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, true);
-    const auto& comparison = *result.Comparison;
     if (plan)
       UseCase::ThreeWayRecipes::TrySaveFolder(repository, {.Origin = "cli",
                                                            .Id = id,
@@ -318,19 +333,14 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
                                                            .PathA = a,
                                                            .PathB = b,
                                                            .Recursive = args.Recursive,
-                                                           .Tree = result.Comparison,
                                                            .Roots = result.Roots,
                                                            .OutputPaths = result.OutputPaths,
-                                                           .ReportPath = result.ReportPath});
-    const auto mark = Core::Comparison::ThreeWay::ThreeWayMarks::Of(comparison);
+                                                           .ReportPath = result.ReportPath,
+                                                           .Mark = result.Mark,
+                                                           .Spooled = spool.Record()});
     if (!args.Quiet) {
-      if (args.NameStatus) {
-        out << UseCase::ThreeWayCliText::RenderTreeNameStatus(comparison, o, a, b, args.ShowAllPairs);
-      } else {
-        out << UseCase::ThreeWayCliText::RenderPaths(o, a, b) << '\n';
-        out << (args.Recursive ? UseCase::ThreeWayCliText::RenderTree(comparison, o, a, b, args.ShowAllPairs)
-                               : UseCase::ThreeWayCliText::RenderFolder(comparison, args.ShowAllPairs));
-      }
+      if (!args.NameStatus) out << UseCase::ThreeWayCliText::RenderPaths(o, a, b) << '\n';
+      spool.WriteText(out, result.Mark);
       CliApp::WriteThreeWayRoots(out, id, plan ? std::optional(result.Roots) : std::nullopt, result.ReportPath);
       out.flush();
     }
@@ -340,7 +350,7 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
           args.OpenBooks, result.Roots.O, result.Roots.A, result.Roots.B, args.OpenReport, result.ReportPath,
           context.OpenFile, arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
     }
-    return ExitThreeWay(args, mark);
+    return ExitThreeWay(args, result.Mark);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
     return ExitCode::UsageOrInputError;

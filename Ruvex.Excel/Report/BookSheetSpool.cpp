@@ -51,6 +51,20 @@ void BookSheetSpool::Add(const ReportSheet& sheet, const ReportCell* timeCell) {
   sizes_.push_back({sheetBytes, file_.Size() - start - sheetBytes});
 }
 
+const ReportCell& BookSheetSpool::HeaderTimeCell(const ReportSheet& sheet) {
+  const ReportCell* time = nullptr;
+  const auto frozen = static_cast<std::size_t>(std::max(0, sheet.FrozenRows.value_or(0)));
+  const std::size_t head = std::min(sheet.Rows.size(), frozen);
+  for (std::size_t r = 0; r < head; ++r)
+    for (const ReportCell& cell : sheet.Rows[r].Cells())
+      if (cell.IsNumber()) {
+        if (time) throw std::logic_error("a book sheet's header holds two numbers");
+        time = &cell;
+      }
+  if (!time) throw std::logic_error("a book sheet's header holds no time");
+  return *time;
+}
+
 void BookSheetSpool::WriteAll(ReportStyleRegistry& registry, LocalDateTime time,
                               const ReportWorkbook::SheetParts& parts) {
   std::string timeText;

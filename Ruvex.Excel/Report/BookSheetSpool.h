@@ -32,6 +32,9 @@ class BookSheetSpool {
   // std::system_error when the file cannot be written.
   void Add(const ReportSheet& sheet, const ReportCell* timeCell);
   std::size_t Count() const noexcept { return sizes_.size(); }
+  // The one number among a book sheet's frozen header rows: the run's time,
+  // for Add. Throws std::logic_error when there is none or more than one.
+  static const ReportCell& HeaderTimeCell(const ReportSheet& sheet);
 
   // Hands each sheet's parts over in order, once.
   void WriteAll(ReportStyleRegistry& registry, LocalDateTime time, const ReportWorkbook::SheetParts& parts);

@@ -21,21 +21,6 @@ TwoWayContent ContentOfSeen(bool any, bool certain) {
   return any ? TwoWayContent::MaybeDiffers : TwoWayContent::Same;
 }
 
-// The header's one number: the time of the run.
-const ReportCell& TimeCellOf(const ReportSheet& sheet) {
-  const ReportCell* time = nullptr;
-  const auto frozen = static_cast<std::size_t>(std::max(0, sheet.FrozenRows.value_or(0)));
-  const std::size_t head = std::min(sheet.Rows.size(), frozen);
-  for (std::size_t r = 0; r < head; ++r)
-    for (const ReportCell& cell : sheet.Rows[r].Cells())
-      if (cell.IsNumber()) {
-        if (time) throw std::logic_error("a book sheet's header holds two numbers");
-        time = &cell;
-      }
-  if (!time) throw std::logic_error("a book sheet's header holds no time");
-  return *time;
-}
-
 }  // namespace
 
 TreeReportStream::TreeReportStream(std::string_view topDirA, std::string_view topDirB, std::string_view workDir,
@@ -96,7 +81,7 @@ std::size_t TreeReportStream::Add(const TreeReportEntry& entry) {
       BookReportBuilder::BuildInto(
           sheet, *entry.PairComparison, entry.SrcA.value_or(""), entry.SrcB.value_or(""), workDir_, LocalDateTime{},
           ReportWorkbook::SheetLocation(indexName_, "A" + std::to_string(kHeadRows + spool_->Count())));
-      books_->Add(sheet, &TimeCellOf(sheet));
+      books_->Add(sheet, &BookSheetSpool::HeaderTimeCell(sheet));
       bookNames_.push_back(*sheetName);
     }
     // The file counts for the root row or the folder directly above it.

@@ -51,20 +51,6 @@ std::vector<ThreeWayDirComparison> DirsByName(const std::vector<ThreeWayDirCompa
       [](const ThreeWayDirComparison& d) { return d.NameA; }, [](const ThreeWayDirComparison& d) { return d.NameB; });
 }
 
-LineText FolderLine(const ThreeWayDirComparison* dir, const Roots& rel, const ThreeWayCliText::Mark& mark) {
-  const auto side = [&](int i, char letter) {
-    if (dir && HasSide(dir->VirtualSides, letter)) return SideValue::Absent("Text.No.FolderUnreadable");
-    return SideValue::Folder(rel[static_cast<std::size_t>(i)]);
-  };
-  OptText note;
-  ThreeWayCliText::Letters unreadable;
-  if (dir && dir->Error) {
-    note = dir->Error;
-    unreadable = LowerLetters(dir->UnreadSides);
-  }
-  return ThreeWayCliText::Line("Line.Folder", side(0, 'O'), side(1, 'A'), side(2, 'B'), mark, note, unreadable);
-}
-
 std::string Header(std::string_view key, const std::string& markWord) { return Loc::Get(key) + ": " + markWord; }
 
 void AppendNameStatusLevel(std::string& text, const ThreeWayTreeComparison& tree, const Roots& folders,
@@ -79,6 +65,20 @@ void AppendNameStatusLevel(std::string& text, const ThreeWayTreeComparison& tree
 }
 
 }  // namespace
+
+LineText ThreeWayCliText::FolderLine(const ThreeWayDirComparison* dir, const Roots& rel, const Mark& mark) {
+  const auto side = [&](int i, char letter) {
+    if (dir && HasSide(dir->VirtualSides, letter)) return SideValue::Absent("Text.No.FolderUnreadable");
+    return SideValue::Folder(rel[static_cast<std::size_t>(i)]);
+  };
+  OptText note;
+  Letters unreadable;
+  if (dir && dir->Error) {
+    note = dir->Error;
+    unreadable = LowerLetters(dir->UnreadSides);
+  }
+  return Line("Line.Folder", side(0, 'O'), side(1, 'A'), side(2, 'B'), mark, note, unreadable);
+}
 
 std::string ThreeWayCliText::Summary(const ThreeWayTreeComparison* tree) {
   if (!tree) throw Core::Common::ArgumentNullException("tree");

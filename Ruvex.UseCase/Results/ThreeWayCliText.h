@@ -82,6 +82,9 @@ class ThreeWayCliText {
                                          bool showAll, bool keepApart, const std::array<OptText, 3>& roots);
   static LineText FileLine(const Core::Comparison::ThreeWay::ThreeWayFileComparison& file, const Mark& mark,
                            const std::array<OptText, 3>& roots, const Sides& separators);
+  // A folder level's line: `dir` null for the top folders.
+  static LineText FolderLine(const Core::Comparison::ThreeWay::ThreeWayDirComparison* dir,
+                             const std::array<OptText, 3>& rel, const Mark& mark);
   // Appends the shown folders, depth first, to one flat list.
   static void WalkTree(const Core::Comparison::ThreeWay::ThreeWayTreeComparison& tree,
                        const Core::Comparison::ThreeWay::ThreeWayDirComparison* dir, const std::array<OptText, 3>& rel,

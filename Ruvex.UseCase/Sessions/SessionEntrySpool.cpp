@@ -13,7 +13,8 @@ namespace Ruvex::UseCase {
 
 using Core::Common::Platform::SpoolFile;
 
-SessionEntrySpool::SessionEntrySpool(std::string folder) : folder_(std::move(folder)) {}
+SessionEntrySpool::SessionEntrySpool(std::string folder, bool container)
+    : folder_(std::move(folder)), container_(container) {}
 
 void SessionEntrySpool::Open() {
   if (files_.File) return;
@@ -64,6 +65,40 @@ void SessionEntrySpool::AddOutputPath(const std::string& path) {
   }
 }
 
+void SessionEntrySpool::AddRows(const std::vector<ComparisonRow>& rows) {
+  if (failure_) return;
+  try {
+    Open();
+    for (const ComparisonRow& row : rows)
+      AppendElement(rows_, JsonText([&](JsonWriter& out) { RowJson::Write(out, row); }));
+  } catch (const std::system_error&) {
+    Fail();
+  }
+}
+
+void SessionEntrySpool::HoldRows(const std::vector<ComparisonRow>& rows) {
+  if (failure_) return;
+  try {
+    if (!levelRows_.File) OpenLevel(levelRows_);
+    for (const ComparisonRow& row : rows)
+      AppendElement(levelRows_, JsonText([&](JsonWriter& out) { RowJson::Write(out, row); }));
+  } catch (const std::system_error&) {
+    Fail();
+  }
+}
+
+void SessionEntrySpool::EndHeldRows(const ComparisonRow& head) {
+  if (failure_) return;
+  try {
+    AddRows({head});
+    if (failure_ || !levelRows_.File) return;
+    CopyInto(levelRows_, rows_);
+    OpenLevel(levelRows_);
+  } catch (const std::system_error&) {
+    Fail();
+  }
+}
+
 void SessionEntrySpool::ThrowIfFailed() const {
   if (failure_) std::rethrow_exception(failure_);
 }
@@ -76,6 +111,11 @@ void SessionEntrySpool::Copy(Section& section, JsonWriter& out) {
 }
 
 void SessionEntrySpool::WriteContainer(JsonWriter& out) {
+  if (!container_) {
+    ThrowIfFailed();
+    out.Null();
+    return;
+  }
   if (tree_) {
     ThrowIfFailed();
     files_.File->ForEachChunk([&](std::string_view chunk) { out.Raw(chunk); });

@@ -24,8 +24,10 @@ namespace Ruvex::UseCase {
 
 class SessionEntrySpool {
  public:
-  // Nothing is made in `folder` before the first pair comes.
-  explicit SessionEntrySpool(std::string folder);
+  // Nothing is made in `folder` before the first pair comes. Without
+  // `container` the record holds rows and output paths only (a three-way
+  // folder or tree run) and its container is null.
+  explicit SessionEntrySpool(std::string folder, bool container = true);
 
   // One finished pair of a folder run, in the order the run handles them.
   void AddFolderPair(const Core::Comparison::BookPairComparison& pair);
@@ -42,6 +44,13 @@ class SessionEntrySpool {
   void AddTreePair(const Core::Comparison::BookPairComparison& pair, const std::vector<ComparisonRow>& rows);
   void EndTreeLevelPairs(const ComparisonRow& folderRow, const Core::Comparison::TwoWayMark& levelMark);
   void EndTreeLevel();
+
+  // Rows as they come. A folder's row shows before its files' rows but is
+  // known only after them: those wait with HoldRows until EndHeldRows gives
+  // the folder's row.
+  void AddRows(const std::vector<ComparisonRow>& rows);
+  void HoldRows(const std::vector<ComparisonRow>& rows);
+  void EndHeldRows(const ComparisonRow& head);
 
   bool Failed() const noexcept { return failure_ != nullptr; }
   // The kept failure, when there is one.
@@ -77,6 +86,7 @@ class SessionEntrySpool {
   void Copy(Section& section, JsonWriter& out);
 
   std::string folder_;
+  bool container_ = true;
   Section files_;
   Section rows_;
   Section outputs_;

@@ -5,6 +5,7 @@
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
 #include "Ruvex.UseCase/Results/ThreeWayCliText.h"
+#include "Ruvex.UseCase/Results/ThreeWayMarkText.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
@@ -94,8 +95,8 @@ void ThreeWayRecipes::TrySave(const SessionRepository& repository, const Recipe&
 }
 
 void ThreeWayRecipes::TrySaveFolder(const SessionRepository& repository, const FolderRecipe& recipe) {
-  if (!recipe.Tree) throw Core::Common::ArgumentNullException("tree");
-  const auto& tree = *recipe.Tree;
+  const bool spooled = recipe.Spooled && recipe.Mark;
+  if (!recipe.Tree && !spooled) throw Core::Common::ArgumentNullException("tree");
   SessionRecord record;
   record.Id = recipe.Id;
   record.Origin = recipe.Origin;
@@ -104,14 +105,18 @@ void ThreeWayRecipes::TrySaveFolder(const SessionRepository& repository, const F
   record.SrcO = Core::Common::FullPath(recipe.PathO);
   record.SrcA = Core::Common::FullPath(recipe.PathA);
   record.SrcB = Core::Common::FullPath(recipe.PathB);
-  record.Summary = ThreeWayCliText::Summary(&tree);
-  // The paths as given only choose the separators of the tree rows.
-  record.Rows =
-      Shared(Sessions::ComparisonRows::For(record.Kind, recipe.Tree, recipe.PathO, recipe.PathA, recipe.PathB));
+  if (spooled) {
+    record.Summary = ThreeWayMarkText::Format(*recipe.Mark);
+  } else {
+    record.Summary = ThreeWayCliText::Summary(recipe.Tree.get());
+    // The paths as given only choose the separators of the tree rows.
+    record.Rows =
+        Shared(Sessions::ComparisonRows::For(record.Kind, recipe.Tree, recipe.PathO, recipe.PathA, recipe.PathB));
+  }
   record.Painted = recipe.Roots;
   record.OutputPaths = Shared(recipe.OutputPaths);
   record.ReportPath = recipe.ReportPath;
-  RecipeWriter::TrySave(repository, record, recipe.ResultFolder);
+  RecipeWriter::TrySave(repository, record, recipe.ResultFolder, spooled ? recipe.Spooled : nullptr);
 }
 
 }  // namespace Ruvex::UseCase

@@ -13,8 +13,10 @@
 
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparison.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMark.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayTreeComparison.h"
 #include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
+#include "Ruvex.UseCase/Sessions/SessionEntrySpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 
 namespace Ruvex::UseCase {
@@ -49,13 +51,18 @@ class ThreeWayRecipes {
     ThreeWayPainted Roots;
     std::vector<std::string> OutputPaths;
     std::optional<std::string> ReportPath;
+    // A streamed run instead of `Tree`: the tree's mark, and its rows and
+    // output paths as spooled while it went.
+    std::optional<Core::Comparison::ThreeWay::ThreeWayMark> Mark;
+    SessionEntrySpool* Spooled = nullptr;
   };
 
   // ArgumentNullException naming "book" for none; the malformed-ID argument
   // error of the repository reaches the caller.
   static void TrySave(const SessionRepository& repository, const Recipe& recipe);
   // The three-way record alone: a folder run keeps no two-way halves.
-  // ArgumentNullException naming "tree" for none.
+  // ArgumentNullException naming "tree" for neither a tree nor a spooled
+  // run with its mark.
   static void TrySaveFolder(const SessionRepository& repository, const FolderRecipe& recipe);
 };
 

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
+#include "Ruvex.UseCase/Platform/ProcessRunner.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "ruvex/CompareCommand.h"
 #include "ruvex/tests/CliTestSupport.h"
@@ -273,4 +279,103 @@ TEST(ThreeWayCompare, FoldersAndTrees) {
   EXPECT_EQ(record->Summary, "{AB changed (has conflicts)}");
   ASSERT_TRUE(record->Rows);
   EXPECT_FALSE(record->Rows->empty());
+}
+
+// A subfolder of B that cannot be listed: the run goes on, B mirrors what O
+// and A hold there as virtual entries, and nothing is copied for them. Folder
+// modes do not stop root, so the whole program runs as nobody when the tests
+// run as root; it is copied next to the triples, where nobody can run it.
+TEST(ThreeWayCompare, UnlistableSubfolderIsMirroredVirtually) {
+  CliSandbox sandbox;
+  const auto dir = CopyTriples(sandbox);
+  const auto o = dir + "/o", a = dir + "/a", b = dir + "/b";
+  const std::string program = sandbox / "ruvex";
+  fs::copy_file(RUVEX_CLI_EXE, program);
+  const std::string home = sandbox / "nobody";
+  fs::create_directory(home);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+  }
+  fs::permissions(sandbox.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  ::chmod((b + "/sub").c_str(), 0);
+  std::vector<std::string> words{"HOME=" + home,
+                                 "XDG_CONFIG_HOME=" + home + "/config",
+                                 "XDG_DATA_HOME=" + home + "/data",
+                                 program,
+                                 "--lang",
+                                 "en",
+                                 o,
+                                 a,
+                                 b,
+                                 "-r"};
+  if (root) words.insert(words.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "/usr/bin/env"});
+  const auto run = Ruvex::UseCase::ProcessRunner::Run(root ? "/usr/bin/setpriv" : "/usr/bin/env", words,
+                                                      std::chrono::seconds(120), sandbox.Path());
+  ::chmod((b + "/sub").c_str(), 0755);
+  ASSERT_TRUE(run.Succeeded()) << run.StartError.value_or("") << run.StdErr;
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(home + "/data/app.ruvex.Ruvex"))
+    if (fs::exists(entry.path() / "session.json")) folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  const auto folder = folders[0];
+  const auto id = folder.filename().string().substr(folder.filename().string().size() - 4);
+  const std::string p = "【" + id + "】";
+  const std::string unread = "Could not read B: The folder cannot be accessed";
+  EXPECT_EQ(run.StdOut, "O: " + o + "\nA: " + a + "\nB: " + b +
+                            "\n\n"
+                            "Folder tree comparison result: {AB changed (has conflicts)}\n"
+                            "\n"
+                            "Folder  O:[./]  A:[./]  B:[./]  {AB changed (has conflicts)}\n"
+                            "  Book  O:[book.xlsx]  A:[book.xlsx]  B:[book.xlsx]  {AB changed (conflict)}\n"
+                            "    Sheet  O:[Data]  A:[Data]  B:[Data]  {AB changed (conflict)}\n"
+                            "      Cell  O:B2='100'  A:B2='150'  B:B2='100'  {A changed}\n"
+                            "      Cell  O:B4='300'  A:B4='300'  B:B4='350'  {B changed}\n"
+                            "\n"
+                            "  Book  O:[gone.xlsx]  A:(none)  B:[gone.xlsx]  {A deleted}\n"
+                            "\n"
+                            "  Book  O:(none)  A:(none)  B:[new.xlsx]  {B added}\n"
+                            "\n"
+                            "Folder  O:[./sub]  A:[./sub]  B:[./sub]  {AB changed (has conflicts)?}  " +
+                            unread +
+                            "\n"
+                            "  Book  O:[deep.xlsx]  A:[deep.xlsx]  B:(folder unreadable)  {AB changed (conflict)?}  " +
+                            unread +
+                            "\n"
+                            "    Sheet  O:[Data]  A:[Data]  B:(folder unreadable)  {A changed}\n"
+                            "      Cell  O:B3='200'  A:B3='210'  B:(folder unreadable)  {A changed}\n"
+                            "\nComparison ID: " +
+                            id + "\nHighlighted folders:\n  O: " + (folder / "【O1】o").string() +
+                            "\n  A: " + (folder / "【A1】a").string() + "\n  B: " + (folder / "【B1】b").string() +
+                            "\nComparison report:\n  " + (folder / (p + "report.xlsx")).string() + "\n");
+  EXPECT_NE(run.StdErr.find("  B:[" + b + "/sub]"), std::string::npos) << run.StdErr;
+  // Nothing stands for B's unreadable folder in the result: no folder, no copy.
+  std::vector<std::string> expected{"session.json",
+                                    "【A1】a",
+                                    "【A1】a/【A2】sub",
+                                    "【A1】a/【A2】sub/" + p + "【A2-1】deep.xlsx",
+                                    "【A1】a/" + p + "【A1-1】book.xlsx",
+                                    "【A1】a/" + p + "【A1-3】kept.xlsx",
+                                    "【B1】b",
+                                    "【B1】b/" + p + "【B1-1】book.xlsx",
+                                    "【B1】b/" + p + "【B1-2】gone.xlsx",
+                                    "【B1】b/" + p + "【B1-3】kept.xlsx",
+                                    "【B1】b/" + p + "【B1-4】new.xlsx",
+                                    "【O1】o",
+                                    "【O1】o/【O2】sub",
+                                    "【O1】o/【O2】sub/" + p + "【O2-1】deep.xlsx",
+                                    "【O1】o/" + p + "【O1-1】book.xlsx",
+                                    "【O1】o/" + p + "【O1-2】gone.xlsx",
+                                    "【O1】o/" + p + "【O1-3】kept.xlsx",
+                                    p + "report.xlsx"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FileNames(folder), expected);
+  const auto record = SessionRepository::TryReadRecipe(folder.string());
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->Kind, ComparisonKind::Tree3);
+  EXPECT_EQ(record->Summary, "{AB changed (has conflicts)}");
+  ASSERT_TRUE(record->Rows);
+  EXPECT_TRUE(std::any_of(record->Rows->begin(), record->Rows->end(), [&](const auto& row) {
+    return row.kind == "book" && row.error.ToOptional() == std::optional<std::string>(unread);
+  }));
 }

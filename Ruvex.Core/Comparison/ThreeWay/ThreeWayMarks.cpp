@@ -198,12 +198,7 @@ std::vector<ThreeWayMark> FileMarks(const ThreeWayTreeComparison* tree) {
 void AllMarks(const ThreeWayTreeComparison& tree, std::vector<ThreeWayMark>& out) {
   for (const auto& f : tree.Files) out.push_back(ThreeWayMarks::Of(f));
   for (const auto& d : tree.Dirs) {
-    const OwnSides own = Own(d.NameO, d.NameA, d.NameB, true);
-    const bool acted = own.A.Op != MarkOp::None || own.B.Op != MarkOp::None;
-    if (own.A.Renamed || own.B.Renamed || ((!d.Contents || !HasFiles(*d.Contents)) && acted)) {
-      const bool bothAdded = own.A.Op == MarkOp::Added && own.B.Op == MarkOp::Added;
-      out.push_back(ThreeWayMark::Of(own.A, own.B, bothAdded ? MarkRelation::Same : MarkRelation::None, own.Rename));
-    }
+    if (auto own = ThreeWayMarks::OwnOfDir(d, d.Contents && HasFiles(*d.Contents))) out.push_back(*own);
     if (d.Contents) AllMarks(*d.Contents, out);
   }
 }
@@ -335,6 +330,14 @@ ThreeWayMark ThreeWayMarks::Of(const ThreeWayFileComparison& file) {
     BookMarks(*file.Contents, file.Missing ? std::optional<Side>(file.Missing->Side) : std::nullopt, children);
   if (file.Error) children.push_back(Unread(file.Unreadable));
   return Named(file.NameO, file.NameA, file.NameB, file.Presence, true, children, std::nullopt);
+}
+
+std::optional<ThreeWayMark> ThreeWayMarks::OwnOfDir(const ThreeWayDirComparison& dir, bool holdsFiles) {
+  const OwnSides own = Own(dir.NameO, dir.NameA, dir.NameB, true);
+  const bool acted = own.A.Op != MarkOp::None || own.B.Op != MarkOp::None;
+  if (!own.A.Renamed && !own.B.Renamed && (holdsFiles || !acted)) return std::nullopt;
+  const bool bothAdded = own.A.Op == MarkOp::Added && own.B.Op == MarkOp::Added;
+  return ThreeWayMark::Of(own.A, own.B, bothAdded ? MarkRelation::Same : MarkRelation::None, own.Rename);
 }
 
 ThreeWayMark ThreeWayMarks::OfRow(const ThreeWayDirComparison& dir) {

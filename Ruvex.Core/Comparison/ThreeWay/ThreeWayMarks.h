@@ -48,6 +48,10 @@ class ThreeWayMarks {
                                   bool namesMatter);
   // A tree level as a row: its own files only.
   static ThreeWayMark OfRow(const ThreeWayTreeComparison& root);
+  // What a folder's own addition, deletion or renaming adds to the mark of
+  // the tree around it: its renaming always, an addition or deletion only
+  // when it holds no file (`holdsFiles`: at any depth) to carry it.
+  static std::optional<ThreeWayMark> OwnOfDir(const ThreeWayDirComparison& dir, bool holdsFiles);
   // The whole tree; a folder's own addition or deletion counts only when no
   // file inside it carries it.
   static ThreeWayMark Of(const ThreeWayTreeComparison& tree);

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Report/ThreeWayTreeReportBuilder.h"
+#include "Ruvex.Excel/Report/ThreeWayTreeReportStream.h"
 #include "Ruvex.Excel/tests/Report/ReportFixtures.h"
 #include "Ruvex.Excel/tests/Report/ReportSheetReader.h"
 #include "Ruvex.Excel/tests/Report/ReportTestSupport.h"
@@ -246,6 +250,65 @@ TEST_F(ThreeWayTreeReportTest, SavedReportIsReadByOpenpyxlAndConvertedByLibreOff
   ASSERT_TRUE(rc.has_value());
   EXPECT_EQ(*rc, 0) << Testing::ReadText((folder.path / "convert-pdf.log").string());
   EXPECT_TRUE(std::filesystem::exists(folder.path / "tree3.pdf"));
+}
+
+std::string ThreeWayReportBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Written while a run goes on, a row and a book sheet at a time, the report
+// is the very file the builder gives for the same entries: flat and tree, a
+// folder's note known only after its contents, book sheets on two levels.
+TEST_F(ThreeWayTreeReportTest, StreamedReportIsTheBuildersFile) {
+  const auto detail = CompareTreeTriple();
+  auto entries = FolderEntries(detail);
+  entries[4].Note = "Could not read B: The folder cannot be accessed";
+  entries[4].UnreadSides = {'B'};
+  auto deeper = entries[0];
+  deeper.Depth = 1;
+  deeper.DirId = "2";
+  deeper.FileNo = 2;
+  entries.push_back(deeper);
+  for (const bool tree : {false, true}) {
+    Testing::TempFolder folder;
+    auto spec = Spec(tree);
+    spec.WorkDir = (folder.path / "20260101-123400-000-b4kz").string();
+    std::filesystem::create_directories(spec.WorkDir);
+    ThreeWayTreeReportBuilder::Save(spec.WorkDir + "/built.xlsx", entries, spec);
+
+    ThreeWayTreeReportStream stream(spec);
+    std::optional<std::size_t> open;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      auto entry = entries[i];
+      const bool folderRow = entry.Kind == TreeReportEntryKind::Folder;
+      if (folderRow) entry.Note.reset();
+      EXPECT_EQ(stream.Add(entry), i);
+      if (folderRow) open = i;
+    }
+    ASSERT_TRUE(open);
+    stream.OpenFolder(*open).Note = entries[*open].Note;
+    stream.OpenFolder(*open).UnreadSides = entries[*open].UnreadSides;
+    stream.Save(spec.WorkDir + "/streamed.xlsx", spec.Time);
+
+    const std::string built = ThreeWayReportBytes(spec.WorkDir + "/built.xlsx");
+    ASSERT_GT(built.size(), 1000u);
+    EXPECT_TRUE(built == ThreeWayReportBytes(spec.WorkDir + "/streamed.xlsx")) << (tree ? "tree" : "folder");
+  }
+}
+
+TEST_F(ThreeWayTreeReportTest, StreamRefusesEntriesOutOfOrderAndClosedFolders) {
+  Testing::TempFolder folder;
+  auto spec = Spec(true);
+  spec.WorkDir = (folder.path / "20260101-123400-000-b4kz").string();
+  std::filesystem::create_directories(spec.WorkDir);
+  ThreeWayTreeReportStream stream(spec);
+  const auto entries = FolderEntries(nullptr);
+  EXPECT_THROW(stream.Add(entries[5]), std::out_of_range);  // a file below no folder
+  const auto at = stream.Add(entries[4]);
+  stream.Add(entries[5]);
+  stream.Add(entries[0]);
+  EXPECT_THROW(stream.OpenFolder(at), std::logic_error);
 }
 
 }  // namespace

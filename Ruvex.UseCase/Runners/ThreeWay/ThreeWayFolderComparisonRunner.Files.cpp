@@ -389,6 +389,22 @@ void ThreeWayFolderComparisonRunner::Env::AddDiagnostics(const Excel::BookReadDi
   Diagnostics = Diagnostics.Merge(more);
 }
 
+Excel::Report::ThreeWayTreeReportStream* ThreeWayFolderComparisonRunner::Env::Index() {
+  if (!ReportSpec) return nullptr;
+  if (!Report) {
+    Platform::CreatePrivateFolders(ReportSpec->WorkDir);
+    Report = std::make_unique<Excel::Report::ThreeWayTreeReportStream>(*ReportSpec);
+  }
+  return Report.get();
+}
+
+void ThreeWayFolderComparisonRunner::Env::HandOnOutputs() {
+  if (!Stream) return;
+  if (Stream.OutputWritten)
+    for (const auto& path : Outputs) Stream.OutputWritten(path);
+  Outputs.clear();
+}
+
 void ThreeWayFolderComparisonRunner::Env::Advance(int n) {
   DoneFiles += n;
   if (!Progress) return;

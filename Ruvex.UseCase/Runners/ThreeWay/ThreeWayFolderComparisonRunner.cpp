@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/FullPath.h"
@@ -13,7 +14,6 @@
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Painting/OutputNaming.h"
-#include "Ruvex.Excel/Report/ThreeWayTreeReportBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/LocalClock.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
@@ -63,18 +63,26 @@ bool IsIoFailure(const std::exception& e) {
 
 std::string LetterText(const std::vector<char>& sides) { return std::string(sides.begin(), sides.end()); }
 
+// What the walk of one folder level gives back: its comparison (no files or
+// folders with a stream), the sides that could not be listed there, and
+// whether it holds a file at any depth.
+struct NodeResult {
+  ThreeWayTreeComparison Tree;
+  std::vector<char> Became;
+  bool HoldsFiles = false;
+};
+
 struct Walk {
   Runner::Env& Env;
   int Counter = 1;
 
-  std::pair<ThreeWayTreeComparison, std::vector<char>> Node(const std::array<OptText, 3>& folders,
-                                                            const std::array<OptText, 3>& outs,
-                                                            const std::string& folderId, std::optional<Side> deleted,
-                                                            int depth, const Labels& labels,
-                                                            const std::vector<char>& inherited);
-  ThreeWayDirComparison Dir(const std::array<OptText, 3>& folders, const std::array<OptText, 3>& outs,
-                            const std::string& id, std::optional<Side> deleted, int depth, const Labels& labels,
-                            const std::vector<char>& virtualSides);
+  // `listed` runs once the level is listed, before its files.
+  NodeResult Node(const std::array<OptText, 3>& folders, const std::array<OptText, 3>& outs,
+                  const std::string& folderId, std::optional<Side> deleted, int depth, const Labels& labels,
+                  const std::vector<char>& inherited, const std::function<void(const std::vector<char>&)>& listed);
+  std::pair<ThreeWayDirComparison, bool> Dir(const std::array<OptText, 3>& folders, const std::array<OptText, 3>& outs,
+                                             const std::string& id, std::optional<Side> deleted, int depth,
+                                             const Labels& labels, const std::vector<char>& virtualSides);
 };
 
 ThreeWayTreeReportEntry DirEntry(const std::array<OptText, 3>& names, const std::array<OptText, 3>& outs, int depth,
@@ -93,9 +101,9 @@ ThreeWayTreeReportEntry DirEntry(const std::array<OptText, 3>& names, const std:
   return entry;
 }
 
-std::pair<ThreeWayTreeComparison, std::vector<char>> Walk::Node(
-    const std::array<OptText, 3>& folders, const std::array<OptText, 3>& outs, const std::string& folderId,
-    std::optional<Side> deleted, int depth, const Labels& labels, const std::vector<char>& inherited) {
+NodeResult Walk::Node(const std::array<OptText, 3>& folders, const std::array<OptText, 3>& outs,
+                      const std::string& folderId, std::optional<Side> deleted, int depth, const Labels& labels,
+                      const std::vector<char>& inherited, const std::function<void(const std::vector<char>&)>& listed) {
   std::vector<char> unreadable = inherited, becameUnreadable;
   std::array<std::vector<std::string>, 3> files, dirs;
   for (int s = 0; s < 3; ++s) {
@@ -155,6 +163,7 @@ std::pair<ThreeWayTreeComparison, std::vector<char>> Walk::Node(
   if (RunnerScaffold::ReportFuzzyFallback(fallbacksBefore, {Env.FileMatcher, Env.FolderMatcher}))
     Env.AddDiagnostics(Excel::BookReadDiagnostics::Empty().WithFuzzyFallbackFolder(
         Env.Recursive ? OptText(ProgressText::Triple(labels[1], labels[0], labels[2])) : std::nullopt));
+  listed(becameUnreadable);
 
   std::vector<Runner::FileComparison> fileList;
   int n = 0;
@@ -195,17 +204,29 @@ std::pair<ThreeWayTreeComparison, std::vector<char>> Walk::Node(
     }
     auto file = Runner::File(Env, slot, deleted);
     if (!virtualSides.empty()) file.VirtualSides = std::make_shared<const std::vector<char>>(virtualSides);
+    const auto mark = Core::Comparison::ThreeWay::ThreeWayMarks::Of(file);
+    Env.TreeMarks.Add(mark);
     if (Env.Log) {
-      std::string result = ThreeWayMarkText::Format(Core::Comparison::ThreeWay::ThreeWayMarks::Of(file));
+      std::string result = ThreeWayMarkText::Format(mark);
       if (auto reason = ThreeWayCliText::Reason(file)) result += "  " + *reason;
       if (compared)
         Env.Log(LogEntry{"  " + result, true, key});
       else
         Env.Log(LogEntry{sides + "  " + result});
     }
-    Env.Entries.push_back(Runner::FileEntry(Env, slot, file, depth, folderId, n));
-    fileList.push_back(std::move(file));
+    if (auto* index = Env.Index()) {
+      auto entry = Runner::FileEntry(Env, slot, file, depth, folderId, n);
+      Runner::KeepExistingOutputs(entry);
+      index->Add(entry);
+    }
+    Env.HandOnOutputs();
+    if (Env.Stream)
+      Env.Stream.FileDone(file);
+    else
+      fileList.push_back(std::move(file));
   }
+  if (Env.Stream.LevelFilesDone) Env.Stream.LevelFilesDone();
+  bool holdsFiles = !fileTriples.empty();
 
   std::vector<ThreeWayDirComparison> dirList;
   for (const Triple& triple : dirTriples) {
@@ -222,61 +243,76 @@ std::pair<ThreeWayTreeComparison, std::vector<char>> Walk::Node(
         virtualSides.push_back(kLetters[s]);
       if (outs[s]) subOuts[s] = (fs::path(*outs[s]) / ("【" + std::string(1, kLetters[s]) + id + "】" + name)).string();
     }
-    dirList.push_back(Dir(sub, subOuts, id, deleted, depth, subLabels, virtualSides));
+    auto [dir, subHoldsFiles] = Dir(sub, subOuts, id, deleted, depth, subLabels, virtualSides);
+    holdsFiles = holdsFiles || subHoldsFiles;
+    if (!Env.Stream) dirList.push_back(std::move(dir));
   }
-  ThreeWayTreeComparison tree;
-  tree.Files = Core::Comparison::SharedList<Runner::FileComparison>(std::move(fileList));
-  tree.Dirs = Core::Comparison::SharedList<ThreeWayDirComparison>(std::move(dirList));
-  return {std::move(tree), becameUnreadable};
+  NodeResult result;
+  result.Tree.Files = Core::Comparison::SharedList<Runner::FileComparison>(std::move(fileList));
+  result.Tree.Dirs = Core::Comparison::SharedList<ThreeWayDirComparison>(std::move(dirList));
+  result.Became = std::move(becameUnreadable);
+  result.HoldsFiles = holdsFiles;
+  return result;
 }
 
-ThreeWayDirComparison Walk::Dir(const std::array<OptText, 3>& folders, const std::array<OptText, 3>& outs,
-                                const std::string& id, std::optional<Side> deleted, int depth, const Labels& labels,
-                                const std::vector<char>& virtualSides) {
+std::pair<ThreeWayDirComparison, bool> Walk::Dir(const std::array<OptText, 3>& folders,
+                                                 const std::array<OptText, 3>& outs, const std::string& id,
+                                                 std::optional<Side> deleted, int depth, const Labels& labels,
+                                                 const std::vector<char>& virtualSides) {
   std::array<OptText, 3> names;
   for (int s = 0; s < 3; ++s)
     if (folders[s]) names[s] = EntryName(*folders[s]);
-  const std::size_t row = Env.Entries.size();
-  Env.Entries.push_back(DirEntry(names, outs, depth, id, virtualSides));
-
   const bool o = folders[0].has_value(), a = folders[1].has_value(), b = folders[2].has_value();
   std::optional<Side> walkDeleted = deleted;
   if (o && a && !b && !deleted) walkDeleted = Side::B;
   if (o && !a && b && !deleted) walkDeleted = Side::A;
-  auto [contents, became] = Node(folders, outs, id, walkDeleted, depth + 1, labels, virtualSides);
 
-  std::optional<ThreeWayClass> presence;
-  if (o && !a && !b) {
-    if (!deleted) presence = ThreeWayClass::Same;
-  } else if (o && (a != b)) {
-    const bool sameName = names[a ? 1 : 2] == names[0];
-    if (!deleted)
-      presence = sameName ? (a ? ThreeWayClass::B : ThreeWayClass::A) : ThreeWayClass::Conflict;
-    else if (!sameName)
-      presence = ThreeWayClass::Conflict;
-  } else if (!o && a && b) {
-    presence = became.empty() && virtualSides.empty() && Runner::SameTree(*folders[1], *folders[2])
-                   ? ThreeWayClass::Same
-                   : ThreeWayClass::ConflictUnverified;
-  } else if (!o && a) {
-    presence = deleted == Side::B ? ThreeWayClass::Conflict : ThreeWayClass::A;
-  } else if (!o && b) {
-    presence = deleted == Side::A ? ThreeWayClass::Conflict : ThreeWayClass::B;
-  }
   ThreeWayDirComparison dir;
   dir.NameO = names[0];
   dir.NameA = names[1];
   dir.NameB = names[2];
-  dir.Contents = std::make_shared<const ThreeWayTreeComparison>(std::move(contents));
-  dir.Presence = presence;
-  dir.Error = TreeComparisonRunner::UnreadFolderText(became);
-  if (!became.empty()) dir.UnreadSides = std::make_shared<const std::vector<char>>(became);
   if (!virtualSides.empty()) dir.VirtualSides = std::make_shared<const std::vector<char>>(virtualSides);
-  if (dir.Error) {
-    Env.Entries[row].Note = dir.Error;
-    Env.Entries[row].UnreadSides = became;
-  }
-  return dir;
+  std::optional<std::size_t> row;
+  // What the folder triple is, once its sides are listed: its row comes before its contents.
+  const auto listed = [&](const std::vector<char>& became) {
+    std::optional<ThreeWayClass> presence;
+    if (o && !a && !b) {
+      if (!deleted) presence = ThreeWayClass::Same;
+    } else if (o && (a != b)) {
+      const bool sameName = names[a ? 1 : 2] == names[0];
+      if (!deleted)
+        presence = sameName ? (a ? ThreeWayClass::B : ThreeWayClass::A) : ThreeWayClass::Conflict;
+      else if (!sameName)
+        presence = ThreeWayClass::Conflict;
+    } else if (!o && a && b) {
+      presence = became.empty() && virtualSides.empty() && Runner::SameTree(*folders[1], *folders[2])
+                     ? ThreeWayClass::Same
+                     : ThreeWayClass::ConflictUnverified;
+    } else if (!o && a) {
+      presence = deleted == Side::B ? ThreeWayClass::Conflict : ThreeWayClass::A;
+    } else if (!o && b) {
+      presence = deleted == Side::A ? ThreeWayClass::Conflict : ThreeWayClass::B;
+    }
+    dir.Presence = presence;
+    dir.Error = TreeComparisonRunner::UnreadFolderText(became);
+    if (!became.empty()) dir.UnreadSides = std::make_shared<const std::vector<char>>(became);
+    if (auto* index = Env.Index()) {
+      auto entry = DirEntry(names, outs, depth, id, virtualSides);
+      if (dir.Error) {
+        entry.Note = dir.Error;
+        entry.UnreadSides = became;
+      }
+      row = index->Add(entry);
+    }
+    if (Env.Stream.LevelBegun) Env.Stream.LevelBegun(&dir);
+  };
+  auto contents = Node(folders, outs, id, walkDeleted, depth + 1, labels, virtualSides, listed);
+  // Its output folders exist now if anything was written into them.
+  if (row) Runner::KeepExistingOutputs(Env.Report->OpenFolder(*row));
+  if (Env.Stream.LevelDone) Env.Stream.LevelDone();
+  if (auto own = Core::Comparison::ThreeWay::ThreeWayMarks::OwnOfDir(dir, contents.HoldsFiles)) Env.TreeMarks.Add(*own);
+  if (!Env.Stream) dir.Contents = std::make_shared<const ThreeWayTreeComparison>(std::move(contents.Tree));
+  return {std::move(dir), contents.HoldsFiles};
 }
 
 }  // namespace
@@ -332,17 +368,36 @@ ThreeWayFolderComparisonResult ThreeWayFolderComparisonRunner::Run(const std::st
   }
   RunnerScaffold::LogSection(log, "Log.ComparingFiles");
 
+  env.Stream = settings.Stream;
+  // The roots exist when the report is saved: they are made below, before it.
+  if (outputDir)
+    env.ReportSpec = Excel::Report::ThreeWayTreeReportSpec{Core::Common::FullPath(folderO),
+                                                           Core::Common::FullPath(folderA),
+                                                           Core::Common::FullPath(folderB),
+                                                           *outputDir,
+                                                           {},
+                                                           roots.O,
+                                                           roots.A,
+                                                           roots.B,
+                                                           settings.Recursive};
+
   Walk walk{env};
   const Labels labels{TreeComparisonRunner::RootLabel(folderO), TreeComparisonRunner::RootLabel(folderA),
                       TreeComparisonRunner::RootLabel(folderB)};
-  auto [tree, unused] =
-      walk.Node({folderO, folderA, folderB}, {roots.O, roots.A, roots.B}, topId, std::nullopt, 0, labels, {});
-  auto comparison = std::make_shared<const ThreeWayTreeComparison>(std::move(tree));
+  auto top = walk.Node({folderO, folderA, folderB}, {roots.O, roots.A, roots.B}, topId, std::nullopt, 0, labels, {},
+                       [&env](const std::vector<char>&) {
+                         // The result folder is made once the top folders could be listed.
+                         env.Index();
+                         if (env.Stream.LevelBegun) env.Stream.LevelBegun(nullptr);
+                       });
+  if (env.Stream.LevelDone) env.Stream.LevelDone();
+  auto comparison = std::make_shared<const ThreeWayTreeComparison>(std::move(top.Tree));
+  const auto mark = Core::Comparison::ThreeWay::ThreeWayMark::Container(env.TreeMarks.Marks(), {}, {},
+                                                                        Core::Comparison::ThreeWay::MarkRelation::None);
   if (log) {
     log(LogEntry{""});
-    log(LogEntry{ProgressText::ResultLine(
-        settings.Recursive ? "Line.TreeResult" : "Line.FolderResult",
-        ThreeWayMarkText::Format(Core::Comparison::ThreeWay::ThreeWayMarks::Of(*comparison)))});
+    log(LogEntry{ProgressText::ResultLine(settings.Recursive ? "Line.TreeResult" : "Line.FolderResult",
+                                          ThreeWayMarkText::Format(mark))});
   }
   auto diagnostics = env.Diagnostics;
   if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
@@ -354,24 +409,9 @@ ThreeWayFolderComparisonResult ThreeWayFolderComparisonRunner::Run(const std::st
 
   ThreeWayFolderComparisonResult result;
   if (outputDir) {
-    const auto existing = [](const OptText& folder) {
-      std::error_code error;
-      return folder && fs::is_directory(*folder, error) ? folder : std::nullopt;
-    };
-    const auto entries = ExistingOutputs(std::move(env.Entries));
-    Excel::Report::ThreeWayTreeReportSpec spec{Core::Common::FullPath(folderO),
-                                               Core::Common::FullPath(folderA),
-                                               Core::Common::FullPath(folderB),
-                                               *outputDir,
-                                               CurrentLocalTime(),
-                                               existing(roots.O),
-                                               existing(roots.A),
-                                               existing(roots.B),
-                                               settings.Recursive};
+    auto* index = env.Index();
     result.ReportPath = RunnerScaffold::WriteReport(
-        *outputDir,
-        [&](const std::string& path) { Excel::Report::ThreeWayTreeReportBuilder::Save(path, entries, spec); },
-        settings.Progress, log);
+        *outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, settings.Progress, log);
   } else {
     RunnerScaffold::LogSection(log, "Log.Done");
   }
@@ -381,6 +421,7 @@ ThreeWayFolderComparisonResult ThreeWayFolderComparisonRunner::Run(const std::st
   result.OutputPaths = std::move(env.Outputs);
   result.Roots = outputDir ? roots : ThreeWayPainted{};
   result.RejectedPasswords = std::move(env.RejectedPasswords);
+  result.Mark = mark;
   return result;
 }
 
@@ -470,18 +511,14 @@ bool ThreeWayFolderComparisonRunner::SameTree(const std::string& folderA, const 
   }
 }
 
-std::vector<ThreeWayTreeReportEntry> ThreeWayFolderComparisonRunner::ExistingOutputs(
-    std::vector<ThreeWayTreeReportEntry> rows) {
-  for (auto& row : rows) {
-    const bool folder = row.Kind == Excel::Report::TreeReportEntryKind::Folder;
-    for (auto* output : {&row.OutputO, &row.OutputA, &row.OutputB}) {
-      if (!*output) continue;
-      std::error_code error;
-      const bool exists = folder ? fs::is_directory(**output, error) : fs::is_regular_file(**output, error);
-      if (!exists) output->reset();
-    }
+void ThreeWayFolderComparisonRunner::KeepExistingOutputs(ThreeWayTreeReportEntry& row) {
+  const bool folder = row.Kind == Excel::Report::TreeReportEntryKind::Folder;
+  for (auto* output : {&row.OutputO, &row.OutputA, &row.OutputB}) {
+    if (!*output) continue;
+    std::error_code error;
+    const bool exists = folder ? fs::is_directory(**output, error) : fs::is_regular_file(**output, error);
+    if (!exists) output->reset();
   }
-  return rows;
 }
 
 }  // namespace Ruvex::UseCase

@@ -6,11 +6,15 @@
 // triple, classifies subfolders added or deleted on a side, keeps going when
 // a subfolder of one side cannot be listed (mirroring the readable sides
 // virtually), and writes the report with the three-way index. Without a
-// result folder it only compares. Stored comparisons hold no cells, so a
-// large tree never keeps a workbook's cells after its triple is done.
+// result folder it only compares. The report's rows and book sheets go to
+// temporary files as the triples finish; with a stream (see
+// ThreeWayRunStream) the triples go to it and the run keeps none, so that its
+// memory stays flat over thousands of triples. Stored comparisons hold no
+// cells either way.
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,24 +23,30 @@
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Common/Side.h"
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarkTally.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayTreeComparison.h"
 #include "Ruvex.Core/Matching/IMatcher.h"
 #include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
 #include "Ruvex.Excel/Report/ThreeWayTreeReportEntry.h"
+#include "Ruvex.Excel/Report/ThreeWayTreeReportStream.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/ReadFailure.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayRunSettings.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayRunStream.h"
 #include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
 
 namespace Ruvex::UseCase {
 
 struct ThreeWayFolderComparisonResult {
+  // With a stream: the top level only, without files or folders.
   std::shared_ptr<const Core::Comparison::ThreeWay::ThreeWayTreeComparison> Comparison;
   Excel::BookReadDiagnostics ReadDiagnostics = Excel::BookReadDiagnostics::Empty();
-  std::vector<std::string> OutputPaths;  // painted and plain copies, in the order written
+  std::vector<std::string> OutputPaths;  // painted and plain copies, in the order written; none with a stream
   ThreeWayPainted Roots;                 // the three output root folders; none when only compared
   std::optional<std::string> ReportPath;
   std::vector<std::string> RejectedPasswords;
+  // The whole tree's mark, as ThreeWayMarks::Of of the full comparison gives it.
+  Core::Comparison::ThreeWay::ThreeWayMark Mark;
 
   friend bool operator==(const ThreeWayFolderComparisonResult&, const ThreeWayFolderComparisonResult&) = default;
 };
@@ -56,6 +66,7 @@ class ThreeWayFolderComparisonRunner {
     LogSink Log;
     bool ResetPaintedViews = false;
     bool ShowLegend = false;
+    ThreeWayRunStream Stream;  // none: the result holds the whole comparison
   };
 
   // The mutable state of one run, shared by the walk and the file steps.
@@ -69,7 +80,13 @@ class ThreeWayFolderComparisonRunner {
     Matcher* FileMatcher = nullptr;
     Matcher* FolderMatcher = nullptr;
     std::vector<std::string> Outputs;
-    std::vector<Excel::Report::ThreeWayTreeReportEntry> Entries;
+    // The report's spec; none when only comparing. Its stream is made once
+    // the top folders are listed, in the result folder it then makes.
+    std::optional<Excel::Report::ThreeWayTreeReportSpec> ReportSpec;
+    std::unique_ptr<Excel::Report::ThreeWayTreeReportStream> Report;
+    ThreeWayRunStream Stream;
+    // The marks of the whole tree: every file's, and the folders' own.
+    Core::Comparison::ThreeWay::ThreeWayMarkTally TreeMarks;
     // Merged as the steps add them, so that a large tree keeps one record.
     Excel::BookReadDiagnostics Diagnostics = Excel::BookReadDiagnostics::Empty();
     std::vector<std::string> RejectedPasswords;
@@ -82,6 +99,10 @@ class ThreeWayFolderComparisonRunner {
 
     void Advance(int n);
     void AddDiagnostics(const Excel::BookReadDiagnostics& more);
+    // The report being written; null when only comparing.
+    Excel::Report::ThreeWayTreeReportStream* Index();
+    // With a stream, the copies written so far go to it and are not kept.
+    void HandOnOutputs();
     bool IsVirtual(const OptText& path) const { return path && VirtualPaths.contains(*path); }
   };
 
@@ -134,9 +155,8 @@ class ThreeWayFolderComparisonRunner {
   static int CountFiles(const std::string& folder, bool recursive);
   // The same relative files with the same bytes below both folders.
   static bool SameTree(const std::string& folderA, const std::string& folderB);
-  // Outputs that were not written are left out of the rows.
-  static std::vector<Excel::Report::ThreeWayTreeReportEntry> ExistingOutputs(
-      std::vector<Excel::Report::ThreeWayTreeReportEntry> rows);
+  // Outputs that were not written are left out of the row.
+  static void KeepExistingOutputs(Excel::Report::ThreeWayTreeReportEntry& row);
 };
 
 }  // namespace Ruvex::UseCase
