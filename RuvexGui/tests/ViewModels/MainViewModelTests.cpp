@@ -380,6 +380,61 @@ TEST(MainViewModelTargets, SheetListsAreReReadWhenTheirStampChanges) {
   EXPECT_FALSE(vm.IsBusy());
 }
 
+TEST(MainViewModelTargets, CancelledPasswordKeepsAPickedTargetAndClearsATypedOne) {
+  const auto protectedBook = fs::absolute(fs::path(RUVEX_GUI_TEST_DIR) / "fixtures" / "protected.xlsx").string();
+  for (const bool typed : {false, true}) {
+    Harness h;
+    auto& vm = *h.Vm;
+    int prompts = 0;
+    vm.PromptPasswordAsync = [&](const std::string&, bool) -> std::optional<std::string> {
+      ++prompts;
+      return std::nullopt;
+    };
+    vm.DropTargetsAsync(TargetSlot::A, {Fixture("a.xlsx")});
+    if (typed) {
+      vm.SetPathText(TargetSlot::A, protectedBook);
+      vm.CommitPathAsync(TargetSlot::A);
+    } else {
+      vm.DropTargetsAsync(TargetSlot::A, {protectedBook});
+    }
+    EXPECT_EQ(prompts, 1);
+    ASSERT_EQ(h.Errors.size(), 1u);
+    EXPECT_EQ(h.Errors[0], Loc::Get("Vm.PasswordUnconfirmed"));
+    EXPECT_EQ(vm.PathOf(TargetSlot::A), typed ? std::nullopt : std::optional<std::string>(Fixture("a.xlsx")));
+    EXPECT_EQ(vm.PathTextOf(TargetSlot::A), typed ? "" : Fixture("a.xlsx"));
+    EXPECT_FALSE(vm.IsBusy());
+  }
+}
+
+TEST(MainViewModelTargets, AConfirmedPasswordIsAskedOnceAndWarnsAboutDecryptedCopies) {
+  const auto protectedBook = fs::absolute(fs::path(RUVEX_GUI_TEST_DIR) / "fixtures" / "protected.xlsx").string();
+  const auto plainBook = fs::absolute(fs::path(RUVEX_GUI_TEST_DIR) / "fixtures" / "plain.xlsx").string();
+  Harness h;
+  auto& vm = *h.Vm;
+  std::vector<bool> prompts;
+  vm.PromptPasswordAsync = [&](const std::string&, bool retry) -> std::optional<std::string> {
+    prompts.push_back(retry);
+    return std::string(prompts.size() == 1 ? "wrong" : "right-\xC3\x84");
+  };
+  vm.DropTargetsAsync(TargetSlot::A, {protectedBook, plainBook});
+  EXPECT_EQ(prompts, (std::vector<bool>{false, true}));
+  EXPECT_EQ(vm.PathOf(TargetSlot::A), protectedBook);
+  EXPECT_FALSE(vm.SheetNamesOf(TargetSlot::A).empty());
+  // Set again after clearing: the password is remembered.
+  vm.SetPathText(TargetSlot::A, "");
+  vm.CommitPathAsync(TargetSlot::A);
+  vm.DropTargetsAsync(TargetSlot::A, {protectedBook});
+  EXPECT_EQ(prompts.size(), 2u);
+  vm.ExecuteCommand().Execute();
+  ASSERT_TRUE(h.Errors.empty()) << h.Errors.front();
+  ASSERT_FALSE(h.Warnings.empty());
+  EXPECT_EQ(h.Warnings.front(), Loc::Get("Vm.DecryptedWarning"));
+  // The password never reaches the record.
+  const auto folders = h.ResultFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(ReadAll((folders[0] / "session.json").string()).find("right-"), std::string::npos);
+}
+
 // --- runs ----------------------------------------------------------------------------
 
 TEST(MainViewModelRuns, EachTwoWayKindWritesItsRecordAndOpensItsOutputs) {
