@@ -191,6 +191,21 @@ void MainViewModel::InvalidatePrepared() {
   sheetAdjustments_ = {};
 }
 
+// The reading before an editor opens: busy meanwhile; a failure is reported
+// under `tag` and shown as a read error, and gives false like a read that
+// found nothing to edit.
+bool MainViewModel::BusyReading(std::string_view tag, const std::function<bool()>& read) {
+  SetIsBusy(true);
+  const IdleAtEnd idle{*this};
+  try {
+    return read();
+  } catch (const std::exception& failure) {
+    ErrorReporting::ReportCaught(std::current_exception(), tag);
+    ShowError(Loc::Format("Vm.ReadError", failure.what()));
+    return false;
+  }
+}
+
 // --- editors --------------------------------------------------------------------
 
 void MainViewModel::EditPairingAsync() {
@@ -204,18 +219,9 @@ void MainViewModel::EditPairingAsync() {
   }
   if (!EditPairingDialogAsync) return;
   const bool folder = mode_ == ComparisonMode::Folder;
-  SetIsBusy(true);
-  bool ready = false;
-  try {
-    ready = folder ? EnsureFolderPreparedAsync() : EnsureBookPreparedAsync();
-  } catch (const std::exception& failure) {
-    ErrorReporting::ReportCaught(std::current_exception(), "Gui.PreparePairing");
-    ShowError(Loc::Format("Vm.ReadError", failure.what()));
-    SetIsBusy(false);
+  if (!BusyReading("Gui.PreparePairing",
+                   [&] { return folder ? EnsureFolderPreparedAsync() : EnsureBookPreparedAsync(); }))
     return;
-  }
-  SetIsBusy(false);
-  if (!ready) return;
   auto& state = *prepared_;
   if (!folder) {
     const auto& book = *state.Book;
@@ -264,16 +270,7 @@ void MainViewModel::EditPairingAsync() {
 
 void MainViewModel::EditSheetAdjustAsync() {
   if (!EditAdjustAsync || !SelectedSheetOf(TargetSlot::A) || !SelectedSheetOf(TargetSlot::B)) return;
-  SetIsBusy(true);
-  bool fresh = false;
-  try {
-    fresh = EnsureSheetListsFreshAsync();
-  } catch (...) {
-    SetIsBusy(false);
-    throw;
-  }
-  SetIsBusy(false);
-  if (!fresh || !SelectedSheetOf(TargetSlot::A) || !SelectedSheetOf(TargetSlot::B)) return;
+  if (!EnsureSheetListsFreshWhileBusy() || !SelectedSheetOf(TargetSlot::A) || !SelectedSheetOf(TargetSlot::B)) return;
   const auto kindA = SelectedSheetKind(TargetSlot::A), kindB = SelectedSheetKind(TargetSlot::B);
   if (!kindA || !kindB) return;
   if (*kindA == Core::Model::SheetKind::ChartSheet || *kindB == Core::Model::SheetKind::ChartSheet) {
@@ -284,21 +281,16 @@ void MainViewModel::EditSheetAdjustAsync() {
   const std::string sheetA = *SelectedSheetOf(TargetSlot::A), sheetB = *SelectedSheetOf(TargetSlot::B);
   const bool formulas = CompareByFormula();
   const auto passwords = passwordMap_;
-  SetIsBusy(true);
   std::pair<Excel::ExcelReader::SheetPtr, Excel::ExcelReader::SheetPtr> sheets;
-  try {
-    sheets = AwaitWorker([&] {
-      auto a = Excel::ExcelReader::ReadSheet(pathA, sheetA, formulas, passwords->Find(pathA));
-      auto b = Excel::ExcelReader::ReadSheet(pathB, sheetB, formulas, passwords->Find(pathB));
-      return std::pair{std::move(a), std::move(b)};
-    });
-  } catch (const std::exception& failure) {
-    ErrorReporting::ReportCaught(std::current_exception(), "Gui.ReadSheetsForAdjust");
-    ShowError(Loc::Format("Vm.ReadError", failure.what()));
-    SetIsBusy(false);
+  if (!BusyReading("Gui.ReadSheetsForAdjust", [&] {
+        sheets = AwaitWorker([&] {
+          auto a = Excel::ExcelReader::ReadSheet(pathA, sheetA, formulas, passwords->Find(pathA));
+          auto b = Excel::ExcelReader::ReadSheet(pathB, sheetB, formulas, passwords->Find(pathB));
+          return std::pair{std::move(a), std::move(b)};
+        });
+        return true;
+      }))
     return;
-  }
-  SetIsBusy(false);
   auto vm = std::make_shared<SheetAdjustEditViewModel>(sheets.first, sheets.second, sheetAdjustments_,
                                                        ConsiderRowGaps(), ConsiderColumnGaps());
   if (const auto adjusted = EditAdjustAsync(vm)) sheetAdjustments_ = *adjusted;
@@ -306,18 +298,7 @@ void MainViewModel::EditSheetAdjustAsync() {
 
 void MainViewModel::EditTreePairingAsync() {
   if (!EditTreeAsync) return;
-  SetIsBusy(true);
-  bool ready = false;
-  try {
-    ready = EnsureTreePreparedAsync();
-  } catch (const std::exception& failure) {
-    ErrorReporting::ReportCaught(std::current_exception(), "Gui.PrepareTree");
-    ShowError(Loc::Format("Vm.ReadError", failure.what()));
-    SetIsBusy(false);
-    return;
-  }
-  SetIsBusy(false);
-  if (!ready) return;
+  if (!BusyReading("Gui.PrepareTree", [&] { return EnsureTreePreparedAsync(); })) return;
   const auto tree = prepared_->Tree;
   const auto snapshot = tree->CaptureEditState();
   if (EditTreeAsync(tree, Passwords())) {

@@ -61,6 +61,12 @@ void MainViewModel::BeginExecute() {
   SetProgressIndeterminate(true);
 }
 
+// Runs with nothing to prepare go straight from the start to their worker.
+void MainViewModel::BeginWorkerPhase() {
+  LogSourceRereadIfAny();
+  SetProgressIndeterminate(false);
+}
+
 void MainViewModel::RestartProgress() {
   log_.Clear();
   NotifyResultText();
@@ -117,16 +123,7 @@ void MainViewModel::ExecuteSheetAsync() {
   if (!SelectedSheetOf(TargetSlot::A) || !SelectedSheetOf(TargetSlot::B) || !PathOf(TargetSlot::A) ||
       !PathOf(TargetSlot::B))
     return;
-  SetIsBusy(true);
-  bool fresh = false;
-  try {
-    fresh = EnsureSheetListsFreshAsync();
-  } catch (...) {
-    SetIsBusy(false);
-    throw;
-  }
-  SetIsBusy(false);
-  if (!fresh || !SelectedSheetOf(TargetSlot::A) || !SelectedSheetOf(TargetSlot::B)) return;
+  if (!EnsureSheetListsFreshWhileBusy() || !SelectedSheetOf(TargetSlot::A) || !SelectedSheetOf(TargetSlot::B)) return;
   if (!SheetKindsAgree({{TargetSlot::A, TargetSlot::B}})) return;
 
   const auto options = sheetAdjustments_.ApplyDirect(BuildOptions());
@@ -134,12 +131,8 @@ void MainViewModel::ExecuteSheetAsync() {
   const std::string sheetA = *SelectedSheetOf(TargetSlot::A), sheetB = *SelectedSheetOf(TargetSlot::B);
   const auto output = NewOutput();
   BeginExecute();
-  struct NotBusy {
-    MainViewModel& Vm;
-    ~NotBusy() { Vm.SetIsBusy(false); }
-  } notBusy{*this};
-  LogSourceRereadIfAny();
-  SetProgressIndeterminate(false);
+  const IdleAtEnd idle{*this};
+  BeginWorkerPhase();
   RunFrame frame(*this);
   RunGuarded("Gui.CompareSheet", [&] {
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
@@ -180,10 +173,7 @@ void MainViewModel::ExecuteSheetAsync() {
 
 void MainViewModel::ExecuteBookAsync() {
   BeginExecute();
-  struct NotBusy {
-    MainViewModel& Vm;
-    ~NotBusy() { Vm.SetIsBusy(false); }
-  } notBusy{*this};
+  const IdleAtEnd idle{*this};
   RunGuarded("Gui.CompareBook", [&] {
     if (!EnsureBookPreparedAsync()) return;
     LogSourceRereadIfAny();
@@ -228,107 +218,72 @@ void MainViewModel::ExecuteBookAsync() {
   });
 }
 
-void MainViewModel::ExecuteFolderAsync() {
-  if (recursive_) {
-    ExecuteTreeAsync();
-    return;
-  }
+void MainViewModel::ExecuteFolderAsync() { ExecuteContainerAsync(recursive_); }
+
+void MainViewModel::ExecuteTreeAsync() { ExecuteContainerAsync(true); }
+
+// Folder and tree runs differ only in their preparation, runner and spool.
+void MainViewModel::ExecuteContainerAsync(bool tree) {
   BeginExecute();
-  struct NotBusy {
-    MainViewModel& Vm;
-    ~NotBusy() { Vm.SetIsBusy(false); }
-  } notBusy{*this};
-  RunGuarded("Gui.CompareFolder", [&] {
-    if (!EnsureFolderPreparedAsync()) return;
+  const IdleAtEnd idle{*this};
+  RunGuarded(tree ? "Gui.CompareTree" : "Gui.CompareFolder", [&] {
+    if (!(tree ? EnsureTreePreparedAsync() : EnsureFolderPreparedAsync())) return;
     LogSourceRereadIfAny();
-    const auto context = prepared_->Folder;
+    const auto folder = prepared_->Folder;
+    const auto context = prepared_->Tree;
     const auto pairing = prepared_->FolderPairing;
     const auto options = BuildOptions();
     const std::string pathA = *PathOf(TargetSlot::A), pathB = *PathOf(TargetSlot::B);
     const auto output = NewOutput();
     SetProgressIndeterminate(false);
     RunFrame frame(*this);
-    const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
     const auto passwords = passwordMap_->Snapshot();
-    const auto result = AwaitWorker([&] {
-      // The record's entries go to the result folder as each pair finishes, as
-      // ruvex does, so that thousands of pairs keep no comparison in memory.
+    const UseCase::FolderRunSettings settings{.Colors = &Excel::PaintColors::Default(),
+                                              .Passwords = &passwords,
+                                              .Progress = &frame.Progress,
+                                              .Log = frame.Log,
+                                              .Options = options,
+                                              .ResetPaintedViews = TidyPaintedBooks(),
+                                              .WriteOutputs = true,
+                                              .ShowLegend = ShowLegend()};
+    UseCase::TwoWayRecipes::Recipe recipe{
+        .Id = output.Id,
+        .Origin = "gui",
+        .ResultFolder = output.Folder,
+        .Kind = tree ? UseCase::ComparisonKind::Tree : UseCase::ComparisonKind::Folder,
+        .Options = options,
+        .PathA = pathA,
+        .PathB = pathB};
+    if (!tree) recipe.Pairing = Links(pairing);
+    // The record's entries go to the result folder as each pair finishes, as
+    // ruvex does, so that thousands of pairs keep no comparison in memory.
+    const auto run = [&](auto& spool, auto execute) {
+      auto streamed = settings;
+      streamed.Stream = spool.Stream();
+      auto result = execute(streamed);
+      recipe.Painted = result.OutputPaths;
+      recipe.Report = result.ReportPath;
+      recipe.Spooled = spool.Record();
+      UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()), std::move(recipe));
+      return std::tuple{std::move(result.RejectedPasswords), result.OutputRootA, result.OutputRootB, result.ReportPath,
+                        result.ReadDiagnostics};
+    };
+    const auto [rejected, rootA, rootB, report, diagnostics] = AwaitWorker([&] {
+      if (tree) {
+        UseCase::TreeRunSpool spool(output.Folder, true, {});
+        return run(spool, [&](const UseCase::FolderRunSettings& streamed) {
+          return UseCase::TreeComparisonRunner::Execute(context.get(), output.Folder, streamed);
+        });
+      }
       UseCase::FolderRunSpool spool(output.Folder, true, {});
-      auto run = UseCase::FolderComparisonRunner::Execute(context.get(), &pairing, output.Folder,
-                                                          {.Colors = &Excel::PaintColors::Default(),
-                                                           .Passwords = &passwords,
-                                                           .Progress = &frame.Progress,
-                                                           .Log = frame.Log,
-                                                           .Options = options,
-                                                           .ResetPaintedViews = tidy,
-                                                           .WriteOutputs = true,
-                                                           .ShowLegend = legend,
-                                                           .Stream = spool.Stream()});
-      UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()), {.Id = output.Id,
-                                                                               .Origin = "gui",
-                                                                               .ResultFolder = output.Folder,
-                                                                               .Kind = UseCase::ComparisonKind::Folder,
-                                                                               .Options = options,
-                                                                               .PathA = pathA,
-                                                                               .PathB = pathB,
-                                                                               .Pairing = Links(pairing),
-                                                                               .Painted = run.OutputPaths,
-                                                                               .Report = run.ReportPath,
-                                                                               .Spooled = spool.Record()});
-      return run;
+      return run(spool, [&](const UseCase::FolderRunSettings& streamed) {
+        return UseCase::FolderComparisonRunner::Execute(folder.get(), &pairing, output.Folder, streamed);
+      });
     });
-    ForgetRejectedPasswords(result.RejectedPasswords);
+    ForgetRejectedPasswords(rejected);
     ShowDecryptedWarningIfNeeded({pathA, pathB});
-    AutoOpenAsync(UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB), result.ReportPath);
-    ShowReadDiagnosticsWarningsIfNeeded(result.ReadDiagnostics, true, false);
-  });
-}
-
-void MainViewModel::ExecuteTreeAsync() {
-  BeginExecute();
-  struct NotBusy {
-    MainViewModel& Vm;
-    ~NotBusy() { Vm.SetIsBusy(false); }
-  } notBusy{*this};
-  RunGuarded("Gui.CompareTree", [&] {
-    if (!EnsureTreePreparedAsync()) return;
-    LogSourceRereadIfAny();
-    const auto context = prepared_->Tree;
-    const auto options = BuildOptions();
-    const std::string pathA = *PathOf(TargetSlot::A), pathB = *PathOf(TargetSlot::B);
-    const auto output = NewOutput();
-    SetProgressIndeterminate(false);
-    RunFrame frame(*this);
-    const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
-    const auto passwords = passwordMap_->Snapshot();
-    const auto result = AwaitWorker([&] {
-      UseCase::TreeRunSpool spool(output.Folder, true, {});
-      auto run = UseCase::TreeComparisonRunner::Execute(context.get(), output.Folder,
-                                                        {.Colors = &Excel::PaintColors::Default(),
-                                                         .Passwords = &passwords,
-                                                         .Progress = &frame.Progress,
-                                                         .Log = frame.Log,
-                                                         .Options = options,
-                                                         .ResetPaintedViews = tidy,
-                                                         .WriteOutputs = true,
-                                                         .ShowLegend = legend,
-                                                         .Stream = spool.Stream()});
-      UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()), {.Id = output.Id,
-                                                                               .Origin = "gui",
-                                                                               .ResultFolder = output.Folder,
-                                                                               .Kind = UseCase::ComparisonKind::Tree,
-                                                                               .Options = options,
-                                                                               .PathA = pathA,
-                                                                               .PathB = pathB,
-                                                                               .Painted = run.OutputPaths,
-                                                                               .Report = run.ReportPath,
-                                                                               .Spooled = spool.Record()});
-      return run;
-    });
-    ForgetRejectedPasswords(result.RejectedPasswords);
-    ShowDecryptedWarningIfNeeded({pathA, pathB});
-    AutoOpenAsync(UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB), result.ReportPath);
-    ShowReadDiagnosticsWarningsIfNeeded(result.ReadDiagnostics, true, false);
+    AutoOpenAsync(UseCase::OutputOpener::ExistingRoots(rootA, rootB), report);
+    ShowReadDiagnosticsWarningsIfNeeded(diagnostics, true, false);
   });
 }
 

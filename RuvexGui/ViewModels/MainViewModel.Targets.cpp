@@ -229,10 +229,7 @@ void MainViewModel::CommitPathCoreAsync(TargetSlot slot) {
 }
 
 void MainViewModel::SetFileTargetAsync(TargetSlot slot, const std::string& path, bool typed) {
-  struct NotBusy {
-    MainViewModel& Vm;
-    ~NotBusy() { Vm.SetIsBusy(false); }
-  } notBusy{*this};
+  const IdleAtEnd idle{*this};
   if (!Passwords()->EnsurePasswordAsync(path)) {
     RejectUnconfirmedPasswordAsync(slot, typed);
     return;
@@ -294,6 +291,12 @@ bool MainViewModel::EnsureSheetListsFreshAsync() {
   }
   if (reread) sourceRereadPending_ = true;
   return true;
+}
+
+bool MainViewModel::EnsureSheetListsFreshWhileBusy() {
+  SetIsBusy(true);
+  const IdleAtEnd idle{*this};
+  return EnsureSheetListsFreshAsync();
 }
 
 // --- passwords and notices ---------------------------------------------------------

@@ -18,16 +18,7 @@ using Localization::Loc;
 void MainViewModel::ExecuteThreeWaySheetAsync() {
   for (const auto slot : {TargetSlot::O, TargetSlot::A, TargetSlot::B})
     if (!SelectedSheetOf(slot) || !PathOf(slot)) return;
-  SetIsBusy(true);
-  bool fresh = false;
-  try {
-    fresh = EnsureSheetListsFreshAsync();
-  } catch (...) {
-    SetIsBusy(false);
-    throw;
-  }
-  SetIsBusy(false);
-  if (!fresh) return;
+  if (!EnsureSheetListsFreshWhileBusy()) return;
   for (const auto slot : {TargetSlot::O, TargetSlot::A, TargetSlot::B})
     if (!SelectedSheetOf(slot)) return;
   if (!SheetKindsAgree({{TargetSlot::O, TargetSlot::A}, {TargetSlot::O, TargetSlot::B}})) return;
@@ -38,12 +29,8 @@ void MainViewModel::ExecuteThreeWaySheetAsync() {
                                        *PathOf(TargetSlot::B), *SelectedSheetOf(TargetSlot::B)};
   const auto output = NewOutput();
   BeginExecute();
-  struct NotBusy {
-    MainViewModel& Vm;
-    ~NotBusy() { Vm.SetIsBusy(false); }
-  } notBusy{*this};
-  LogSourceRereadIfAny();
-  SetProgressIndeterminate(false);
+  const IdleAtEnd idle{*this};
+  BeginWorkerPhase();
   RunFrame frame(*this);
   RunGuarded("Gui.CompareSheet3", [&] {
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
@@ -87,12 +74,8 @@ void MainViewModel::ExecuteThreeWayBookAsync() {
   const auto options = BuildOptions();
   const auto output = NewOutput();
   BeginExecute();
-  struct NotBusy {
-    MainViewModel& Vm;
-    ~NotBusy() { Vm.SetIsBusy(false); }
-  } notBusy{*this};
-  LogSourceRereadIfAny();
-  SetProgressIndeterminate(false);
+  const IdleAtEnd idle{*this};
+  BeginWorkerPhase();
   RunFrame frame(*this);
   RunGuarded("Gui.CompareBook3", [&] {
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
@@ -134,12 +117,8 @@ void MainViewModel::ExecuteThreeWayFolderAsync() {
   const auto options = BuildOptions();
   const auto output = NewOutput();
   BeginExecute();
-  struct NotBusy {
-    MainViewModel& Vm;
-    ~NotBusy() { Vm.SetIsBusy(false); }
-  } notBusy{*this};
-  LogSourceRereadIfAny();
-  SetProgressIndeterminate(false);
+  const IdleAtEnd idle{*this};
+  BeginWorkerPhase();
   RunFrame frame(*this);
   RunGuarded(recursive ? "Gui.CompareTree3" : "Gui.CompareFolder3", [&] {
     const auto passwords = passwordMap_->Snapshot();

@@ -145,6 +145,8 @@ class MainViewModel : public ViewModelBase {
   void DropTargetsAsync(TargetSlot slot, const std::vector<std::string>& paths);
   void CommitPathAsync(TargetSlot slot);
   bool EnsureSheetListsFreshAsync();
+  // The same, busy meanwhile.
+  bool EnsureSheetListsFreshWhileBusy();
 
   // --- options ---
   bool ConsiderRowGaps() const { return settings_.ConsiderRowGaps; }
@@ -286,6 +288,11 @@ class MainViewModel : public ViewModelBase {
   };
   struct RunFrame;
   struct Prepared;
+  // Ends a busy operation however it ends.
+  struct IdleAtEnd {
+    MainViewModel& Vm;
+    ~IdleAtEnd() { Vm.SetIsBusy(false); }
+  };
 
   SlotState& Slot(TargetSlot slot) { return slots_[static_cast<int>(slot)]; }
   const SlotState& Slot(TargetSlot slot) const { return slots_[static_cast<int>(slot)]; }
@@ -325,17 +332,20 @@ class MainViewModel : public ViewModelBase {
   void EditSheetAdjustAsync();
   void EditTreePairingAsync();
   void PruneBookAdjustments();
+  bool BusyReading(std::string_view tag, const std::function<bool()>& read);
   void InvalidatePrepared();
 
   // Runs.
   Output NewOutput() const;
   void BeginExecute();
+  void BeginWorkerPhase();
   void RestartProgress();
   void RunGuarded(std::string_view tag, const std::function<void()>& body);
   void ExecuteSheetAsync();
   void ExecuteBookAsync();
   void ExecuteFolderAsync();
   void ExecuteTreeAsync();
+  void ExecuteContainerAsync(bool tree);
   void ExecuteThreeWaySheetAsync();
   void ExecuteThreeWayBookAsync();
   void ExecuteThreeWayFolderAsync();
