@@ -510,6 +510,10 @@ TEST(MainViewModelRuns, ThreeWayRunsWriteTheirSubRecords) {
     // Opened one by one: O, A, B, then the report.
     ASSERT_EQ(h.Opened.size(), 4u);
     EXPECT_EQ(h.Opened.back(), record.ReportPath.value_or(""));
+    if (!folders) {
+      for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NE(h.Opened[i].find(std::string("【") + "OAB"[i] + "】"), std::string::npos) << h.Opened[i];
+    }
   }
 }
 

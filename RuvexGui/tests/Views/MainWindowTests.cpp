@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -336,6 +337,54 @@ TEST(MainWindow, AUserJourneyFromTheLicenceToThreeWayRuns) {
   EXPECT_EQ(saved.WindowWidth, window.width());
   EXPECT_EQ(saved.WindowHeight, window.height());
   Localization::Loc::SetLanguage("en");
+}
+
+// The grip makes the window (and with it the console) taller; the size is
+// saved once the burst of changes is over, and restored by the next window.
+TEST(MainWindow, GripResizesTheConsoleAndTheGeometryIsKept) {
+  FreshHome home;
+  const auto settingsPath = home / "settings.json";
+  UseCase::Settings::AppSettings settings;
+  settings.WorkDirBase = home / "work";
+  settings.WindowWidth = 900;
+  settings.WindowHeight = 640;
+  settings.AgreedEulaVersion = settings.LastNoticeVersion = "9999.0.0";
+  settings.CheckUpdates = false;
+  UseCase::Settings::SettingsStore(settingsPath).Save(settings);
+  MainViewModel vm{UseCase::Settings::SettingsStore(settingsPath)};
+  {
+    MainWindow window;
+    window.SetDataContext(&vm);
+    ShowForReal(window);
+    EXPECT_EQ(window.size(), QSize(900, 640));
+    auto* console = Named<QWidget>(window, "ResultRow");
+    const int consoleBefore = console->height();
+    auto* grip = Named<QWidget>(window, "Grip");
+    const QPoint start(grip->width() / 3, grip->height() / 2);
+    const auto send = [grip](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, QPointF(at), QPointF(grip->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+      QApplication::sendEvent(grip, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    // The grip moves down with the window's edge, so the pointer's position
+    // is kept in screen terms from the press.
+    const QPoint pressedAt = grip->mapToGlobal(start);
+    for (int dy = 10; dy <= 60; dy += 10)
+      send(QEvent::MouseMove, grip->mapFromGlobal(pressedAt + QPoint(0, dy)), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip->mapFromGlobal(pressedAt + QPoint(0, 60)), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.height() == 700; }, 5000)) << window.height();
+    QTest::qWait(20);
+    EXPECT_EQ(console->height(), consoleBefore + 60);
+    Screenshot(window, "main-11-grip");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return UseCase::Settings::SettingsStore(settingsPath).Load().WindowHeight == 700.0; }, 5000));
+    EXPECT_EQ(UseCase::Settings::SettingsStore(settingsPath).Load().WindowWidth, 900.0);
+    window.close();
+    vm.SetShowSettings(false);  // after closing: no more saves of the geometry
+  }
+  MainWindow again;
+  again.SetDataContext(&vm);
+  EXPECT_EQ(again.size(), QSize(900, 700));
 }
 
 // A 100,000 x 20 comparison keeps the window answering: the user-interface
