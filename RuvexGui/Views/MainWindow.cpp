@@ -817,9 +817,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (watched == grip_) {
+  const auto type = event->type();
+  if (watched == grip_ &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
       case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton || isMaximized()) return false;
         dragging_ = true;
