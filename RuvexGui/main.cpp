@@ -1,35 +1,24 @@
-// RuvexGui: the desktop application. Loads the shared settings, picks the
-// start-up language, starts error reporting for the "gui" front end and runs
-// the application until the user quits.
-
-#include <QMainWindow>
-#include <chrono>
+// RuvexGui: the desktop application. Picks the start-up language from the
+// shared settings, starts error reporting for the "gui" front end, opens the
+// main window and runs until the last window closes or the user declines the
+// licence.
 
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.UseCase/Diagnostics/AppVersion.h"
 #include "Ruvex.UseCase/Platform/HttpClient.h"
-#include "Ruvex.UseCase/Settings/SettingsStore.h"
-#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
+#include "RuvexGui/App/App.h"
 #include "RuvexGui/App/RuvexApplication.h"
-#include "RuvexGui/Localization/Tr.h"
-#include "RuvexGui/Services/UiFonts.h"
-#include "RuvexGui/ViewModels/UpdateNoticeContent.h"
+#include "RuvexGui/ViewModels/MainViewModel.h"
+#include "RuvexGui/Views/MainWindow.h"
 
 int main(int argc, char** argv) {
   using namespace Ruvex;
   UseCase::Platform::PrepareNetworkForBackgroundUse();
-  const UseCase::Settings::SettingsStore store(UseCase::Settings::SettingsStore::DefaultPath());
-  const std::string language = Gui::UiFonts::StartupLocale(store.Load());
+  const std::string language = Gui::App::StartupLanguage();
   Localization::Loc::SetLanguage(language);
-  UseCase::Telemetry::ErrorReporting::Initialize(store, "gui", std::chrono::seconds(3));
-
   Gui::RuvexApplication app(argc, argv, language);
-  // The main window comes with the comparison views; until then an empty frame.
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Ruvex ") + Gui::ToQString(Gui::UpdateNoticeContent::DisplayVersion(
-                                                       UseCase::Diagnostics::AppVersion::Current())));
-  window.resize(960, 640);
-  app.SetMainWindow(&window);
-  window.show();
-  return app.exec();
+  auto started = Gui::App::Launch(app);
+  started.Window->show();
+  const int code = app.exec();
+  started.Window.reset();
+  return code;
 }

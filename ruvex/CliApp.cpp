@@ -17,6 +17,7 @@
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
+#include "Ruvex.UseCase/Sessions/ResultFolderPath.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 #include "Ruvex.UseCase/Settings/AppLocaleResolver.h"
 #include "Ruvex.UseCase/Settings/PaintedOutputSettings.h"
@@ -220,23 +221,7 @@ void CliApp::WriteThreeWayRoots(std::ostream& writer, std::string_view id,
 }
 
 void CliApp::SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe) {
-  UseCase::SessionRecord record;
-  record.Id = recipe.Id;
-  record.Origin = recipe.Origin;
-  record.Kind = recipe.Kind;
-  record.Options = recipe.Options;
-  // The full paths as the report shows them, so that `ruvex open` and a
-  // re-run find the sources from any folder.
-  record.SrcA = Core::Common::FullPath(recipe.PathA);
-  record.SrcB = Core::Common::FullPath(recipe.PathB);
-  record.Sheets = std::make_shared<const std::vector<UseCase::SheetSnapshot>>(std::move(recipe.Sheets));
-  record.Container = std::move(recipe.Container);
-  if (!recipe.Spooled && !std::holds_alternative<std::monostate>(recipe.Result))
-    record.Rows = std::make_shared<const std::vector<UseCase::ComparisonRow>>(
-        UseCase::Sessions::ComparisonRows::For(recipe.Kind, recipe.Result, std::nullopt, recipe.PathA, recipe.PathB));
-  record.OutputPaths = std::make_shared<const std::vector<std::string>>(std::move(recipe.Painted));
-  record.ReportPath = recipe.Report;
-  UseCase::RecipeWriter::TrySave(repository, record, recipe.ResultFolder, recipe.Spooled);
+  UseCase::TwoWayRecipes::TrySave(repository, std::move(recipe));
 }
 
 void CliApp::WriteFailure(std::ostream& writer, const std::exception_ptr& failure, std::string_view tag) {
@@ -269,14 +254,9 @@ bool CliApp::PrepareOutputOption(const std::optional<std::string>& outputDir, st
 
 std::pair<std::string, std::string> CliApp::PlanOutput(const std::string& workRoot, std::string_view id,
                                                        const std::optional<std::string>& outputDir) {
-  using namespace std::chrono;
-  const auto now = floor<milliseconds>(system_clock::now());
-  const auto offset = UseCase::Platform::LocalUtcOffset(floor<seconds>(now));
-  const Core::Common::ResultFolder::LocalTime local{now.time_since_epoch() + offset};
-  const auto name = Core::Common::ResultFolder::Name(local, id);
-  const auto work = (std::filesystem::path(workRoot) / name).string();
+  const auto work = UseCase::ResultFolderPath::Under(workRoot, id);
   if (!outputDir) return {work, work};
-  return {(std::filesystem::absolute(*outputDir) / name).string(), work};
+  return {(std::filesystem::absolute(*outputDir) / std::filesystem::path(work).filename()).string(), work};
 }
 
 std::function<std::optional<std::string>()>& CliApp::ExecutablePathSource() {

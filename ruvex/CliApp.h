@@ -20,6 +20,7 @@
 #include "Ruvex.UseCase/Sessions/ContainerSnapshot.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SheetSnapshot.h"
+#include "Ruvex.UseCase/Sessions/TwoWayRecipes.h"
 #include "ruvex/CliArgs.h"
 #include "ruvex/CliContext.h"
 
@@ -64,22 +65,7 @@ class CliApp {
                                   const std::optional<std::string>& rootB);
 
   // Writes the run's session record into `resultFolder`; file-system failures leave no record.
-  struct Recipe {
-    std::string Id;
-    std::string Origin;  // "cli" or "git"
-    std::string ResultFolder;
-    UseCase::ComparisonKind Kind = UseCase::ComparisonKind::Workbook;
-    Core::Comparison::ComparisonOptions Options;
-    std::string PathA;  // as the command received them
-    std::string PathB;
-    std::vector<UseCase::SheetSnapshot> Sheets;
-    std::shared_ptr<const UseCase::ContainerSnapshot> Container;
-    std::vector<std::string> Painted;
-    std::optional<std::string> Report;
-    UseCase::Sessions::ComparisonRows::Comparison Result;
-    // The rows and entries of a streamed run, spooled as it went.
-    UseCase::SessionEntrySpool* Spooled = nullptr;
-  };
+  using Recipe = UseCase::TwoWayRecipes::Recipe;
   // The three output root folders of a three-way folder run and the report.
   static void WriteThreeWayRoots(std::ostream& writer, std::string_view id,
                                  const std::optional<UseCase::ThreeWayPainted>& roots,

@@ -29,4 +29,16 @@ std::size_t PasswordMap::Count() const {
   return entries_.size();
 }
 
+std::vector<std::string> PasswordMap::Keys() const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> keys;
+  for (const auto& [path, password] : entries_) keys.push_back(path);
+  return keys;
+}
+
+std::map<std::string, std::string> PasswordMap::Snapshot() const {
+  std::lock_guard lock(mutex_);
+  return {entries_.begin(), entries_.end()};
+}
+
 }  // namespace Ruvex::Gui

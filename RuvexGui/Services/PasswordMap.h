@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Ruvex.Core/Common/PathIdentity.h"
 
@@ -25,6 +26,9 @@ class PasswordMap {
   void Set(const std::string& path, std::string password);
   void Remove(std::string_view path);
   std::size_t Count() const;
+  std::vector<std::string> Keys() const;
+  // A copy for a run's worker, which must not see later changes.
+  std::map<std::string, std::string> Snapshot() const;
 
  private:
   mutable std::mutex mutex_;

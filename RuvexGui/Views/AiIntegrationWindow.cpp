@@ -65,13 +65,6 @@ QLabel* IconLabel(std::string_view icon, std::string_view brush, int size) {
   return label;
 }
 
-QFrame* Hairline() {
-  auto* line = new QFrame;
-  line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(Hex("HairlineBrush")));
-  return line;
-}
-
 QFrame* Card(QLayout* content) {
   auto* card = new QFrame;
   StyleClass::Add(card, "card");
@@ -220,10 +213,10 @@ QWidget* AiIntegrationWindow::BuildHome() {
   };
   targetRow("AiLink.Desktop", "Desktop", &Vm::DesktopStatus, &Vm::DesktopCanUnlink, &Vm::OpenDesktopUnlinkCommand,
             &Vm::DesktopLinkButton, &Vm::DesktopCanLink, &Vm::OpenDesktopLinkCommand);
-  targets->addWidget(Hairline());
+  targets->addWidget(DialogChrome::Hairline());
   targetRow("AiLink.Code", "Code", &Vm::CodeStatus, &Vm::CodeCanUnlink, &Vm::OpenCodeUnlinkCommand, &Vm::CodeLinkButton,
             &Vm::CodeCanLink, &Vm::OpenCodeLinkCommand);
-  targets->addWidget(Hairline());
+  targets->addWidget(DialogChrome::Hairline());
   auto* download = new QHBoxLayout;
   download->setSpacing(0);
   download->addWidget(Label(Tr("AiLink.NotFoundHint"), {"desc"}, false), 0, Qt::AlignVCenter);

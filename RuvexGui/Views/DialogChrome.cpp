@@ -1,9 +1,11 @@
 #include "RuvexGui/Views/DialogChrome.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 
 #include "RuvexGui/Localization/Tr.h"
+#include "RuvexGui/Styles/Brushes.h"
 #include "RuvexGui/Styles/StyleClass.h"
 
 namespace Ruvex::Gui::DialogChrome {
@@ -47,5 +49,17 @@ void FitHeightToContent(QDialog& dialog, int width) {
 }
 
 QIcon ApplicationIcon() { return QIcon(QStringLiteral(":/Assets/ruvex.svg")); }
+
+QFrame* Hairline(Qt::Orientation orientation) {
+  auto* line = new QFrame;
+  if (orientation == Qt::Horizontal)
+    line->setFixedHeight(1);
+  else
+    line->setFixedWidth(1);
+  line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
+                          .arg(QString::fromLatin1(Brushes::Hex("HairlineBrush").data(),
+                                                   static_cast<int>(Brushes::Hex("HairlineBrush").size()))));
+  return line;
+}
 
 }  // namespace Ruvex::Gui::DialogChrome

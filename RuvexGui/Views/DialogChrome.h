@@ -9,6 +9,7 @@
 #include <string_view>
 
 class QDialog;
+class QFrame;
 class QLayout;
 
 namespace Ruvex::Gui::DialogChrome {
@@ -22,5 +23,7 @@ QLayout* RightAlignedRow(std::initializer_list<QWidget*> buttons, int spacing = 
 // Fixed width; the height follows the content (wrapped text grows it).
 void FitHeightToContent(QDialog& dialog, int width);
 QIcon ApplicationIcon();
+// A line 1 wide in the hairline brush, across (horizontal) or down.
+QFrame* Hairline(Qt::Orientation orientation = Qt::Horizontal);
 
 }  // namespace Ruvex::Gui::DialogChrome
