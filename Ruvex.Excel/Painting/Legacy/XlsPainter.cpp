@@ -4,16 +4,23 @@
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Common/Platform/UnnamedFile.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsChartPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsCommentPainter.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsSheetFills.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsSheetViews.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsStyles.h"
+#include "Ruvex.Excel/Painting/Planning/PaintTones.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsObjectParser.h"
+#include "Ruvex.Excel/Xls/Records/XlsSharedStrings.h"
 #include "Ruvex.Excel/Xls/Writing/XlsBook.h"
 #include "Ruvex.Excel/Xls/Writing/XlsPalette.h"
 #include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
+#include "Ruvex.Excel/Xls/XlsReader.h"
 
 namespace Ruvex::Excel {
 
@@ -58,21 +65,104 @@ void ClearTabColor(Xls::XlsBook& book, std::size_t sheet) {
   if (std::string* ext = SheetExt(book.SheetRecords(sheet))) SetTabColor(*ext, kNoTabColor);
 }
 
-// Drawings and charts are copied as they are: each sheet that has them lists them.
-void ListDrawings(Xls::XlsBook& book, std::size_t sheet, std::vector<UnpaintedElement>& unpainted) {
+// The text of a shared string of the book, for chart labels that name one.
+XlsChartPainter::SharedString SstString(const Xls::XlsBook& book) {
+  auto strings = std::make_shared<Xls::XlsSharedStrings>();
+  const auto& globals = book.Globals();
+  for (std::size_t i = 0; i < globals.size(); ++i) {
+    if (globals[i].Sid != Xls::Sid::Sst) continue;
+    std::vector<std::string_view> continues;
+    for (std::size_t j = i + 1; j < globals.size() && globals[j].Sid == Xls::Sid::Continue; ++j)
+      continues.push_back(globals[j].Body);
+    try {
+      *strings = Xls::XlsSharedStrings::Read(Xls::BiffRecord{Xls::Sid::Sst, globals[i].Body, continues, 0});
+    } catch (...) {
+      // A damaged SST leaves chart labels as they are.
+    }
+    break;
+  }
+  return [strings](std::uint32_t k) -> std::optional<std::string> {
+    if (k < strings->Size()) return strings->At(k).Text;
+    return std::nullopt;
+  };
+}
+
+std::vector<std::optional<std::string>> ChartNames(const std::vector<Xls::XlsSheetDrawing>& drawings, std::size_t i) {
+  std::vector<std::optional<std::string>> names;
+  if (i >= drawings.size()) return names;
+  try {
+    for (const auto& anchor : Xls::XlsObjectParser::ParseChartAnchors(drawings[i].EscherBytes(), drawings[i].ObjOrder))
+      names.push_back(anchor.Name);
+  } catch (...) {
+    Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ChartNames");
+    names.clear();
+  }
+  return names;
+}
+
+void PaintCharts(Xls::XlsBook& book, std::size_t sheet, const SheetPaintPlan* plan,
+                 const XlsChartPainter::Colors& colors, const XlsChartPainter::SharedString& sst,
+                 const std::vector<Xls::XlsSheetDrawing>& drawings, std::vector<UnpaintedElement>& unpainted) {
   const std::string& name = book.SheetName(sheet);
-  if (book.IsChartSheet(sheet)) {
+  try {
+    const auto names = ChartNames(drawings, sheet);
+    for (int k :
+         XlsChartPainter::CleanAndPaint(book.SheetRecords(sheet), plan ? &plan->ChartPaints : nullptr, colors, sst))
+      unpainted.push_back(UnpaintedElement::OfChart(
+          name, static_cast<std::size_t>(k) < names.size() ? names[static_cast<std::size_t>(k)] : std::nullopt));
+  } catch (...) {
+    Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintCharts");
     unpainted.push_back(UnpaintedElement::OfChart(name, std::nullopt));
-    return;
   }
-  for (const Xls::XlsRawRecord& r : book.SheetRecords(sheet)) {
-    if (r.Sid != Xls::Sid::Obj || r.Body.size() < 6 || LoadU16(r.Body, 0) != 0x15) continue;
-    const std::uint16_t type = LoadU16(r.Body, 4);
-    if (type == Xls::ObjType::Chart)
-      unpainted.push_back(UnpaintedElement::OfChart(name, std::nullopt));
-    else if (type != Xls::ObjType::Comment)
-      unpainted.push_back(UnpaintedElement::OfShape(name, std::nullopt));
+}
+
+// The drawing data of every sheet as the reader saw it, so that objects are
+// counted and ordered as the comparison counted them.
+std::vector<Xls::XlsSheetDrawing> ReadDrawings(LegacyXlsFile& src, std::vector<UnpaintedElement>& unpainted) {
+  try {
+    return XlsReader::ReadSheetEscherData(src, {});
+  } catch (const EncryptedWorkbookException&) {
+    throw;
+  } catch (const WrongWorkbookPasswordException&) {
+    throw;
+  } catch (...) {
+    Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ReadEscher");
+    unpainted.push_back({std::nullopt, "Log.UnpaintedItem.Shapes"});
+    return {};
   }
+}
+
+// Cleans and paints the sheet's drawing objects; `plan` is none for a sheet without one.
+void PaintObjects(Xls::XlsBook& book, std::size_t sheet, const std::vector<Xls::XlsSheetDrawing>& drawings,
+                  const SheetPaintPlan* plan, const PaintColors& colors, std::vector<UnpaintedElement>& unpainted) {
+  const std::string& name = book.SheetName(sheet);
+  std::vector<Xls::XlsObjectParser::ParsedObject> objects;
+  if (sheet < drawings.size()) {
+    try {
+      objects = Xls::XlsObjectParser::Parse(
+          drawings[sheet].EscherBytes(), drawings[sheet].ObjOrder, [](int) { return std::nullopt; }, nullptr);
+    } catch (...) {
+      Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ParseObjects");
+      unpainted.push_back({name, "Log.UnpaintedItem.Shapes"});
+      return;
+    }
+  }
+  const XlsObjectPainter::Differences* diffs = nullptr;
+  const SheetPaintPlan* objectPlan = plan;
+  std::shared_ptr<const SheetPaintPlan> shapePlan;
+  if (plan && book.IsChartSheet(sheet)) {
+    objectPlan = nullptr;
+    if (auto chart = plan->ChartPaints->find(0); chart != plan->ChartPaints->end()) {
+      if (chart->second.Shapes) diffs = &**chart->second.Shapes;
+      shapePlan = chart->second.ShapePlan();
+      objectPlan = shapePlan.get();
+    }
+  } else if (plan) {
+    diffs = &*plan->ObjectDiffIndexes;
+  }
+  for (const auto& object :
+       XlsObjectPainter::CleanAndPaint({book.SheetRecords(sheet), objects, diffs, colors, objectPlan}))
+    unpainted.push_back(UnpaintedElement::OfShape(name, object));
 }
 
 std::vector<UnpaintedElement> WithoutDuplicates(const std::vector<UnpaintedElement>& items) {
@@ -107,11 +197,23 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
 
   Xls::XlsStyleTable table(book);
   XlsStyles styles(table, src.Path());
+  auto pair = [&](const std::string& argb) { return XlsChartPainter::Pair{PaintTones::Rgb(argb), index(argb)}; };
+  const XlsChartPainter::Colors chartColors{pair(in.Colors.DiffCell),
+                                            pair(in.Colors.Redundant),
+                                            pair(in.Colors.ChangedChartSeries),
+                                            pair("FF808080"),
+                                            pair("FF000000"),
+                                            pair("FFFFFFFF"),
+                                            [&](std::string_view argb) { return pair(std::string(argb)); }};
+  const XlsChartPainter::SharedString sst = SstString(book);
+  const std::vector<Xls::XlsSheetDrawing> drawings = ReadDrawings(src, unpainted);
   for (std::size_t s = 0; s < book.SheetCount(); ++s) {
     const std::string name = book.SheetName(s);
-    ListDrawings(book, s, unpainted);
     auto found = plans.find(name);
-    if (found == plans.end() || !found->second) {
+    const SheetPaintPlan* sheetPlan = found == plans.end() ? nullptr : found->second.get();
+    PaintObjects(book, s, drawings, sheetPlan, in.Colors, unpainted);
+    PaintCharts(book, s, sheetPlan, chartColors, sst, drawings, unpainted);
+    if (!sheetPlan) {
       ClearTabColor(book, s);
       continue;
     }

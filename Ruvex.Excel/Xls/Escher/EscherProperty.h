@@ -37,6 +37,10 @@ class EscherPropertyTable {
   // there. The views live as long as the record.
   static std::vector<EscherProperty> Read(const EscherRecord& table);
   static bool IsPropertyTable(std::uint16_t type) noexcept;
+  // The value of the table's simple property of that number; none when absent.
+  static std::optional<std::uint32_t> Simple(const EscherRecord& table, std::uint16_t number);
+  // Sets a simple property, adding it in number order when the table lacks it.
+  static void SetSimple(EscherRecord& table, std::uint16_t number, std::uint32_t value);
   // Over the tables in order and their complex properties in order, the data
   // of the first property of that number; none when there is none.
   static std::optional<std::string_view> ComplexData(const std::vector<const EscherRecord*>& tables,

@@ -1,0 +1,124 @@
+#include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
+
+#include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
+#include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
+
+namespace Ruvex::Excel {
+
+namespace {
+
+using Core::Common::CaughtFailures;
+using Xls::Escher::EscherPropertyTable;
+using Xls::Escher::EscherRecord;
+namespace RecordType = Xls::Escher::RecordType;
+
+namespace Property {
+constexpr std::uint16_t FillType = 0x0180;
+constexpr std::uint16_t FillColor = 0x0181;
+constexpr std::uint16_t FillOpacity = 0x0182;
+constexpr std::uint16_t FillBooleans = 0x01BF;
+constexpr std::uint16_t LineColor = 0x01C0;
+constexpr std::uint16_t LineDashing = 0x01CE;
+constexpr std::uint16_t LineBooleans = 0x01FF;
+}  // namespace Property
+
+constexpr std::uint32_t kFilled = 0x00010000, kNotFilled = 0x00110000;
+constexpr std::uint32_t kLineShown = 0x00080008;
+constexpr std::uint32_t kGrey = 0x00808080;
+
+// The shape's primary property table, added after its shape record when it has none.
+EscherRecord& PropertyTable(EscherRecord& shape) {
+  for (EscherRecord& c : shape.Children)
+    if (c.Type == RecordType::Fopt) return c;
+  auto at = shape.Children.begin();
+  while (at != shape.Children.end() && at->Type != RecordType::Fsp) ++at;
+  if (at != shape.Children.end()) ++at;
+  EscherRecord table;
+  table.Options = 0x0003;
+  table.Type = RecordType::Fopt;
+  return *shape.Children.insert(at, std::move(table));
+}
+
+// Drawing colours hold red in the low byte, then green, then blue.
+std::uint32_t EscherColor(const std::string& argb) {
+  const std::uint32_t rgb = XlsBookColors::ParseArgb(argb);
+  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+void EnsureLineVisible(EscherRecord& table) {
+  const auto dashing = EscherPropertyTable::Simple(table, Property::LineDashing);
+  if (!dashing || *dashing == 0xFFFFFFFF) EscherPropertyTable::SetSimple(table, Property::LineDashing, 0);
+  const std::uint32_t flags = EscherPropertyTable::Simple(table, Property::LineBooleans).value_or(0);
+  EscherPropertyTable::SetSimple(table, Property::LineBooleans, flags | kLineShown);
+}
+
+}  // namespace
+
+void XlsObjectPainter::Paint(EscherRecord& shape, const std::string& argb) {
+  EscherRecord& table = PropertyTable(shape);
+  const std::uint32_t color = EscherColor(argb);
+  // A gradient or pattern would mix the mark with the shape's own colours.
+  if (EscherPropertyTable::Simple(table, Property::FillType).value_or(0) != 0)
+    EscherPropertyTable::SetSimple(table, Property::FillType, 0);
+  EscherPropertyTable::SetSimple(table, Property::FillBooleans, kFilled);
+  EscherPropertyTable::SetSimple(table, Property::FillColor, color);
+  EscherPropertyTable::SetSimple(table, Property::FillOpacity, PaintedOpacity);
+  EnsureLineVisible(table);
+  EscherPropertyTable::SetSimple(table, Property::LineColor, color);
+}
+
+void XlsObjectPainter::Clean(EscherRecord& shape) {
+  EscherRecord& table = PropertyTable(shape);
+  EscherPropertyTable::SetSimple(table, Property::FillBooleans, kNotFilled);
+  EnsureLineVisible(table);
+  EscherPropertyTable::SetSimple(table, Property::LineColor, kGrey);
+}
+
+std::vector<std::optional<std::string>> XlsObjectPainter::CleanAndPaint(const Sheet& sheet) {
+  std::vector<std::optional<std::string>> unpainted;
+  if (sheet.Objects.empty()) return unpainted;
+  auto allNames = [&] {
+    std::vector<std::optional<std::string>> names;
+    for (const auto& o : sheet.Objects)
+      if (o.Object.Kind() != Core::Model::SheetObjectKind::Picture) names.push_back(o.Object.Name());
+    return names;
+  };
+  std::optional<Xls::XlsDrawingRecords> drawing;
+  try {
+    drawing = Xls::XlsDrawingRecords::Load(sheet.Records);
+  } catch (...) {
+    CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintObjects");
+    return allNames();
+  }
+  // A drawing that would not be written back exactly is copied as it is.
+  if (!drawing) return allNames();
+  auto shapes = drawing->ShapesById();
+  bool changed = false;
+  for (std::size_t i = 0; i < sheet.Objects.size(); ++i) {
+    const auto& parsed = sheet.Objects[i];
+    if (parsed.Object.Kind() == Core::Model::SheetObjectKind::Picture || parsed.ShapeId < 0) continue;
+    auto shape = shapes.find(static_cast<std::uint32_t>(parsed.ShapeId));
+    if (shape == shapes.end()) continue;
+    try {
+      const int index = static_cast<int>(i);
+      std::optional<ObjectDiffKind> kind;
+      if (sheet.Diffs)
+        if (auto d = sheet.Diffs->find(index); d != sheet.Diffs->end()) kind = d->second;
+      const PaintColors colors = sheet.Plan ? sheet.Plan->ObjectColors(index, sheet.Colors) : sheet.Colors;
+      if (kind)
+        Paint(*shape->second, *kind == ObjectDiffKind::Changed ? colors.DiffCell : colors.Redundant);
+      else
+        Clean(*shape->second);
+      changed = true;
+    } catch (...) {
+      CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintObject");
+      unpainted.push_back(parsed.Object.Name());
+    }
+  }
+  if (changed) drawing->Commit(sheet.Records);
+  return unpainted;
+}
+
+}  // namespace Ruvex::Excel

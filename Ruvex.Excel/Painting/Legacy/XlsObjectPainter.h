@@ -1,0 +1,50 @@
+#pragma once
+// Repaints the drawing objects (shapes, connectors, text boxes) of one sheet
+// of a painted legacy copy through their Escher property tables: objects
+// without a difference are cleaned (no fill, a visible grey outline), changed
+// ones take the difference colour and one-side ones the redundant colour, at
+// 30 % opacity with an outline of the same colour. Pictures are never
+// changed. The whole drawing is read and written back through
+// XlsDrawingRecords, so shapes after an embedded chart are painted too.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/Objects/ObjectDiff.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsObjectParser.h"
+#include "Ruvex.Excel/Xls/Escher/EscherRecord.h"
+#include "Ruvex.Excel/Xls/Writing/XlsRawRecord.h"
+
+namespace Ruvex::Excel {
+
+class XlsObjectPainter {
+ public:
+  using ObjectDiffKind = Core::Comparison::ObjectDiffKind;
+  using Differences = std::map<int, ObjectDiffKind, std::less<>>;
+
+  struct Sheet {
+    std::vector<Xls::XlsRawRecord>& Records;
+    // The sheet's objects as the comparison saw them; the position is the object's index.
+    const std::vector<Xls::XlsObjectParser::ParsedObject>& Objects;
+    const Differences* Diffs = nullptr;  // none: every object is cleaned
+    const PaintColors& Colors;
+    const SheetPaintPlan* Plan = nullptr;
+  };
+
+  // The names of the objects that could not be painted (a name may be none).
+  // A drawing that cannot be written back exactly stays as it is and all its
+  // objects are listed.
+  static std::vector<std::optional<std::string>> CleanAndPaint(const Sheet& sheet);
+
+  // The shape's property edits: painted in `argb`, or cleaned.
+  static void Paint(Xls::Escher::EscherRecord& shape, const std::string& argb);
+  static void Clean(Xls::Escher::EscherRecord& shape);
+
+  static constexpr std::uint32_t PaintedOpacity = 19661;  // 0.3 in 16.16 fixed point
+};
+
+}  // namespace Ruvex::Excel

@@ -1,0 +1,102 @@
+// Drawing objects of painted legacy copies: changed and one-side shapes are
+// filled at 30 % opacity, unchanged ones lose their fill and get a grey
+// outline, pictures stay as they are, and every shape (also those after an
+// embedded chart) is still there with its id. LibreOffice converts the copy
+// to .xlsx and shows the fills.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Formats/CompoundFile.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
+#include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
+#include "Ruvex.Excel/Xls/Writing/XlsBook.h"
+#include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
+#include "Ruvex.Excel/tests/ReaderTestSupport.h"
+
+namespace Ruvex::Excel {
+namespace {
+
+using namespace PaintTesting;
+using Xls::Escher::EscherPropertyTable;
+using Xls::Escher::EscherRecord;
+using ObjectDiffKind = Core::Comparison::ObjectDiffKind;
+
+// Shape id -> (fill booleans, fill colour, opacity, line colour) of a book's sheet.
+using Looks = std::map<std::uint32_t, std::vector<std::optional<std::uint32_t>>>;
+
+Looks LooksOf(const std::string& fileBytes, const std::string& sheet) {
+  auto cfb = Formats::CompoundFile::Read(fileBytes);
+  Xls::XlsBook book = Xls::XlsBook::Read(*cfb);
+  auto drawing = Xls::XlsDrawingRecords::Load(book.SheetRecords(*book.SheetIndex(sheet)));
+  if (!drawing) return {};
+  Looks out;
+  for (auto& [id, shape] : drawing->ShapesById()) {
+    const EscherRecord* table = shape->FirstChild(Xls::Escher::RecordType::Fopt);
+    auto& look = out[id];
+    for (std::uint16_t p : {0x01BF, 0x0181, 0x0182, 0x01C0})
+      look.push_back(table ? EscherPropertyTable::Simple(*table, p) : std::nullopt);
+  }
+  return out;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+TEST(XlsObjectPainterTests, ShapesArePaintedAndEveryShapeKeepsItsId) {
+  const std::string source = Excel::Testing::Fixture("legacy_drawing.xls");
+  TempFolder folder;
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->ObjectDiffIndexes =
+      ReadOnlyMap<int, ObjectDiffKind>({{0, ObjectDiffKind::Changed}, {1, ObjectDiffKind::OnlyA}});
+  plan->HasDiff = true;
+  auto src = WorkbookCrypto::TryOpenLegacyXls(source, std::nullopt);
+  ASSERT_TRUE(src);
+  const XlsPainter::Copy copy = XlsPainter::Paint(*src, {PlansOf({{"Shapes", plan}}), PaintColors::Default(),
+                                                         PaintViewSpec::Default(), PaintRevealSpec::None(), false});
+  for (const auto& item : *copy.Outcome.Unpainted) EXPECT_NE(item.Name, "Log.UnpaintedItem.Shapes");
+
+  const Looks before = LooksOf(Slurp(source), "Shapes"), after = LooksOf(copy.Bytes, "Shapes");
+  ASSERT_FALSE(before.empty());
+  std::vector<std::uint32_t> idsBefore, idsAfter;
+  for (const auto& [id, look] : before) idsBefore.push_back(id);
+  for (const auto& [id, look] : after) idsAfter.push_back(id);
+  EXPECT_EQ(idsBefore, idsAfter);
+  int painted = 0, cleaned = 0;
+  for (const auto& [id, look] : after) {
+    if (look[1] == 0x00FFFF && look[2] == XlsObjectPainter::PaintedOpacity) ++painted;  // yellow, red in the low byte
+    if (look[1] == 0x8080FF && look[2] == XlsObjectPainter::PaintedOpacity) ++painted;
+    if (look[0] == 0x00110000u && look[3] == 0x808080u) ++cleaned;
+  }
+  EXPECT_EQ(painted, 2);
+  EXPECT_GE(cleaned, 4);
+
+  const std::string paintedPath = (folder.path / "painted.xls").string();
+  XlsPainter::Save(copy.Bytes, paintedPath);
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  const std::string profile = "file://" + (folder.path / "profile").string();
+  auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                               "xlsx", "--outdir", folder.path.string(), paintedPath},
+                              folder.path / "soffice.log");
+  ASSERT_TRUE(converted);
+  ASSERT_EQ(converted->ExitCode, 0) << converted->Output;
+  const PackageParts parts = ReadPackage((folder.path / "painted.xlsx").string());
+  std::string drawings;
+  for (const auto& [name, bytes] : parts.Parts)
+    if (name.starts_with("xl/drawings/drawing")) drawings += bytes;
+  EXPECT_NE(drawings.find("<a:srgbClr val=\"ffff00\"><a:alpha val=\"30000\"/>"), std::string::npos) << drawings;
+  EXPECT_NE(drawings.find("<a:srgbClr val=\"ff8080\"><a:alpha val=\"30000\"/>"), std::string::npos);
+  EXPECT_NE(drawings.find("808080"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel
