@@ -143,6 +143,11 @@ Xls::XlsPalette::Rgb XlsBookColors::ParseArgb(std::string_view argb) {
   return rgb;
 }
 
+std::uint32_t XlsBookColors::DrawingColor(std::string_view argb) {
+  const std::uint32_t rgb = ParseArgb(argb);
+  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
 void XlsBookColors::ReserveThreeWayColors(Xls::XlsPalette& palette) {
   static constexpr std::uint16_t slots[] = {56, 57, 58, 59, 60, 61, 62, 63, 52, 53, 54, 55};
   std::size_t next = 0;

@@ -41,12 +41,6 @@ EscherRecord& PropertyTable(EscherRecord& shape) {
   return *shape.Children.insert(at, std::move(table));
 }
 
-// Drawing colours hold red in the low byte, then green, then blue.
-std::uint32_t EscherColor(const std::string& argb) {
-  const std::uint32_t rgb = XlsBookColors::ParseArgb(argb);
-  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
-
 void EnsureLineVisible(EscherRecord& table) {
   const auto dashing = EscherPropertyTable::Simple(table, Property::LineDashing);
   if (!dashing || *dashing == 0xFFFFFFFF) EscherPropertyTable::SetSimple(table, Property::LineDashing, 0);
@@ -58,7 +52,7 @@ void EnsureLineVisible(EscherRecord& table) {
 
 void XlsObjectPainter::Paint(EscherRecord& shape, const std::string& argb) {
   EscherRecord& table = PropertyTable(shape);
-  const std::uint32_t color = EscherColor(argb);
+  const std::uint32_t color = XlsBookColors::DrawingColor(argb);
   // A gradient or pattern would mix the mark with the shape's own colours.
   if (EscherPropertyTable::Simple(table, Property::FillType).value_or(0) != 0)
     EscherPropertyTable::SetSimple(table, Property::FillType, 0);

@@ -10,6 +10,7 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsChartPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsCommentPainter.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsLegendPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsSheetFills.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsSheetViews.h"
@@ -241,12 +242,21 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
       unpainted.push_back({name, "Log.UnpaintedItem.Comments"});
     }
   }
-  if (in.ShowLegend)
+  if (in.ShowLegend &&
+      std::any_of(plans.begin(), plans.end(), [](const auto& p) { return p.second && p.second->Legend; })) {
+    XlsLegendPainter::BookState state;
+    state.DigitPixels = XlsLegendPainter::DigitWidth(book);
     for (std::size_t s = 0; s < book.SheetCount(); ++s) {
       auto found = plans.find(book.SheetName(s));
-      if (!book.IsChartSheet(s) && found != plans.end() && found->second && found->second->Legend)
+      if (book.IsChartSheet(s) || found == plans.end() || !found->second || !found->second->Legend) continue;
+      try {
+        XlsLegendPainter::Add(book, s, *found->second->Legend, in.Colors, index, state);
+      } catch (...) {
+        Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.Legend");
         unpainted.push_back({book.SheetName(s), "Log.UnpaintedItem.Legend"});
+      }
     }
+  }
   if (in.Reveal.Reveal) XlsSheetViews::RevealHidden(book, in.Reveal);
   std::optional<std::string> active;
   if (in.View.ResetViews) active = XlsSheetViews::ApplyViews(book, in.View);

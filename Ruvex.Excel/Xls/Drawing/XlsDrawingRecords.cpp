@@ -1,6 +1,7 @@
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingScanner.h"
@@ -43,6 +44,13 @@ void CollectShapes(EscherRecord& r, std::map<std::uint32_t, EscherRecord*>& out)
 bool LengthsAgree(const EscherRecord& r) {
   if (r.StatedLength != r.BodySize()) return false;
   return std::all_of(r.Children.begin(), r.Children.end(), LengthsAgree);
+}
+
+std::size_t LeafCount(const EscherRecord& r) {
+  if (!r.IsContainer()) return 1;
+  std::size_t n = 0;
+  for (const EscherRecord& c : r.Children) n += LeafCount(c);
+  return n;
 }
 
 void Emit(std::string_view data, bool msoDrawingFirst, std::vector<XlsRawRecord>& out) {
@@ -115,6 +123,9 @@ std::optional<XlsDrawingRecords> XlsDrawingRecords::Load(const std::vector<XlsRa
     if (leaf == leafEnds.end() || *leaf != cutAt[k]) return std::nullopt;
     d.segments_[k].EndLeaf = static_cast<long>(leaf - leafEnds.begin());
   }
+  // The last stretch ends with the last leaf, so that shapes added after it get stretches of their own.
+  if (!leafEnds.empty() && leafEnds.back() == data.size())
+    d.segments_.back().EndLeaf = static_cast<long>(leafEnds.size()) - 1;
   return d;
 }
 
@@ -122,6 +133,45 @@ std::map<std::uint32_t, EscherRecord*> XlsDrawingRecords::ShapesById() {
   std::map<std::uint32_t, EscherRecord*> out;
   for (EscherRecord& r : stream_.Records) CollectShapes(r, out);
   return out;
+}
+
+void XlsDrawingRecords::Insert(const std::vector<std::size_t>& path, std::size_t at, std::vector<EscherRecord> records,
+                               std::map<std::size_t, std::vector<XlsRawRecord>> after) {
+  if (path.empty()) throw std::invalid_argument("path");
+  // Leaves before the insertion point: all of the earlier siblings on the way down.
+  std::size_t before = 0;
+  std::vector<EscherRecord>* level = &stream_.Records;
+  for (std::size_t depth = 0; depth <= path.size(); ++depth) {
+    const std::size_t stop = depth < path.size() ? path[depth] : at;
+    if (stop > level->size()) throw std::out_of_range("path");
+    for (std::size_t k = 0; k < stop; ++k) before += LeafCount((*level)[k]);
+    if (depth < path.size()) level = &(*level)[path[depth]].Children;
+  }
+  std::size_t inserted = 0;
+  for (const EscherRecord& r : records) inserted += LeafCount(r);
+  for (Segment& s : segments_)
+    if (s.EndLeaf >= static_cast<long>(before)) s.EndLeaf += static_cast<long>(inserted);
+  if (segments_.back().EndLeaf < 0) throw std::invalid_argument("the drawing does not end with a record");
+  // The new cuts go before the first segment that ends past the insertion point.
+  auto place = std::find_if(segments_.begin(), segments_.end(),
+                            [&](const Segment& s) { return s.EndLeaf < 0 || s.EndLeaf >= static_cast<long>(before); });
+  std::vector<Segment> added;
+  for (auto& [leaf, recordsAfter] : after) {
+    if (leaf >= inserted) throw std::out_of_range("after");
+    Segment s;
+    s.HasData = true;
+    s.EndLeaf = static_cast<long>(before + leaf);
+    s.After = std::move(recordsAfter);
+    added.push_back(std::move(s));
+  }
+  // A stretch with no records after it runs on into the first new one, in one run of drawing records.
+  if (place != segments_.begin() && std::prev(place)->After.empty() && !added.empty()) {
+    added.front().StartsWithMsoDrawing = std::prev(place)->StartsWithMsoDrawing;
+    place = segments_.erase(std::prev(place));
+  }
+  segments_.insert(place, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  level->insert(level->begin() + static_cast<long>(at), std::make_move_iterator(records.begin()),
+                std::make_move_iterator(records.end()));
 }
 
 std::vector<XlsRawRecord> XlsDrawingRecords::Rebuild() const {
@@ -137,6 +187,7 @@ std::vector<XlsRawRecord> XlsDrawingRecords::Rebuild() const {
     pos = end;
     out.insert(out.end(), s.After.begin(), s.After.end());
   }
+  if (pos != data.size()) throw std::logic_error("drawing data left after its last record");
   return out;
 }
 

@@ -36,6 +36,13 @@ class XlsDrawingRecords {
   // id; a later shape with the same id replaces an earlier one.
   std::map<std::uint32_t, Escher::EscherRecord*> ShapesById();
 
+  // Inserts records as children of the container reached by `path` (indexes
+  // from the top records down) before its child `at`; `after` gives, by the
+  // index of a leaf among the inserted records (in tree order), the records
+  // that follow it (an OBJ after client data, a TXO after a client text box).
+  void Insert(const std::vector<std::size_t>& path, std::size_t at, std::vector<Escher::EscherRecord> records,
+              std::map<std::size_t, std::vector<XlsRawRecord>> after);
+
   // The records that stand for the edited drawing, in place of [First, End).
   std::vector<XlsRawRecord> Rebuild() const;
   // Replaces the drawing's records in the list it was loaded from.

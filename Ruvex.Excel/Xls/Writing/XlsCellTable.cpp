@@ -70,6 +70,8 @@ void XlsCellTable::Index() {
     if (r.Sid == Sid::Window2 && window2 == records_.size()) window2 = i;
     if (r.Sid == Sid::DefaultRowHeight && r.Body.size() >= 4) defaultRowHeight_ = LoadU16(r.Body, 2);
     if (!IsTableRecord(r.Sid)) return;
+    // A CONTINUE belongs to the table only right after it: the drawing's text records have theirs too.
+    if (r.Sid == Sid::Continue && (!seen || regionEnd_ != i)) return;
     if (r.Sid == Sid::Row || IsCell(r.Sid)) {
       if (!seen) regionBegin_ = i;
       seen = true;
