@@ -5,6 +5,7 @@
 
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Fonts/DigitWidth.h"
+#include "Ruvex.Excel/Formats/Base64.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
@@ -27,7 +28,16 @@ using Xls::Escher::EscherRecord;
 namespace RecordType = Xls::Escher::RecordType;
 
 constexpr std::uint16_t kMsoDrawingGroup = 0x00EB, kCountry = 0x008C, kColInfo = 0x007D, kStandardWidth = 0x0099;
-constexpr std::uint16_t kDgg = 0xF006;
+constexpr std::uint16_t kDgg = 0xF006, kBStore = 0xF001, kBse = 0xF007, kBlipPng = 0xF01E;
+constexpr std::uint16_t kPngBlipType = 6;
+// An 8 x 8 two-bit palette PNG: black, with four white pixels in a staggered
+// grid, palette entry 2 transparent. Laid over a box's colour it makes the
+// dotted fill of cells of unknown value.
+constexpr std::string_view kDotPattern =
+    "iVBORw0KGgoAAAANSUhEUgAAAAgAAAAIAgMAAAC5YVYYAAAADFBMVEX///8AAAAAAAAAAAD4jAJNAAAAA3RSTlP//"
+    "wDXyg1BAAAAE0lEQVR42mMQDWUI"
+    "BSJREInEBgAyWARR5ZQIgQAAAABJRU5ErkJggg==";
+constexpr std::string_view kDotPatternUid = "Ruvex dot 8x8 v1";
 constexpr std::uint32_t kClusterSize = 1024;
 constexpr int kLastColumn = 255, kLastRow = 65535;
 
@@ -216,6 +226,43 @@ std::uint32_t ClaimCluster(EscherRecord& dgg, std::uint32_t dgid, std::uint32_t 
   return base;
 }
 
+// The dot pattern's picture: added to the drawing group once per book, its
+// reference count raised on every use; the picture index for fillBlip.
+std::uint32_t DotPattern(EscherRecord& dggContainer, XlsLegendPainter::BookState& state) {
+  auto store = std::find_if(dggContainer.Children.begin(), dggContainer.Children.end(),
+                            [](const EscherRecord& c) { return c.Type == kBStore; });
+  if (state.PatternPicture == 0) {
+    if (store == dggContainer.Children.end()) {
+      auto dgg = std::find_if(dggContainer.Children.begin(), dggContainer.Children.end(),
+                              [](const EscherRecord& c) { return c.Type == kDgg; });
+      store = dggContainer.Children.insert(dgg == dggContainer.Children.end() ? dgg : std::next(dgg), Box(kBStore, {}));
+    }
+    static const std::string png = Formats::Base64::Decode(kDotPattern);
+    std::string blipData(kDotPatternUid);
+    blipData += '\xFF';
+    blipData += png;
+    const EscherRecord blip = Atom(kBlipPng, 0, 0x6E0, std::move(blipData));
+    std::string bse;
+    bse += static_cast<char>(kPngBlipType);
+    bse += static_cast<char>(kPngBlipType);
+    bse += kDotPatternUid;
+    AppendLE<std::uint16_t>(bse, 0x00FF);
+    AppendLE<std::uint32_t>(bse, static_cast<std::uint32_t>(EscherRecord::HeaderSize + blip.Data.size()));
+    AppendLE<std::uint32_t>(bse, 0);  // references, counted below
+    bse.append(8, '\0');              // delay offset, unused, name length, unused
+    blip.AppendTo(bse);
+    store->Children.push_back(Atom(kBse, 2, kPngBlipType, std::move(bse)));
+    store->Options = static_cast<std::uint16_t>(0x000F | (store->Children.size() << 4));
+    state.PatternPicture = static_cast<std::uint32_t>(store->Children.size());
+  }
+  if (store == dggContainer.Children.end() || state.PatternPicture > store->Children.size())
+    throw Xls::Escher::EscherFormatException("the dot pattern's picture is missing");
+  EscherRecord& bse = store->Children[state.PatternPicture - 1];
+  if (bse.Data.size() < 28) throw Xls::Escher::EscherFormatException("the dot pattern's picture is damaged");
+  Formats::StoreLE<std::uint32_t>(bse.Data, 24, LoadU32(bse.Data, 24) + 1);
+  return state.PatternPicture;
+}
+
 std::uint32_t NewDrawingId(const EscherRecord& dgg) {
   std::uint32_t id = 0;
   for (std::size_t at = 16; at + 8 <= dgg.Data.size(); at += 8) id = std::max(id, LoadU32(dgg.Data, at));
@@ -335,6 +382,8 @@ void XlsLegendPainter::Add(Xls::XlsBook& book, std::size_t sheet, const PaintLeg
   }
   EscherRecord* dgg = FindDgg(group->Stream);
   if (!dgg) throw Xls::Escher::EscherFormatException("the drawing group has no Dgg record");
+  EscherRecord& dggContainer = *std::find_if(group->Stream.Records.begin(), group->Stream.Records.end(),
+                                             [](const EscherRecord& r) { return r.Type == RecordType::DggContainer; });
 
   // The sheet's drawing, made (on a copy of its records until the end) when it has none.
   std::vector<XlsRawRecord> records = book.SheetRecords(sheet);
@@ -399,6 +448,12 @@ void XlsLegendPainter::Add(Xls::XlsBook& book, std::size_t sheet, const PaintLeg
       props[0x01BF] = 0x00010000;
       props[0x0181] = XlsBookColors::DrawingColor("FF" + *box.Fill);
       if (box.FillOpacity < 1) props[0x0182] = static_cast<std::uint32_t>(Round(box.FillOpacity * 65536));
+      if (box.Dots) {
+        props[0x0180] = 1;  // pattern fill: black dots over the box's colour
+        props[0x0181] = 0;
+        props[0x0183] = XlsBookColors::DrawingColor("FF" + *box.Fill);
+        props[0x4186] = DotPattern(dggContainer, state);
+      }
     } else {
       props[0x01BF] = 0x00110000;
     }

@@ -25,6 +25,8 @@ class XlsLegendPainter {
  public:
   struct BookState {
     int DigitPixels = 7;
+    // The dot pattern's picture in this book's drawing group (1-based); 0 until added.
+    std::uint32_t PatternPicture = 0;
     // Legend fonts added to this book: (name, twips, bold, colour index) -> font index.
     std::map<std::tuple<std::string, int, bool, std::uint16_t>, std::uint16_t> Fonts;
   };

@@ -87,11 +87,12 @@ void EscherPropertyTable::SetSimple(EscherRecord& table, std::uint16_t number, s
   std::size_t at = count;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint16_t id = LoadU16(table.Data, i * kEntrySize);
-    if ((id & 0x3FFF) == number && (id & 0x8000) == 0) {
+    if ((id & 0x3FFF) == (number & 0x3FFF) && (id & 0x8000) == 0) {
+      Formats::StoreLE<std::uint16_t>(table.Data, i * kEntrySize, number);
       Formats::StoreLE<std::uint32_t>(table.Data, i * kEntrySize + 2, value);
       return;
     }
-    if ((id & 0x3FFF) > number && at == count) at = i;
+    if ((id & 0x3FFF) > (number & 0x3FFF) && at == count) at = i;
   }
   std::string entry;
   Formats::AppendLE<std::uint16_t>(entry, number);

@@ -39,7 +39,8 @@ class EscherPropertyTable {
   static bool IsPropertyTable(std::uint16_t type) noexcept;
   // The value of the table's simple property of that number; none when absent.
   static std::optional<std::uint32_t> Simple(const EscherRecord& table, std::uint16_t number);
-  // Sets a simple property, adding it in number order when the table lacks it.
+  // Sets a simple property, adding it in number order when the table lacks it;
+  // `number` may carry the picture-reference bit (0x4000), which is stored with it.
   static void SetSimple(EscherRecord& table, std::uint16_t number, std::uint32_t value);
   // Over the tables in order and their complex properties in order, the data
   // of the first property of that number; none when there is none.
