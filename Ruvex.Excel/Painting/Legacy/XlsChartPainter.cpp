@@ -374,7 +374,8 @@ long XlsChartPainter::FindMatchingEof(const std::vector<XlsRawRecord>& records, 
 }
 
 std::vector<int> XlsChartPainter::CleanAndPaint(std::vector<XlsRawRecord>& sheet, const ChartPaints* paints,
-                                                const Colors& colors, const SharedString& sst) {
+                                                const Colors& colors, const SharedString& sst,
+                                                const ChartShapes& shapes) {
   std::vector<int> failed;
   if (sheet.empty()) return failed;
   auto paintOf = [&](int k) -> const ChartPaint* {
@@ -413,10 +414,23 @@ std::vector<int> XlsChartPainter::CleanAndPaint(std::vector<XlsRawRecord>& sheet
   int k = 0;
   for (std::size_t i = 1; i < sheet.size(); ++i) {
     if (!IsChartBof(sheet[i])) continue;
-    const long eof = FindMatchingEof(sheet, i);
+    long eof = FindMatchingEof(sheet, i);
     if (eof < 0) {
       failed.push_back(k);
       break;
+    }
+    if (shapes) {
+      try {
+        std::vector<XlsRawRecord> chart(sheet.begin() + static_cast<long>(i), sheet.begin() + eof + 1);
+        shapes(chart, k, paintOf(k));
+        if (FindMatchingEof(chart, 0) == static_cast<long>(chart.size()) - 1) {
+          sheet.erase(sheet.begin() + static_cast<long>(i), sheet.begin() + eof + 1);
+          sheet.insert(sheet.begin() + static_cast<long>(i), chart.begin(), chart.end());
+          eof = static_cast<long>(i + chart.size()) - 1;
+        }
+      } catch (...) {
+        Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintChartObjects");
+      }
     }
     std::size_t next = static_cast<std::size_t>(eof);
     try {

@@ -37,10 +37,13 @@ class XlsChartPainter {
   };
   using SharedString = std::function<std::optional<std::string>(std::uint32_t index)>;
   using ChartPaints = ReadOnlyMap<int, ChartPaint>;
+  // Repaints the shapes drawn on embedded chart k, given its substream (BOF to EOF) to edit.
+  using ChartShapes = std::function<void(std::vector<Xls::XlsRawRecord>& chart, int k, const ChartPaint* paint)>;
 
-  // The indexes of the sheet's charts that could not be painted.
+  // The indexes of the sheet's charts that could not be painted. A failure of
+  // `shapes` leaves that chart's drawing as it was.
   static std::vector<int> CleanAndPaint(std::vector<Xls::XlsRawRecord>& sheet, const ChartPaints* paints,
-                                        const Colors& colors, const SharedString& sst);
+                                        const Colors& colors, const SharedString& sst, const ChartShapes& shapes = {});
 
   // The records of one chart from its CHART record up to its EOF, rewritten;
   // none when the chart must stay as it was.

@@ -102,13 +102,24 @@ std::vector<std::optional<std::string>> ChartNames(const std::vector<Xls::XlsShe
 }
 
 void PaintCharts(Xls::XlsBook& book, std::size_t sheet, const SheetPaintPlan* plan,
-                 const XlsChartPainter::Colors& colors, const XlsChartPainter::SharedString& sst,
-                 const std::vector<Xls::XlsSheetDrawing>& drawings, std::vector<UnpaintedElement>& unpainted) {
+                 const XlsChartPainter::Colors& colors, const PaintColors& paintColors,
+                 const XlsChartPainter::SharedString& sst, const std::vector<Xls::XlsSheetDrawing>& drawings,
+                 std::vector<UnpaintedElement>& unpainted) {
   const std::string& name = book.SheetName(sheet);
   try {
     const auto names = ChartNames(drawings, sheet);
-    for (int k :
-         XlsChartPainter::CleanAndPaint(book.SheetRecords(sheet), plan ? &plan->ChartPaints : nullptr, colors, sst))
+    // The shapes drawn on an embedded chart, counted as the reader counted them.
+    auto shapes = [&](std::vector<Xls::XlsRawRecord>& chart, int k, const ChartPaint* paint) {
+      if (sheet >= drawings.size() || static_cast<std::size_t>(k) >= drawings[sheet].ChartDrawings.size()) return;
+      const Xls::XlsSheetDrawing& drawing = drawings[sheet].ChartDrawings[static_cast<std::size_t>(k)];
+      const auto objects = Xls::XlsObjectParser::Parse(
+          drawing.EscherBytes(), drawing.ObjOrder, [](int) { return std::nullopt; }, nullptr);
+      const auto shapePlan = paint ? paint->ShapePlan() : nullptr;
+      const XlsObjectPainter::Differences* diffs = paint && paint->Shapes ? &**paint->Shapes : nullptr;
+      XlsObjectPainter::CleanAndPaint({chart, objects, diffs, paintColors, shapePlan.get()});
+    };
+    for (int k : XlsChartPainter::CleanAndPaint(book.SheetRecords(sheet), plan ? &plan->ChartPaints : nullptr, colors,
+                                                sst, shapes))
       unpainted.push_back(UnpaintedElement::OfChart(
           name, static_cast<std::size_t>(k) < names.size() ? names[static_cast<std::size_t>(k)] : std::nullopt));
   } catch (...) {
@@ -213,7 +224,7 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
     auto found = plans.find(name);
     const SheetPaintPlan* sheetPlan = found == plans.end() ? nullptr : found->second.get();
     PaintObjects(book, s, drawings, sheetPlan, in.Colors, unpainted);
-    PaintCharts(book, s, sheetPlan, chartColors, sst, drawings, unpainted);
+    PaintCharts(book, s, sheetPlan, chartColors, in.Colors, sst, drawings, unpainted);
     if (!sheetPlan) {
       ClearTabColor(book, s);
       continue;

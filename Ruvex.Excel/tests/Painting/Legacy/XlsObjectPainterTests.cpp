@@ -18,6 +18,7 @@
 #include "Ruvex.Excel/Xls/Writing/XlsBook.h"
 #include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
+#include "Ruvex.Excel/tests/Xls/Escher/EscherTestBuilder.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -96,6 +97,59 @@ TEST(XlsObjectPainterTests, ShapesArePaintedAndEveryShapeKeepsItsId) {
   EXPECT_NE(drawings.find("<a:srgbClr val=\"ffff00\"><a:alpha val=\"30000\"/>"), std::string::npos) << drawings;
   EXPECT_NE(drawings.find("<a:srgbClr val=\"ff8080\"><a:alpha val=\"30000\"/>"), std::string::npos);
   EXPECT_NE(drawings.find("808080"), std::string::npos);
+}
+
+// A sheet with one embedded chart whose own drawing holds a rectangle, and
+// the sheet's drawing either sound or with a container that claims more
+// bytes than it has.
+std::string ChartBook(bool lying) {
+  namespace E = Xls::Escher::Testing;
+  using namespace Xls::Testing;
+  auto obj = [](std::uint16_t type, std::uint16_t id) {
+    return Rec(0x005D, U16(0x15) + U16(0x12) + U16(type) + U16(id) + U16(0x6011) + std::string(12, '\0') + U32(0));
+  };
+  std::string sheetDrawing = E::SheetDrawing(E::Shape(5, 1025, E::Fopt("Chart") + E::Anchor(1, 1)) +
+                                             E::Shape(1, 1026, E::Fopt("Box") + E::Anchor(8, 1)));
+  if (lying) sheetDrawing.replace(4, 4, U32(static_cast<std::uint32_t>(sheetDrawing.size())));
+  const std::string chartDrawing = E::SheetDrawing(E::Shape(1, 2049, E::Fopt("Inner") + E::Anchor(0, 0)));
+  const std::string chart = Bof(0x0020) + Rec(0x00EC, chartDrawing) + obj(2, 1) + Rec(0x1002, std::string(16, '\0')) +
+                            Rec(0x1033, "") + Rec(0x1034, "") + Eof();
+  const std::string sheet = Number(0, 0, 1.0) + Rec(0x00EC, sheetDrawing) + obj(5, 1) + chart + obj(2, 2);
+  return XlsFile(Workbook({{"S", sheet}}));
+}
+
+TEST(XlsObjectPainterTests, ShapesOnChartsArePaintedAndUnreadableDrawingsListed) {
+  for (bool lying : {false, true}) {
+    SCOPED_TRACE(lying ? "lying length" : "sound");
+    TempFolder folder;
+    const std::string path = (folder.path / "book.xls").string();
+    std::ofstream(path, std::ios::binary) << ChartBook(lying);
+    auto src = WorkbookCrypto::TryOpenLegacyXls(path, std::nullopt);
+    ASSERT_TRUE(src);
+    const XlsPainter::Copy copy = XlsPainter::Paint(
+        *src, {PlansOf({}), PaintColors::Default(), PaintViewSpec::Default(), PaintRevealSpec::None(), false});
+    auto cfb = Formats::CompoundFile::Read(copy.Bytes);
+    Xls::XlsBook book = Xls::XlsBook::Read(*cfb);
+    auto& records = book.SheetRecords(0);
+    // The chart's own drawing: its rectangle is cleaned.
+    auto bof = std::find_if(records.begin() + 1, records.end(), [](const auto& r) { return r.Sid == Xls::Sid::Bof; });
+    ASSERT_NE(bof, records.end());
+    std::vector<Xls::XlsRawRecord> chart(bof, records.end());
+    auto inner = Xls::XlsDrawingRecords::Load(chart);
+    ASSERT_TRUE(inner);
+    const EscherRecord* table = inner->ShapesById().at(2049)->FirstChild(Xls::Escher::RecordType::Fopt);
+    EXPECT_EQ(EscherPropertyTable::Simple(*table, 0x01BF), 0x00110000u);
+    EXPECT_EQ(EscherPropertyTable::Simple(*table, 0x01C0), 0x00808080u);
+
+    const bool listed = std::find(copy.Outcome.Unpainted->begin(), copy.Outcome.Unpainted->end(),
+                                  UnpaintedElement{"S", "Box"}) != copy.Outcome.Unpainted->end();
+    EXPECT_EQ(listed, lying);
+    if (lying) {
+      // Copied as it was.
+      auto source = Xls::XlsBook::Read(*Formats::CompoundFile::Read(ChartBook(true)));
+      EXPECT_EQ(records[2].Body, source.SheetRecords(0)[2].Body);
+    }
+  }
 }
 
 }  // namespace
