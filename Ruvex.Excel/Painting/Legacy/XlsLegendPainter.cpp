@@ -501,10 +501,10 @@ void XlsLegendPainter::Add(Xls::XlsBook& book, std::size_t sheet, const PaintLeg
 
   // Written back through the book, which refuses to touch the cell records.
   std::vector<XlsRawRecord> rebuilt = drawing->Rebuild();
-  std::size_t at = newDrawing ? newAt : drawing->First();
-  if (!newDrawing)
-    for (std::size_t k = drawing->First(); k < drawing->End(); ++k) book.RemoveSheetRecord(sheet, at);
-  for (XlsRawRecord& r : rebuilt) book.InsertSheetRecord(sheet, at++, std::move(r));
+  if (newDrawing)
+    book.ReplaceSheetRecords(sheet, newAt, newAt, std::move(rebuilt));
+  else
+    book.ReplaceSheetRecords(sheet, drawing->First(), drawing->End(), std::move(rebuilt));
   WriteDrawingGroup(book, *group);
 }
 

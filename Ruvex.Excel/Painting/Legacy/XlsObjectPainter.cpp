@@ -1,5 +1,7 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
 
+#include <algorithm>
+
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
@@ -70,6 +72,36 @@ void XlsObjectPainter::Clean(EscherRecord& shape) {
   EscherPropertyTable::SetSimple(table, Property::LineColor, kGrey);
 }
 
+int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const CommitDrawing& commit) {
+  constexpr std::uint16_t kShapeBooleans = 0x03BF, kCommentObject = 0x19;
+  constexpr std::uint32_t kHidden = 0x2;
+  try {
+    auto drawing = Xls::XlsDrawingRecords::Load(records);
+    if (!drawing) {
+      const bool hasDrawing =
+          std::any_of(records.begin(), records.end(), [](const auto& r) { return r.Sid == Xls::Sid::MsoDrawing; });
+      return hasDrawing ? 1 : 0;
+    }
+    const auto types = drawing->ObjectTypesById();
+    bool changed = false;
+    for (auto& [id, shape] : drawing->ShapesById()) {
+      if (auto type = types.find(id); type != types.end() && type->second == kCommentObject) continue;
+      for (EscherRecord& table : shape->Children) {
+        if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
+        const auto flags = EscherPropertyTable::Simple(table, kShapeBooleans);
+        if (!flags || !(*flags & kHidden)) continue;
+        EscherPropertyTable::SetSimple(table, kShapeBooleans, *flags & ~kHidden);
+        changed = true;
+      }
+    }
+    if (changed) commit ? commit(*drawing) : drawing->Commit(records);
+    return 0;
+  } catch (...) {
+    CaughtFailures::Report(std::current_exception(), "Excel.Xls.RevealObjects");
+    return 1;
+  }
+}
+
 std::vector<std::optional<std::string>> XlsObjectPainter::CleanAndPaint(const Sheet& sheet) {
   std::vector<std::optional<std::string>> unpainted;
   if (sheet.Objects.empty()) return unpainted;
@@ -111,7 +143,13 @@ std::vector<std::optional<std::string>> XlsObjectPainter::CleanAndPaint(const Sh
       unpainted.push_back(parsed.Object.Name());
     }
   }
-  if (changed) drawing->Commit(sheet.Records);
+  if (!changed) return unpainted;
+  try {
+    sheet.Commit ? sheet.Commit(*drawing) : drawing->Commit(sheet.Records);
+  } catch (...) {
+    CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintObjects");
+    return allNames();
+  }
   return unpainted;
 }
 

@@ -7,6 +7,7 @@
 // changed. The whole drawing is read and written back through
 // XlsDrawingRecords, so shapes after an embedded chart are painted too.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Ruvex.Core/Comparison/Objects/ObjectDiff.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/SheetPaintPlan.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsObjectParser.h"
 #include "Ruvex.Excel/Xls/Escher/EscherRecord.h"
 #include "Ruvex.Excel/Xls/Writing/XlsRawRecord.h"
@@ -25,6 +27,7 @@ class XlsObjectPainter {
  public:
   using ObjectDiffKind = Core::Comparison::ObjectDiffKind;
   using Differences = std::map<int, ObjectDiffKind, std::less<>>;
+  using CommitDrawing = std::function<void(const Xls::XlsDrawingRecords& drawing)>;
 
   struct Sheet {
     std::vector<Xls::XlsRawRecord>& Records;
@@ -33,12 +36,19 @@ class XlsObjectPainter {
     const Differences* Diffs = nullptr;  // none: every object is cleaned
     const PaintColors& Colors;
     const SheetPaintPlan* Plan = nullptr;
+    // Writes an edited drawing back; none: straight into Records.
+    CommitDrawing Commit = {};
   };
 
   // The names of the objects that could not be painted (a name may be none).
   // A drawing that cannot be written back exactly stays as it is and all its
   // objects are listed.
   static std::vector<std::optional<std::string>> CleanAndPaint(const Sheet& sheet);
+
+  // Clears the hidden flag of every hidden shape but comments (whose
+  // visibility the comment painter decides); 1 when the drawing could not be
+  // revealed, else 0.
+  static int Reveal(std::vector<Xls::XlsRawRecord>& records, const CommitDrawing& commit = {});
 
   // The shape's property edits: painted in `argb`, or cleaned.
   static void Paint(Xls::Escher::EscherRecord& shape, const std::string& argb);

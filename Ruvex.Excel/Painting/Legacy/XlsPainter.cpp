@@ -128,6 +128,13 @@ void PaintCharts(Xls::XlsBook& book, std::size_t sheet, const SheetPaintPlan* pl
   }
 }
 
+// Edited drawings go back through the book, which keeps the cell table's places.
+XlsObjectPainter::CommitDrawing Committer(Xls::XlsBook& book, std::size_t sheet) {
+  return [&book, sheet](const Xls::XlsDrawingRecords& drawing) {
+    book.ReplaceSheetRecords(sheet, drawing.First(), drawing.End(), drawing.Rebuild());
+  };
+}
+
 // The drawing data of every sheet as the reader saw it, so that objects are
 // counted and ordered as the comparison counted them.
 std::vector<Xls::XlsSheetDrawing> ReadDrawings(LegacyXlsFile& src, std::vector<UnpaintedElement>& unpainted) {
@@ -172,8 +179,8 @@ void PaintObjects(Xls::XlsBook& book, std::size_t sheet, const std::vector<Xls::
   } else if (plan) {
     diffs = &*plan->ObjectDiffIndexes;
   }
-  for (const auto& object :
-       XlsObjectPainter::CleanAndPaint({book.SheetRecords(sheet), objects, diffs, colors, objectPlan}))
+  for (const auto& object : XlsObjectPainter::CleanAndPaint(
+           {book.SheetRecords(sheet), objects, diffs, colors, objectPlan, Committer(book, sheet)}))
     unpainted.push_back(UnpaintedElement::OfShape(name, object));
 }
 
@@ -268,7 +275,12 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
       }
     }
   }
-  if (in.Reveal.Reveal) XlsSheetViews::RevealHidden(book, in.Reveal);
+  if (in.Reveal.Reveal) {
+    XlsSheetViews::RevealHidden(book, in.Reveal);
+    for (std::size_t s = 0; s < book.SheetCount(); ++s)
+      if (XlsObjectPainter::Reveal(book.SheetRecords(s), Committer(book, s)) > 0)
+        unpainted.push_back({book.SheetName(s), "Log.UnpaintedItem.Shapes"});
+  }
   std::optional<std::string> active;
   if (in.View.ResetViews) active = XlsSheetViews::ApplyViews(book, in.View);
   palette.Commit();

@@ -129,6 +129,33 @@ std::optional<XlsDrawingRecords> XlsDrawingRecords::Load(const std::vector<XlsRa
   return d;
 }
 
+std::map<std::uint32_t, std::uint16_t> XlsDrawingRecords::ObjectTypesById() const {
+  std::map<long, std::uint16_t> typeAtLeaf;
+  for (const Segment& s : segments_)
+    if (!s.After.empty() && s.After.front().Sid == Sid::Obj && s.After.front().Body.size() >= 6 &&
+        Formats::LoadU16(s.After.front().Body, 0) == 0x15)
+      typeAtLeaf[s.EndLeaf] = Formats::LoadU16(s.After.front().Body, 4);
+  std::map<std::uint32_t, std::uint16_t> out;
+  long leaf = 0;
+  // Leaves in tree order; a shape's client data is one of its own leaves.
+  auto walk = [&](auto& self, const EscherRecord& r) -> void {
+    if (!r.IsContainer()) {
+      ++leaf;
+      return;
+    }
+    const EscherRecord* fsp =
+        r.Type == Escher::RecordType::SpContainer ? r.FirstChild(Escher::RecordType::Fsp) : nullptr;
+    for (const EscherRecord& c : r.Children) {
+      if (fsp && fsp->Data.size() >= 4 && c.Type == Escher::RecordType::ClientData)
+        if (auto type = typeAtLeaf.find(leaf); type != typeAtLeaf.end())
+          out[Formats::LoadU32(fsp->Data, 0)] = type->second;
+      self(self, c);
+    }
+  };
+  for (const EscherRecord& r : stream_.Records) walk(walk, r);
+  return out;
+}
+
 std::map<std::uint32_t, EscherRecord*> XlsDrawingRecords::ShapesById() {
   std::map<std::uint32_t, EscherRecord*> out;
   for (EscherRecord& r : stream_.Records) CollectShapes(r, out);

@@ -35,6 +35,8 @@ class XlsDrawingRecords {
   // Every shape container (OfficeArtSpContainer with a shape record) by shape
   // id; a later shape with the same id replaces an earlier one.
   std::map<std::uint32_t, Escher::EscherRecord*> ShapesById();
+  // The OBJ object type of every shape whose client data an OBJ record follows, by shape id.
+  std::map<std::uint32_t, std::uint16_t> ObjectTypesById() const;
 
   // Inserts records as children of the container reached by `path` (indexes
   // from the top records down) before its child `at`; `after` gives, by the

@@ -252,6 +252,17 @@ void XlsCellTable::RecordInserted(std::size_t at) {
   for (auto& [row, index] : rowRecords_) ++index;
 }
 
+void XlsCellTable::RangeReplaced(std::size_t first, std::size_t end, std::size_t count) {
+  if (first < regionEnd_ && end > regionBegin_) throw std::invalid_argument("first");
+  if (first > regionBegin_ || (first == regionBegin_ && end > first)) return;
+  const long delta = static_cast<long>(count) - static_cast<long>(end - first);
+  regionBegin_ = static_cast<std::size_t>(static_cast<long>(regionBegin_) + delta);
+  regionEnd_ = static_cast<std::size_t>(static_cast<long>(regionEnd_) + delta);
+  for (Slot& s : slots_)
+    if (!(s.Record & AddedBit)) s.Record = static_cast<std::uint32_t>(static_cast<long>(s.Record) + delta);
+  for (auto& [row, index] : rowRecords_) index = static_cast<std::uint32_t>(static_cast<long>(index) + delta);
+}
+
 void XlsCellTable::RecordRemoved(std::size_t at) {
   if (at >= regionBegin_ && at < regionEnd_) throw std::invalid_argument("at");
   if (at >= regionEnd_) return;

@@ -152,5 +152,33 @@ TEST(XlsObjectPainterTests, ShapesOnChartsArePaintedAndUnreadableDrawingsListed)
   }
 }
 
+TEST(XlsObjectPainterTests, RevealShowsHiddenShapesButNotComments) {
+  namespace E = Xls::Escher::Testing;
+  using namespace Xls::Testing;
+  auto hidden = [](std::uint32_t id) {
+    return E::Shape(1, id, E::Record(Xls::Escher::RecordType::Fopt, U16(0x03BF) + U32(0x00020002), 1, 3));
+  };
+  auto obj = [](std::uint16_t type, std::uint16_t id) {
+    return std::string(U16(0x15) + U16(0x12) + U16(type) + U16(id) + U16(0x6011) + std::string(12, '\0') + U32(0));
+  };
+  const std::string drawing = E::SheetDrawing(hidden(1025) + hidden(1026));
+  const std::size_t cut = drawing.size() - hidden(1026).size();
+  std::vector<Xls::XlsRawRecord> records{{Xls::Sid::Bof, std::string(16, '\0')},
+                                         {Xls::Sid::MsoDrawing, drawing.substr(0, cut)},
+                                         {Xls::Sid::Obj, obj(2, 1)},
+                                         {Xls::Sid::MsoDrawing, drawing.substr(cut)},
+                                         {Xls::Sid::Obj, obj(0x19, 2)},
+                                         {Xls::Sid::Eof, ""}};
+  EXPECT_EQ(XlsObjectPainter::Reveal(records), 0);
+  auto after = Xls::XlsDrawingRecords::Load(records);
+  ASSERT_TRUE(after);
+  auto flags = [&](std::uint32_t id) {
+    return EscherPropertyTable::Simple(*after->ShapesById().at(id)->FirstChild(Xls::Escher::RecordType::Fopt), 0x03BF);
+  };
+  EXPECT_EQ(flags(1025), 0x00020000u);  // shown
+  EXPECT_EQ(flags(1026), 0x00020002u);  // the comment keeps its own visibility
+  EXPECT_EQ(records.size(), 6u);
+}
+
 }  // namespace
 }  // namespace Ruvex::Excel
