@@ -5,6 +5,10 @@
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
+#include "Ruvex.Excel/Formats/XmlStreamWriter.h"
+#include "Ruvex.Excel/Painting/Package/ChartColorPainter.h"
+#include "Ruvex.Excel/Painting/Package/PaintNamespaces.h"
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Xls/Charts/XlsChartLayout.h"
 #include "Ruvex.Excel/Xls/Charts/XlsChartParser.h"
 #include "Ruvex.Excel/Xls/Records/BiffRecord.h"
@@ -24,7 +28,8 @@ using Pair = XlsChartPainter::Pair;
 namespace S {
 constexpr std::uint16_t LineFormat = 0x1007, MarkerFormat = 0x1009, AreaFormat = 0x100A, ChartFormat = 0x1014,
                         Legend = 0x1015, Pie = 0x1019, Tick = 0x101E, FontX = 0x1026, Frame = 0x1032, PlotArea = 0x1035,
-                        LegendException = 0x1043, Pos = 0x104F, GelFrame = 0x1066;
+                        LegendException = 0x1043, Pos = 0x104F, GelFrame = 0x1066, ShapeProps = 0x08A4,
+                        TextProps = 0x08A5, RichText = 0x08A6;
 }  // namespace S
 using Xls::ChartSid::Begin;
 using Xls::ChartSid::Chart;
@@ -224,6 +229,8 @@ class ChartWalk {
         break;
       case Begin:
         stack_.push_back({prev_, prevPrev_, prev_ == Text ? lastTextLink_ : top.TextLink});
+        latestLine_.reset();
+        latestArea_.reset();
         break;
       case End:
         if (!stack_.empty()) {
@@ -260,6 +267,7 @@ class ChartWalk {
         break;
       case S::LineFormat:
         if (seriesFormat && d.size() >= 12) SetLine(d, pie_ ? colors_.White : seriesColor.value_or(colors_.Gray));
+        if ((seriesFormat || inFrame) && d.size() >= 12) latestLine_ = d;
         break;
       case S::MarkerFormat:
         if (seriesFormat && d.size() >= 16) {
@@ -289,6 +297,7 @@ class ChartWalk {
           StoreLE<std::uint16_t>(d, 8, fls);
           d[10] = static_cast<char>(d[10] & ~1);
           StoreLE<std::uint16_t>(d, 12, c.Index);
+          latestArea_ = d;
         }
         break;
       case S::ChartFormat:
@@ -296,6 +305,11 @@ class ChartWalk {
         break;
       case S::GelFrame:
         emit = !(inFrame || seriesFormat);
+        break;
+      case S::ShapeProps:
+      case S::TextProps:
+      case S::RichText:
+        RewriteStream(r.Sid, d, inFrame, seriesFormat, frame, top.TextLink, seriesColor.value_or(colors_.Gray));
         break;
       case Xls::Sid::LabelSst:
         if (sst_ && d.size() >= 10)
@@ -312,6 +326,70 @@ class ChartWalk {
     prev_ = type;
   }
 
+  // The Office 2007 shape and text properties a chart record carries as
+  // DrawingML after a fixed header, recoloured by the same rules.
+  void RewriteStream(std::uint16_t sid, std::string& d, bool inFrame, bool seriesFormat, int frame, std::uint64_t link,
+                     const Pair& seriesColor) {
+    const std::size_t h = sid == S::ShapeProps ? 24 : 20;
+    if (d.size() < h) return;
+    XmlDocument doc;
+    if (d.size() > h) {
+      const std::string_view xml = std::string_view(d).substr(h);
+      const std::size_t start = xml.find('<', std::min<std::size_t>(4, xml.size()));
+      if (start == std::string_view::npos) return;
+      doc = XmlDom::Load(xml.substr(start));
+    }
+    if (!doc.Root) {
+      if (sid != S::ShapeProps || frame != ChartAreaFrame || !paint_) return;
+      doc.Root = XmlDom::NewElement(PaintNamespaces::DrawingMain, "spPr");
+      doc.Root->Prefix = "a";
+    }
+    XmlElement& e = *doc.Root;
+    if (sid != S::ShapeProps) {
+      ChartColorPainter::SetTextColor(e, "000000");
+      if (paint_ && paint_->RedTitleText && IsTitleLink(link)) ChartColorPainter::SetTextColor(e, "FF0000");
+    } else if (inFrame) {
+      std::optional<Pair> changed = frame == TextFrame && paint_ ? ChangedTextColor(link) : std::nullopt;
+      if (frame == ChartAreaFrame && paint_)
+        ChartColorPainter::ReplaceFill(e, ChartColorPainter::Solid(AreaColor().Rgb, "30000"));
+      else if (changed)
+        ChartColorPainter::ReplaceFill(e, ChartColorPainter::Solid(changed->Rgb));
+      else
+        ChartColorPainter::SetNoFill(e);
+    } else if (seriesFormat) {
+      ChartColorPainter::SetLine(e, seriesColor.Rgb);
+      for (const char* fill : {"solidFill", "gradFill", "pattFill", "blipFill"})
+        if (XmlDom::Child(e, fill, nullptr)) {
+          ChartColorPainter::ReplaceFill(e, ChartColorPainter::Solid(seriesColor.Rgb));
+          break;
+        }
+    } else {
+      return;
+    }
+    Formats::StringXmlOutput out;
+    {
+      Formats::XmlStreamWriter writer(out);
+      XmlDom::Write(writer, e);
+      writer.Flush();
+    }
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n" + out.Bytes();
+    d.resize(h);
+    d += text;
+    StoreLE<std::uint32_t>(d, h - 4, static_cast<std::uint32_t>(text.size()));
+    if (sid == S::ShapeProps && LoadU16(d, 12) == 0 && (inFrame || seriesFormat)) {
+      std::string input;
+      if (latestLine_) {
+        const std::string& l = *latestLine_;
+        input += {l[10], l[4], static_cast<char>(static_cast<unsigned char>(l[6]) + 1), static_cast<char>(l[8] & 1)};
+        input += l.substr(0, 4);
+      }
+      if (latestArea_ && !(static_cast<unsigned char>((*latestArea_)[10]) & 1)) input += latestArea_->substr(0, 9);
+      StoreLE<std::uint32_t>(d, 16, XlsChartPainter::Crc(input));
+    }
+  }
+
+  std::optional<std::string> latestLine_;
+  std::optional<std::string> latestArea_;
   const std::vector<XlsRawRecord>& records_;
   const ChartPaint* paint_;
   const XlsChartPainter::Colors& colors_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsChartPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
 #include "Ruvex.Excel/Xls/Records/BiffRecord.h"
@@ -85,6 +86,51 @@ TEST(XlsChartPainterTests, ChangedSeriesKeepsItsColourAndOthersTurnGrey) {
   ASSERT_NE(second, std::string::npos);
   EXPECT_NE(xml.substr(0, second).find("ff9900"), std::string::npos) << xml;
   EXPECT_NE(xml.substr(second).find("808080"), std::string::npos) << xml;
+}
+
+TEST(XlsChartPainterTests, ChartAreaShapePropertiesAreFilledAndChecksummed) {
+  using Xls::XlsRawRecord;
+  const XlsChartPainter::Colors colors{{"FFFF00", 13},
+                                       {"FF8080", 11},
+                                       {"FF9900", 12},
+                                       {"808080", 23},
+                                       {"000000", 8},
+                                       {"FFFFFF", 9},
+                                       [](std::string_view) {
+                                         return XlsChartPainter::Pair{"000000", 8};
+                                       }};
+  const std::string xml =
+      "<?xml version=\"1.0\"?><c:spPr xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:solidFill><a:srgbClr "
+      "val=\"123456\"/></a:solidFill></c:spPr>";
+  std::string stream(24, '\0');
+  stream[20] = static_cast<char>(xml.size());
+  stream += xml;
+  const std::string line("\x11\x22\x33\x00\x00\x00\x00\x00\x01\x00\x08\x00", 12);
+  const std::string area(16, '\0');
+  const std::vector<XlsRawRecord> chart{{0x1002, std::string(16, '\0')},
+                                        {0x1033, ""},
+                                        {0x1032, std::string(4, '\0')},
+                                        {0x1033, ""},
+                                        {0x1007, line},
+                                        {0x100A, area},
+                                        {0x08A4, stream},
+                                        {0x1034, ""},
+                                        {0x1034, ""}};
+  ChartPaint paint;  // a changed chart: its area takes the difference colour
+  auto painted = XlsChartPainter::PaintChart(chart, &paint, colors, {});
+  ASSERT_TRUE(painted);
+  const std::string& out = (*painted)[6].Body;
+  const std::string text = out.substr(24);
+  EXPECT_EQ(text.size(), Formats::LoadU32(out, 20));
+  EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<c:spPr")) << text;
+  EXPECT_NE(text.find("<a:srgbClr val=\"FFFF00\"><a:alpha val=\"30000\"/>"), std::string::npos) << text;
+  // The checksum over the frame's line (icv, lns, we + 1, fAuto, rgb) and its cleared area (rgbs and fls).
+  const std::string& area2 = (*painted)[5].Body;
+  std::string input{'\x08', '\x00', '\x01', '\x01', '\x11', '\x22', '\x33', '\x00'};
+  input += area2.substr(0, 9);
+  EXPECT_EQ(Formats::LoadU32(out, 16), XlsChartPainter::Crc(input));
+  EXPECT_EQ(Formats::LoadU16(area2, 8), 1);  // solid
 }
 
 }  // namespace
