@@ -30,17 +30,12 @@ constexpr std::uint32_t kFilled = 0x00010000, kNotFilled = 0x00110000;
 constexpr std::uint32_t kLineShown = 0x00080008;
 constexpr std::uint32_t kGrey = 0x00808080;
 
-// The shape's primary property table, added after its shape record when it has none.
+// The shape's primary property table. A shape without one is not painted:
+// adding a record would move the places where the drawing's records are cut.
 EscherRecord& PropertyTable(EscherRecord& shape) {
   for (EscherRecord& c : shape.Children)
     if (c.Type == RecordType::Fopt) return c;
-  auto at = shape.Children.begin();
-  while (at != shape.Children.end() && at->Type != RecordType::Fsp) ++at;
-  if (at != shape.Children.end()) ++at;
-  EscherRecord table;
-  table.Options = 0x0003;
-  table.Type = RecordType::Fopt;
-  return *shape.Children.insert(at, std::move(table));
+  throw Xls::Escher::EscherFormatException("the shape has no property table");
 }
 
 void EnsureLineVisible(EscherRecord& table) {

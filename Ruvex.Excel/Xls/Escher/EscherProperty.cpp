@@ -94,6 +94,7 @@ void EscherPropertyTable::SetSimple(EscherRecord& table, std::uint16_t number, s
     }
     if ((id & 0x3FFF) > (number & 0x3FFF) && at == count) at = i;
   }
+  if (count >= 0x0FFF) throw EscherFormatException("a property table is full");
   std::string entry;
   Formats::AppendLE<std::uint16_t>(entry, number);
   Formats::AppendLE<std::uint32_t>(entry, value);
