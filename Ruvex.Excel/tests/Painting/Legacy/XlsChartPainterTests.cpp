@@ -73,11 +73,14 @@ TEST(XlsChartPainterTests, ChangedSeriesKeepsItsColourAndOthersTurnGrey) {
 
   ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
   const std::string profile = "file://" + (folder.path / "profile").string();
-  auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                               "xlsx", "--outdir", folder.path.string(), painted},
-                              folder.path / "soffice.log");
-  ASSERT_TRUE(converted);
-  ASSERT_EQ(converted->ExitCode, 0) << converted->Output;
+  for (const char* format : {"xlsx", "pdf"}) {
+    auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                                 format, "--outdir", folder.path.string(), painted},
+                                folder.path / "soffice.log");
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(converted->ExitCode, 0) << converted->Output;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.path / "painted.pdf"));
   const PackageParts parts = ReadPackage((folder.path / "painted.xlsx").string());
   auto chart1 = parts.Parts.find("xl/charts/chart1.xml");
   ASSERT_NE(chart1, parts.Parts.end());
