@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "Ruvex.Core/Common/Side.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Formats/CompoundFile.h"
+#include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsLegendPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
+#include "Ruvex.Excel/Xls/Escher/EscherRecord.h"
 #include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
 #include "Ruvex.Localization/Loc.h"
@@ -86,6 +92,31 @@ TEST_F(XlsLegendPainterTests, LegendIsDrawnInEveryLanguage) {
     ASSERT_TRUE(rendered);
     EXPECT_EQ(rendered->ExitCode, 0) << rendered->Output;
   }
+}
+
+TEST_F(XlsLegendPainterTests, DotPatternIsAddedOnceAndCountedPerUse) {
+  std::ifstream in(Excel::Testing::Fixture("legacy_twin.xls"), std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  auto cfb = Formats::CompoundFile::Read(bytes.str());
+  Xls::XlsBook book = Xls::XlsBook::Read(*cfb);
+  XlsLegendPainter::BookState state;
+  const auto index = [](const std::string&) { return std::uint16_t{8}; };
+  for (const char* sheet : {"Values", "Formulas"})
+    XlsLegendPainter::Add(book, *book.SheetIndex(sheet), PaintLegend::TwoWay(Core::Common::Side::A, true),
+                          PaintColors::Default(), index, state);
+  EXPECT_EQ(state.PatternPicture, 1u);
+  std::string group;
+  for (std::size_t i = 0; i < book.Globals().size(); ++i)
+    if (book.Globals()[i].Sid == 0x00EB)
+      for (std::size_t j = i; j < book.Globals().size() && (j == i || book.Globals()[j].Sid == 0x003C); ++j)
+        group += book.Globals()[j].Body;
+  const auto stream = Xls::Escher::EscherStream::Parse(group);
+  ASSERT_FALSE(stream.Records.empty());
+  const Xls::Escher::EscherRecord* store = stream.Records.front().FirstChild(0xF001);
+  ASSERT_TRUE(store);
+  ASSERT_EQ(store->Children.size(), 1u);
+  EXPECT_EQ(Formats::LoadU32(store->Children[0].Data, 24), 2u);  // one dotted box on each sheet
 }
 
 }  // namespace
