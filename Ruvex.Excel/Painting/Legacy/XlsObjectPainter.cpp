@@ -1,9 +1,16 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Formats/ZipSink.h"
+#include "Ruvex.Excel/Formats/ZipWriter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+#include "Ruvex.Excel/Painting/Package/DrawingColorCleaner.h"
+#include "Ruvex.Excel/Painting/Package/DrawingDiffPainter.h"
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
 #include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
 
@@ -45,7 +52,80 @@ void EnsureLineVisible(EscherRecord& table) {
   EscherPropertyTable::SetSimple(table, Property::LineBooleans, flags | kLineShown);
 }
 
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsDiagramPart(const std::string& lowerName, std::string_view kind) {
+  return lowerName.find("diagrams/" + std::string(kind)) != std::string::npos && lowerName.ends_with(".xml");
+}
+
+bool IsShapePart(const std::string& lowerName) {
+  return lowerName.ends_with("shapexml.xml") || lowerName.ends_with("connectorxml.xml") ||
+         lowerName.ends_with("e2odoc.xml");
+}
+
+// The metroBlob of the shape's property tables rewritten in place; false when it has none.
+bool TryTransformMetro(EscherRecord& shape, std::optional<XlsObjectPainter::ObjectDiffKind> kind,
+                       const PaintColors& colors, bool redFont) {
+  for (EscherRecord& table : shape.Children) {
+    if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
+    for (const auto& p : EscherPropertyTable::Read(table)) {
+      if (!p.IsComplex() || p.Number() != Xls::Escher::PropertyId::MetroBlob) continue;
+      if (auto blob = XlsObjectPainter::TransformMetroBlob(p.ComplexData, kind, colors, redFont))
+        EscherPropertyTable::SetComplex(table, Xls::Escher::PropertyId::MetroBlob, *blob);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> XlsObjectPainter::TransformMetroBlob(std::string_view blob,
+                                                                std::optional<ObjectDiffKind> kind,
+                                                                const PaintColors& colors, bool redFont) {
+  try {
+    auto zip = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob));
+    Formats::StringSink sink;
+    Formats::ZipWriter writer(sink);
+    std::uint64_t budget = Xls::XlsObjectParser::BlobBudget;
+    bool rewritten = false;
+    for (const auto& entry : zip->Entries()) {
+      std::string bytes = zip->ReadAll(entry, budget);
+      budget -= std::min<std::uint64_t>(budget, bytes.size());
+      const std::string name = Lower(entry.Name);
+      const bool colorsPart = IsDiagramPart(name, "colors"), drawingPart = IsDiagramPart(name, "drawing");
+      if (colorsPart || drawingPart || IsShapePart(name)) {
+        XmlDocument doc = XmlDom::Load(bytes);
+        if (colorsPart) {
+          DrawingColorCleaner::CleanDiagramColors(doc);
+          if (kind) DrawingDiffPainter::PaintDiagramColors(doc, *kind, colors);
+        } else if (drawingPart) {
+          DrawingColorCleaner::CleanDiagramDrawing(doc);
+          if (kind) DrawingDiffPainter::PaintDiagramDrawing(doc, *kind, colors);
+        } else {
+          DrawingColorCleaner::Clean(doc);
+          if (kind) DrawingDiffPainter::PaintMetroShape(doc, *kind, colors, redFont);
+        }
+        bytes = XmlDom::SaveToString(doc);
+        rewritten = true;
+      }
+      writer.AddEntry(entry.Name, bytes);
+    }
+    writer.Finish();
+    if (!rewritten) return std::nullopt;
+    return sink.Take();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    // A blob that cannot be rewritten keeps the shape's look; the shape still counts as painted.
+    CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintMetroBlob");
+    return std::nullopt;
+  }
+}
 
 void XlsObjectPainter::Paint(EscherRecord& shape, const std::string& argb) {
   EscherRecord& table = PropertyTable(shape);
@@ -128,6 +208,13 @@ std::vector<std::optional<std::string>> XlsObjectPainter::CleanAndPaint(const Sh
       if (sheet.Diffs)
         if (auto d = sheet.Diffs->find(index); d != sheet.Diffs->end()) kind = d->second;
       const PaintColors colors = sheet.Plan ? sheet.Plan->ObjectColors(index, sheet.Colors) : sheet.Colors;
+      bool redFont = false;
+      if (sheet.Plan)
+        if (auto paint = sheet.Plan->ObjectPaints->find(index); paint != sheet.Plan->ObjectPaints->end())
+          redFont = paint->second.RedFont;
+      changed = true;
+      // An Office 2007 shape shows its DrawingML: that is what gets painted.
+      if (!sheet.IsChartSheet && TryTransformMetro(*shape->second, kind, colors, redFont)) continue;
       if (kind)
         Paint(*shape->second, *kind == ObjectDiffKind::Changed ? colors.DiffCell : colors.Redundant);
       else

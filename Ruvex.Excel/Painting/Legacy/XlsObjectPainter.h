@@ -38,6 +38,8 @@ class XlsObjectPainter {
     const SheetPaintPlan* Plan = nullptr;
     // Writes an edited drawing back; none: straight into Records.
     CommitDrawing Commit = {};
+    // Shapes on a chart sheet are painted through their legacy properties only.
+    bool IsChartSheet = false;
   };
 
   // The names of the objects that could not be painted (a name may be none).
@@ -53,6 +55,11 @@ class XlsObjectPainter {
   // The shape's property edits: painted in `argb`, or cleaned.
   static void Paint(Xls::Escher::EscherRecord& shape, const std::string& argb);
   static void Clean(Xls::Escher::EscherRecord& shape);
+
+  // An Office 2007 shape's DrawingML package (its metroBlob) cleaned and, with
+  // a kind, painted; none when no part of it was rewritten.
+  static std::optional<std::string> TransformMetroBlob(std::string_view blob, std::optional<ObjectDiffKind> kind,
+                                                       const PaintColors& colors, bool redFont);
 
   static constexpr std::uint32_t PaintedOpacity = 19661;  // 0.3 in 16.16 fixed point
 };

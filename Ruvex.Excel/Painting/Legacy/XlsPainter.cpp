@@ -179,8 +179,9 @@ void PaintObjects(Xls::XlsBook& book, std::size_t sheet, const std::vector<Xls::
   } else if (plan) {
     diffs = &*plan->ObjectDiffIndexes;
   }
-  for (const auto& object : XlsObjectPainter::CleanAndPaint(
-           {book.SheetRecords(sheet), objects, diffs, colors, objectPlan, Committer(book, sheet)}))
+  for (const auto& object :
+       XlsObjectPainter::CleanAndPaint({book.SheetRecords(sheet), objects, diffs, colors, objectPlan,
+                                        Committer(book, sheet), book.IsChartSheet(sheet)}))
     unpainted.push_back(UnpaintedElement::OfShape(name, object));
 }
 

@@ -102,6 +102,21 @@ void EscherPropertyTable::SetSimple(EscherRecord& table, std::uint16_t number, s
   table.Options = static_cast<std::uint16_t>((table.Options & 0x000F) | ((count + 1) << 4));
 }
 
+bool EscherPropertyTable::SetComplex(EscherRecord& table, std::uint16_t number, std::string_view data) {
+  const std::vector<EscherProperty> properties = Read(table);
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    const EscherProperty& p = properties[i];
+    if (!p.IsComplex() || p.Number() != number || IsArrayProperty(number)) continue;
+    const std::size_t at = static_cast<std::size_t>(p.ComplexData.data() - table.Data.data());
+    const std::size_t old = p.ComplexData.size();
+    table.Data.replace(at, old, data);
+    Formats::StoreLE<std::uint32_t>(table.Data, i * kEntrySize + 2, static_cast<std::uint32_t>(data.size()));
+    table.StatedLength = static_cast<std::uint32_t>(table.Data.size());
+    return true;
+  }
+  return false;
+}
+
 std::optional<std::string_view> EscherPropertyTable::ComplexData(const std::vector<const EscherRecord*>& tables,
                                                                  std::uint16_t number) {
   for (const EscherRecord* table : tables) {

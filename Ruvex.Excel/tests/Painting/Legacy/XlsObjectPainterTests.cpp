@@ -11,6 +11,9 @@
 
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Formats/CompoundFile.h"
+#include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Formats/ZipSink.h"
+#include "Ruvex.Excel/Formats/ZipWriter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
@@ -181,6 +184,36 @@ TEST(XlsObjectPainterTests, RevealShowsHiddenShapesButNotComments) {
   EXPECT_EQ(flags(1025), 0x00020000u);  // shown
   EXPECT_EQ(flags(1026), 0x00020002u);  // the comment keeps its own visibility
   EXPECT_EQ(records.size(), 6u);
+}
+
+TEST(XlsObjectPainterTests, OfficeShapeBlobsArePaintedInTheirDrawingMl) {
+  auto zip = [](const std::vector<std::pair<std::string, std::string>>& entries) {
+    Formats::StringSink sink;
+    Formats::ZipWriter writer(sink);
+    for (const auto& [name, data] : entries) writer.AddEntry(name, data);
+    writer.Finish();
+    return sink.Take();
+  };
+  const std::string shape =
+      "<xdr:object xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><xdr:sp><xdr:spPr>"
+      "<a:prstGeom prst=\"cloud\"/><a:solidFill><a:srgbClr val=\"123456\"/></a:solidFill></xdr:spPr></xdr:sp>"
+      "</xdr:object>";
+  const std::string blob = zip({{"drawing/drawings/shapeXml.xml", shape}, {"drawing/other.bin", "keep"}});
+  auto painted = XlsObjectPainter::TransformMetroBlob(blob, ObjectDiffKind::Changed, PaintColors::Default(), false);
+  ASSERT_TRUE(painted);
+  auto archive = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(*painted));
+  ASSERT_EQ(archive->Entries().size(), 2u);
+  EXPECT_EQ(archive->Entries()[0].Name, "drawing/drawings/shapeXml.xml");
+  const std::string xml = archive->ReadAll(archive->Entries()[0], 1 << 20);
+  EXPECT_EQ(xml.find("123456"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("FFFF00"), std::string::npos) << xml;
+  EXPECT_EQ(archive->ReadAll(archive->Entries()[1], 1 << 20), "keep");
+  // Nothing to paint, or nothing readable: the blob stays as it is.
+  EXPECT_FALSE(
+      XlsObjectPainter::TransformMetroBlob(zip({{"a.bin", "x"}}), std::nullopt, PaintColors::Default(), false));
+  EXPECT_FALSE(
+      XlsObjectPainter::TransformMetroBlob("PK\x03\x04 not a zip", std::nullopt, PaintColors::Default(), false));
 }
 
 }  // namespace
