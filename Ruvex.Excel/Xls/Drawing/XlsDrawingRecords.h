@@ -31,6 +31,8 @@ class XlsDrawingRecords {
   static std::optional<XlsDrawingRecords> Load(const std::vector<XlsRawRecord>& records);
 
   // The parsed drawing, to be edited in place (lengths are fixed on writing).
+  // Edits change the data of records, not their number or order: the cuts
+  // are kept by leaf index, and only Insert adds records with cuts of their own.
   Escher::EscherStream& Stream() noexcept { return stream_; }
   // Every shape container (OfficeArtSpContainer with a shape record) by shape
   // id; a later shape with the same id replaces an earlier one.
