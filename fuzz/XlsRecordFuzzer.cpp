@@ -5,7 +5,9 @@
 // error, never a crash, a hang or a leak.
 // Bytes that start with "escher\n" are one sheet's drawing bytes instead: they
 // must serialise back unchanged from their records and parse into objects, or
-// be refused as damaged drawing data.
+// be refused as damaged drawing data; taken as a sheet's drawing records,
+// painted shape by shape and written back, they must read back with every
+// shape.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +19,8 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/CompoundFile.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsObjectParser.h"
 #include "Ruvex.Excel/Xls/Escher/EscherRecord.h"
 #include "Ruvex.Excel/tests/Formats/CfbTestBuilder.h"
@@ -24,6 +28,23 @@
 namespace {
 
 constexpr std::string_view kEscherMode = "escher\n";
+
+void FuzzPaintedDrawing(const std::string& escher) {
+  using namespace Ruvex::Excel;
+  std::vector<Xls::XlsRawRecord> records{{Xls::Sid::Bof, std::string(16, '\0')}};
+  for (std::size_t p = 0; p < escher.size(); p += Xls::MaxRecordBody)
+    records.push_back({p == 0 ? Xls::Sid::MsoDrawing : Xls::Sid::Continue, escher.substr(p, Xls::MaxRecordBody)});
+  records.push_back({Xls::Sid::Eof, ""});
+  auto drawing = Xls::XlsDrawingRecords::Load(records);
+  if (!drawing) return;
+  auto shapes = drawing->ShapesById();
+  bool paint = false;
+  for (auto& [id, shape] : shapes)
+    (paint = !paint) ? XlsObjectPainter::Paint(*shape, "FFFFFF00") : XlsObjectPainter::Clean(*shape);
+  drawing->Commit(records);
+  auto again = Xls::XlsDrawingRecords::Load(records);
+  if (!again || again->ShapesById().size() != shapes.size()) __builtin_trap();
+}
 
 void FuzzDrawing(const std::string& escher) {
   using namespace Ruvex::Excel::Xls;
@@ -38,6 +59,7 @@ void FuzzDrawing(const std::string& escher) {
     };
     std::vector<XlsObjectParser::ChartAnchor> anchors;
     (void)XlsObjectParser::Parse(escher, order, text, &anchors);
+    FuzzPaintedDrawing(escher);
   } catch (const Escher::EscherFormatException&) {
   } catch (const std::bad_alloc&) {
   }

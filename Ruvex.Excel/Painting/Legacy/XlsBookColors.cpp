@@ -1,12 +1,15 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
 
 #include <charconv>
+#include <functional>
 #include <stdexcept>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Painting/Package/NumberFormatColor.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintColors.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
+#include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
 #include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
 
 namespace Ruvex::Excel {
@@ -59,6 +62,57 @@ std::vector<UnpaintedElement> XlsBookColors::ClearOriginalColors(Xls::XlsBook& b
   return unpainted;
 }
 
+namespace {
+
+// Chart format records name palette entries: lines, markers, areas, texts and tick labels.
+template <class F>
+void NameChartColors(const Xls::XlsRawRecord& r, F name) {
+  auto at = [&](std::size_t offset) {
+    if (r.Body.size() >= offset + 2) name(LoadU16(r.Body, offset));
+  };
+  switch (r.Sid) {
+    case 0x1007:  // LINEFORMAT
+      at(10);
+      break;
+    case 0x1009:  // MARKERFORMAT
+    case 0x100A:  // AREAFORMAT
+      at(12);
+      at(14);
+      break;
+    case 0x101E:  // TICK
+    case 0x1025:  // TEXT
+      at(26);
+      break;
+    default:
+      break;
+  }
+}
+
+void NameTableColors(const Xls::Escher::EscherRecord& r, const std::function<void(std::uint32_t)>& name) {
+  if (Xls::Escher::EscherPropertyTable::IsPropertyTable(r.Type)) {
+    for (const auto& p : Xls::Escher::EscherPropertyTable::Read(r)) {
+      // Fill, fill back, line, line back and shadow colours; 0x08000000 marks a palette index.
+      const std::uint16_t n = p.Number();
+      const bool color = n == 0x0181 || n == 0x0183 || n == 0x01C0 || n == 0x01C3 || n == 0x0201;
+      if (color && !p.IsComplex() && (p.Value & 0x08000000u)) name(p.Value & 0xFF);
+    }
+  }
+  for (const auto& c : r.Children) NameTableColors(c, name);
+}
+
+// Drawing colours kept as palette indexes; a drawing that cannot be read names none.
+template <class F>
+void NameDrawingColors(const std::vector<Xls::XlsRawRecord>& records, F name) {
+  try {
+    auto drawing = Xls::XlsDrawingRecords::Load(records);
+    if (!drawing) return;
+    for (const auto& r : drawing->Stream().Records) NameTableColors(r, name);
+  } catch (const Xls::Escher::EscherFormatException&) {
+  }
+}
+
+}  // namespace
+
 void XlsBookColors::MarkFreeSlots(Xls::XlsBook& book, Xls::XlsPalette& palette) {
   std::vector<bool> named(Xls::XlsPalette::First + Xls::XlsPalette::Count, false);
   auto name = [&](std::uint32_t icv) {
@@ -70,9 +124,13 @@ void XlsBookColors::MarkFreeSlots(Xls::XlsBook& book, Xls::XlsPalette& palette) 
     for (std::uint8_t icv : XlsXf::Colors(table.Xf(k))) name(icv);
   for (std::size_t f = 0; f <= table.FontRecordCount(); ++f)
     if (table.HasFont(f)) name(LoadU16(table.Font(f), 4));
-  for (std::size_t s = 0; s < book.SheetCount(); ++s)
-    for (const Xls::XlsRawRecord& r : book.SheetRecords(s))
+  for (std::size_t s = 0; s < book.SheetCount(); ++s) {
+    for (const Xls::XlsRawRecord& r : book.SheetRecords(s)) {
       if (r.Sid == Xls::Sid::SheetExt && r.Body.size() >= 20) name(Formats::LoadU32(r.Body, 16) & 0x7F);
+      NameChartColors(r, name);
+    }
+    NameDrawingColors(book.SheetRecords(s), name);
+  }
   for (std::uint16_t i = Xls::XlsPalette::First; i < Xls::XlsPalette::First + Xls::XlsPalette::Count; ++i)
     if (!named[i]) palette.MarkFree(i);
 }
@@ -83,6 +141,11 @@ Xls::XlsPalette::Rgb XlsBookColors::ParseArgb(std::string_view argb) {
   auto [end, ec] = std::from_chars(argb.data() + 2, argb.data() + 8, rgb, 16);
   if (ec != std::errc() || end != argb.data() + 8) throw std::invalid_argument("argb");
   return rgb;
+}
+
+std::uint32_t XlsBookColors::DrawingColor(std::string_view argb) {
+  const std::uint32_t rgb = ParseArgb(argb);
+  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
 }
 
 void XlsBookColors::ReserveThreeWayColors(Xls::XlsPalette& palette) {

@@ -29,6 +29,8 @@ class XlsBookColors {
   // An exact entry, else a free slot, else the nearest entry. `argb` is eight hex digits.
   static std::uint16_t Index(Xls::XlsPalette& palette, std::string_view argb);
   static Xls::XlsPalette::Rgb ParseArgb(std::string_view argb);
+  // The colour as drawing (Escher) records hold it: red in the low byte, then green, then blue.
+  static std::uint32_t DrawingColor(std::string_view argb);
 };
 
 }  // namespace Ruvex::Excel

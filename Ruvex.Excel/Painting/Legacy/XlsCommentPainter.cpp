@@ -94,9 +94,7 @@ void XlsCommentPainter::PaintComments(Xls::XlsBook& book, std::size_t sheet, con
     EditProperty(bytes, *table, kShapeBooleans,
                  [&](std::uint32_t v) { return (fill ? v & ~kHidden : v | kHidden) | kUseHidden; });
     if (fill) {
-      const auto rgb = XlsBookColors::ParseArgb(*fill);
-      // Drawing colours are stored red, green, blue from the low byte up.
-      const std::uint32_t value = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+      const std::uint32_t value = XlsBookColors::DrawingColor(*fill);
       EditProperty(bytes, *table, kFillColor, [&](std::uint32_t) { return value; });
     }
   }

@@ -4,16 +4,24 @@
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Common/Platform/UnnamedFile.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsChartPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsCommentPainter.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsLegendPainter.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsSheetFills.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsSheetViews.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsStyles.h"
+#include "Ruvex.Excel/Painting/Planning/PaintTones.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsObjectParser.h"
+#include "Ruvex.Excel/Xls/Records/XlsSharedStrings.h"
 #include "Ruvex.Excel/Xls/Writing/XlsBook.h"
 #include "Ruvex.Excel/Xls/Writing/XlsPalette.h"
 #include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
+#include "Ruvex.Excel/Xls/XlsReader.h"
 
 namespace Ruvex::Excel {
 
@@ -58,21 +66,123 @@ void ClearTabColor(Xls::XlsBook& book, std::size_t sheet) {
   if (std::string* ext = SheetExt(book.SheetRecords(sheet))) SetTabColor(*ext, kNoTabColor);
 }
 
-// Drawings and charts are copied as they are: each sheet that has them lists them.
-void ListDrawings(Xls::XlsBook& book, std::size_t sheet, std::vector<UnpaintedElement>& unpainted) {
+// The text of a shared string of the book, for chart labels that name one.
+XlsChartPainter::SharedString SstString(const Xls::XlsBook& book) {
+  auto strings = std::make_shared<Xls::XlsSharedStrings>();
+  const auto& globals = book.Globals();
+  for (std::size_t i = 0; i < globals.size(); ++i) {
+    if (globals[i].Sid != Xls::Sid::Sst) continue;
+    std::vector<std::string_view> continues;
+    for (std::size_t j = i + 1; j < globals.size() && globals[j].Sid == Xls::Sid::Continue; ++j)
+      continues.push_back(globals[j].Body);
+    try {
+      *strings = Xls::XlsSharedStrings::Read(Xls::BiffRecord{Xls::Sid::Sst, globals[i].Body, continues, 0});
+    } catch (...) {
+      // A damaged SST leaves chart labels as they are.
+    }
+    break;
+  }
+  return [strings](std::uint32_t k) -> std::optional<std::string> {
+    if (k < strings->Size()) return strings->At(k).Text;
+    return std::nullopt;
+  };
+}
+
+std::vector<std::optional<std::string>> ChartNames(const std::vector<Xls::XlsSheetDrawing>& drawings, std::size_t i) {
+  std::vector<std::optional<std::string>> names;
+  if (i >= drawings.size()) return names;
+  try {
+    for (const auto& anchor : Xls::XlsObjectParser::ParseChartAnchors(drawings[i].EscherBytes(), drawings[i].ObjOrder))
+      names.push_back(anchor.Name);
+  } catch (...) {
+    Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ChartNames");
+    names.clear();
+  }
+  return names;
+}
+
+void PaintCharts(Xls::XlsBook& book, std::size_t sheet, const SheetPaintPlan* plan,
+                 const XlsChartPainter::Colors& colors, const PaintColors& paintColors,
+                 const XlsChartPainter::SharedString& sst, const std::vector<Xls::XlsSheetDrawing>& drawings,
+                 std::vector<UnpaintedElement>& unpainted) {
   const std::string& name = book.SheetName(sheet);
-  if (book.IsChartSheet(sheet)) {
+  try {
+    const auto names = ChartNames(drawings, sheet);
+    // The shapes drawn on an embedded chart, counted as the reader counted them.
+    auto shapes = [&](std::vector<Xls::XlsRawRecord>& chart, int k, const ChartPaint* paint) {
+      if (sheet >= drawings.size() || static_cast<std::size_t>(k) >= drawings[sheet].ChartDrawings.size()) return;
+      const Xls::XlsSheetDrawing& drawing = drawings[sheet].ChartDrawings[static_cast<std::size_t>(k)];
+      const auto objects = Xls::XlsObjectParser::Parse(
+          drawing.EscherBytes(), drawing.ObjOrder, [](int) { return std::nullopt; }, nullptr);
+      const auto shapePlan = paint ? paint->ShapePlan() : nullptr;
+      const XlsObjectPainter::Differences* diffs = paint && paint->Shapes ? &**paint->Shapes : nullptr;
+      XlsObjectPainter::CleanAndPaint({chart, objects, diffs, paintColors, shapePlan.get()});
+    };
+    for (int k : XlsChartPainter::CleanAndPaint(book.SheetRecords(sheet), plan ? &plan->ChartPaints : nullptr, colors,
+                                                sst, shapes))
+      unpainted.push_back(UnpaintedElement::OfChart(
+          name, static_cast<std::size_t>(k) < names.size() ? names[static_cast<std::size_t>(k)] : std::nullopt));
+  } catch (...) {
+    Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintCharts");
     unpainted.push_back(UnpaintedElement::OfChart(name, std::nullopt));
-    return;
   }
-  for (const Xls::XlsRawRecord& r : book.SheetRecords(sheet)) {
-    if (r.Sid != Xls::Sid::Obj || r.Body.size() < 6 || LoadU16(r.Body, 0) != 0x15) continue;
-    const std::uint16_t type = LoadU16(r.Body, 4);
-    if (type == Xls::ObjType::Chart)
-      unpainted.push_back(UnpaintedElement::OfChart(name, std::nullopt));
-    else if (type != Xls::ObjType::Comment)
-      unpainted.push_back(UnpaintedElement::OfShape(name, std::nullopt));
+}
+
+// Edited drawings go back through the book, which keeps the cell table's places.
+XlsObjectPainter::CommitDrawing Committer(Xls::XlsBook& book, std::size_t sheet) {
+  return [&book, sheet](const Xls::XlsDrawingRecords& drawing) {
+    book.ReplaceSheetRecords(sheet, drawing.First(), drawing.End(), drawing.Rebuild());
+  };
+}
+
+// The drawing data of every sheet as the reader saw it, so that objects are
+// counted and ordered as the comparison counted them.
+std::vector<Xls::XlsSheetDrawing> ReadDrawings(LegacyXlsFile& src, std::vector<UnpaintedElement>& unpainted) {
+  try {
+    return XlsReader::ReadSheetEscherData(src, {});
+  } catch (const EncryptedWorkbookException&) {
+    throw;
+  } catch (const WrongWorkbookPasswordException&) {
+    throw;
+  } catch (...) {
+    Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ReadEscher");
+    unpainted.push_back({std::nullopt, "Log.UnpaintedItem.Shapes"});
+    return {};
   }
+}
+
+// Cleans and paints the sheet's drawing objects; `plan` is none for a sheet without one.
+void PaintObjects(Xls::XlsBook& book, std::size_t sheet, const std::vector<Xls::XlsSheetDrawing>& drawings,
+                  const SheetPaintPlan* plan, const PaintColors& colors, std::vector<UnpaintedElement>& unpainted) {
+  const std::string& name = book.SheetName(sheet);
+  std::vector<Xls::XlsObjectParser::ParsedObject> objects;
+  if (sheet < drawings.size()) {
+    try {
+      objects = Xls::XlsObjectParser::Parse(
+          drawings[sheet].EscherBytes(), drawings[sheet].ObjOrder, [](int) { return std::nullopt; }, nullptr);
+    } catch (...) {
+      Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.ParseObjects");
+      unpainted.push_back({name, "Log.UnpaintedItem.Shapes"});
+      return;
+    }
+  }
+  const XlsObjectPainter::Differences* diffs = nullptr;
+  const SheetPaintPlan* objectPlan = plan;
+  std::shared_ptr<const SheetPaintPlan> shapePlan;
+  if (plan && book.IsChartSheet(sheet)) {
+    objectPlan = nullptr;
+    if (auto chart = plan->ChartPaints->find(0); chart != plan->ChartPaints->end()) {
+      if (chart->second.Shapes) diffs = &**chart->second.Shapes;
+      shapePlan = chart->second.ShapePlan();
+      objectPlan = shapePlan.get();
+    }
+  } else if (plan) {
+    diffs = &*plan->ObjectDiffIndexes;
+  }
+  for (const auto& object :
+       XlsObjectPainter::CleanAndPaint({book.SheetRecords(sheet), objects, diffs, colors, objectPlan,
+                                        Committer(book, sheet), book.IsChartSheet(sheet)}))
+    unpainted.push_back(UnpaintedElement::OfShape(name, object));
 }
 
 std::vector<UnpaintedElement> WithoutDuplicates(const std::vector<UnpaintedElement>& items) {
@@ -107,11 +217,23 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
 
   Xls::XlsStyleTable table(book);
   XlsStyles styles(table, src.Path());
+  auto pair = [&](const std::string& argb) { return XlsChartPainter::Pair{PaintTones::Rgb(argb), index(argb)}; };
+  const XlsChartPainter::Colors chartColors{pair(in.Colors.DiffCell),
+                                            pair(in.Colors.Redundant),
+                                            pair(in.Colors.ChangedChartSeries),
+                                            pair("FF808080"),
+                                            pair("FF000000"),
+                                            pair("FFFFFFFF"),
+                                            [&](std::string_view argb) { return pair(std::string(argb)); }};
+  const XlsChartPainter::SharedString sst = SstString(book);
+  const std::vector<Xls::XlsSheetDrawing> drawings = ReadDrawings(src, unpainted);
   for (std::size_t s = 0; s < book.SheetCount(); ++s) {
     const std::string name = book.SheetName(s);
-    ListDrawings(book, s, unpainted);
     auto found = plans.find(name);
-    if (found == plans.end() || !found->second) {
+    const SheetPaintPlan* sheetPlan = found == plans.end() ? nullptr : found->second.get();
+    PaintObjects(book, s, drawings, sheetPlan, in.Colors, unpainted);
+    PaintCharts(book, s, sheetPlan, chartColors, in.Colors, sst, drawings, unpainted);
+    if (!sheetPlan) {
       ClearTabColor(book, s);
       continue;
     }
@@ -139,13 +261,27 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
       unpainted.push_back({name, "Log.UnpaintedItem.Comments"});
     }
   }
-  if (in.ShowLegend)
+  if (in.ShowLegend &&
+      std::any_of(plans.begin(), plans.end(), [](const auto& p) { return p.second && p.second->Legend; })) {
+    XlsLegendPainter::BookState state;
+    state.DigitPixels = XlsLegendPainter::DigitWidth(book);
     for (std::size_t s = 0; s < book.SheetCount(); ++s) {
       auto found = plans.find(book.SheetName(s));
-      if (!book.IsChartSheet(s) && found != plans.end() && found->second && found->second->Legend)
+      if (book.IsChartSheet(s) || found == plans.end() || !found->second || !found->second->Legend) continue;
+      try {
+        XlsLegendPainter::Add(book, s, *found->second->Legend, in.Colors, index, state);
+      } catch (...) {
+        Core::Common::CaughtFailures::Report(std::current_exception(), "Excel.Xls.Legend");
         unpainted.push_back({book.SheetName(s), "Log.UnpaintedItem.Legend"});
+      }
     }
-  if (in.Reveal.Reveal) XlsSheetViews::RevealHidden(book, in.Reveal);
+  }
+  if (in.Reveal.Reveal) {
+    XlsSheetViews::RevealHidden(book, in.Reveal);
+    for (std::size_t s = 0; s < book.SheetCount(); ++s)
+      if (XlsObjectPainter::Reveal(book.SheetRecords(s), Committer(book, s)) > 0)
+        unpainted.push_back({book.SheetName(s), "Log.UnpaintedItem.Shapes"});
+  }
   std::optional<std::string> active;
   if (in.View.ResetViews) active = XlsSheetViews::ApplyViews(book, in.View);
   palette.Commit();

@@ -5,8 +5,9 @@
 // and comment colours, hidden content may be revealed and views reset. The
 // copy is built in memory and written as a whole; when the first pass had to
 // use plain styles (or reached the style limit), a second pass over a book
-// whose duplicate styles were merged is the one written. Drawings, charts
-// and legends of legacy copies are copied unchanged and listed as unpainted.
+// whose duplicate styles were merged is the one written. Drawing objects are
+// cleaned and painted through their Escher properties, charts record by
+// record.
 
 #include <string>
 

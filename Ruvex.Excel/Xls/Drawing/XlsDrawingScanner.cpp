@@ -21,11 +21,12 @@ bool IsSheetBofType(std::uint16_t type) {
 
 }  // namespace
 
-void XlsDrawingScanner::DrawingCollector::Feed(std::uint16_t sid, std::string_view body) {
+bool XlsDrawingScanner::DrawingCollector::Feed(std::uint16_t sid, std::string_view body) {
   switch (sid) {
     case Sid::Continue:
       if (state_ == State::Drawing) {
         pieces_.push_back(body);
+        return true;
       } else if (state_ == State::Text) {
         if (textCharacters_ > 0) {
           const long long width = (!body.empty() && (static_cast<unsigned char>(body[0]) & 0x01)) ? 2 : 1;
@@ -44,7 +45,7 @@ void XlsDrawingScanner::DrawingCollector::Feed(std::uint16_t sid, std::string_vi
     case kMsoDrawing:
       pieces_.push_back(body);
       state_ = State::Drawing;
-      break;
+      return true;
     case Sid::Txo:
       textCharacters_ = body.size() >= 12 ? LoadU16(body, 10) : 0;
       runBytes_ = body.size() >= 14 ? LoadU16(body, 12) : 0;
@@ -54,6 +55,7 @@ void XlsDrawingScanner::DrawingCollector::Feed(std::uint16_t sid, std::string_vi
       state_ = State::None;
       break;
   }
+  return false;
 }
 
 XlsSheetDrawing XlsDrawingScanner::DrawingCollector::Build(std::vector<std::vector<XlsChartRecord>> charts,

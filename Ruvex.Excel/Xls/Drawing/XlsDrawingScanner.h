@@ -30,7 +30,9 @@ class XlsDrawingScanner {
   // Gathers the drawing records of one sheet substream.
   class DrawingCollector {
    public:
-    void Feed(std::uint16_t sid, std::string_view body);
+    // True when the record's body is drawing data (an MSODRAWING, or a
+    // CONTINUE of drawing data rather than of a text box's text).
+    bool Feed(std::uint16_t sid, std::string_view body);
     XlsSheetDrawing Build(std::vector<std::vector<XlsChartRecord>> charts,
                           std::vector<XlsSheetDrawing> chartDrawings) const;
 

@@ -76,6 +76,47 @@ std::vector<EscherProperty> EscherPropertyTable::Read(const EscherRecord& table)
   return properties;
 }
 
+std::optional<std::uint32_t> EscherPropertyTable::Simple(const EscherRecord& table, std::uint16_t number) {
+  for (const EscherProperty& p : Read(table))
+    if (!p.IsComplex() && p.Number() == number) return p.Value;
+  return std::nullopt;
+}
+
+void EscherPropertyTable::SetSimple(EscherRecord& table, std::uint16_t number, std::uint32_t value) {
+  const std::size_t count = std::min<std::size_t>(table.Instance(), table.Data.size() / kEntrySize);
+  std::size_t at = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t id = LoadU16(table.Data, i * kEntrySize);
+    if ((id & 0x3FFF) == (number & 0x3FFF) && (id & 0x8000) == 0) {
+      Formats::StoreLE<std::uint16_t>(table.Data, i * kEntrySize, number);
+      Formats::StoreLE<std::uint32_t>(table.Data, i * kEntrySize + 2, value);
+      return;
+    }
+    if ((id & 0x3FFF) > (number & 0x3FFF) && at == count) at = i;
+  }
+  if (count >= 0x0FFF) throw EscherFormatException("a property table is full");
+  std::string entry;
+  Formats::AppendLE<std::uint16_t>(entry, number);
+  Formats::AppendLE<std::uint32_t>(entry, value);
+  table.Data.insert(at * kEntrySize, entry);
+  table.Options = static_cast<std::uint16_t>((table.Options & 0x000F) | ((count + 1) << 4));
+}
+
+bool EscherPropertyTable::SetComplex(EscherRecord& table, std::uint16_t number, std::string_view data) {
+  const std::vector<EscherProperty> properties = Read(table);
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    const EscherProperty& p = properties[i];
+    if (!p.IsComplex() || p.Number() != number || IsArrayProperty(number)) continue;
+    const std::size_t at = static_cast<std::size_t>(p.ComplexData.data() - table.Data.data());
+    const std::size_t old = p.ComplexData.size();
+    table.Data.replace(at, old, data);
+    Formats::StoreLE<std::uint32_t>(table.Data, i * kEntrySize + 2, static_cast<std::uint32_t>(data.size()));
+    table.StatedLength = static_cast<std::uint32_t>(table.Data.size());
+    return true;
+  }
+  return false;
+}
+
 std::optional<std::string_view> EscherPropertyTable::ComplexData(const std::vector<const EscherRecord*>& tables,
                                                                  std::uint16_t number) {
   for (const EscherRecord* table : tables) {

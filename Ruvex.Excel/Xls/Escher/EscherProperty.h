@@ -37,6 +37,14 @@ class EscherPropertyTable {
   // there. The views live as long as the record.
   static std::vector<EscherProperty> Read(const EscherRecord& table);
   static bool IsPropertyTable(std::uint16_t type) noexcept;
+  // The value of the table's simple property of that number; none when absent.
+  static std::optional<std::uint32_t> Simple(const EscherRecord& table, std::uint16_t number);
+  // Sets a simple property, adding it in number order when the table lacks it;
+  // `number` may carry the picture-reference bit (0x4000), which is stored with it.
+  static void SetSimple(EscherRecord& table, std::uint16_t number, std::uint32_t value);
+  // Replaces the data of the first complex property of that number (not an
+  // array property); false when the table has none.
+  static bool SetComplex(EscherRecord& table, std::uint16_t number, std::string_view data);
   // Over the tables in order and their complex properties in order, the data
   // of the first property of that number; none when there is none.
   static std::optional<std::string_view> ComplexData(const std::vector<const EscherRecord*>& tables,

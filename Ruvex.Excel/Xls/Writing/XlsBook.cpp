@@ -162,6 +162,17 @@ void XlsBook::RemoveSheetRecord(std::size_t sheet, std::size_t at) {
   s.Stream.Records.erase(s.Stream.Records.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+void XlsBook::ReplaceSheetRecords(std::size_t sheet, std::size_t first, std::size_t end,
+                                  std::vector<XlsRawRecord> records) {
+  Sheet& s = *substreams_[sheets_.at(sheet)];
+  if (first > end || end > s.Stream.Records.size()) throw std::out_of_range("end");
+  if (s.Cells) s.Cells->RangeReplaced(first, end, records.size());
+  auto& own = s.Stream.Records;
+  own.erase(own.begin() + static_cast<std::ptrdiff_t>(first), own.begin() + static_cast<std::ptrdiff_t>(end));
+  own.insert(own.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(records.begin()),
+             std::make_move_iterator(records.end()));
+}
+
 bool XlsBook::IsChartSheet(std::size_t sheet) const {
   const auto& records = substreams_[sheets_.at(sheet)]->Stream.Records;
   if (records.empty()) return false;

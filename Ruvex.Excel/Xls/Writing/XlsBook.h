@@ -54,6 +54,8 @@ class XlsBook {
   // Inserts into a sheet's records, outside its cell table region.
   void InsertSheetRecord(std::size_t sheet, std::size_t at, XlsRawRecord record);
   void RemoveSheetRecord(std::size_t sheet, std::size_t at);
+  // Replaces the records [first, end) of a sheet, outside its cell table region.
+  void ReplaceSheetRecords(std::size_t sheet, std::size_t first, std::size_t end, std::vector<XlsRawRecord> records);
   // A sheet whose first record is a chart BOF.
   bool IsChartSheet(std::size_t sheet) const;
   // The worksheet's cell table, indexed on the first call.

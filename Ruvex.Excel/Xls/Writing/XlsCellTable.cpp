@@ -70,6 +70,8 @@ void XlsCellTable::Index() {
     if (r.Sid == Sid::Window2 && window2 == records_.size()) window2 = i;
     if (r.Sid == Sid::DefaultRowHeight && r.Body.size() >= 4) defaultRowHeight_ = LoadU16(r.Body, 2);
     if (!IsTableRecord(r.Sid)) return;
+    // A CONTINUE belongs to the table only right after it: the drawing's text records have theirs too.
+    if (r.Sid == Sid::Continue && (!seen || regionEnd_ != i)) return;
     if (r.Sid == Sid::Row || IsCell(r.Sid)) {
       if (!seen) regionBegin_ = i;
       seen = true;
@@ -248,6 +250,17 @@ void XlsCellTable::RecordInserted(std::size_t at) {
   for (Slot& s : slots_)
     if (!(s.Record & AddedBit)) ++s.Record;
   for (auto& [row, index] : rowRecords_) ++index;
+}
+
+void XlsCellTable::RangeReplaced(std::size_t first, std::size_t end, std::size_t count) {
+  if (first < regionEnd_ && end > regionBegin_) throw std::invalid_argument("first");
+  if (first > regionBegin_ || (first == regionBegin_ && end > first)) return;
+  const long delta = static_cast<long>(count) - static_cast<long>(end - first);
+  regionBegin_ = static_cast<std::size_t>(static_cast<long>(regionBegin_) + delta);
+  regionEnd_ = static_cast<std::size_t>(static_cast<long>(regionEnd_) + delta);
+  for (Slot& s : slots_)
+    if (!(s.Record & AddedBit)) s.Record = static_cast<std::uint32_t>(static_cast<long>(s.Record) + delta);
+  for (auto& [row, index] : rowRecords_) index = static_cast<std::uint32_t>(static_cast<long>(index) + delta);
 }
 
 void XlsCellTable::RecordRemoved(std::size_t at) {

@@ -63,6 +63,8 @@ class XlsCellTable {
   // into (or removed from) the sheet's list at `at`, outside the table region.
   void RecordInserted(std::size_t at);
   void RecordRemoved(std::size_t at);
+  // [first, end) became `count` records; the range must not touch the table's own.
+  void RangeReplaced(std::size_t first, std::size_t end, std::size_t count);
 
   bool Changed() const noexcept { return changed_; }
   // At most how many bytes a rebuild writes beyond the records as read.

@@ -5,6 +5,7 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
 #include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
 #include "Ruvex.Excel/tests/Xls/BiffTestBuilder.h"
+#include "Ruvex.Excel/tests/Xls/Escher/EscherTestBuilder.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -67,6 +68,24 @@ TEST(XlsBookColorsTests, ThreeWayTonesTakeTheirSlotsUnlessPresent) {
   EXPECT_EQ(palette.At(56), 0xA9CCF5u);
   EXPECT_EQ(palette.At(54), 0x7030A0u);
   EXPECT_EQ(palette.At(55), 0x969696u);  // one slot fewer was needed
+}
+
+TEST(XlsBookColorsTests, ChartAndDrawingColoursKeepTheirSlots) {
+  namespace E = Xls::Escher::Testing;
+  // An embedded chart whose lines name indexes 8 to 35 and shapes whose fills name 36 to 63.
+  std::string chart = Bof(0x0020) + Rec(0x1002, std::string(16, '\0'));
+  for (std::uint16_t i = 8; i < 36; ++i) chart += Rec(0x1007, std::string(10, '\0') + U16(i));
+  chart += Eof();
+  std::string shapes;
+  for (std::uint16_t i = 36; i < 64; ++i)
+    shapes +=
+        E::Shape(1, 1025u + i, E::Record(Xls::Escher::RecordType::Fopt, U16(0x0181) + U32(0x08000000u | i), 1, 3));
+  const std::string sheet = Rec(0x00EC, E::SheetDrawing(shapes)) + chart;
+  XlsBook book = XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(Workbook({{"S", sheet}}, ""))));
+  XlsPalette palette(book);
+  XlsBookColors::MarkFreeSlots(book, palette);
+  // No slot is free, so a new colour takes its nearest entry.
+  EXPECT_NE(palette.At(XlsBookColors::Index(palette, "FF123456")), 0x123456u);
 }
 
 }  // namespace

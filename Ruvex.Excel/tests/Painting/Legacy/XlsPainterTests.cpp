@@ -106,7 +106,8 @@ TEST(XlsPainterTests, TwoWayPlanPaintsExactlyThePlannedCells) {
   EXPECT_THROW(XlsPainter::Save(copy.Bytes, painted), std::system_error);  // never over an existing file
   EXPECT_EQ(copy.Outcome.ActiveSheet, "Formulas");
   EXPECT_FALSE(copy.Outcome.StylesReduced);
-  EXPECT_NE(std::find(copy.Outcome.Unpainted->begin(), copy.Outcome.Unpainted->end(),
+  // The chart sheet's chart is painted; only the legend is left out.
+  EXPECT_EQ(std::find(copy.Outcome.Unpainted->begin(), copy.Outcome.Unpainted->end(),
                       UnpaintedElement{"Chart", "Log.UnpaintedItem.Chart"}),
             copy.Outcome.Unpainted->end());
 

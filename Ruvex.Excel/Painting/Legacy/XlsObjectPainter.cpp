@@ -1,0 +1,238 @@
+#include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Formats/ZipSink.h"
+#include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+#include "Ruvex.Excel/Painting/Package/DrawingColorCleaner.h"
+#include "Ruvex.Excel/Painting/Package/DrawingDiffPainter.h"
+#include "Ruvex.Excel/Painting/Package/XmlDom.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
+#include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
+
+namespace Ruvex::Excel {
+
+namespace {
+
+using Core::Common::CaughtFailures;
+using Xls::Escher::EscherPropertyTable;
+using Xls::Escher::EscherRecord;
+namespace RecordType = Xls::Escher::RecordType;
+
+namespace Property {
+constexpr std::uint16_t FillType = 0x0180;
+constexpr std::uint16_t FillColor = 0x0181;
+constexpr std::uint16_t FillOpacity = 0x0182;
+constexpr std::uint16_t FillBooleans = 0x01BF;
+constexpr std::uint16_t LineColor = 0x01C0;
+constexpr std::uint16_t LineDashing = 0x01CE;
+constexpr std::uint16_t LineBooleans = 0x01FF;
+}  // namespace Property
+
+constexpr std::uint32_t kFilled = 0x00010000, kNotFilled = 0x00110000;
+constexpr std::uint32_t kLineShown = 0x00080008;
+constexpr std::uint32_t kGrey = 0x00808080;
+
+// The shape's primary property table. A shape without one is not painted:
+// adding a record would move the places where the drawing's records are cut.
+EscherRecord& PropertyTable(EscherRecord& shape) {
+  for (EscherRecord& c : shape.Children)
+    if (c.Type == RecordType::Fopt) return c;
+  throw Xls::Escher::EscherFormatException("the shape has no property table");
+}
+
+void EnsureLineVisible(EscherRecord& table) {
+  const auto dashing = EscherPropertyTable::Simple(table, Property::LineDashing);
+  if (!dashing || *dashing == 0xFFFFFFFF) EscherPropertyTable::SetSimple(table, Property::LineDashing, 0);
+  const std::uint32_t flags = EscherPropertyTable::Simple(table, Property::LineBooleans).value_or(0);
+  EscherPropertyTable::SetSimple(table, Property::LineBooleans, flags | kLineShown);
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool IsDiagramPart(const std::string& lowerName, std::string_view kind) {
+  return lowerName.find("diagrams/" + std::string(kind)) != std::string::npos && lowerName.ends_with(".xml");
+}
+
+bool IsShapePart(const std::string& lowerName) {
+  return lowerName.ends_with("shapexml.xml") || lowerName.ends_with("connectorxml.xml") ||
+         lowerName.ends_with("e2odoc.xml");
+}
+
+// The metroBlob of the shape's property tables rewritten in place; false when it has none.
+bool TryTransformMetro(EscherRecord& shape, std::optional<XlsObjectPainter::ObjectDiffKind> kind,
+                       const PaintColors& colors, bool redFont) {
+  for (EscherRecord& table : shape.Children) {
+    if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
+    for (const auto& p : EscherPropertyTable::Read(table)) {
+      if (!p.IsComplex() || p.Number() != Xls::Escher::PropertyId::MetroBlob) continue;
+      if (auto blob = XlsObjectPainter::TransformMetroBlob(p.ComplexData, kind, colors, redFont))
+        EscherPropertyTable::SetComplex(table, Xls::Escher::PropertyId::MetroBlob, *blob);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> XlsObjectPainter::TransformMetroBlob(std::string_view blob,
+                                                                std::optional<ObjectDiffKind> kind,
+                                                                const PaintColors& colors, bool redFont) {
+  try {
+    auto zip = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob));
+    Formats::StringSink sink;
+    Formats::ZipWriter writer(sink);
+    std::uint64_t budget = Xls::XlsObjectParser::BlobBudget;
+    bool rewritten = false;
+    for (const auto& entry : zip->Entries()) {
+      std::string bytes = zip->ReadAll(entry, budget);
+      budget -= std::min<std::uint64_t>(budget, bytes.size());
+      const std::string name = Lower(entry.Name);
+      const bool colorsPart = IsDiagramPart(name, "colors"), drawingPart = IsDiagramPart(name, "drawing");
+      if (colorsPart || drawingPart || IsShapePart(name)) {
+        XmlDocument doc = XmlDom::Load(bytes);
+        if (colorsPart) {
+          DrawingColorCleaner::CleanDiagramColors(doc);
+          if (kind) DrawingDiffPainter::PaintDiagramColors(doc, *kind, colors);
+        } else if (drawingPart) {
+          DrawingColorCleaner::CleanDiagramDrawing(doc);
+          if (kind) DrawingDiffPainter::PaintDiagramDrawing(doc, *kind, colors);
+        } else {
+          DrawingColorCleaner::Clean(doc);
+          if (kind) DrawingDiffPainter::PaintMetroShape(doc, *kind, colors, redFont);
+        }
+        bytes = XmlDom::SaveToString(doc);
+        rewritten = true;
+      }
+      writer.AddEntry(entry.Name, bytes);
+    }
+    writer.Finish();
+    if (!rewritten) return std::nullopt;
+    return sink.Take();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    // A blob that cannot be rewritten keeps the shape's look; the shape still counts as painted.
+    CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintMetroBlob");
+    return std::nullopt;
+  }
+}
+
+void XlsObjectPainter::Paint(EscherRecord& shape, const std::string& argb) {
+  EscherRecord& table = PropertyTable(shape);
+  const std::uint32_t color = XlsBookColors::DrawingColor(argb);
+  // A gradient or pattern would mix the mark with the shape's own colours.
+  if (EscherPropertyTable::Simple(table, Property::FillType).value_or(0) != 0)
+    EscherPropertyTable::SetSimple(table, Property::FillType, 0);
+  EscherPropertyTable::SetSimple(table, Property::FillBooleans, kFilled);
+  EscherPropertyTable::SetSimple(table, Property::FillColor, color);
+  EscherPropertyTable::SetSimple(table, Property::FillOpacity, PaintedOpacity);
+  EnsureLineVisible(table);
+  EscherPropertyTable::SetSimple(table, Property::LineColor, color);
+}
+
+void XlsObjectPainter::Clean(EscherRecord& shape) {
+  EscherRecord& table = PropertyTable(shape);
+  EscherPropertyTable::SetSimple(table, Property::FillBooleans, kNotFilled);
+  EnsureLineVisible(table);
+  EscherPropertyTable::SetSimple(table, Property::LineColor, kGrey);
+}
+
+int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const CommitDrawing& commit) {
+  constexpr std::uint16_t kShapeBooleans = 0x03BF, kCommentObject = 0x19;
+  constexpr std::uint32_t kHidden = 0x2;
+  try {
+    auto drawing = Xls::XlsDrawingRecords::Load(records);
+    if (!drawing) {
+      const bool hasDrawing =
+          std::any_of(records.begin(), records.end(), [](const auto& r) { return r.Sid == Xls::Sid::MsoDrawing; });
+      return hasDrawing ? 1 : 0;
+    }
+    const auto types = drawing->ObjectTypesById();
+    bool changed = false;
+    for (auto& [id, shape] : drawing->ShapesById()) {
+      if (auto type = types.find(id); type != types.end() && type->second == kCommentObject) continue;
+      for (EscherRecord& table : shape->Children) {
+        if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
+        const auto flags = EscherPropertyTable::Simple(table, kShapeBooleans);
+        if (!flags || !(*flags & kHidden)) continue;
+        EscherPropertyTable::SetSimple(table, kShapeBooleans, *flags & ~kHidden);
+        changed = true;
+      }
+    }
+    if (changed) commit ? commit(*drawing) : drawing->Commit(records);
+    return 0;
+  } catch (...) {
+    CaughtFailures::Report(std::current_exception(), "Excel.Xls.RevealObjects");
+    return 1;
+  }
+}
+
+std::vector<std::optional<std::string>> XlsObjectPainter::CleanAndPaint(const Sheet& sheet) {
+  std::vector<std::optional<std::string>> unpainted;
+  if (sheet.Objects.empty()) return unpainted;
+  auto allNames = [&] {
+    std::vector<std::optional<std::string>> names;
+    for (const auto& o : sheet.Objects)
+      if (o.Object.Kind() != Core::Model::SheetObjectKind::Picture) names.push_back(o.Object.Name());
+    return names;
+  };
+  std::optional<Xls::XlsDrawingRecords> drawing;
+  try {
+    drawing = Xls::XlsDrawingRecords::Load(sheet.Records);
+  } catch (...) {
+    CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintObjects");
+    return allNames();
+  }
+  // A drawing that would not be written back exactly is copied as it is.
+  if (!drawing) return allNames();
+  auto shapes = drawing->ShapesById();
+  bool changed = false;
+  for (std::size_t i = 0; i < sheet.Objects.size(); ++i) {
+    const auto& parsed = sheet.Objects[i];
+    if (parsed.Object.Kind() == Core::Model::SheetObjectKind::Picture || parsed.ShapeId < 0) continue;
+    auto shape = shapes.find(static_cast<std::uint32_t>(parsed.ShapeId));
+    if (shape == shapes.end()) continue;
+    try {
+      const int index = static_cast<int>(i);
+      std::optional<ObjectDiffKind> kind;
+      if (sheet.Diffs)
+        if (auto d = sheet.Diffs->find(index); d != sheet.Diffs->end()) kind = d->second;
+      const PaintColors colors = sheet.Plan ? sheet.Plan->ObjectColors(index, sheet.Colors) : sheet.Colors;
+      bool redFont = false;
+      if (sheet.Plan)
+        if (auto paint = sheet.Plan->ObjectPaints->find(index); paint != sheet.Plan->ObjectPaints->end())
+          redFont = paint->second.RedFont;
+      changed = true;
+      // An Office 2007 shape shows its DrawingML: that is what gets painted.
+      if (!sheet.IsChartSheet && TryTransformMetro(*shape->second, kind, colors, redFont)) continue;
+      if (kind)
+        Paint(*shape->second, *kind == ObjectDiffKind::Changed ? colors.DiffCell : colors.Redundant);
+      else
+        Clean(*shape->second);
+      changed = true;
+    } catch (...) {
+      CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintObject");
+      unpainted.push_back(parsed.Object.Name());
+    }
+  }
+  if (!changed) return unpainted;
+  try {
+    sheet.Commit ? sheet.Commit(*drawing) : drawing->Commit(sheet.Records);
+  } catch (...) {
+    CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintObjects");
+    return allNames();
+  }
+  return unpainted;
+}
+
+}  // namespace Ruvex::Excel
