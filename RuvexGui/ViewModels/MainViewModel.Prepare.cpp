@@ -225,12 +225,34 @@ void MainViewModel::EditPairingAsync() {
   auto& state = *prepared_;
   if (!folder) {
     const auto& book = *state.Book;
+    // The alignment editor of a matched pair works on the sheets this
+    // preparation already read, and its edits go straight into the book's
+    // adjustments (put back below when the pairing editor is cancelled).
+    auto port = std::make_shared<SheetAdjustPort>();
+    port->LoadSheetPair = [prepared = state.Book](int a, int b) {
+      return std::pair(prepared->SheetsA.at(static_cast<std::size_t>(a)),
+                       prepared->SheetsB.at(static_cast<std::size_t>(b)));
+    };
+    port->AdjustmentsFor = [this](int a, int b) {
+      const auto& adjustments = prepared_->BookAdjustments;
+      const auto it = adjustments.find({a, b});
+      return it == adjustments.end() ? Core::Comparison::SheetPairAdjustments::Empty() : it->second;
+    };
+    port->SetAdjustments = [this](int a, int b, const Core::Comparison::SheetPairAdjustments& adjustment) {
+      if (adjustment.IsEmpty())
+        prepared_->BookAdjustments.erase({a, b});
+      else
+        prepared_->BookAdjustments[{a, b}] = adjustment;
+    };
+    port->ConsiderRowGaps = ConsiderRowGaps();
+    port->ConsiderColumnGaps = ConsiderColumnGaps();
     auto vm = std::make_shared<PairingEditViewModel>(
         PairingEditViewModel::Params{.NamesA = book.SheetNamesA(),
                                      .NamesB = book.SheetNamesB(),
                                      .InitialPairing = state.BookPairing,
                                      .HeaderPathA = PathOf(TargetSlot::A),
                                      .HeaderPathB = PathOf(TargetSlot::B),
+                                     .AdjustPort = std::move(port),
                                      .KindsA = book.SheetKindsA(),
                                      .KindsB = book.SheetKindsB(),
                                      .SheetFuzzyFellBack = book.ReadDiagnostics.HasSheetFuzzyMatchingFallbacks()});

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -567,6 +568,39 @@ TEST(MainViewModelRuns, EditsLostWarningWhenTheStructureChangedUnderAnEditedPair
   vm.ExecuteCommand().Execute();
   ASSERT_FALSE(h.Warnings.empty());
   EXPECT_EQ(h.Warnings.front(), Loc::Get("Vm.SourceEditsLostWarning"));
+  EXPECT_TRUE(h.Errors.empty());
+}
+
+TEST(MainViewModelRuns, BookPairingEditorAlignsMatchedSheetsAndACancelPutsTheirAdjustmentsBack) {
+  Harness h;
+  auto& vm = *h.Vm;
+  SetTargets(vm, {Fixture("a.xlsx"), Fixture("b.xlsx")});
+  Core::Comparison::SheetPairAdjustments weighted;
+  weighted.Weights.RowFactorsA = Core::Comparison::WeightFactorMap({{1, 5.0}});
+  std::vector<Core::Comparison::SheetPairAdjustments> loaded;
+  bool confirm = false;
+  vm.EditPairingDialogAsync =
+      [&](std::shared_ptr<PairingEditViewModel> model) -> std::optional<Core::Matching::Pairing> {
+    const auto& rows = model->Rows();
+    const auto matched = std::find_if(rows.begin(), rows.end(), [](const PairRowVm& row) { return row.IsMatched(); });
+    if (matched == rows.end()) ADD_FAILURE() << "no matched sheet pair";
+    if (matched == rows.end()) return std::nullopt;
+    loaded.push_back(model->AdjustEditorFor(&*matched)->BuildAdjustments());
+    model->CommitAdjust(&*matched, &weighted);
+    if (!confirm) return std::nullopt;
+    return model->CurrentPairing();
+  };
+  vm.EditPairingCommand().Execute();  // cancelled: the weight is put back
+  confirm = true;
+  vm.EditPairingCommand().Execute();  // kept
+  vm.EditPairingCommand().Execute();
+  ASSERT_EQ(loaded.size(), 3u);
+  EXPECT_TRUE(loaded[0].IsEmpty());
+  EXPECT_TRUE(loaded[1].IsEmpty());
+  // The editor's own rebuild of the kept weight.
+  EXPECT_FALSE(loaded[2].HasPins());
+  EXPECT_EQ(loaded[2].Weights.RowFactorsA.FactorOf(1), 5.0) << loaded[2].Weights.ToString();
+  EXPECT_EQ(loaded[2].Weights.RowFactorsA.FactorOf(0), 1.0);
   EXPECT_TRUE(h.Errors.empty());
 }
 
