@@ -4,6 +4,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Painting/Package/PaintNamespaces.h"
 #include "Ruvex.Excel/Painting/Planning/ClassPaint.h"
 
@@ -111,7 +112,7 @@ void StylesBuilder::EnsureMinimal(XmlDocument& stylesDoc) {
   if (!stylesDoc.Root) stylesDoc.Root = El("styleSheet");
   XmlElement& root = *stylesDoc.Root;
   if (root.LocalName != "styleSheet" || root.NamespaceUri != StylesMain()) {
-    throw std::runtime_error("styles.xml のルートが styleSheet ではありません: " + ExpandedName(root));
+    throw Formats::MalformedDataException("styles.xml のルートが styleSheet ではありません: " + ExpandedName(root));
   }
   EnsureChildren(root, "fonts", "font", {&DefaultFont});
   EnsureChildren(root, "fills", "fill",

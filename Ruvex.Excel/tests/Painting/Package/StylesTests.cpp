@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Painting/Package/HiddenNumberFormat.h"
 #include "Ruvex.Excel/Painting/Package/NumberFormatColor.h"
 #include "Ruvex.Excel/Painting/Package/StylesBuilder.h"
@@ -184,7 +185,7 @@ TEST(StylesTests, ARootOtherThanAStyleSheetIsRefused) {
   try {
     StylesBuilder::EnsureMinimal(doc);
     FAIL();
-  } catch (const std::runtime_error& e) {
+  } catch (const Formats::MalformedDataException& e) {  // a damaged part, not a program fault
     EXPECT_EQ(std::string(e.what()), "styles.xml のルートが styleSheet ではありません: {urn:x}other");
   }
   XmlDocument empty;
