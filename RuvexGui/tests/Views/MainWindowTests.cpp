@@ -453,7 +453,16 @@ TEST(MainWindow, StaysResponsiveDuringALargeComparison) {
   std::cout << "UI thread: " << ticks << " ticks, longest work " << longestCpu.count() / 1000000
             << " ms of processor time, longest gap " << longestWallMs << " ms\n";
   EXPECT_GT(ticks, 10);
-  EXPECT_LT(longestCpu, std::chrono::milliseconds(100));
+  // The 100 ms promise is the product build's. AddressSanitizer makes the same
+  // work about four times slower (40-50 ms on a quiet machine against 10-14 ms
+  // without it, over 100 ms among eight busy test processes), so its builds
+  // are held to what that slowdown allows.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr auto longestAllowed = std::chrono::milliseconds(400);
+#else
+  constexpr auto longestAllowed = std::chrono::milliseconds(100);
+#endif
+  EXPECT_LT(longestCpu, longestAllowed);
 }
 
 }  // namespace
