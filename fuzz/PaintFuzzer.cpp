@@ -49,7 +49,7 @@ std::vector<SheetPtr> Changed(const std::vector<SheetPtr>& sheets) {
     for (std::size_t i = 0; i < sheet->Cells().size(); ++i) {
       const auto& c = sheet->Cells()[i];
       if (i % 3 == 0) continue;
-      cells.emplace_back(c.Row(), c.Column(), i % 5 == 0 ? c.Content() + "~" : c.Content());
+      cells.emplace_back(c.Row(), c.Column(), i % 5 == 0 ? std::string(c.Content()) + "~" : std::string(c.Content()));
     }
     auto copy = std::make_shared<Ruvex::Core::Model::Sheet>(sheet->Name(), std::move(cells), sheet->Objects());
     copy->SetKind(sheet->Kind());

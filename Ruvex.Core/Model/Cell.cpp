@@ -1,6 +1,8 @@
 #include "Ruvex.Core/Model/Cell.h"
 
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
@@ -11,8 +13,8 @@ namespace Ruvex::Core::Model {
 
 using Common::ArgumentOutOfRangeException;
 
-// Position and a string's room: a sheet's cells are most of a book's memory.
-static_assert(sizeof(Cell) == 8 + sizeof(std::string));
+// Position and 16 bytes: a sheet's cells are most of a book's memory.
+static_assert(sizeof(Cell) <= 24);
 
 namespace {
 
@@ -24,11 +26,11 @@ void CheckCellPosition(int row, int column) {
 
 }  // namespace
 
-Cell::Cell(int row, int column, std::string content, OptText comment, OptText formula, OptText strikes, OptText link,
-           OptText linkTooltip)
+Cell::Cell(int row, int column, std::string_view content, OptText comment, OptText formula, OptText strikes,
+           OptText link, OptText linkTooltip)
     : row_(row), column_(column) {
   CheckCellPosition(row, column);
-  Build(std::move(content), nullptr, std::move(comment), std::move(formula), std::move(strikes), std::move(link),
+  Build(content, nullptr, std::move(comment), std::move(formula), std::move(strikes), std::move(link),
         std::move(linkTooltip));
 }
 
@@ -37,41 +39,104 @@ Cell::Cell(int row, int column, SharedText content, OptText comment, OptText for
     : row_(row), column_(column) {
   CheckCellPosition(row, column);
   if (!content) throw Common::ArgumentNullException("content");
-  Build(std::string(), std::move(content), std::move(comment), std::move(formula), std::move(strikes), std::move(link),
-        std::move(linkTooltip));
+  Build(std::string_view(), std::move(content), std::move(comment), std::move(formula), std::move(strikes),
+        std::move(link), std::move(linkTooltip));
 }
 
-void Cell::Build(std::string ownContent, SharedText sharedContent, OptText comment, OptText formula, OptText strikes,
-                 OptText link, OptText linkTooltip) {
-  if (!comment && !formula && !strikes && !link && !linkTooltip) {
-    if (!sharedContent) {
-      new (&own_) std::string(std::move(ownContent));
-      return;
-    }
-    const std::string* text = sharedContent.get();
-    new (&ref_) Reference{text, std::shared_ptr<const Extras>(std::move(sharedContent), &noExtras_)};
-    column_ |= IndirectBit;
+void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText comment, OptText formula,
+                 OptText strikes, OptText link, OptText linkTooltip) {
+  const bool extras = comment || formula || strikes || link || linkTooltip;
+  if (!extras && sharedContent) {
+    new (&shared_) SharedText(std::move(sharedContent));
+    column_ |= FormBit;
     return;
   }
-  auto extras =
-      std::make_shared<const Extras>(Extras{std::move(comment), std::move(formula), std::move(strikes), std::move(link),
-                                            std::move(linkTooltip), std::move(ownContent), std::move(sharedContent)});
-  const std::string* text = extras->sharedContent ? extras->sharedContent.get() : &extras->ownContent;
-  new (&ref_) Reference{text, std::move(extras)};
-  column_ |= IndirectBit;
+  if (!extras && ownContent.size() <= InlineCapacity) {
+    new (&small_) Small{};
+    if (!ownContent.empty()) std::memcpy(small_.chars, ownContent.data(), ownContent.size());
+    small_.size = static_cast<std::uint8_t>(ownContent.size());
+    return;
+  }
+  if (ownContent.size() > UINT32_MAX) throw std::length_error("A cell's text is too long.");
+  // The own text follows the header; a shared one stays where it is kept.
+  const std::size_t bytes = sizeof(Block) + ownContent.size();
+  void* memory = ::operator new(bytes);
+  char* own = static_cast<char*>(memory) + sizeof(Block);
+  if (!ownContent.empty()) std::memcpy(own, ownContent.data(), ownContent.size());
+  const Extras* kept = &noExtras_;
+  if (extras) {
+    try {
+      kept = new Extras{std::move(comment), std::move(formula),     std::move(strikes),
+                        std::move(link),    std::move(linkTooltip), std::move(sharedContent)};
+    } catch (...) {
+      ::operator delete(memory);
+      throw;
+    }
+  }
+  const std::string* shared = kept->sharedContent.get();
+  block_ = new (memory) Block{{1},
+                              static_cast<std::uint32_t>(shared ? shared->size() : ownContent.size()),
+                              shared ? shared->data() : own,
+                              kept};
+  row_ |= FormBit;
+  column_ |= FormBit;
 }
 
-Cell::Cell(const Cell& other) : row_(other.row_), column_(other.column_) {
-  if (other.Indirect())
-    new (&ref_) Reference(other.ref_);
-  else
-    new (&own_) std::string(other.own_);
+void Cell::Release(Block* block) noexcept {
+  if (block->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (block->extras != &noExtras_) delete block->extras;
+  block->~Block();
+  ::operator delete(block);
 }
+
+void Cell::Destroy() noexcept {
+  if (column_ >= 0) return;
+  if (row_ < 0)
+    Release(block_);
+  else
+    shared_.~SharedText();
+}
+
+// Fills this cell's storage, whose form row_ and column_ already tell.
+void Cell::CopyFrom(const Cell& other) noexcept {
+  if (column_ >= 0) {
+    small_ = other.small_;
+  } else if (row_ >= 0) {
+    new (&shared_) SharedText(other.shared_);
+  } else {
+    block_ = other.block_;
+    block_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+// The same, moving other's content and leaving other a plain empty cell at
+// its position.
+void Cell::TakeFrom(Cell&& other) noexcept {
+  if (column_ >= 0) {
+    small_ = other.small_;
+    return;
+  }
+  if (row_ >= 0) {
+    new (&shared_) SharedText(std::move(other.shared_));
+    other.shared_.~SharedText();
+  } else {
+    block_ = other.block_;
+  }
+  new (&other.small_) Small{};
+  other.row_ &= INT_MAX;
+  other.column_ &= INT_MAX;
+}
+
+Cell::Cell(const Cell& other) noexcept : row_(other.row_), column_(other.column_) { CopyFrom(other); }
 
 Cell::Cell(Cell&& other) noexcept : row_(other.row_), column_(other.column_) { TakeFrom(std::move(other)); }
 
-Cell& Cell::operator=(const Cell& other) {
-  if (this != &other) *this = Cell(other);
+Cell& Cell::operator=(const Cell& other) noexcept {
+  if (this == &other) return *this;
+  Destroy();
+  row_ = other.row_;
+  column_ = other.column_;
+  CopyFrom(other);
   return *this;
 }
 
@@ -84,55 +149,36 @@ Cell& Cell::operator=(Cell&& other) noexcept {
   return *this;
 }
 
-// Moves other's content into this cell's storage, whose form column_ already
-// tells, and leaves other a plain empty cell.
-void Cell::TakeFrom(Cell&& other) noexcept {
-  if (!other.Indirect()) {
-    new (&own_) std::string(std::move(other.own_));
-    return;
-  }
-  new (&ref_) Reference(std::move(other.ref_));
-  other.ref_.~Reference();
-  new (&other.own_) std::string();
-  other.column_ &= INT_MAX;
-}
-
-void Cell::Destroy() noexcept {
-  if (Indirect())
-    ref_.~Reference();
-  else
-    own_.~basic_string();
-}
-
-std::string Cell::Address() const { return A1::ToAddress(row_, Column()); }
+std::string Cell::Address() const { return A1::ToAddress(Row(), Column()); }
 
 std::uint64_t Cell::HeapBytes() const noexcept {
   using Common::HeapFootprint;
-  if (!Indirect()) return HeapFootprint::Of(own_);
-  const Extras& e = *ref_.extras;
-  if (&e == &noExtras_) return 0;
-  // make_shared puts the counts in front of the extras, in one block.
-  return HeapFootprint::Block(sizeof(Extras) + 16) + HeapFootprint::Of(e.comment) + HeapFootprint::Of(e.formula) +
-         HeapFootprint::Of(e.strikes) + HeapFootprint::Of(e.link) + HeapFootprint::Of(e.linkTooltip) +
-         HeapFootprint::Of(e.ownContent);
+  if (!Boxed()) return 0;
+  const bool own = block_->extras->sharedContent == nullptr;
+  std::uint64_t bytes = HeapFootprint::Block(sizeof(Block) + (own ? block_->size : 0));
+  const Extras& e = *block_->extras;
+  if (&e == &noExtras_) return bytes;
+  return bytes + HeapFootprint::Block(sizeof(Extras)) + HeapFootprint::Of(e.comment) + HeapFootprint::Of(e.formula) +
+         HeapFootprint::Of(e.strikes) + HeapFootprint::Of(e.link) + HeapFootprint::Of(e.linkTooltip);
 }
 
 bool Cell::IsEmpty() const noexcept { return Content().empty() && !Comment() && !Formula() && !Link(); }
 
 std::string Cell::ToString() const {
-  std::string text = Address() + ": " + Content();
+  std::string text = Address() + ": ";
+  text += Content();
   if (Link()) text += " [link: " + *Link() + "]";
   if (Comment()) text += " [comment: " + *Comment() + "]";
   return text;
 }
 
 Cell Cell::WithoutStrikes() const {
-  // A reference's extras keeps a shared text alive in both of its forms.
-  if (Indirect() && ref_.text != &ref_.extras->ownContent) {
-    return Cell(row_, Column(), SharedText(ref_.extras, ref_.text), Comment(), Formula(), std::nullopt, Link(),
-                LinkTooltip());
+  if (!Boxed() || !block_->extras->strikes) return *this;
+  // A shared text stays shared.
+  if (const SharedText& shared = block_->extras->sharedContent) {
+    return Cell(Row(), Column(), shared, Comment(), Formula(), std::nullopt, Link(), LinkTooltip());
   }
-  return Cell(row_, Column(), Content(), Comment(), Formula(), std::nullopt, Link(), LinkTooltip());
+  return Cell(Row(), Column(), Content(), Comment(), Formula(), std::nullopt, Link(), LinkTooltip());
 }
 
 bool operator==(const Cell& a, const Cell& b) noexcept {
@@ -147,7 +193,8 @@ std::size_t std::hash<Ruvex::Core::Model::Cell>::operator()(const Ruvex::Core::M
   std::size_t h = std::hash<int>{}(c.Row());
   const auto mix = [&h](std::size_t v) { h = h * 1000003u ^ v; };
   mix(std::hash<int>{}(c.Column()));
-  mix(std::hash<std::string>{}(c.Content()));
+  // Hashes as the same text held in a std::string would.
+  mix(std::hash<std::string_view>{}(c.Content()));
   for (const auto* text : {&c.Comment(), &c.Formula(), &c.Strikes(), &c.Link(), &c.LinkTooltip()})
     mix(*text ? std::hash<std::string>{}(**text) : 0x9e3779b9u);
   return h;

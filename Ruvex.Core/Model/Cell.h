@@ -2,6 +2,7 @@
 // One cell that carries something: value text, comment, formula (stored R1C1,
 // relative to the cell), struck character ranges, hyperlink. Immutable.
 
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Ruvex::Core::Model {
 
@@ -18,30 +20,37 @@ class Cell final {
   // A text that many cells hold, such as a workbook's shared string: cells
   // made from it refer to it instead of keeping a copy each.
   using SharedText = std::shared_ptr<const std::string>;
+  // Texts up to this many bytes live in the cell itself.
+  static constexpr std::size_t InlineCapacity = 15;
 
   // Row and column are 0-based and never negative.
-  Cell(int row, int column, std::string content, OptText comment = std::nullopt, OptText formula = std::nullopt,
+  Cell(int row, int column, std::string_view content, OptText comment = std::nullopt, OptText formula = std::nullopt,
        OptText strikes = std::nullopt, OptText link = std::nullopt, OptText linkTooltip = std::nullopt);
   // The same with a shared content text, which must not be null.
   Cell(int row, int column, SharedText content, OptText comment = std::nullopt, OptText formula = std::nullopt,
        OptText strikes = std::nullopt, OptText link = std::nullopt, OptText linkTooltip = std::nullopt);
 
-  Cell(const Cell& other);
+  Cell(const Cell& other) noexcept;
   Cell(Cell&& other) noexcept;
-  Cell& operator=(const Cell& other);
+  Cell& operator=(const Cell& other) noexcept;
   Cell& operator=(Cell&& other) noexcept;
   ~Cell() { Destroy(); }
 
-  int Row() const noexcept { return row_; }
+  int Row() const noexcept { return row_ & INT_MAX; }
   int Column() const noexcept { return column_ & INT_MAX; }
-  // "" for a cell that only carries a comment or a hyperlink.
-  const std::string& Content() const noexcept { return Indirect() ? *ref_.text : own_; }
-  const OptText& Comment() const noexcept { return Indirect() ? ref_.extras->comment : None(); }
-  const OptText& Formula() const noexcept { return Indirect() ? ref_.extras->formula : None(); }
+  // "" for a cell that only carries a comment or a hyperlink. Valid while
+  // the cell (or a copy of it) lives and is not assigned to.
+  std::string_view Content() const noexcept {
+    if (column_ >= 0) return {small_.chars, small_.size};
+    if (row_ >= 0) return *shared_;
+    return {block_->data, block_->size};
+  }
+  const OptText& Comment() const noexcept { return Boxed() ? block_->extras->comment : None(); }
+  const OptText& Formula() const noexcept { return Boxed() ? block_->extras->formula : None(); }
   // StrikeRanges text form over Content.
-  const OptText& Strikes() const noexcept { return Indirect() ? ref_.extras->strikes : None(); }
-  const OptText& Link() const noexcept { return Indirect() ? ref_.extras->link : None(); }
-  const OptText& LinkTooltip() const noexcept { return Indirect() ? ref_.extras->linkTooltip : None(); }
+  const OptText& Strikes() const noexcept { return Boxed() ? block_->extras->strikes : None(); }
+  const OptText& Link() const noexcept { return Boxed() ? block_->extras->link : None(); }
+  const OptText& LinkTooltip() const noexcept { return Boxed() ? block_->extras->linkTooltip : None(); }
 
   std::string Address() const;
   // No content, comment, formula or link (strikes and tooltip do not count).
@@ -60,42 +69,49 @@ class Cell final {
   friend bool operator==(const Cell& a, const Cell& b) noexcept;
 
  private:
-  // The rarely used members live apart, so that plain value cells stay small
-  // (a sheet holds millions of cells, and each byte of them is memory the
-  // reader touches first).
+  // A sheet holds millions of cells, and each byte of them is memory the
+  // reader touches first: a cell is its position and 16 bytes, which hold a
+  // short text itself, a shared text, or one pointer to a block that is
+  // shared by the cell's copies.
+  struct Small {
+    char chars[InlineCapacity];
+    std::uint8_t size;
+  };
+  // The rarely used members live apart from the block's text.
   struct Extras {
     OptText comment, formula, strikes, link, linkTooltip;
-    std::string ownContent;    // the content of a cell with extras and no shared text
     SharedText sharedContent;  // keeps a shared content alive
   };
-  // A cell with a shared text or with extras refers to its content: text
-  // points at the shared text or at extras->ownContent, and extras keeps it
-  // alive (for a shared text without extras, extras points at an empty
-  // Extras that shares the text's ownership).
-  struct Reference {
-    const std::string* text;
-    std::shared_ptr<const Extras> extras;
+  // A cell's own long text, or any content with extras. Its copies share it;
+  // the count is atomic because copies travel between threads. The own
+  // text's bytes follow the header in the same allocation.
+  struct Block {
+    std::atomic<std::uint32_t> refs;
+    std::uint32_t size;
+    const char* data;      // the own text after the header, or the shared text
+    const Extras* extras;  // never null: noExtras_ when there are none
   };
-  // The column's top bit marks a cell that holds a Reference.
-  static constexpr int IndirectBit = INT_MIN;
+  // Which form the 16 bytes take lies in the sign bits of the position:
+  // column's set for a shared text or a block, row's too for a block.
+  static constexpr int FormBit = INT_MIN;
 
-  // Inline, so that reading an absent part costs no call on the hot paths.
   static const OptText& None() noexcept { return none_; }
   static const OptText none_;
   static const Extras noExtras_;
-  // An indirect cell's extras is never null: noExtras_ answers "absent" for
-  // every part of a cell that only shares its text.
-  bool Indirect() const noexcept { return column_ < 0; }
-  void Build(std::string ownContent, SharedText sharedContent, OptText comment, OptText formula, OptText strikes,
+  bool Boxed() const noexcept { return row_ < 0; }
+  void Build(std::string_view ownContent, SharedText sharedContent, OptText comment, OptText formula, OptText strikes,
              OptText link, OptText linkTooltip);
-  void Destroy() noexcept;
+  void CopyFrom(const Cell& other) noexcept;
   void TakeFrom(Cell&& other) noexcept;
+  void Destroy() noexcept;
+  static void Release(Block* block) noexcept;
 
   int row_;
   int column_;
   union {
-    std::string own_;
-    Reference ref_;
+    Small small_;
+    SharedText shared_;
+    Block* block_;
   };
 };
 

@@ -8,7 +8,7 @@ namespace Ruvex::Excel {
 
 std::string CellFormulaText::Display(const Core::Model::Cell& cell) {
   if (cell.Formula()) return "=" + A1Denormalizer::ToA1(*cell.Formula(), cell.Row(), cell.Column());
-  return cell.Content();
+  return std::string(cell.Content());
 }
 
 std::optional<std::string> CellFormulaText::StrikeRangesFor(const Core::Model::Cell& cell, std::string_view shown) {

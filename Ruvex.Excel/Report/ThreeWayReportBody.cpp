@@ -614,7 +614,7 @@ void ThreeWayReportBody::CodeRows(const ThreeWaySheetComparison& contents, UnitK
       const ThreeWayCellChange& cell = *entry.second;
       const ThreeWayMark mark = ThreeWayMarks::OfContent(cell, false);
       const auto shown = [](const Core::Model::Cell& c) -> Side {
-        return {A1::RowToLabel(c.Row()), c.Content(), std::nullopt};
+        return {A1::RowToLabel(c.Row()), std::string(c.Content()), std::nullopt};
       };
       const auto side = [&](const ThreeWayCellSide& s) -> Side {
         if (s.State == CellState::RowDeleted) return {std::nullopt, Loc::Get("Text.No.Line"), std::nullopt};

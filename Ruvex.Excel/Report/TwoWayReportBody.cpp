@@ -424,8 +424,9 @@ void TwoWayReportBody::CodeRows(const SheetComparison& lines) {
                     {number(pair.IndexB), CodeComparator::LineText(*sheetB, pair.IndexB)}});
   }
   for (const CellPair& pair : *lines.DiffCells) {
-    rows.push_back(
-        {(pair.A.Row() + 1LL) * 2, {number(pair.A.Row()), pair.A.Content()}, {number(pair.B.Row()), pair.B.Content()}});
+    rows.push_back({(pair.A.Row() + 1LL) * 2,
+                    {number(pair.A.Row()), std::string(pair.A.Content())},
+                    {number(pair.B.Row()), std::string(pair.B.Content())}});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
   for (const Keyed& row : rows)

@@ -144,7 +144,7 @@ void SheetGridControl::BuildCellIndex(const Core::Model::Sheet& sheet) {
   for (int r = 0; r < rowCount_; ++r) rowStarts_[r + 1] += rowStarts_[r];
   rowCells_.assign(sheet.Cells().size(), {0, nullptr});
   std::vector<int> next(rowStarts_.begin(), rowStarts_.end() - 1);
-  for (const auto& cell : sheet.Cells()) rowCells_[next[cell.Row()]++] = {cell.Column(), &cell.Content()};
+  for (const auto& cell : sheet.Cells()) rowCells_[next[cell.Row()]++] = {cell.Column(), &cell};
   for (int r = 0; r < rowCount_; ++r) {
     auto first = rowCells_.begin() + rowStarts_[r];
     auto last = rowCells_.begin() + rowStarts_[r + 1];
@@ -152,11 +152,12 @@ void SheetGridControl::BuildCellIndex(const Core::Model::Sheet& sheet) {
   }
 }
 
-const std::string* SheetGridControl::CellText(int row, int column) const {
+std::optional<std::string_view> SheetGridControl::CellText(int row, int column) const {
   const auto first = rowCells_.begin() + rowStarts_[row];
   const auto last = rowCells_.begin() + rowStarts_[row + 1];
   const auto it = std::lower_bound(first, last, column, [](const auto& entry, int c) { return entry.first < c; });
-  return it != last && it->first == column ? it->second : nullptr;
+  if (it == last || it->first != column) return std::nullopt;
+  return it->second->Content();
 }
 
 double SheetGridControl::WidthUnits(std::string_view text) {
@@ -343,13 +344,14 @@ void SheetGridControl::RenderCells(QPainter& painter, Span rows, Span columns) {
     const auto last = rowCells_.begin() + rowStarts_[r + 1];
     it = std::lower_bound(it, last, columns.First, [](const auto& entry, int c) { return entry.first < c; });
     for (; it != last && it->first <= columns.Last; ++it) {
-      const std::string& text = *it->second;
+      const std::string_view text = it->second->Content();
       if (text.empty()) continue;
       const int c = it->first;
       const double x = left + offsets_[c] - offset.x();
       const QRectF cell(x, y, ColumnWidth(c) - 2, RowHeight);
       painter.setClipRect(cell.intersected(area));
-      DrawText(painter, QPointF(x + 3, y + 3), CachedText(text, Ink.rgba(), CellTextSize), Ink, CellTextSize);
+      DrawText(painter, QPointF(x + 3, y + 3), CachedText(std::string(text), Ink.rgba(), CellTextSize), Ink,
+               CellTextSize);
     }
     painter.setClipRect(area);
   }

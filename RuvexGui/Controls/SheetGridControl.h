@@ -144,7 +144,7 @@ class SheetGridControl : public QAbstractScrollArea {
   Span VisibleRows() const;
   Span VisibleColumns() const;
   int ColumnAt(double x) const;
-  const std::string* CellText(int row, int column) const;
+  std::optional<std::string_view> CellText(int row, int column) const;
 
   void RenderCells(QPainter& painter, Span rows, Span columns);
   void RenderColumnHeaders(QPainter& painter, Span columns);
@@ -168,7 +168,7 @@ class SheetGridControl : public QAbstractScrollArea {
   int columnCount_ = 0;
   // The texts of each row, by ascending column: rowStarts_[r] .. rowStarts_[r + 1].
   std::vector<int> rowStarts_;
-  std::vector<std::pair<int, const std::string*>> rowCells_;
+  std::vector<std::pair<int, const Core::Model::Cell*>> rowCells_;
   std::vector<double> offsets_{0.0};
   double rowNumberWidth_ = 40;
   std::optional<std::pair<Axis, int>> dropTarget_;

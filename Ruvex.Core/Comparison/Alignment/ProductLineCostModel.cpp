@@ -989,7 +989,7 @@ std::vector<double> ProductLineCostModel::LineWeights(const SheetGrid& grid, Axi
     double sum = 0;
     bool any = false;
     for (const Model::Cell& cell : axis == Axis::Row ? grid.Row(line) : grid.Column(line)) {
-      const std::string& key = CellMatch::Key(cell, byFormula);
+      const std::string_view key = CellMatch::Key(cell, byFormula);
       if (key.empty()) continue;
       auto [it, added] = nats.try_emplace(key, 0.0, -1);
       if (added) it->second.first = DescriptionNats(key);
@@ -1008,7 +1008,7 @@ std::unordered_map<std::string_view, double> ProductLineCostModel::BuildRarity(c
   std::unordered_map<std::string_view, long long> counts;
   long long total = 0;
   for (const Model::Cell& cell : grid.Sheet()->Cells()) {
-    const std::string& key = CellMatch::Key(cell, byFormula);
+    const std::string_view key = CellMatch::Key(cell, byFormula);
     if (!key.empty()) ++counts[key], ++total;
     if (cell.Comment()) ++counts[*cell.Comment()], ++total;
     if (cell.Link()) ++counts[*cell.Link()], ++total;

@@ -50,7 +50,7 @@ SheetComparison::Ptr CodeComparator::CompareLines(const Model::ICodeUnit& a, con
 
 std::string CodeComparator::LineText(const Model::Sheet& sheet, int line) {
   const Cell* cell = CellOfLine(sheet, line);
-  return cell ? cell->Content() : std::string();
+  return cell ? std::string(cell->Content()) : std::string();
 }
 
 SheetComparison::Ptr CodeComparator::PairChangedLines(const SheetComparison::Ptr& c) {

@@ -5,6 +5,7 @@
 // asks this once per lined-up cell pair.
 
 #include <string>
+#include <string_view>
 
 #include "Ruvex.Core/Model/Cell.h"
 
@@ -13,7 +14,7 @@ namespace Ruvex::Core::Comparison {
 class CellMatch {
  public:
   // The formula when byFormula is set and the cell has one, else the content.
-  static const std::string& Key(const Model::Cell& cell, bool byFormula) noexcept {
+  static std::string_view Key(const Model::Cell& cell, bool byFormula) noexcept {
     if (byFormula && cell.Formula()) return *cell.Formula();
     return cell.Content();
   }

@@ -15,18 +15,17 @@ namespace {
 
 using Content = ThreeWaySheetComparator::LineContent;
 
-void AppendField(std::string& out, const std::string* text) {
-  if (!text) {
-    out += "-,";
-    return;
-  }
-  out += std::to_string(text->size());
+void AppendField(std::string& out, std::string_view text) {
+  out += std::to_string(text.size());
   out += ',';
-  out += *text;
+  out += text;
 }
 
 void AppendField(std::string& out, const std::optional<std::string>& text) {
-  AppendField(out, text ? &*text : nullptr);
+  if (text)
+    AppendField(out, std::string_view(*text));
+  else
+    out += "-,";
 }
 
 // The origin lines that either side deleted or moved, ascending, once each.
@@ -158,7 +157,7 @@ std::vector<ThreeWayLineChange> ThreeWaySheetComparator::ComposeAxis(const Three
 
 std::string ThreeWaySheetComparator::CellToken(const Model::Cell& cell, bool byFormula, bool strikesKnown) {
   std::string token;
-  AppendField(token, &CellMatch::Key(cell, byFormula));
+  AppendField(token, CellMatch::Key(cell, byFormula));
   AppendField(token, cell.Comment());
   AppendField(token, strikesKnown ? cell.Strikes() : std::nullopt);
   AppendField(token, cell.Link());

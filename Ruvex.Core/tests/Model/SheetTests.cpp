@@ -34,7 +34,7 @@ TEST(Cell, SharedContentBehavesAsOwnText) {
   const Cell plain(3, 1, *text);
   const Cell shared(3, 1, text);
   const Cell sharedWithExtras(3, 1, text, "note", "R1C1", "0-1", "Sheet2!A1", "tip");
-  EXPECT_EQ(&shared.Content(), text.get());  // referred to, not copied
+  EXPECT_EQ(shared.Content().data(), text->data());  // referred to, not copied
   EXPECT_EQ(shared, plain);
   EXPECT_EQ(std::hash<Cell>{}(shared), std::hash<Cell>{}(plain));
   EXPECT_EQ(sharedWithExtras, Cell(3, 1, *text, "note", "R1C1", "0-1", "Sheet2!A1", "tip"));

@@ -32,7 +32,8 @@ std::vector<std::string> CellsOf(const std::string& path, const std::optional<st
   std::vector<std::string> cells;
   for (const auto& sheet : ExcelReader::ReadSheets(path, true, password, diagnostics, uses1904)) {
     for (const auto& cell : sheet->Cells()) {
-      cells.push_back(sheet->Name() + "!" + cell.Address() + "=" + cell.Content() + "=" + cell.Formula().value_or(""));
+      cells.push_back(sheet->Name() + "!" + cell.Address() + "=" + std::string(cell.Content()) + "=" +
+                      cell.Formula().value_or(""));
     }
   }
   return cells;

@@ -179,7 +179,7 @@ TEST_F(CorruptPackageTests, RowsAndCellsWithoutReferences) {
                        "<sheetData><c><v>0</v></c><row r=\"5\"><c><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c>"
                        "<c r=\"D6\"><v>4</v></c><c><v>5</v></c></row></sheetData>"}})));
   std::vector<std::string> seen;
-  for (const auto& cell : sheets[0]->Cells()) seen.push_back(cell.Address() + "=" + cell.Content());
+  for (const auto& cell : sheets[0]->Cells()) seen.push_back(cell.Address() + "=" + std::string(cell.Content()));
   EXPECT_EQ(seen, (std::vector<std::string>{"A5=1", "B5=2", "A6=3", "D6=4", "E6=5"}));
 }
 
@@ -190,7 +190,7 @@ TEST_F(CorruptPackageTests, CellReferencesInLooserForms) {
         "<sheetData><row r=\"1\"><c r=\"b2\"><v>1</v></c><c r=\"C03\"><v>2</v></c><c r=\"d 4\"><v>3</v></c>"
         "<c r=\"E+5\"><v>4</v></c><c r=\"AA0\"><v>5</v></c><c r=\"XFD1048576\"><v>6</v></c></row></sheetData>"}})));
   std::vector<std::string> seen;
-  for (const auto& cell : sheets[0]->Cells()) seen.push_back(cell.Address() + "=" + cell.Content());
+  for (const auto& cell : sheets[0]->Cells()) seen.push_back(cell.Address() + "=" + std::string(cell.Content()));
   EXPECT_EQ(seen, (std::vector<std::string>{"B2=1", "C3=2", "D4=3", "E5=4", "F5=5", "XFD1048576=6"}));
 }
 
@@ -215,7 +215,7 @@ TEST_F(CorruptPackageTests, HyperlinkRangesAndComments) {
         "<comment ref=\"A7\"/><comment ref=\"bad\"><text><t>skip</t></text></comment></commentList></comments>"}})));
   std::vector<std::string> seen;
   for (const auto& cell : sheets[0]->Cells()) {
-    seen.push_back(cell.Address() + "|" + cell.Content() + "|" + cell.Comment().value_or("-") + "|" +
+    seen.push_back(cell.Address() + "|" + std::string(cell.Content()) + "|" + cell.Comment().value_or("-") + "|" +
                    cell.Link().value_or("-") + "|" + cell.LinkTooltip().value_or("-"));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{

@@ -45,8 +45,8 @@ struct PlainIds {
   std::unordered_map<std::string, int> ids;
   std::vector<std::array<int, 3>> at[2];  // by row * ManyColumns + column: content, comment, link
   void Read(const std::vector<Cell>& cells, int side) {
-    auto intern = [&](const std::string& text) {
-      return ids.try_emplace(text, static_cast<int>(ids.size())).first->second;
+    auto intern = [&](std::string_view text) {
+      return ids.try_emplace(std::string(text), static_cast<int>(ids.size())).first->second;
     };
     at[side].assign(ManyRows * ManyColumns, {-2, -2, -2});
     for (const Cell& cell : cells) {

@@ -40,7 +40,7 @@ std::map<std::string, std::string> Cells(const std::string& path) {
   for (const auto& sheet : ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904, {}))
     for (const auto& c : sheet->Cells())
       out[sheet->Name() + "!" + c.Address()] =
-          c.Content() + "|" + c.Formula().value_or("-") + "|" + c.Comment().value_or("-");
+          std::string(c.Content()) + "|" + c.Formula().value_or("-") + "|" + c.Comment().value_or("-");
   return out;
 }
 
