@@ -37,7 +37,7 @@ using BenchSheets::PeakMegabytes;
 class Fingerprint {
  public:
   void Int(long long v) { Bytes(&v, sizeof v); }
-  void Text(const std::string& t) {
+  void Text(std::string_view t) {
     Int(static_cast<long long>(t.size()));
     Bytes(t.data(), t.size());
   }
@@ -213,7 +213,8 @@ void AfterAlignment(benchmark::State& state) {
   std::vector<std::pair<int, int>> byId;  // (A row, B row)
   for (const Cell& c : a->Cells())
     if (c.Column() == 0)
-      if (const auto it = rowOfId.find(c.Content()); it != rowOfId.end()) byId.emplace_back(c.Row(), it->second);
+      if (const auto it = rowOfId.find(std::string(c.Content())); it != rowOfId.end())
+        byId.emplace_back(c.Row(), it->second);
   std::vector<int> tails, tailAt, previous(byId.size(), -1);
   for (int i = 0; i < static_cast<int>(byId.size()); ++i) {
     const int k = static_cast<int>(

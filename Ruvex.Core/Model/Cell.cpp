@@ -46,10 +46,16 @@ Cell::Cell(int row, int column, SharedText content, OptText comment, OptText for
 void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText comment, OptText formula,
                  OptText strikes, OptText link, OptText linkTooltip) {
   const bool extras = comment || formula || strikes || link || linkTooltip;
+  // A short shared text is copied in: cheaper than counting references to
+  // it from every thread that copies the cell.
   if (!extras && sharedContent) {
-    new (&shared_) SharedText(std::move(sharedContent));
-    column_ |= FormBit;
-    return;
+    if (sharedContent->size() <= InlineCapacity) {
+      ownContent = *sharedContent;  // kept alive by the parameter until the copy below
+    } else {
+      new (&shared_) SharedText(std::move(sharedContent));
+      column_ |= FormBit;
+      return;
+    }
   }
   if (!extras && ownContent.size() <= InlineCapacity) {
     new (&small_) Small{};
@@ -114,6 +120,7 @@ void Cell::CopyFrom(const Cell& other) noexcept {
 void Cell::TakeFrom(Cell&& other) noexcept {
   if (column_ >= 0) {
     small_ = other.small_;
+    other.small_.size = 0;
     return;
   }
   if (row_ >= 0) {

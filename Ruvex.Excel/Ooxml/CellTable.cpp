@@ -49,7 +49,7 @@ void AppendReadCell(std::vector<Core::Model::Cell>& cells, int row, int column, 
   if (content.Shared) {
     cells.emplace_back(row, column, std::move(content.Shared), std::nullopt, std::move(formula), std::move(strike));
   } else {
-    cells.emplace_back(row, column, std::move(content.Own), std::nullopt, std::move(formula), std::move(strike));
+    cells.emplace_back(row, column, content.Text(), std::nullopt, std::move(formula), std::move(strike));
   }
 }
 
@@ -60,8 +60,8 @@ Core::Model::Cell MakeReadCell(int row, int column, ContentText&& content, CellT
     return Core::Model::Cell(row, column, std::move(content.Shared), std::move(comment), std::move(formula),
                              std::move(strike), std::move(link), std::move(tooltip));
   }
-  return Core::Model::Cell(row, column, std::move(content.Own), std::move(comment), std::move(formula),
-                           std::move(strike), std::move(link), std::move(tooltip));
+  return Core::Model::Cell(row, column, content.Text(), std::move(comment), std::move(formula), std::move(strike),
+                           std::move(link), std::move(tooltip));
 }
 
 }  // namespace

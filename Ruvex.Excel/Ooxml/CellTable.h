@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,11 +20,17 @@
 namespace Ruvex::Excel {
 
 // A cell's content as read: its own text, or a text it shares with other
-// cells (a shared string), which the cell then refers to instead of copying.
+// cells (a shared string), which the cell then refers to instead of copying,
+// or a text the reader keeps until the cell is entered, which the cell
+// copies straight into itself without a string of its own in between.
 struct ContentText {
   std::string Own;
   Core::Model::Cell::SharedText Shared;
-  const std::string& Text() const noexcept { return Shared ? *Shared : Own; }
+  const std::string* Borrowed = nullptr;
+  std::string_view Text() const noexcept {
+    if (Shared) return *Shared;
+    return Borrowed ? std::string_view(*Borrowed) : std::string_view(Own);
+  }
 };
 
 class CellTable {

@@ -218,7 +218,7 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
                       book.StrikeFlags[static_cast<std::size_t>(style)];
   const std::optional<std::string>& t = c.T;
   if (c.Inline && (!t || *t == "inlineStr")) {
-    return {{c.Inline->Text, nullptr}, c.Inline->EffectiveStrikes(struck)};
+    return {{{}, nullptr, &c.Inline->Text}, c.Inline->EffectiveStrikes(struck)};
   }
   if (!c.HasValue()) return {};
   const std::string& raw = c.FirstValue;
@@ -246,7 +246,7 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
   }
   std::optional<std::string> strike;
   if (struck) strike = Core::Model::StrikeRanges::Whole(static_cast<int>(Core::Text::Utf16Length(text)));
-  return {{std::move(text), nullptr}, std::move(strike)};
+  return {{std::move(text), nullptr, nullptr}, std::move(strike)};
 }
 
 WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::string& part, const BookContext& book,

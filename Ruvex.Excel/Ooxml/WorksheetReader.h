@@ -65,7 +65,9 @@ class WorksheetReader {
     ContentText Text;
     std::optional<std::string> Strikes;
   };
-  // Content text (a shared string is referred to, not copied) and strike ranges of one cell.
+  // Content text (a shared string is referred to, not copied; an inline
+  // string is borrowed from `c`, so the result lives no longer than `c`) and
+  // strike ranges of one cell.
   static Content CellContent(const CellElement& c, const BookContext& book, const std::string& part);
   static bool IsUncachedFormula(const CellElement& c);
   static bool IsDynamicArray(const CellElement& c, const CellMetadata& metadata);

@@ -51,7 +51,7 @@ std::string NumberText(double x) {
 // The columns of a BIFF8 sheet.
 constexpr int kColumns = 256;
 
-int Utf16Length(const std::string& text) { return static_cast<int>(Core::Text::Utf16Length(text)); }
+int Utf16Length(std::string_view text) { return static_cast<int>(Core::Text::Utf16Length(text)); }
 
 }  // namespace
 

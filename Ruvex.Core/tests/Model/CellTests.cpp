@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Ruvex.Core/Model/Cell.h"
+
+using namespace Ruvex::Core::Model;
+
+namespace {
+
+using OptText = Cell::OptText;
+
+// The hash a cell had when it kept its content in a std::string: results
+// keyed by it (fingerprints, line tokens) must not move.
+std::size_t StringHeldHash(int row, int column, const std::string& content, const std::vector<OptText>& parts) {
+  std::size_t h = std::hash<int>{}(row);
+  const auto mix = [&h](std::size_t v) { h = h * 1000003u ^ v; };
+  mix(std::hash<int>{}(column));
+  mix(std::hash<std::string>{}(content));
+  for (const OptText& text : parts) mix(text ? std::hash<std::string>{}(*text) : 0x9e3779b9u);
+  return h;
+}
+
+std::string Bytes(const char* data, std::size_t n) { return std::string(data, n); }
+
+}  // namespace
+
+// Texts on both sides of the room a cell has inside itself: every length,
+// embedded NULs and multi-byte characters come back byte for byte, hash as
+// before, and equal the same text held shared.
+TEST(Cell, TextsAroundTheInlineRoomKeepEveryByte) {
+  const std::string e = "\xC3\xA9";  // é, two bytes
+  const std::vector<std::string> texts{
+      "",
+      "1",
+      std::string(14, 'a'),
+      std::string(15, 'b'),
+      std::string(16, 'c'),
+      std::string(17, 'd'),
+      Bytes("a\0b\0c\0d\0e\0f\0g\0h", 15),
+      Bytes("a\0b\0c\0d\0e\0f\0g\0h\0", 16),
+      Bytes("\0", 1),
+      e + e + e + e + e + e + e + "x",  // 15 bytes, the last character whole
+      e + e + e + e + e + e + e + e,    // 16 bytes: a character across the room's end
+      "x" + e + e + e + e + e + e + e,  // 15 bytes ending in a two-byte character
+      std::string(1000, 'z'),
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const Cell own(4, 7, text);
+    const Cell shared(4, 7, std::make_shared<const std::string>(text));
+    const Cell withComment(4, 7, text, "note");
+    EXPECT_EQ(own.Content().size(), text.size());
+    EXPECT_EQ(std::string(own.Content()), text);
+    EXPECT_EQ(std::string(withComment.Content()), text);
+    EXPECT_EQ(own, shared);
+    EXPECT_NE(own, withComment);
+    EXPECT_EQ(own.IsEmpty(), text.empty());
+    const std::vector<OptText> none(5);
+    EXPECT_EQ(std::hash<Cell>{}(own), StringHeldHash(4, 7, text, none));
+    EXPECT_EQ(std::hash<Cell>{}(shared), StringHeldHash(4, 7, text, none));
+    EXPECT_EQ(std::hash<Cell>{}(withComment), StringHeldHash(4, 7, text, {"note", {}, {}, {}, {}}));
+    EXPECT_EQ(own.ToString(), "H5: " + text);
+    // Short texts take no heap; a shared one is counted where it is kept.
+    EXPECT_EQ(own.HeapBytes() == 0, text.size() <= Cell::InlineCapacity);
+    EXPECT_GE(own.HeapBytes(), text.size() <= Cell::InlineCapacity ? 0 : text.size());
+    EXPECT_EQ(shared.HeapBytes(), 0u);
+    EXPECT_GT(withComment.HeapBytes(), 0u);
+  }
+}
+
+TEST(Cell, ExtrasAndSharedTextsKeepTheirParts) {
+  auto text = std::make_shared<const std::string>("a shared text past the inline room");
+  const Cell shared(1, 1, text, std::nullopt, "R1C1", "0-2", "Sheet2!A1", "tip");
+  EXPECT_EQ(shared.Content().data(), text->data());  // referred to, not copied
+  EXPECT_EQ(*shared.Formula(), "R1C1");
+  EXPECT_EQ(*shared.Strikes(), "0-2");
+  EXPECT_FALSE(shared.Comment());
+  const Cell plain = shared.WithoutStrikes();
+  EXPECT_EQ(plain.Content().data(), text->data());
+  EXPECT_FALSE(plain.Strikes());
+  EXPECT_EQ(plain, Cell(1, 1, *text, std::nullopt, "R1C1", std::nullopt, "Sheet2!A1", "tip"));
+  // Without strikes and other extras, a shared text is held as it is.
+  const Cell bare = Cell(1, 1, text, std::nullopt, std::nullopt, "0-1").WithoutStrikes();
+  EXPECT_EQ(bare.Content().data(), text->data());
+  EXPECT_EQ(bare.HeapBytes(), 0u);
+  // A short shared text lives in the cell like an own one.
+  auto word = std::make_shared<const std::string>("Pending");
+  const Cell copied(1, 1, word);
+  EXPECT_NE(copied.Content().data(), word->data());
+  EXPECT_EQ(copied, Cell(1, 1, "Pending"));
+  EXPECT_EQ(word.use_count(), 1);
+
+  // A short own text with extras; WithoutStrikes of a cell without any.
+  const Cell noted(0, 0, "x", "", std::nullopt, "0-1");
+  EXPECT_EQ(noted.Content(), "x");
+  EXPECT_EQ(*noted.Comment(), "");
+  EXPECT_EQ(noted.WithoutStrikes(), Cell(0, 0, "x", ""));
+  EXPECT_EQ(Cell(0, 0, "x").WithoutStrikes(), Cell(0, 0, "x"));
+  // The greatest positions keep their sign bits apart from the form's.
+  const Cell far(1048575, 16383, std::string(40, 'q'), "c");
+  EXPECT_EQ(far.Row(), 1048575);
+  EXPECT_EQ(far.Column(), 16383);
+  EXPECT_EQ(far.Address(), "XFD1048576");
+}
+
+// Short and long own texts, shared texts and extras: a moved-from cell keeps
+// its position and holds "", self-assignment keeps the value.
+TEST(Cell, MovesAndSelfAssignmentsAcrossInlineAndHeldForms) {
+  auto text = std::make_shared<const std::string>(std::string(30, 's'));
+  const std::vector<Cell> forms{
+      Cell(0, 0, std::string(15, 'i')), Cell(1, 2, std::string(16, 'h')), Cell(3, 4, text),
+      Cell(5, 6, "x", std::nullopt, "R1C1"), Cell(7, 8, text, "note"),
+  };
+  for (const Cell& from : forms) {
+    Cell source = from;
+    Cell moved(std::move(source));
+    EXPECT_EQ(moved, from);
+    EXPECT_EQ(source.Row(), from.Row());
+    EXPECT_EQ(source.Column(), from.Column());
+    EXPECT_EQ(source.Content(), "");
+    EXPECT_TRUE(source.IsEmpty());
+    Cell self = from;
+    Cell& alias = self;
+    self = std::move(alias);
+    EXPECT_EQ(self, from);
+    self = alias;
+    EXPECT_EQ(self, from);
+  }
+}
+
+// Copies share a block between threads; counting it wrongly frees it while
+// in use, which the sanitizer build reports.
+TEST(Cell, CopiesOnManyThreadsKeepSharedBlocksAlive) {
+  auto text = std::make_shared<const std::string>(std::string(40, 't'));
+  std::vector<Cell> cells{Cell(0, 0, std::string(40, 'o')), Cell(0, 1, text), Cell(0, 2, text, "note"),
+                          Cell(0, 3, "short")};
+  text.reset();
+  const std::vector<Cell> expected = cells;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&cells] {
+      for (int round = 0; round < 2000; ++round) {
+        std::vector<Cell> copies = cells;
+        Cell moved = std::move(copies[static_cast<std::size_t>(round) % copies.size()]);
+        copies.clear();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(cells, expected);
+  cells.clear();
+  EXPECT_EQ(expected[2].Content(), std::string(40, 't'));
+  EXPECT_EQ(*expected[2].Comment(), "note");
+}
