@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/HeapFootprint.h"
@@ -63,7 +64,8 @@ void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText 
     small_.size = static_cast<std::uint8_t>(ownContent.size());
     return;
   }
-  if (ownContent.size() > UINT32_MAX) throw std::length_error("A cell's text is too long.");
+  if ((sharedContent ? sharedContent->size() : ownContent.size()) > UINT32_MAX)
+    throw std::length_error("A cell's text is too long.");
   // The own text follows the header; a shared one stays where it is kept.
   const std::size_t bytes = sizeof(Block) + ownContent.size();
   void* memory = ::operator new(bytes);

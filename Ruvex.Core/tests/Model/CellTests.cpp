@@ -112,7 +112,7 @@ TEST(Cell, ExtrasAndSharedTextsKeepTheirParts) {
 TEST(Cell, MovesAndSelfAssignmentsAcrossInlineAndHeldForms) {
   auto text = std::make_shared<const std::string>(std::string(30, 's'));
   const std::vector<Cell> forms{
-      Cell(0, 0, std::string(15, 'i')), Cell(1, 2, std::string(16, 'h')), Cell(3, 4, text),
+      Cell(0, 0, std::string(15, 'i')),      Cell(1, 2, std::string(16, 'h')), Cell(3, 4, text),
       Cell(5, 6, "x", std::nullopt, "R1C1"), Cell(7, 8, text, "note"),
   };
   for (const Cell& from : forms) {
