@@ -12,14 +12,21 @@ std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
   return BytesFor(tokens.size(), HasExtras(tokens));
 }
 
-Line::Line(const std::vector<LineToken>& tokens) : size_(tokens.size()) {
+Line::Line(const std::vector<LineToken>& tokens) : size_(static_cast<std::uint32_t>(tokens.size())) {
   if (size_ == 0) return;
-  storage_.reset(new std::byte[StorageBytes(tokens)]);
-  Fill(tokens, storage_.get());
+  // Aligned for doubles, as new[] of bytes is for any type.
+  auto* storage = new std::byte[StorageBytes(tokens)];
+  owned_ = true;
+  Fill(tokens, storage);
 }
 
-Line::Line(const std::vector<LineToken>& tokens, std::byte* storage) : size_(tokens.size()) {
+Line::Line(const std::vector<LineToken>& tokens, std::byte* storage)
+    : size_(static_cast<std::uint32_t>(tokens.size())) {
   if (size_ != 0) Fill(tokens, storage);
+}
+
+Line::~Line() {
+  if (owned_) delete[] storage_;
 }
 
 void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept {
@@ -36,7 +43,7 @@ void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexce
     cross[k] = tokens[k].CrossIndex;
     content[k] = tokens[k].ContentId;
   }
-  wContent_ = wContent, cross_ = cross, content_ = content;
+  storage_ = storage;
   if (extras_) {
     double* wComment = d + size_;
     double* wLink = d + 2 * size_;
@@ -48,16 +55,16 @@ void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexce
       comment[k] = tokens[k].CommentId;
       link[k] = tokens[k].LinkId;
     }
-    wComment_ = wComment, wLink_ = wLink, comment_ = comment, link_ = link;
   }
-  crossStart_ = cross_[0];
+  crossStart_ = cross[0];
   for (std::size_t k = 1; k < size_ && crossStart_ >= 0; ++k)
-    if (cross_[k] != cross_[0] + static_cast<int>(k)) crossStart_ = -1;
+    if (cross[k] != cross[0] + static_cast<int>(k)) crossStart_ = -1;
 }
 
 LineToken Line::Token(std::size_t k) const noexcept {
-  if (!HasExtras()) return {cross_[k], content_[k], -1, -1, wContent_[k], 0, 0};
-  return {cross_[k], content_[k], comment_[k], link_[k], wContent_[k], wComment_[k], wLink_[k]};
+  if (!HasExtras()) return {CrossIndexes()[k], ContentIds()[k], -1, -1, ContentWeights()[k], 0, 0};
+  return {CrossIndexes()[k],   ContentIds()[k],     CommentIds()[k], LinkIds()[k],
+          ContentWeights()[k], CommentWeights()[k], LinkWeights()[k]};
 }
 
 const LineRef& Line::Empty() {

@@ -59,6 +59,9 @@ class Line {
 
   // Keeps the order of the tokens. Weight = sum of their WTotal, in that order.
   explicit Line(const std::vector<LineToken>& tokens);
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  ~Line();
   // The same with its arrays in `storage`, StorageBytes(tokens) bytes aligned
   // for doubles, which must outlive the line (lines built by the thousand share blocks).
   Line(const std::vector<LineToken>& tokens, std::byte* storage);
@@ -71,15 +74,15 @@ class Line {
   TokenView Tokens() const noexcept { return TokenView(this); }
   double Weight() const noexcept { return weight_; }
 
-  std::span<const int> CrossIndexes() const noexcept { return {cross_, size_}; }
-  std::span<const int> ContentIds() const noexcept { return {content_, size_}; }
-  std::span<const double> ContentWeights() const noexcept { return {wContent_, size_}; }
+  std::span<const int> CrossIndexes() const noexcept { return {Ints(), size_}; }
+  std::span<const int> ContentIds() const noexcept { return {Ints() + size_, size_}; }
+  std::span<const double> ContentWeights() const noexcept { return {Doubles(), size_}; }
   // Whether some token has a comment or a link; the four arrays below are empty otherwise.
   bool HasExtras() const noexcept { return extras_; }
-  std::span<const int> CommentIds() const noexcept { return {comment_, extras_ ? size_ : 0}; }
-  std::span<const int> LinkIds() const noexcept { return {link_, extras_ ? size_ : 0}; }
-  std::span<const double> CommentWeights() const noexcept { return {wComment_, extras_ ? size_ : 0}; }
-  std::span<const double> LinkWeights() const noexcept { return {wLink_, extras_ ? size_ : 0}; }
+  std::span<const int> CommentIds() const noexcept { return Extra(Ints(), 2); }
+  std::span<const int> LinkIds() const noexcept { return Extra(Ints(), 3); }
+  std::span<const double> CommentWeights() const noexcept { return Extra(Doubles(), 1); }
+  std::span<const double> LinkWeights() const noexcept { return Extra(Doubles(), 2); }
   // c when the cross indexes run c, c + 1, c + 2, ... without a hole; else -1.
   int ContiguousCrossStart() const noexcept { return crossStart_; }
 
@@ -92,21 +95,26 @@ class Line {
     return size * (extras ? 3 * sizeof(double) + 4 * sizeof(int) : sizeof(double) + 2 * sizeof(int));
   }
   void Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept;
+  // The arrays lie in one block, the doubles first (content, then comment and
+  // link weights), then the ints (cross indexes, content, comment and link
+  // ids); their places follow from the size, so a line keeps one pointer.
+  const double* Doubles() const noexcept { return reinterpret_cast<const double*>(storage_); }
+  const int* Ints() const noexcept {
+    return reinterpret_cast<const int*>(Doubles() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_));
+  }
 
-  // One block holds every array: the doubles first, then the ints. Owned
-  // unless the line was given its block.
-  std::unique_ptr<std::byte[]> storage_;
-  std::size_t size_ = 0;
-  bool extras_ = false;
-  const double* wContent_ = nullptr;
-  const double* wComment_ = nullptr;
-  const double* wLink_ = nullptr;
-  const int* cross_ = nullptr;
-  const int* content_ = nullptr;
-  const int* comment_ = nullptr;
-  const int* link_ = nullptr;
+  template <class T>
+  std::span<const T> Extra(const T* first, std::size_t which) const noexcept {
+    if (!extras_) return {};
+    return {first + which * size_, size_};
+  }
+
+  std::byte* storage_ = nullptr;  // owned when `owned_`, else the block of the line's arena
   double weight_ = 0;
+  std::uint32_t size_ = 0;
   int crossStart_ = -1;
+  bool extras_ = false;
+  bool owned_ = false;
 };
 
 }  // namespace Ruvex::Core::Comparison

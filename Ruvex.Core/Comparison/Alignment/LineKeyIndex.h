@@ -12,8 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,50 @@ class LineKeyIndex {
     std::pair<std::unique_ptr<std::byte[]>, std::size_t> buffers_[2];
   };
 
+  // Values stored per token part, or made from the part's place where every
+  // token has one part: its token is its place on the line, its part one kind.
+  template <class T>
+  class PartValues {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::input_iterator_tag;
+      using value_type = T;
+      using difference_type = std::ptrdiff_t;
+      using pointer = void;
+      using reference = T;
+      iterator() = default;
+      iterator(const PartValues* values, std::size_t p) : values_(values), p_(p) {}
+      T operator*() const noexcept { return (*values_)[p_]; }
+      iterator& operator++() noexcept { return ++p_, *this; }
+      iterator operator++(int) noexcept { return iterator(values_, p_++); }
+      friend bool operator==(const iterator& x, const iterator& y) noexcept { return x.p_ == y.p_; }
+
+     private:
+      const PartValues* values_ = nullptr;
+      std::size_t p_ = 0;
+    };
+    // Stored values, or (stored null) `made(p)`: p for tokens, `same` for parts.
+    PartValues(const T* stored, std::size_t size, T same) noexcept : stored_(stored), size_(size), same_(same) {}
+    std::size_t size() const noexcept { return size_; }
+    // The stored values, for loops that read nothing else (null when made).
+    std::span<const T> Stored() const noexcept { return {stored_, stored_ ? size_ : 0}; }
+    T operator[](std::size_t p) const noexcept {
+      if (stored_) return stored_[p];
+      if constexpr (std::is_same_v<T, Part>)
+        return same_;
+      else
+        return static_cast<T>(p);
+    }
+    iterator begin() const noexcept { return iterator(this, 0); }
+    iterator end() const noexcept { return iterator(this, size_); }
+
+   private:
+    const T* stored_;
+    std::size_t size_;
+    T same_;
+  };
+
   // idBits and crossBits: how many bits the largest id and position of the
   // lines (of both lists that will be joined) take; keys are made of them.
   LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
@@ -53,10 +99,13 @@ class LineKeyIndex {
   static int BitsFor(long long largest) noexcept;
 
   bool ContentKeyed() const noexcept { return contentKeyed_; }
-  std::size_t KeyCount() const noexcept { return keys_.size(); }
+  std::size_t KeyCount() const noexcept { return offsets_.size() - 1; }
+  // Empty once released.
   std::span<const std::uint64_t> Keys() const noexcept { return keys_; }
+  // Gives back the keys' memory once the index is joined: nothing after the join reads them.
+  void ReleaseKeys() noexcept { keys_ = {}; }
   std::span<const Place> PlacesOf(std::size_t key) const noexcept {
-    RUVEX_ASSERT(key < keys_.size() && offsets_[key] < offsets_[key + 1] && offsets_[key + 1] <= places_.size());
+    RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] && offsets_[key + 1] <= places_.size());
     return {places_.data() + offsets_[key], offsets_[key + 1] - offsets_[key]};
   }
   // The first and the last line that hold a key.
@@ -71,14 +120,15 @@ class LineKeyIndex {
   }
   // The keys of a line's token parts, in token order (content, comment, link
   // per token when keyed by position): positions in Keys().
-  std::span<const std::uint32_t> KeysOfLine(std::size_t line) const noexcept {
-    return {keyOfPart_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  PartValues<std::uint32_t> KeysOfLine(std::size_t line) const noexcept {
+    return {keyOfPart_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line], 0};
   }
-  std::span<const Part> PartsOfLine(std::size_t line) const noexcept {
-    return {partOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  PartValues<Part> PartsOfLine(std::size_t line) const noexcept {
+    return {onePart_ ? nullptr : partOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line],
+            OnlyPart()};
   }
-  std::span<const std::uint32_t> TokensOfLine(std::size_t line) const noexcept {
-    return {tokenOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  PartValues<std::uint32_t> TokensOfLine(std::size_t line) const noexcept {
+    return {onePart_ ? nullptr : tokenOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line], 0};
   }
 
   // For every key of `from`, the position of the same key in `to`, or -1.
@@ -108,7 +158,17 @@ class LineKeyIndex {
   void FillByCounting(std::span<const LineRef> lines, std::size_t parts, std::size_t ids, std::size_t buckets,
                       ForEachPart& forEachPart, PartKey& partKey, int crossBits);
 
+  Part OnlyPart() const noexcept { return contentKeyed_ ? Part::Whole : Part::Content; }
+  // The token and the part of token part `at`, on line `line`.
+  std::uint32_t TokenOfPart(std::uint32_t at, std::size_t line) const noexcept {
+    return onePart_ ? at - lineStart_[line] : tokenOf_[at];
+  }
+  Part PartOfPart(std::uint32_t at) const noexcept { return onePart_ ? OnlyPart() : partOf_[at]; }
+
   bool contentKeyed_;
+  // Every token has one part (keyed by content, or no comments and links):
+  // tokenOf_ and partOf_ are then left empty, since the place tells both.
+  bool onePart_;
   int partKeyIdBits_;
   std::vector<std::uint64_t> keys_;     // distinct keys, ascending
   std::vector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
