@@ -8,8 +8,16 @@ bool Line::HasExtras(const std::vector<LineToken>& tokens) noexcept {
   return false;
 }
 
+int Line::ContiguousStart(const std::vector<LineToken>& tokens) noexcept {
+  if (tokens.empty()) return -1;
+  const int start = tokens[0].CrossIndex;
+  for (std::size_t k = 1; k < tokens.size(); ++k)
+    if (tokens[k].CrossIndex != start + static_cast<int>(k)) return -1;
+  return start;
+}
+
 std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
-  return BytesFor(tokens.size(), HasExtras(tokens));
+  return BytesFor(tokens.size(), HasExtras(tokens), ContiguousStart(tokens) < 0);
 }
 
 Line::Line(const std::vector<LineToken>& tokens) : size_(static_cast<std::uint32_t>(tokens.size())) {
@@ -31,34 +39,25 @@ Line::~Line() {
 
 void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept {
   extras_ = HasExtras(tokens);
-  for (const LineToken& token : tokens) weight_ += token.WTotal();
-  const std::size_t doubles = extras_ ? 3 : 1;
-  auto* d = reinterpret_cast<double*>(storage);
-  auto* i = reinterpret_cast<int*>(d + doubles * size_);
-  double* wContent = d;
-  int* cross = i;
-  int* content = i + size_;
-  for (std::size_t k = 0; k < size_; ++k) {
-    wContent[k] = tokens[k].WContent;
-    cross[k] = tokens[k].CrossIndex;
-    content[k] = tokens[k].ContentId;
-  }
+  crossStart_ = ContiguousStart(tokens);
   storage_ = storage;
-  if (extras_) {
-    double* wComment = d + size_;
-    double* wLink = d + 2 * size_;
-    int* comment = i + 2 * size_;
-    int* link = i + 3 * size_;
-    for (std::size_t k = 0; k < size_; ++k) {
-      wComment[k] = tokens[k].WComment;
-      wLink[k] = tokens[k].WLink;
-      comment[k] = tokens[k].CommentId;
-      link[k] = tokens[k].LinkId;
-    }
+  for (const LineToken& token : tokens) weight_ += token.WTotal();
+  auto* d = reinterpret_cast<double*>(storage);
+  int* ints = const_cast<int*>(Ints());
+  int* ids = const_cast<int*>(Ids());
+  for (std::size_t k = 0; k < size_; ++k) {
+    d[k] = tokens[k].WContent;
+    ids[k] = tokens[k].ContentId;
   }
-  crossStart_ = cross[0];
-  for (std::size_t k = 1; k < size_ && crossStart_ >= 0; ++k)
-    if (cross[k] != cross[0] + static_cast<int>(k)) crossStart_ = -1;
+  if (crossStart_ < 0)
+    for (std::size_t k = 0; k < size_; ++k) ints[k] = tokens[k].CrossIndex;
+  if (!extras_) return;
+  for (std::size_t k = 0; k < size_; ++k) {
+    d[size_ + k] = tokens[k].WComment;
+    d[2 * size_ + k] = tokens[k].WLink;
+    ids[size_ + k] = tokens[k].CommentId;
+    ids[2 * size_ + k] = tokens[k].LinkId;
+  }
 }
 
 LineToken Line::Token(std::size_t k) const noexcept {

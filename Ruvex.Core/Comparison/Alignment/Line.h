@@ -25,6 +25,39 @@ using LineList = std::vector<LineRef>;
 
 class Line {
  public:
+  // The cross indexes of a line: stored, or made from the first where they run without a hole.
+  class CrossView {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::input_iterator_tag;
+      using value_type = int;
+      using difference_type = std::ptrdiff_t;
+      using pointer = void;
+      using reference = int;
+      iterator() = default;
+      iterator(const CrossView* view, std::size_t k) : view_(view), k_(k) {}
+      int operator*() const noexcept { return (*view_)[k_]; }
+      iterator& operator++() noexcept { return ++k_, *this; }
+      iterator operator++(int) noexcept { return iterator(view_, k_++); }
+      friend bool operator==(const iterator& x, const iterator& y) noexcept { return x.k_ == y.k_; }
+
+     private:
+      const CrossView* view_ = nullptr;
+      std::size_t k_ = 0;
+    };
+    CrossView(const int* stored, int start, std::size_t size) noexcept : stored_(stored), start_(start), size_(size) {}
+    std::size_t size() const noexcept { return size_; }
+    int operator[](std::size_t k) const noexcept { return stored_ ? stored_[k] : start_ + static_cast<int>(k); }
+    iterator begin() const noexcept { return iterator(this, 0); }
+    iterator end() const noexcept { return iterator(this, size_); }
+
+   private:
+    const int* stored_;
+    int start_;
+    std::size_t size_;
+  };
+
   // The tokens of a line, by value.
   class TokenView {
    public:
@@ -67,20 +100,20 @@ class Line {
   Line(const std::vector<LineToken>& tokens, std::byte* storage);
   static std::size_t StorageBytes(const std::vector<LineToken>& tokens) noexcept;
   // The bytes of this line's arrays (what StorageBytes gave for its tokens).
-  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_); }
+  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, crossStart_ < 0); }
 
   std::size_t Size() const noexcept { return size_; }
   LineToken Token(std::size_t k) const noexcept;
   TokenView Tokens() const noexcept { return TokenView(this); }
   double Weight() const noexcept { return weight_; }
 
-  std::span<const int> CrossIndexes() const noexcept { return {Ints(), size_}; }
-  std::span<const int> ContentIds() const noexcept { return {Ints() + size_, size_}; }
+  CrossView CrossIndexes() const noexcept { return {crossStart_ < 0 ? Ints() : nullptr, crossStart_, size_}; }
+  std::span<const int> ContentIds() const noexcept { return {Ids(), size_}; }
   std::span<const double> ContentWeights() const noexcept { return {Doubles(), size_}; }
   // Whether some token has a comment or a link; the four arrays below are empty otherwise.
   bool HasExtras() const noexcept { return extras_; }
-  std::span<const int> CommentIds() const noexcept { return Extra(Ints(), 2); }
-  std::span<const int> LinkIds() const noexcept { return Extra(Ints(), 3); }
+  std::span<const int> CommentIds() const noexcept { return Extra(Ids(), 1); }
+  std::span<const int> LinkIds() const noexcept { return Extra(Ids(), 2); }
   std::span<const double> CommentWeights() const noexcept { return Extra(Doubles(), 1); }
   std::span<const double> LinkWeights() const noexcept { return Extra(Doubles(), 2); }
   // c when the cross indexes run c, c + 1, c + 2, ... without a hole; else -1.
@@ -91,17 +124,22 @@ class Line {
 
  private:
   static bool HasExtras(const std::vector<LineToken>& tokens) noexcept;
-  static std::size_t BytesFor(std::size_t size, bool extras) noexcept {
-    return size * (extras ? 3 * sizeof(double) + 4 * sizeof(int) : sizeof(double) + 2 * sizeof(int));
+  // The first of the tokens' cross indexes when they run without a hole, else -1.
+  static int ContiguousStart(const std::vector<LineToken>& tokens) noexcept;
+  static std::size_t BytesFor(std::size_t size, bool extras, bool crossStored) noexcept {
+    return size * ((extras ? 3 * sizeof(double) + 3 * sizeof(int) : sizeof(double) + sizeof(int)) +
+                   (crossStored ? sizeof(int) : 0));
   }
   void Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept;
   // The arrays lie in one block, the doubles first (content, then comment and
-  // link weights), then the ints (cross indexes, content, comment and link
-  // ids); their places follow from the size, so a line keeps one pointer.
+  // link weights), then the ints (cross indexes unless they run without a
+  // hole, then content, comment and link ids); their places follow from the
+  // size, so a line keeps one pointer.
   const double* Doubles() const noexcept { return reinterpret_cast<const double*>(storage_); }
   const int* Ints() const noexcept {
     return reinterpret_cast<const int*>(Doubles() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_));
   }
+  const int* Ids() const noexcept { return Ints() + (crossStart_ < 0 ? size_ : 0); }
 
   template <class T>
   std::span<const T> Extra(const T* first, std::size_t which) const noexcept {

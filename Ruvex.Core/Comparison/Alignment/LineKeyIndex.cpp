@@ -119,7 +119,8 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const Line& line = *lines[i];
       lineStart_.push_back(static_cast<std::uint32_t>(at));
-      const auto cross = line.CrossIndexes(), content = line.ContentIds();
+      const auto cross = line.CrossIndexes();
+      const auto content = line.ContentIds();
       auto part = [&](Part kind, std::uint64_t key, std::size_t k) {
         add(key, static_cast<std::uint32_t>(at++), static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k));
         if (onePart_) return;
@@ -423,6 +424,18 @@ std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const Lin
     if (j < to.keys_.size() && to.keys_[j] == from.keys_[i]) match[i] = static_cast<std::int32_t>(j);
   }
   return match;
+}
+
+void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
+  RUVEX_ASSERT(!a.joined_ && !b.joined_);
+  const std::vector<std::int32_t> aToB = Join(a, b), bToA = Join(b, a);
+  auto rewrite = [](LineKeyIndex& index, const std::vector<std::int32_t>& toOther) {
+    for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(toOther[key]);
+    index.keys_ = {};
+    index.joined_ = true;
+  };
+  rewrite(a, aToB);
+  rewrite(b, bToA);
 }
 
 }  // namespace Ruvex::Core::Comparison

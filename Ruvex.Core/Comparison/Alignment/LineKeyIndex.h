@@ -100,10 +100,8 @@ class LineKeyIndex {
 
   bool ContentKeyed() const noexcept { return contentKeyed_; }
   std::size_t KeyCount() const noexcept { return offsets_.size() - 1; }
-  // Empty once released.
+  // Empty once joined by JoinBoth.
   std::span<const std::uint64_t> Keys() const noexcept { return keys_; }
-  // Gives back the keys' memory once the index is joined: nothing after the join reads them.
-  void ReleaseKeys() noexcept { keys_ = {}; }
   std::span<const Place> PlacesOf(std::size_t key) const noexcept {
     RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] && offsets_[key + 1] <= places_.size());
     return {places_.data() + offsets_[key], offsets_[key + 1] - offsets_[key]};
@@ -121,6 +119,7 @@ class LineKeyIndex {
   // The keys of a line's token parts, in token order (content, comment, link
   // per token when keyed by position): positions in Keys().
   PartValues<std::uint32_t> KeysOfLine(std::size_t line) const noexcept {
+    RUVEX_ASSERT(!joined_);
     return {keyOfPart_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line], 0};
   }
   PartValues<Part> PartsOfLine(std::size_t line) const noexcept {
@@ -133,6 +132,17 @@ class LineKeyIndex {
 
   // For every key of `from`, the position of the same key in `to`, or -1.
   static std::vector<std::int32_t> Join(const LineKeyIndex& from, const LineKeyIndex& to);
+  // Joins two indexes for good: each part's key is replaced by the position
+  // of the same key in the other index (or -1), which is all that the
+  // readers of a joined pair ask of a key, and the keys are given back.
+  static void JoinBoth(LineKeyIndex& a, LineKeyIndex& b);
+  // After JoinBoth: for each part of the line, in token order, the position
+  // of its key in the other index, or -1.
+  std::span<const std::int32_t> JoinedOfLine(std::size_t line) const noexcept {
+    RUVEX_ASSERT(joined_);
+    return {reinterpret_cast<const std::int32_t*>(keyOfPart_.data()) + lineStart_[line],
+            lineStart_[line + 1] - lineStart_[line]};
+  }
 
   // The weight of one part of a token (the whole token's weight for Whole).
   static double PartWeight(const Line& line, std::size_t token, Part part) noexcept {
@@ -169,6 +179,7 @@ class LineKeyIndex {
   // Every token has one part (keyed by content, or no comments and links):
   // tokenOf_ and partOf_ are then left empty, since the place tells both.
   bool onePart_;
+  bool joined_ = false;  // keyOfPart_ holds positions in the other index
   int partKeyIdBits_;
   std::vector<std::uint64_t> keys_;     // distinct keys, ascending
   std::vector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])

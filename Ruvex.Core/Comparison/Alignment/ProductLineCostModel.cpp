@@ -33,19 +33,16 @@ constexpr double AsciiNats = 4.543;  // ln 94: the printable ASCII characters
 // both ways. Immutable once built: row evaluators on several threads share it.
 struct IndexedLists {
   std::shared_ptr<const LineKeyIndex> a, b;
-  std::vector<std::int32_t> aToB, bToA;
 };
 
-// The keys of a line are joined with the other side's index and their places
-// read: each read lands at a place no earlier read predicts. Fetching a run of
-// keys stage by stage (the joins, then the offsets, then the places) lets
-// their waits for memory overlap instead of following one another.
+// The keys of a line, joined with the other side's index, lead to its places:
+// each read lands at a place no earlier read predicts. Fetching a run of keys
+// stage by stage (the offsets, then the places) lets their waits for memory
+// overlap instead of following one another.
 constexpr std::size_t JoinedKeysAhead = 64;
-void FetchJoinedAhead(std::span<const std::uint32_t> keys, std::size_t from, const std::vector<std::int32_t>& toOther,
-                      const LineKeyIndex& other) noexcept {
-  const std::size_t count = std::min(keys.size() - from, JoinedKeysAhead);
-  std::int32_t there[JoinedKeysAhead];
-  for (std::size_t q = 0; q < count; ++q) there[q] = toOther[keys[from + q]];
+void FetchJoinedAhead(std::span<const std::int32_t> joined, std::size_t from, const LineKeyIndex& other) noexcept {
+  const std::size_t count = std::min(joined.size() - from, JoinedKeysAhead);
+  const std::int32_t* there = joined.data() + from;
   for (std::size_t q = 0; q < count; ++q)
     if (there[q] >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there[q]));
   for (std::size_t q = 0; q < count; ++q)
@@ -64,8 +61,7 @@ struct FloorEdge {
   bool upper;        // keys reach beyond it when their last line lies above it
 };
 std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineRef> lines, const LineKeyIndex& own,
-                                                           const LineKeyIndex& other,
-                                                           const std::vector<std::int32_t>& toOther, FloorEdge first,
+                                                           const LineKeyIndex& other, FloorEdge first,
                                                            FloorEdge second) {
   std::vector<double> floorsFirst(lines.size()), floorsSecond(lines.size());
   auto beyond = [&other](std::int32_t there, long long limit, bool upper) {
@@ -76,13 +72,13 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
     const Line& line = *lines[i];
     const long long limitFirst = static_cast<long long>(i) + first.offset;
     const long long limitSecond = static_cast<long long>(i) + second.offset;
-    const auto keys = own.KeysOfLine(i).Stored();
+    const auto joined = own.JoinedOfLine(i);
     const auto tokens = own.TokensOfLine(i);
     const auto parts = own.PartsOfLine(i);
     double reachableFirst = 0, reachableSecond = 0;
-    for (std::size_t p = 0; p < keys.size(); ++p) {
-      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(keys, p, toOther, other);
-      const std::int32_t there = toOther[keys[p]];
+    for (std::size_t p = 0; p < joined.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
+      const std::int32_t there = joined[p];
       if (there < 0) continue;
       const bool inFirst = beyond(there, limitFirst, first.upper), inSecond = beyond(there, limitSecond, second.upper);
       if (!inFirst && !inSecond) continue;
@@ -134,7 +130,7 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
   const Line& line = *linesA[static_cast<std::size_t>(i)];
   const LineKeyIndex& own = *lists.a;
   const LineKeyIndex& other = *lists.b;
-  const auto keys = own.KeysOfLine(static_cast<std::size_t>(i)).Stored();
+  const auto joined = own.JoinedOfLine(static_cast<std::size_t>(i));
   const auto tokens = own.TokensOfLine(static_cast<std::size_t>(i));
   const auto parts = own.PartsOfLine(static_cast<std::size_t>(i));
   const std::size_t width = static_cast<std::size_t>(to - from + 1);
@@ -147,11 +143,12 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
   if (own.ContentKeyed()) {
     // Equal contents pair in order: the r-th token of a content in A with the
     // r-th token of that content in B.
+    // Keys joined to B's are equal where the keys are (where B has them at all).
     std::size_t r = 0;  // rank of the token among the equal contents before it
-    for (std::size_t p = 0; p < keys.size(); ++p) {
-      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(keys, p, lists.aToB, other);
-      r = p > 0 && keys[p] == keys[p - 1] ? r + 1 : 0;
-      const std::int32_t there = lists.aToB[keys[p]];
+    for (std::size_t p = 0; p < joined.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
+      r = p > 0 && joined[p] == joined[p - 1] ? r + 1 : 0;
+      const std::int32_t there = joined[p];
       if (there < 0) continue;
       const auto hits = window(there);
       for (std::size_t h = 0; h < hits.size() && hits[h].Line <= static_cast<std::uint32_t>(to);) {
@@ -184,12 +181,12 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
   std::vector<std::uint32_t> touched;
   if (line.HasExtras()) pairSum.assign(width, 0.0), isTouched.assign(width, 0);
   std::size_t fetchedTo = 0;
-  for (std::size_t p = 0; p < keys.size();) {
-    if (p >= fetchedTo) FetchJoinedAhead(keys, p, lists.aToB, other), fetchedTo = p + JoinedKeysAhead;
+  for (std::size_t p = 0; p < joined.size();) {
+    if (p >= fetchedTo) FetchJoinedAhead(joined, p, other), fetchedTo = p + JoinedKeysAhead;
     std::size_t end = p + 1;
-    while (end < keys.size() && tokens[end] == tokens[p]) ++end;  // the parts of one token
+    while (end < joined.size() && tokens[end] == tokens[p]) ++end;  // the parts of one token
     for (std::size_t q = p; q < end; ++q) {
-      const std::int32_t there = lists.aToB[keys[q]];
+      const std::int32_t there = joined[q];
       if (there < 0) continue;
       const double own_part = LineKeyIndex::PartWeight(line, tokens[q], parts[q]);
       for (const auto& hit : window(there)) {
@@ -367,9 +364,7 @@ struct ListIndexer {
     auto indexA = std::make_shared<LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers);
     auto indexB = std::make_shared<LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
     buffers = {};
-    lists->aToB = LineKeyIndex::Join(*indexA, *indexB);
-    lists->bToA = LineKeyIndex::Join(*indexB, *indexA);
-    indexA->ReleaseKeys(), indexB->ReleaseKeys();
+    LineKeyIndex::JoinBoth(*indexA, *indexB);
     lists->a = std::move(indexA), lists->b = std::move(indexB);
     listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();
     current = std::move(lists);
@@ -383,12 +378,12 @@ LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> in
     const long long lo = kLo, hi = kHi;
     Matching::OutOfBandFloors floors;
     auto sideA = [&] {
-      auto [up, down] = Floors(a, *lists->a, *lists->b, lists->aToB, {hi, true}, {lo, false});
+      auto [up, down] = Floors(a, *lists->a, *lists->b, {hi, true}, {lo, false});
       floors.RhoUp = Share(std::move(up));
       floors.RhoDown = Share(std::move(down));
     };
     auto sideB = [&] {
-      auto [up, down] = Floors(b, *lists->b, *lists->a, lists->bToA, {-hi, false}, {-lo, true});
+      auto [up, down] = Floors(b, *lists->b, *lists->a, {-hi, false}, {-lo, true});
       floors.SigmaUp = Share(std::move(up));
       floors.SigmaDown = Share(std::move(down));
     };
@@ -907,10 +902,8 @@ bool Lockstep(const Line& x, const Line& y, bool contentKeyed) noexcept {
 }
 
 // Walks the two sorted key arrays together; onPair(k, l) for equal keys.
-template <class OnPair>
-void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair) {
-  const auto keysX = contentKeyed ? x.ContentIds() : x.CrossIndexes();
-  const auto keysY = contentKeyed ? y.ContentIds() : y.CrossIndexes();
+template <class Keys, class OnPair>
+void WalkKeys(const Keys& keysX, const Keys& keysY, OnPair& onPair) {
   std::size_t i = 0, j = 0;
   while (i < keysX.size() && j < keysY.size()) {
     const int kx = keysX[i], ky = keysY[j];
@@ -921,6 +914,14 @@ void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair)
     else
       ++j;
   }
+}
+
+template <class OnPair>
+void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair) {
+  if (contentKeyed)
+    WalkKeys(x.ContentIds(), y.ContentIds(), onPair);
+  else
+    WalkKeys(x.CrossIndexes(), y.CrossIndexes(), onPair);
 }
 
 // Content-keyed lines without comments and links: a merge without branches on
