@@ -511,7 +511,7 @@ struct ProductLineCostModel::SheetTexts {
       double sum = 0;
       bool any = false;
       for (std::size_t k = 0; k < cells.size(); ++k) {
-        const int content = ids.Content(cells.Indexes()[k]);
+        const int content = ids.Content(cells.Index(k));
         const auto id = static_cast<std::size_t>(content);
         if (content == emptyId || countedIn[id] == line) continue;
         countedIn[id] = line;
