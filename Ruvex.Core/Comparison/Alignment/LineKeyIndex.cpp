@@ -343,8 +343,8 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
   // First the buckets put in order and their keys counted, so that the keys
   // are stored at their size instead of growing by copies.
   std::size_t keyCount = 0;
-  for (std::uint32_t b = 0, begin = 0; b < buckets; begin = start[b++]) {
-    const std::uint32_t end = start[b];
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::uint32_t begin = b == 0 ? 0 : start[b - 1], end = start[b];
     if (begin == end) continue;
     if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
       // Stable: ties keep the part order the bucket was written in.
@@ -429,9 +429,9 @@ std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const Lin
 void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   RUVEX_ASSERT(!a.joined_ && !b.joined_);
   const std::vector<std::int32_t> aToB = Join(a, b), bToA = Join(b, a);
+  a.keys_ = {}, b.keys_ = {};
   auto rewrite = [](LineKeyIndex& index, const std::vector<std::int32_t>& toOther) {
     for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(toOther[key]);
-    index.keys_ = {};
     index.joined_ = true;
   };
   rewrite(a, aToB);

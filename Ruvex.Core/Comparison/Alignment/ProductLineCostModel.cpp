@@ -930,8 +930,7 @@ void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair)
 double ContentAgreement(const Line& x, const Line& y) noexcept {
   const int* kx = x.ContentIds().data();
   const int* ky = y.ContentIds().data();
-  const double* wx = x.ContentWeights().data();
-  const double* wy = y.ContentWeights().data();
+  const Line::WeightView wx = x.ContentWeights(), wy = y.ContentWeights();
   const std::size_t nx = x.Size(), ny = y.Size();
   double agreed = 0;
   std::size_t i = 0, j = 0;
