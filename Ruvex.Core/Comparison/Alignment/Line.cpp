@@ -21,10 +21,11 @@ int Line::ContiguousStart(const std::vector<LineToken>& tokens) noexcept {
 namespace {
 
 // Whether w is a whole number of quanta below 2^32 quanta (and not -0).
+// w * 65536 is exact (a power of two), so a whole count gives w back.
 bool IsQuanta(double w) noexcept {
   if (!(w >= 0.0 && w < 65536.0) || std::signbit(w)) return false;
-  const double count = w * 65536.0;  // exact: a power of two
-  return count == std::floor(count) && static_cast<double>(static_cast<std::uint32_t>(count)) * (1.0 / 65536.0) == w;
+  const double count = w * 65536.0;
+  return static_cast<double>(static_cast<std::uint32_t>(count)) == count;
 }
 
 }  // namespace

@@ -948,7 +948,14 @@ template <bool Extras>
 double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
   double agreed = 0;
   if (Lockstep(x, y, contentKeyed)) {
-    for (std::size_t k = 0; k < x.Size(); ++k) agreed += PairAgreement<Extras>(x, k, y, k);
+    if constexpr (Extras) {
+      for (std::size_t k = 0; k < x.Size(); ++k) agreed += PairAgreement<Extras>(x, k, y, k);
+    } else {
+      // PairAgreement<false> token by token, with the arrays looked up once.
+      const auto idsX = x.ContentIds(), idsY = y.ContentIds();
+      const Line::WeightView wx = x.ContentWeights(), wy = y.ContentWeights();
+      for (std::size_t k = 0; k < x.Size(); ++k) agreed += idsX[k] == idsY[k] ? 0.0 + (wx[k] + wy[k]) : 0.0;
+    }
   } else if (!Extras && contentKeyed) {
     agreed = ContentAgreement(x, y);
   } else {
