@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "Ruvex.Core/Comparison/Alignment/IndexedIterator.h"
 #include "Ruvex.Core/Comparison/Alignment/LineToken.h"
 
 namespace Ruvex::Core::Comparison {
@@ -28,66 +29,35 @@ class Line {
   // The cross indexes of a line: stored, or made from the first where they run without a hole.
   class CrossView {
    public:
-    class iterator {
-     public:
-      using iterator_category = std::input_iterator_tag;
-      using value_type = int;
-      using difference_type = std::ptrdiff_t;
-      using pointer = void;
-      using reference = int;
-      iterator() = default;
-      iterator(const CrossView* view, std::size_t k) : view_(view), k_(k) {}
-      int operator*() const noexcept { return (*view_)[k_]; }
-      iterator& operator++() noexcept { return ++k_, *this; }
-      iterator operator++(int) noexcept { return iterator(view_, k_++); }
-      friend bool operator==(const iterator& x, const iterator& y) noexcept { return x.k_ == y.k_; }
-
-     private:
-      const CrossView* view_ = nullptr;
-      std::size_t k_ = 0;
-    };
+    using iterator = IndexedIterator<CrossView>;
+    CrossView() = default;
     CrossView(const int* stored, int start, std::size_t size) noexcept : stored_(stored), start_(start), size_(size) {}
     std::size_t size() const noexcept { return size_; }
     int operator[](std::size_t k) const noexcept { return stored_ ? stored_[k] : start_ + static_cast<int>(k); }
-    iterator begin() const noexcept { return iterator(this, 0); }
-    iterator end() const noexcept { return iterator(this, size_); }
+    iterator begin() const noexcept { return iterator(*this, 0); }
+    iterator end() const noexcept { return iterator(*this, size_); }
 
    private:
-    const int* stored_;
-    int start_;
-    std::size_t size_;
+    const int* stored_ = nullptr;
+    int start_ = 0;
+    std::size_t size_ = 0;
   };
 
   // The tokens of a line, by value.
   class TokenView {
    public:
-    class iterator {
-     public:
-      using iterator_category = std::input_iterator_tag;
-      using value_type = LineToken;
-      using difference_type = std::ptrdiff_t;
-      using pointer = void;
-      using reference = LineToken;
-      iterator(const Line* line, std::size_t k) : line_(line), k_(k) {}
-      LineToken operator*() const { return line_->Token(k_); }
-      iterator& operator++() { return ++k_, *this; }
-      iterator operator++(int) { return iterator(line_, k_++); }
-      friend bool operator==(const iterator& x, const iterator& y) { return x.k_ == y.k_; }
-
-     private:
-      const Line* line_;
-      std::size_t k_;
-    };
+    using iterator = IndexedIterator<TokenView>;
+    TokenView() = default;
     explicit TokenView(const Line* line) : line_(line) {}
     std::size_t size() const noexcept { return line_->Size(); }
     bool empty() const noexcept { return line_->Size() == 0; }
     LineToken operator[](std::size_t k) const { return line_->Token(k); }
-    iterator begin() const { return iterator(line_, 0); }
-    iterator end() const { return iterator(line_, line_->Size()); }
+    iterator begin() const { return iterator(*this, 0); }
+    iterator end() const { return iterator(*this, line_->Size()); }
     std::vector<LineToken> ToVector() const { return std::vector<LineToken>(begin(), end()); }
 
    private:
-    const Line* line_;
+    const Line* line_ = nullptr;
   };
 
   // The weights of a line's tokens: doubles, or (where every weight of the

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/Assert.h"
+#include "Ruvex.Core/Comparison/Alignment/IndexedIterator.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 
 namespace Ruvex::Core::Comparison {
@@ -51,24 +52,8 @@ class LineKeyIndex {
   template <class T>
   class PartValues {
    public:
-    class iterator {
-     public:
-      using iterator_category = std::input_iterator_tag;
-      using value_type = T;
-      using difference_type = std::ptrdiff_t;
-      using pointer = void;
-      using reference = T;
-      iterator() = default;
-      iterator(const PartValues* values, std::size_t p) : values_(values), p_(p) {}
-      T operator*() const noexcept { return (*values_)[p_]; }
-      iterator& operator++() noexcept { return ++p_, *this; }
-      iterator operator++(int) noexcept { return iterator(values_, p_++); }
-      friend bool operator==(const iterator& x, const iterator& y) noexcept { return x.p_ == y.p_; }
-
-     private:
-      const PartValues* values_ = nullptr;
-      std::size_t p_ = 0;
-    };
+    using iterator = IndexedIterator<PartValues>;
+    PartValues() = default;
     // Stored values, or (stored null) `made(p)`: p for tokens, `same` for parts.
     PartValues(const T* stored, std::size_t size, T same) noexcept : stored_(stored), size_(size), same_(same) {}
     std::size_t size() const noexcept { return size_; }
@@ -81,13 +66,13 @@ class LineKeyIndex {
       else
         return static_cast<T>(p);
     }
-    iterator begin() const noexcept { return iterator(this, 0); }
-    iterator end() const noexcept { return iterator(this, size_); }
+    iterator begin() const noexcept { return iterator(*this, 0); }
+    iterator end() const noexcept { return iterator(*this, size_); }
 
    private:
-    const T* stored_;
-    std::size_t size_;
-    T same_;
+    const T* stored_ = nullptr;
+    std::size_t size_ = 0;
+    T same_{};
   };
 
   // idBits and crossBits: how many bits the largest id and position of the
