@@ -1,7 +1,5 @@
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 
-#include <cmath>
-
 namespace Ruvex::Core::Comparison {
 
 bool Line::HasExtras(const std::vector<LineToken>& tokens) noexcept {
@@ -18,27 +16,8 @@ int Line::ContiguousStart(const std::vector<LineToken>& tokens) noexcept {
   return start;
 }
 
-namespace {
-
-// Whether w is a whole number of quanta below 2^32 quanta (and not -0).
-// w * 65536 is exact (a power of two), so a whole count gives w back.
-bool IsQuanta(double w) noexcept {
-  if (!(w >= 0.0 && w < 65536.0) || std::signbit(w)) return false;
-  const double count = w * 65536.0;
-  return static_cast<double>(static_cast<std::uint32_t>(count)) == count;
-}
-
-}  // namespace
-
-bool Line::InQuanta(const std::vector<LineToken>& tokens, bool extras) noexcept {
-  for (const LineToken& token : tokens)
-    if (!IsQuanta(token.WContent) || (extras && (!IsQuanta(token.WComment) || !IsQuanta(token.WLink)))) return false;
-  return true;
-}
-
 std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
-  const bool extras = HasExtras(tokens);
-  return BytesFor(tokens.size(), extras, ContiguousStart(tokens) < 0, InQuanta(tokens, extras));
+  return BytesFor(tokens.size(), HasExtras(tokens), ContiguousStart(tokens) < 0);
 }
 
 Line::Line(const std::vector<LineToken>& tokens) : size_(static_cast<std::uint32_t>(tokens.size())) {
@@ -61,27 +40,21 @@ Line::~Line() {
 void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept {
   extras_ = HasExtras(tokens);
   crossStart_ = ContiguousStart(tokens);
-  quanta_ = InQuanta(tokens, extras_);
   storage_ = storage;
   for (const LineToken& token : tokens) weight_ += token.WTotal();
+  auto* d = reinterpret_cast<double*>(storage);
   int* ints = const_cast<int*>(Ints());
   int* ids = const_cast<int*>(Ids());
-  auto setWeight = [&](std::size_t which, std::size_t k, double w) {
-    if (quanta_)
-      reinterpret_cast<std::uint32_t*>(storage)[which * size_ + k] = static_cast<std::uint32_t>(w * 65536.0);
-    else
-      reinterpret_cast<double*>(storage)[which * size_ + k] = w;
-  };
   for (std::size_t k = 0; k < size_; ++k) {
-    setWeight(0, k, tokens[k].WContent);
+    d[k] = tokens[k].WContent;
     ids[k] = tokens[k].ContentId;
   }
   if (crossStart_ < 0)
     for (std::size_t k = 0; k < size_; ++k) ints[k] = tokens[k].CrossIndex;
   if (!extras_) return;
   for (std::size_t k = 0; k < size_; ++k) {
-    setWeight(1, k, tokens[k].WComment);
-    setWeight(2, k, tokens[k].WLink);
+    d[size_ + k] = tokens[k].WComment;
+    d[2 * size_ + k] = tokens[k].WLink;
     ids[size_ + k] = tokens[k].CommentId;
     ids[2 * size_ + k] = tokens[k].LinkId;
   }

@@ -60,27 +60,6 @@ class Line {
     const Line* line_ = nullptr;
   };
 
-  // The weights of a line's tokens: doubles, or (where every weight of the
-  // line is a whole number of quanta below 2^32 quanta, as the cost model's
-  // are) the counts of quanta, which give back the same doubles exactly.
-  class WeightView {
-   public:
-    WeightView() = default;
-    WeightView(const void* stored, std::size_t size, bool quanta) noexcept
-        : stored_(stored), size_(size), quanta_(quanta) {}
-    std::size_t size() const noexcept { return size_; }
-    bool empty() const noexcept { return size_ == 0; }
-    double operator[](std::size_t k) const noexcept {
-      return quanta_ ? static_cast<double>(static_cast<const std::uint32_t*>(stored_)[k]) * (1.0 / 65536.0)
-                     : static_cast<const double*>(stored_)[k];
-    }
-
-   private:
-    const void* stored_ = nullptr;
-    std::size_t size_ = 0;
-    bool quanta_ = false;
-  };
-
   // Keeps the order of the tokens. Weight = sum of their WTotal, in that order.
   explicit Line(const std::vector<LineToken>& tokens);
   Line(const Line&) = delete;
@@ -91,7 +70,7 @@ class Line {
   Line(const std::vector<LineToken>& tokens, std::byte* storage);
   static std::size_t StorageBytes(const std::vector<LineToken>& tokens) noexcept;
   // The bytes of this line's arrays (what StorageBytes gave for its tokens).
-  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, crossStart_ < 0, quanta_); }
+  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, crossStart_ < 0); }
 
   std::size_t Size() const noexcept { return size_; }
   LineToken Token(std::size_t k) const noexcept;
@@ -100,13 +79,13 @@ class Line {
 
   CrossView CrossIndexes() const noexcept { return {crossStart_ < 0 ? Ints() : nullptr, crossStart_, size_}; }
   std::span<const int> ContentIds() const noexcept { return {Ids(), size_}; }
-  WeightView ContentWeights() const noexcept { return Weights(0); }
+  std::span<const double> ContentWeights() const noexcept { return {Doubles(), size_}; }
   // Whether some token has a comment or a link; the four arrays below are empty otherwise.
   bool HasExtras() const noexcept { return extras_; }
   std::span<const int> CommentIds() const noexcept { return Extra(Ids(), 1); }
   std::span<const int> LinkIds() const noexcept { return Extra(Ids(), 2); }
-  WeightView CommentWeights() const noexcept { return extras_ ? Weights(1) : WeightView(); }
-  WeightView LinkWeights() const noexcept { return extras_ ? Weights(2) : WeightView(); }
+  std::span<const double> CommentWeights() const noexcept { return Extra(Doubles(), 1); }
+  std::span<const double> LinkWeights() const noexcept { return Extra(Doubles(), 2); }
   // c when the cross indexes run c, c + 1, c + 2, ... without a hole; else -1.
   int ContiguousCrossStart() const noexcept { return crossStart_; }
 
@@ -117,22 +96,18 @@ class Line {
   static bool HasExtras(const std::vector<LineToken>& tokens) noexcept;
   // The first of the tokens' cross indexes when they run without a hole, else -1.
   static int ContiguousStart(const std::vector<LineToken>& tokens) noexcept;
-  // Whether every weight of the tokens is kept exactly as a count of quanta.
-  static bool InQuanta(const std::vector<LineToken>& tokens, bool extras) noexcept;
-  static std::size_t WeightBytes(bool quanta) noexcept { return quanta ? sizeof(std::uint32_t) : sizeof(double); }
-  static std::size_t BytesFor(std::size_t size, bool extras, bool crossStored, bool quanta) noexcept {
-    return size * ((extras ? 3 : 1) * (WeightBytes(quanta) + sizeof(int)) + (crossStored ? sizeof(int) : 0));
+  static std::size_t BytesFor(std::size_t size, bool extras, bool crossStored) noexcept {
+    return size * ((extras ? 3 * sizeof(double) + 3 * sizeof(int) : sizeof(double) + sizeof(int)) +
+                   (crossStored ? sizeof(int) : 0));
   }
   void Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept;
-  // The arrays lie in one block, the weights first (content, then comment and
+  // The arrays lie in one block, the doubles first (content, then comment and
   // link weights), then the ints (cross indexes unless they run without a
   // hole, then content, comment and link ids); their places follow from the
   // size, so a line keeps one pointer.
-  WeightView Weights(std::size_t which) const noexcept {
-    return {storage_ + which * size_ * WeightBytes(quanta_), size_, quanta_};
-  }
+  const double* Doubles() const noexcept { return reinterpret_cast<const double*>(storage_); }
   const int* Ints() const noexcept {
-    return reinterpret_cast<const int*>(storage_ + (extras_ ? 3 : 1) * size_ * WeightBytes(quanta_));
+    return reinterpret_cast<const int*>(Doubles() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_));
   }
   const int* Ids() const noexcept { return Ints() + (crossStart_ < 0 ? size_ : 0); }
 
@@ -147,7 +122,6 @@ class Line {
   std::uint32_t size_ = 0;
   int crossStart_ = -1;
   bool extras_ = false;
-  bool quanta_ = false;  // weights kept as counts of quanta
   bool owned_ = false;
 };
 

@@ -930,7 +930,8 @@ void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair)
 double ContentAgreement(const Line& x, const Line& y) noexcept {
   const int* kx = x.ContentIds().data();
   const int* ky = y.ContentIds().data();
-  const Line::WeightView wx = x.ContentWeights(), wy = y.ContentWeights();
+  const double* wx = x.ContentWeights().data();
+  const double* wy = y.ContentWeights().data();
   const std::size_t nx = x.Size(), ny = y.Size();
   double agreed = 0;
   std::size_t i = 0, j = 0;
@@ -953,7 +954,7 @@ double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
     } else {
       // PairAgreement<false> token by token, with the arrays looked up once.
       const auto idsX = x.ContentIds(), idsY = y.ContentIds();
-      const Line::WeightView wx = x.ContentWeights(), wy = y.ContentWeights();
+      const auto wx = x.ContentWeights(), wy = y.ContentWeights();
       for (std::size_t k = 0; k < x.Size(); ++k) agreed += idsX[k] == idsY[k] ? 0.0 + (wx[k] + wy[k]) : 0.0;
     }
   } else if (!Extras && contentKeyed) {

@@ -55,9 +55,8 @@ TEST(LineArena, PlacedLinesEqualOwnLinesAndOutliveTheArena) {
 }
 
 // Cross indexes that run without a hole are not stored but made from the
-// first, and weights in whole quanta are stored as counts of quanta: every
-// token must come back as it went in, bit for bit, with and without comments
-// and links, on lines of their own and placed in an arena.
+// first: every token must come back as it went in, bit for bit, with and
+// without comments and links, on lines of their own and placed in an arena.
 TEST(LineArena, LinesGiveBackTheirTokensHoweverTheyAreStored) {
   struct Case {
     const char* what;
