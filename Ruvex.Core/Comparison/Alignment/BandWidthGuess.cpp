@@ -26,7 +26,8 @@ std::vector<std::uint64_t> SliceHashes(std::span<const LineRef> lines, int slice
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = *lines[i];
     std::uint64_t* own = hashes.data() + i * count;
-    const auto cross = line.CrossIndexes(), content = line.ContentIds();
+    const auto cross = line.CrossIndexes();
+    const auto content = line.ContentIds();
     for (std::size_t k = 0; k < line.Size(); ++k) {
       std::uint64_t& hash = own[static_cast<std::size_t>(cross[k]) % count];
       if (hash == 0) hash = 1;

@@ -8,56 +8,62 @@ bool Line::HasExtras(const std::vector<LineToken>& tokens) noexcept {
   return false;
 }
 
+int Line::ContiguousStart(const std::vector<LineToken>& tokens) noexcept {
+  if (tokens.empty()) return -1;
+  const int start = tokens[0].CrossIndex;
+  for (std::size_t k = 1; k < tokens.size(); ++k)
+    if (tokens[k].CrossIndex != start + static_cast<int>(k)) return -1;
+  return start;
+}
+
 std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
-  return BytesFor(tokens.size(), HasExtras(tokens));
+  return BytesFor(tokens.size(), HasExtras(tokens), ContiguousStart(tokens) < 0);
 }
 
-Line::Line(const std::vector<LineToken>& tokens) : size_(tokens.size()) {
+Line::Line(const std::vector<LineToken>& tokens) : size_(static_cast<std::uint32_t>(tokens.size())) {
   if (size_ == 0) return;
-  storage_.reset(new std::byte[StorageBytes(tokens)]);
-  Fill(tokens, storage_.get());
+  // Aligned for doubles, as new[] of bytes is for any type.
+  auto* storage = new std::byte[StorageBytes(tokens)];
+  owned_ = true;
+  Fill(tokens, storage);
 }
 
-Line::Line(const std::vector<LineToken>& tokens, std::byte* storage) : size_(tokens.size()) {
+Line::Line(const std::vector<LineToken>& tokens, std::byte* storage)
+    : size_(static_cast<std::uint32_t>(tokens.size())) {
   if (size_ != 0) Fill(tokens, storage);
+}
+
+Line::~Line() {
+  if (owned_) delete[] storage_;
 }
 
 void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept {
   extras_ = HasExtras(tokens);
+  crossStart_ = ContiguousStart(tokens);
+  storage_ = storage;
   for (const LineToken& token : tokens) weight_ += token.WTotal();
-  const std::size_t doubles = extras_ ? 3 : 1;
   auto* d = reinterpret_cast<double*>(storage);
-  auto* i = reinterpret_cast<int*>(d + doubles * size_);
-  double* wContent = d;
-  int* cross = i;
-  int* content = i + size_;
+  int* ints = const_cast<int*>(Ints());
+  int* ids = const_cast<int*>(Ids());
   for (std::size_t k = 0; k < size_; ++k) {
-    wContent[k] = tokens[k].WContent;
-    cross[k] = tokens[k].CrossIndex;
-    content[k] = tokens[k].ContentId;
+    d[k] = tokens[k].WContent;
+    ids[k] = tokens[k].ContentId;
   }
-  wContent_ = wContent, cross_ = cross, content_ = content;
-  if (extras_) {
-    double* wComment = d + size_;
-    double* wLink = d + 2 * size_;
-    int* comment = i + 2 * size_;
-    int* link = i + 3 * size_;
-    for (std::size_t k = 0; k < size_; ++k) {
-      wComment[k] = tokens[k].WComment;
-      wLink[k] = tokens[k].WLink;
-      comment[k] = tokens[k].CommentId;
-      link[k] = tokens[k].LinkId;
-    }
-    wComment_ = wComment, wLink_ = wLink, comment_ = comment, link_ = link;
+  if (crossStart_ < 0)
+    for (std::size_t k = 0; k < size_; ++k) ints[k] = tokens[k].CrossIndex;
+  if (!extras_) return;
+  for (std::size_t k = 0; k < size_; ++k) {
+    d[size_ + k] = tokens[k].WComment;
+    d[2 * size_ + k] = tokens[k].WLink;
+    ids[size_ + k] = tokens[k].CommentId;
+    ids[2 * size_ + k] = tokens[k].LinkId;
   }
-  crossStart_ = cross_[0];
-  for (std::size_t k = 1; k < size_ && crossStart_ >= 0; ++k)
-    if (cross_[k] != cross_[0] + static_cast<int>(k)) crossStart_ = -1;
 }
 
 LineToken Line::Token(std::size_t k) const noexcept {
-  if (!HasExtras()) return {cross_[k], content_[k], -1, -1, wContent_[k], 0, 0};
-  return {cross_[k], content_[k], comment_[k], link_[k], wContent_[k], wComment_[k], wLink_[k]};
+  if (!HasExtras()) return {CrossIndexes()[k], ContentIds()[k], -1, -1, ContentWeights()[k], 0, 0};
+  return {CrossIndexes()[k],   ContentIds()[k],     CommentIds()[k], LinkIds()[k],
+          ContentWeights()[k], CommentWeights()[k], LinkWeights()[k]};
 }
 
 const LineRef& Line::Empty() {

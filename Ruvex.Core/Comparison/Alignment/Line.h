@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "Ruvex.Core/Comparison/Alignment/IndexedIterator.h"
 #include "Ruvex.Core/Comparison/Alignment/LineToken.h"
 
 namespace Ruvex::Core::Comparison {
@@ -25,61 +26,66 @@ using LineList = std::vector<LineRef>;
 
 class Line {
  public:
+  // The cross indexes of a line: stored, or made from the first where they run without a hole.
+  class CrossView {
+   public:
+    using iterator = IndexedIterator<CrossView>;
+    CrossView() = default;
+    CrossView(const int* stored, int start, std::size_t size) noexcept : stored_(stored), start_(start), size_(size) {}
+    std::size_t size() const noexcept { return size_; }
+    int operator[](std::size_t k) const noexcept { return stored_ ? stored_[k] : start_ + static_cast<int>(k); }
+    iterator begin() const noexcept { return iterator(*this, 0); }
+    iterator end() const noexcept { return iterator(*this, size_); }
+
+   private:
+    const int* stored_ = nullptr;
+    int start_ = 0;
+    std::size_t size_ = 0;
+  };
+
   // The tokens of a line, by value.
   class TokenView {
    public:
-    class iterator {
-     public:
-      using iterator_category = std::input_iterator_tag;
-      using value_type = LineToken;
-      using difference_type = std::ptrdiff_t;
-      using pointer = void;
-      using reference = LineToken;
-      iterator(const Line* line, std::size_t k) : line_(line), k_(k) {}
-      LineToken operator*() const { return line_->Token(k_); }
-      iterator& operator++() { return ++k_, *this; }
-      iterator operator++(int) { return iterator(line_, k_++); }
-      friend bool operator==(const iterator& x, const iterator& y) { return x.k_ == y.k_; }
-
-     private:
-      const Line* line_;
-      std::size_t k_;
-    };
+    using iterator = IndexedIterator<TokenView>;
+    TokenView() = default;
     explicit TokenView(const Line* line) : line_(line) {}
     std::size_t size() const noexcept { return line_->Size(); }
     bool empty() const noexcept { return line_->Size() == 0; }
     LineToken operator[](std::size_t k) const { return line_->Token(k); }
-    iterator begin() const { return iterator(line_, 0); }
-    iterator end() const { return iterator(line_, line_->Size()); }
+    iterator begin() const { return iterator(*this, 0); }
+    iterator end() const { return iterator(*this, line_->Size()); }
     std::vector<LineToken> ToVector() const { return std::vector<LineToken>(begin(), end()); }
 
    private:
-    const Line* line_;
+    const Line* line_ = nullptr;
   };
 
   // Keeps the order of the tokens. Weight = sum of their WTotal, in that order.
   explicit Line(const std::vector<LineToken>& tokens);
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  ~Line();
   // The same with its arrays in `storage`, StorageBytes(tokens) bytes aligned
   // for doubles, which must outlive the line (lines built by the thousand share blocks).
   Line(const std::vector<LineToken>& tokens, std::byte* storage);
   static std::size_t StorageBytes(const std::vector<LineToken>& tokens) noexcept;
   // The bytes of this line's arrays (what StorageBytes gave for its tokens).
-  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_); }
+  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, crossStart_ < 0); }
 
   std::size_t Size() const noexcept { return size_; }
   LineToken Token(std::size_t k) const noexcept;
   TokenView Tokens() const noexcept { return TokenView(this); }
   double Weight() const noexcept { return weight_; }
 
-  std::span<const int> CrossIndexes() const noexcept { return {cross_, size_}; }
-  std::span<const int> ContentIds() const noexcept { return {content_, size_}; }
-  std::span<const double> ContentWeights() const noexcept { return {wContent_, size_}; }
+  CrossView CrossIndexes() const noexcept { return {crossStart_ < 0 ? Ints() : nullptr, crossStart_, size_}; }
+  std::span<const int> ContentIds() const noexcept { return {Ids(), size_}; }
+  std::span<const double> ContentWeights() const noexcept { return {Doubles(), size_}; }
   // Whether some token has a comment or a link; the four arrays below are empty otherwise.
   bool HasExtras() const noexcept { return extras_; }
-  std::span<const int> CommentIds() const noexcept { return {comment_, extras_ ? size_ : 0}; }
-  std::span<const int> LinkIds() const noexcept { return {link_, extras_ ? size_ : 0}; }
-  std::span<const double> CommentWeights() const noexcept { return {wComment_, extras_ ? size_ : 0}; }
-  std::span<const double> LinkWeights() const noexcept { return {wLink_, extras_ ? size_ : 0}; }
+  std::span<const int> CommentIds() const noexcept { return Extra(Ids(), 1); }
+  std::span<const int> LinkIds() const noexcept { return Extra(Ids(), 2); }
+  std::span<const double> CommentWeights() const noexcept { return Extra(Doubles(), 1); }
+  std::span<const double> LinkWeights() const noexcept { return Extra(Doubles(), 2); }
   // c when the cross indexes run c, c + 1, c + 2, ... without a hole; else -1.
   int ContiguousCrossStart() const noexcept { return crossStart_; }
 
@@ -88,25 +94,35 @@ class Line {
 
  private:
   static bool HasExtras(const std::vector<LineToken>& tokens) noexcept;
-  static std::size_t BytesFor(std::size_t size, bool extras) noexcept {
-    return size * (extras ? 3 * sizeof(double) + 4 * sizeof(int) : sizeof(double) + 2 * sizeof(int));
+  // The first of the tokens' cross indexes when they run without a hole, else -1.
+  static int ContiguousStart(const std::vector<LineToken>& tokens) noexcept;
+  static std::size_t BytesFor(std::size_t size, bool extras, bool crossStored) noexcept {
+    return size * ((extras ? 3 * sizeof(double) + 3 * sizeof(int) : sizeof(double) + sizeof(int)) +
+                   (crossStored ? sizeof(int) : 0));
   }
   void Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept;
+  // The arrays lie in one block, the doubles first (content, then comment and
+  // link weights), then the ints (cross indexes unless they run without a
+  // hole, then content, comment and link ids); their places follow from the
+  // size, so a line keeps one pointer.
+  const double* Doubles() const noexcept { return reinterpret_cast<const double*>(storage_); }
+  const int* Ints() const noexcept {
+    return reinterpret_cast<const int*>(Doubles() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_));
+  }
+  const int* Ids() const noexcept { return Ints() + (crossStart_ < 0 ? size_ : 0); }
 
-  // One block holds every array: the doubles first, then the ints. Owned
-  // unless the line was given its block.
-  std::unique_ptr<std::byte[]> storage_;
-  std::size_t size_ = 0;
-  bool extras_ = false;
-  const double* wContent_ = nullptr;
-  const double* wComment_ = nullptr;
-  const double* wLink_ = nullptr;
-  const int* cross_ = nullptr;
-  const int* content_ = nullptr;
-  const int* comment_ = nullptr;
-  const int* link_ = nullptr;
+  template <class T>
+  std::span<const T> Extra(const T* first, std::size_t which) const noexcept {
+    if (!extras_) return {};
+    return {first + which * size_, size_};
+  }
+
+  std::byte* storage_ = nullptr;  // owned when `owned_`, else the block of the line's arena
   double weight_ = 0;
+  std::uint32_t size_ = 0;
   int crossStart_ = -1;
+  bool extras_ = false;
+  bool owned_ = false;
 };
 
 }  // namespace Ruvex::Core::Comparison

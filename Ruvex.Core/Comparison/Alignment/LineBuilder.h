@@ -77,15 +77,15 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
     if (p + 1 < indexes.size()) {
       const CellRange next = rangeOf(indexes[p + 1]);
       if (next.size() <= Ahead)
-        for (std::size_t k = 0; k < next.size(); ++k) fetchAhead(next.Indexes()[k]);
+        for (std::size_t k = 0; k < next.size(); ++k) fetchAhead(next.Index(k));
     }
     if (range.size() > Ahead)
-      for (std::size_t k = 0; k < Ahead; ++k) fetchAhead(range.Indexes()[k]);
+      for (std::size_t k = 0; k < Ahead; ++k) fetchAhead(range.Index(k));
     tokens.clear();
     tokens.reserve(range.size());
     for (std::size_t k = 0; k < range.size(); ++k) {
-      if (range.size() > Ahead && k + Ahead < range.size()) fetchAhead(range.Indexes()[k + Ahead]);
-      const std::uint32_t at = range.Indexes()[k];
+      if (range.size() > Ahead && k + Ahead < range.size()) fetchAhead(range.Index(k + Ahead));
+      const std::uint32_t at = range.Index(k);
       if (!Place(axis, cells[at], side, mapCross, line, cross)) continue;
       LineToken token = makeToken(at, cells[at]);
       token.CrossIndex = cross;

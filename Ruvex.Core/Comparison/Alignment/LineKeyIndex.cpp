@@ -95,7 +95,10 @@ void LineKeyIndex::SortBuffers::Release(int which) noexcept { buffers_[which] = 
 
 LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
                            SortBuffers* buffers)
-    : contentKeyed_(contentKeyed), partKeyIdBits_(idBits) {
+    : contentKeyed_(contentKeyed),
+      onePart_(contentKeyed ||
+               std::none_of(lines.begin(), lines.end(), [](const LineRef& line) { return line->HasExtras(); })),
+      partKeyIdBits_(idBits) {
   // Key of a token part: (part, id, position), as one ascending number.
   const int partShift = idBits + crossBits;
   auto partKey = [&](Part part, int id, int cross) {
@@ -108,8 +111,7 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   if (total > UINT32_MAX) throw std::length_error("LineKeyIndex: too many tokens");
 
   const int keyBits = contentKeyed ? idBits : partShift + 2;
-  tokenOf_.reserve(total);
-  partOf_.reserve(total);
+  if (!onePart_) tokenOf_.reserve(total), partOf_.reserve(total);
   lineStart_.reserve(lines.size() + 1);
   // Every token part in (line, token, part) order, with its key.
   auto forEachPart = [&](auto add) {
@@ -117,9 +119,11 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const Line& line = *lines[i];
       lineStart_.push_back(static_cast<std::uint32_t>(at));
-      const auto cross = line.CrossIndexes(), content = line.ContentIds();
+      const auto cross = line.CrossIndexes();
+      const auto content = line.ContentIds();
       auto part = [&](Part kind, std::uint64_t key, std::size_t k) {
         add(key, static_cast<std::uint32_t>(at++), static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(k));
+        if (onePart_) return;
         tokenOf_.push_back(static_cast<std::uint32_t>(k));
         partOf_.push_back(kind);
       };
@@ -221,8 +225,8 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     for (std::size_t i = from; i < to; ++i) {
       const Line& line = *lines[i];
       for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
-        const std::uint32_t token = tokenOf_[at];
-        const Part part = partOf_[at];
+        const std::uint32_t token = TokenOfPart(at, i);
+        const Part part = PartOfPart(at);
         const int id = idOf(line, token, part);
         visit(at, i, line, token, part, id, bucketOf(part, static_cast<std::size_t>(id)));
       }
@@ -248,8 +252,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     }
     lineStart_[lines.size()] = static_cast<std::uint32_t>(at);
     const std::size_t total = at;
-    tokenOf_.resize(total);
-    partOf_.resize(total);
+    if (!onePart_) tokenOf_.resize(total), partOf_.resize(total);
     firstLine.resize(pieces + 1, lines.size());
     firstLine[0] = 0;
     for (std::size_t p = 1, i = 0; p < pieces; ++p) {
@@ -268,11 +271,11 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
         for (std::size_t k = 0; k < line.Size(); ++k) {
           const auto token = static_cast<std::uint32_t>(k);
           if (contentKeyed_) {
-            tokenOf_[at] = token, partOf_[at++] = Part::Whole;
             ++count[static_cast<std::size_t>(content[k])];
             continue;
           }
-          tokenOf_[at] = token, partOf_[at++] = Part::Content;
+          if (!onePart_) tokenOf_[at] = token, partOf_[at] = Part::Content;
+          ++at;
           ++count[bucketOf(Part::Content, static_cast<std::size_t>(content[k]))];
           if (!line.HasExtras()) continue;
           if (const int comment = line.CommentIds()[k]; comment >= 0) {
@@ -320,7 +323,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
                                             static_cast<std::size_t>((key >> crossBits) & idMask)))];
     });
     for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-    const std::size_t total = tokenOf_.size();
+    const std::size_t total = lineStart_.back();
     // The places in part order into their buckets; start[b] moves on from the
     // beginning of bucket b to its end.
     if (!contentKeyed_) crossOf.resize(total);
@@ -333,14 +336,15 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
           if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
         });
   }
-  const std::size_t total = tokenOf_.size();
+  const std::size_t total = lineStart_.back();
   // The keys bucket by bucket; start[b] becomes the first key of bucket b.
   std::vector<std::uint64_t> order, spare;
   std::vector<Place> placeScratch;
-  std::uint32_t begin = 0;
+  // First the buckets put in order and their keys counted, so that the keys
+  // are stored at their size instead of growing by copies.
+  std::size_t keyCount = 0;
   for (std::size_t b = 0; b < buckets; ++b) {
-    const std::uint32_t end = start[b];
-    start[b] = static_cast<std::uint32_t>(keys_.size());
+    const std::uint32_t begin = b == 0 ? 0 : start[b - 1], end = start[b];
     if (begin == end) continue;
     if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
       // Stable: ties keep the part order the bucket was written in.
@@ -365,6 +369,17 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
         crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
       }
     }
+    ++keyCount;
+    if (!contentKeyed_)
+      for (std::uint32_t pos = begin + 1; pos < end; ++pos) keyCount += crossOf[pos] != crossOf[pos - 1];
+  }
+  keys_.reserve(keyCount);
+  offsets_.reserve(keyCount + 1);
+  std::uint32_t begin = 0;
+  for (std::size_t b = 0; b < buckets; ++b) {
+    const std::uint32_t end = start[b];
+    start[b] = static_cast<std::uint32_t>(keys_.size());
+    if (begin == end) continue;
     const auto part = static_cast<Part>(contentKeyed_ ? 0 : b / ids);
     const auto id = static_cast<int>(contentKeyed_ ? b : b % ids);
     for (std::uint32_t pos = begin; pos < end; ++pos) {
@@ -409,6 +424,18 @@ std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const Lin
     if (j < to.keys_.size() && to.keys_[j] == from.keys_[i]) match[i] = static_cast<std::int32_t>(j);
   }
   return match;
+}
+
+void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
+  RUVEX_ASSERT(!a.joined_ && !b.joined_);
+  const std::vector<std::int32_t> aToB = Join(a, b), bToA = Join(b, a);
+  a.keys_ = {}, b.keys_ = {};
+  auto rewrite = [](LineKeyIndex& index, const std::vector<std::int32_t>& toOther) {
+    for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(toOther[key]);
+    index.joined_ = true;
+  };
+  rewrite(a, aToB);
+  rewrite(b, bToA);
 }
 
 }  // namespace Ruvex::Core::Comparison

@@ -12,12 +12,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "Ruvex.Core/Common/Assert.h"
+#include "Ruvex.Core/Comparison/Alignment/IndexedIterator.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 
 namespace Ruvex::Core::Comparison {
@@ -44,6 +47,34 @@ class LineKeyIndex {
     std::pair<std::unique_ptr<std::byte[]>, std::size_t> buffers_[2];
   };
 
+  // Values stored per token part, or made from the part's place where every
+  // token has one part: its token is its place on the line, its part one kind.
+  template <class T>
+  class PartValues {
+   public:
+    using iterator = IndexedIterator<PartValues>;
+    PartValues() = default;
+    // Stored values, or (stored null) `made(p)`: p for tokens, `same` for parts.
+    PartValues(const T* stored, std::size_t size, T same) noexcept : stored_(stored), size_(size), same_(same) {}
+    std::size_t size() const noexcept { return size_; }
+    // The stored values, for loops that read nothing else (null when made).
+    std::span<const T> Stored() const noexcept { return {stored_, stored_ ? size_ : 0}; }
+    T operator[](std::size_t p) const noexcept {
+      if (stored_) return stored_[p];
+      if constexpr (std::is_same_v<T, Part>)
+        return same_;
+      else
+        return static_cast<T>(p);
+    }
+    iterator begin() const noexcept { return iterator(*this, 0); }
+    iterator end() const noexcept { return iterator(*this, size_); }
+
+   private:
+    const T* stored_ = nullptr;
+    std::size_t size_ = 0;
+    T same_{};
+  };
+
   // idBits and crossBits: how many bits the largest id and position of the
   // lines (of both lists that will be joined) take; keys are made of them.
   LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
@@ -53,10 +84,11 @@ class LineKeyIndex {
   static int BitsFor(long long largest) noexcept;
 
   bool ContentKeyed() const noexcept { return contentKeyed_; }
-  std::size_t KeyCount() const noexcept { return keys_.size(); }
+  std::size_t KeyCount() const noexcept { return offsets_.size() - 1; }
+  // Empty once joined by JoinBoth.
   std::span<const std::uint64_t> Keys() const noexcept { return keys_; }
   std::span<const Place> PlacesOf(std::size_t key) const noexcept {
-    RUVEX_ASSERT(key < keys_.size() && offsets_[key] < offsets_[key + 1] && offsets_[key + 1] <= places_.size());
+    RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] && offsets_[key + 1] <= places_.size());
     return {places_.data() + offsets_[key], offsets_[key + 1] - offsets_[key]};
   }
   // The first and the last line that hold a key.
@@ -71,18 +103,31 @@ class LineKeyIndex {
   }
   // The keys of a line's token parts, in token order (content, comment, link
   // per token when keyed by position): positions in Keys().
-  std::span<const std::uint32_t> KeysOfLine(std::size_t line) const noexcept {
-    return {keyOfPart_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  PartValues<std::uint32_t> KeysOfLine(std::size_t line) const noexcept {
+    RUVEX_ASSERT(!joined_);
+    return {keyOfPart_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line], 0};
   }
-  std::span<const Part> PartsOfLine(std::size_t line) const noexcept {
-    return {partOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  PartValues<Part> PartsOfLine(std::size_t line) const noexcept {
+    return {onePart_ ? nullptr : partOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line],
+            OnlyPart()};
   }
-  std::span<const std::uint32_t> TokensOfLine(std::size_t line) const noexcept {
-    return {tokenOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line]};
+  PartValues<std::uint32_t> TokensOfLine(std::size_t line) const noexcept {
+    return {onePart_ ? nullptr : tokenOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line], 0};
   }
 
   // For every key of `from`, the position of the same key in `to`, or -1.
   static std::vector<std::int32_t> Join(const LineKeyIndex& from, const LineKeyIndex& to);
+  // Joins two indexes for good: each part's key is replaced by the position
+  // of the same key in the other index (or -1), which is all that the
+  // readers of a joined pair ask of a key, and the keys are given back.
+  static void JoinBoth(LineKeyIndex& a, LineKeyIndex& b);
+  // After JoinBoth: for each part of the line, in token order, the position
+  // of its key in the other index, or -1.
+  std::span<const std::int32_t> JoinedOfLine(std::size_t line) const noexcept {
+    RUVEX_ASSERT(joined_);
+    return {reinterpret_cast<const std::int32_t*>(keyOfPart_.data()) + lineStart_[line],
+            lineStart_[line + 1] - lineStart_[line]};
+  }
 
   // The weight of one part of a token (the whole token's weight for Whole).
   static double PartWeight(const Line& line, std::size_t token, Part part) noexcept {
@@ -108,7 +153,18 @@ class LineKeyIndex {
   void FillByCounting(std::span<const LineRef> lines, std::size_t parts, std::size_t ids, std::size_t buckets,
                       ForEachPart& forEachPart, PartKey& partKey, int crossBits);
 
+  Part OnlyPart() const noexcept { return contentKeyed_ ? Part::Whole : Part::Content; }
+  // The token and the part of token part `at`, on line `line`.
+  std::uint32_t TokenOfPart(std::uint32_t at, std::size_t line) const noexcept {
+    return onePart_ ? at - lineStart_[line] : tokenOf_[at];
+  }
+  Part PartOfPart(std::uint32_t at) const noexcept { return onePart_ ? OnlyPart() : partOf_[at]; }
+
   bool contentKeyed_;
+  // Every token has one part (keyed by content, or no comments and links):
+  // tokenOf_ and partOf_ are then left empty, since the place tells both.
+  bool onePart_;
+  bool joined_ = false;  // keyOfPart_ holds positions in the other index
   int partKeyIdBits_;
   std::vector<std::uint64_t> keys_;     // distinct keys, ascending
   std::vector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])

@@ -33,19 +33,16 @@ constexpr double AsciiNats = 4.543;  // ln 94: the printable ASCII characters
 // both ways. Immutable once built: row evaluators on several threads share it.
 struct IndexedLists {
   std::shared_ptr<const LineKeyIndex> a, b;
-  std::vector<std::int32_t> aToB, bToA;
 };
 
-// The keys of a line are joined with the other side's index and their places
-// read: each read lands at a place no earlier read predicts. Fetching a run of
-// keys stage by stage (the joins, then the offsets, then the places) lets
-// their waits for memory overlap instead of following one another.
+// The keys of a line, joined with the other side's index, lead to its places:
+// each read lands at a place no earlier read predicts. Fetching a run of keys
+// stage by stage (the offsets, then the places) lets their waits for memory
+// overlap instead of following one another.
 constexpr std::size_t JoinedKeysAhead = 64;
-void FetchJoinedAhead(std::span<const std::uint32_t> keys, std::size_t from, const std::vector<std::int32_t>& toOther,
-                      const LineKeyIndex& other) noexcept {
-  const std::size_t count = std::min(keys.size() - from, JoinedKeysAhead);
-  std::int32_t there[JoinedKeysAhead];
-  for (std::size_t q = 0; q < count; ++q) there[q] = toOther[keys[from + q]];
+void FetchJoinedAhead(std::span<const std::int32_t> joined, std::size_t from, const LineKeyIndex& other) noexcept {
+  const std::size_t count = std::min(joined.size() - from, JoinedKeysAhead);
+  const std::int32_t* there = joined.data() + from;
   for (std::size_t q = 0; q < count; ++q)
     if (there[q] >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there[q]));
   for (std::size_t q = 0; q < count; ++q)
@@ -64,8 +61,7 @@ struct FloorEdge {
   bool upper;        // keys reach beyond it when their last line lies above it
 };
 std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineRef> lines, const LineKeyIndex& own,
-                                                           const LineKeyIndex& other,
-                                                           const std::vector<std::int32_t>& toOther, FloorEdge first,
+                                                           const LineKeyIndex& other, FloorEdge first,
                                                            FloorEdge second) {
   std::vector<double> floorsFirst(lines.size()), floorsSecond(lines.size());
   auto beyond = [&other](std::int32_t there, long long limit, bool upper) {
@@ -76,12 +72,13 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
     const Line& line = *lines[i];
     const long long limitFirst = static_cast<long long>(i) + first.offset;
     const long long limitSecond = static_cast<long long>(i) + second.offset;
-    const auto keys = own.KeysOfLine(i), tokens = own.TokensOfLine(i);
+    const auto joined = own.JoinedOfLine(i);
+    const auto tokens = own.TokensOfLine(i);
     const auto parts = own.PartsOfLine(i);
     double reachableFirst = 0, reachableSecond = 0;
-    for (std::size_t p = 0; p < keys.size(); ++p) {
-      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(keys, p, toOther, other);
-      const std::int32_t there = toOther[keys[p]];
+    for (std::size_t p = 0; p < joined.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
+      const std::int32_t there = joined[p];
       if (there < 0) continue;
       const bool inFirst = beyond(there, limitFirst, first.upper), inSecond = beyond(there, limitSecond, second.upper);
       if (!inFirst && !inSecond) continue;
@@ -133,7 +130,8 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
   const Line& line = *linesA[static_cast<std::size_t>(i)];
   const LineKeyIndex& own = *lists.a;
   const LineKeyIndex& other = *lists.b;
-  const auto keys = own.KeysOfLine(static_cast<std::size_t>(i)), tokens = own.TokensOfLine(static_cast<std::size_t>(i));
+  const auto joined = own.JoinedOfLine(static_cast<std::size_t>(i));
+  const auto tokens = own.TokensOfLine(static_cast<std::size_t>(i));
   const auto parts = own.PartsOfLine(static_cast<std::size_t>(i));
   const std::size_t width = static_cast<std::size_t>(to - from + 1);
   std::fill(agreed, agreed + width, 0.0);
@@ -145,11 +143,12 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
   if (own.ContentKeyed()) {
     // Equal contents pair in order: the r-th token of a content in A with the
     // r-th token of that content in B.
+    // Keys joined to B's are equal where the keys are (where B has them at all).
     std::size_t r = 0;  // rank of the token among the equal contents before it
-    for (std::size_t p = 0; p < keys.size(); ++p) {
-      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(keys, p, lists.aToB, other);
-      r = p > 0 && keys[p] == keys[p - 1] ? r + 1 : 0;
-      const std::int32_t there = lists.aToB[keys[p]];
+    for (std::size_t p = 0; p < joined.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
+      r = p > 0 && joined[p] == joined[p - 1] ? r + 1 : 0;
+      const std::int32_t there = joined[p];
       if (there < 0) continue;
       const auto hits = window(there);
       for (std::size_t h = 0; h < hits.size() && hits[h].Line <= static_cast<std::uint32_t>(to);) {
@@ -182,12 +181,12 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
   std::vector<std::uint32_t> touched;
   if (line.HasExtras()) pairSum.assign(width, 0.0), isTouched.assign(width, 0);
   std::size_t fetchedTo = 0;
-  for (std::size_t p = 0; p < keys.size();) {
-    if (p >= fetchedTo) FetchJoinedAhead(keys, p, lists.aToB, other), fetchedTo = p + JoinedKeysAhead;
+  for (std::size_t p = 0; p < joined.size();) {
+    if (p >= fetchedTo) FetchJoinedAhead(joined, p, other), fetchedTo = p + JoinedKeysAhead;
     std::size_t end = p + 1;
-    while (end < keys.size() && tokens[end] == tokens[p]) ++end;  // the parts of one token
+    while (end < joined.size() && tokens[end] == tokens[p]) ++end;  // the parts of one token
     for (std::size_t q = p; q < end; ++q) {
-      const std::int32_t there = lists.aToB[keys[q]];
+      const std::int32_t there = joined[q];
       if (there < 0) continue;
       const double own_part = LineKeyIndex::PartWeight(line, tokens[q], parts[q]);
       for (const auto& hit : window(there)) {
@@ -249,7 +248,38 @@ struct WeightTables {
 struct CellIds {
   int content, comment, link;
 };
-using CellIdList = Common::Platform::HugePageVector<CellIds>;
+
+// The interned ids of a sheet's cells, indexed like its cell list. Comments
+// and links are rare: their ids are kept only for the cells that have one
+// (sorted by cell), so a cell costs the 4 bytes of its content id.
+class CellIdList {
+ public:
+  struct Extra {
+    std::uint32_t cell;
+    int comment, link;
+  };
+
+  std::size_t size() const noexcept { return content_.size(); }
+  void Resize(std::size_t cells) { content_.resize(cells); }
+  int Content(std::size_t k) const noexcept { return content_[k]; }
+  int& Content(std::size_t k) noexcept { return content_[k]; }
+  // All three ids; `mayHaveExtras` false skips the look-up of a cell without comment and link.
+  CellIds At(std::size_t k, bool mayHaveExtras = true) const noexcept {
+    CellIds ids{content_[k], -1, -1};
+    if (mayHaveExtras && !extras_.empty()) {
+      const auto it = std::lower_bound(extras_.begin(), extras_.end(), k,
+                                       [](const Extra& e, std::size_t cell) { return e.cell < cell; });
+      if (it != extras_.end() && it->cell == k) ids.comment = it->comment, ids.link = it->link;
+    }
+    return ids;
+  }
+  const std::vector<Extra>& Extras() const noexcept { return extras_; }
+  std::vector<Extra>& Extras() noexcept { return extras_; }
+
+ private:
+  Common::Platform::HugePageVector<int> content_;
+  std::vector<Extra> extras_;
+};
 
 // Sheets of at least this many cells are read in pieces side by side.
 constexpr std::size_t CellsPerPiece = std::size_t{1} << 14;
@@ -331,10 +361,11 @@ struct ListIndexer {
     // One after the other, sharing their working memory: building an index
     // takes several times the memory it keeps.
     LineKeyIndex::SortBuffers buffers;
-    lists->a = std::make_shared<const LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers);
-    lists->b = std::make_shared<const LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
-    lists->aToB = LineKeyIndex::Join(*lists->a, *lists->b);
-    lists->bToA = LineKeyIndex::Join(*lists->b, *lists->a);
+    auto indexA = std::make_shared<LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers);
+    auto indexB = std::make_shared<LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
+    buffers = {};
+    LineKeyIndex::JoinBoth(*indexA, *indexB);
+    lists->a = std::move(indexA), lists->b = std::move(indexB);
     listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();
     current = std::move(lists);
     return current;
@@ -347,12 +378,12 @@ LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> in
     const long long lo = kLo, hi = kHi;
     Matching::OutOfBandFloors floors;
     auto sideA = [&] {
-      auto [up, down] = Floors(a, *lists->a, *lists->b, lists->aToB, {hi, true}, {lo, false});
+      auto [up, down] = Floors(a, *lists->a, *lists->b, {hi, true}, {lo, false});
       floors.RhoUp = Share(std::move(up));
       floors.RhoDown = Share(std::move(down));
     };
     auto sideB = [&] {
-      auto [up, down] = Floors(b, *lists->b, *lists->a, lists->bToA, {-hi, false}, {-lo, true});
+      auto [up, down] = Floors(b, *lists->b, *lists->a, {-hi, false}, {-lo, true});
       floors.SigmaUp = Share(std::move(up));
       floors.SigmaDown = Share(std::move(down));
     };
@@ -406,10 +437,11 @@ struct ProductLineCostModel::SheetTexts {
   // each into a table of its own; the pieces' texts then join in piece order,
   // which gives every text the id that one reading in order would.
   void InternCells(const std::vector<Model::Cell>& cells, bool byFormula, std::size_t sharers) {
-    ids.resize(cells.size());
+    ids.Resize(cells.size());
     // The lookups of a run of cells are hashed and fetched ahead, so that
     // their table and text reads overlap instead of waiting one by one.
-    auto internRange = [&](TextInterner& into, std::size_t from, std::size_t to) {
+    auto internRange = [&](TextInterner& into, std::vector<CellIdList::Extra>& extras, std::size_t from,
+                           std::size_t to) {
       // Room for a text per cell, so the text list never moves as it grows;
       // the pages of room no text takes are never touched.
       into.ReserveTexts(to - from);
@@ -425,19 +457,21 @@ struct ProductLineCostModel::SheetTexts {
         for (std::size_t r = 0; r < n; ++r) {
           const std::size_t k = first + r;
           const Model::Cell& cell = cells[k];
-          ids[k].content = into.Intern(CellMatch::Key(cell, byFormula), hashes[r]);
-          ids[k].comment = cell.Comment() ? into.Intern(*cell.Comment()) : -1;
-          ids[k].link = cell.Link() ? into.Intern(*cell.Link()) : -1;
+          ids.Content(k) = into.Intern(CellMatch::Key(cell, byFormula), hashes[r]);
+          if (!cell.Comment() && !cell.Link()) continue;
+          const int comment = cell.Comment() ? into.Intern(*cell.Comment()) : -1;
+          extras.push_back({static_cast<std::uint32_t>(k), comment, cell.Link() ? into.Intern(*cell.Link()) : -1});
         }
       }
     };
     const std::size_t pieces = PiecesFor(cells.size(), sharers);
-    if (pieces == 1) return internRange(texts, 0, cells.size());
+    if (pieces == 1) return internRange(texts, ids.Extras(), 0, cells.size());
     auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
     // The first piece's table becomes the sheet's: its ids are already final.
     std::vector<TextInterner> local(pieces);
+    std::vector<std::vector<CellIdList::Extra>> extras(pieces);
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                        internRange(p == 0 ? texts : local[p], bound(p), bound(p + 1));
+                        internRange(p == 0 ? texts : local[p], extras[p], bound(p), bound(p + 1));
                       }));
     std::size_t all = texts.Size();
     for (std::size_t p = 1; p < pieces; ++p) all += local[p].Size();
@@ -451,13 +485,18 @@ struct ProductLineCostModel::SheetTexts {
     }
     tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
                         const std::vector<int>& to = toSheet[p];
-                        for (std::size_t k = bound(p); k < bound(p + 1); ++k) {
-                          CellIds& id = ids[k];
-                          id.content = to[static_cast<std::size_t>(id.content)];
-                          if (id.comment >= 0) id.comment = to[static_cast<std::size_t>(id.comment)];
-                          if (id.link >= 0) id.link = to[static_cast<std::size_t>(id.link)];
+                        for (std::size_t k = bound(p); k < bound(p + 1); ++k)
+                          ids.Content(k) = to[static_cast<std::size_t>(ids.Content(k))];
+                        for (CellIdList::Extra& extra : extras[p]) {
+                          if (extra.comment >= 0) extra.comment = to[static_cast<std::size_t>(extra.comment)];
+                          if (extra.link >= 0) extra.link = to[static_cast<std::size_t>(extra.link)];
                         }
                       }));
+    // The pieces' extras in piece order: sorted by cell, as one reading makes them.
+    std::size_t extraCount = 0;
+    for (const auto& piece : extras) extraCount += piece.size();
+    ids.Extras().reserve(extraCount);
+    for (auto& piece : extras) ids.Extras().insert(ids.Extras().end(), piece.begin(), piece.end()), piece = {};
   }
 
   // As ProductLineCostModel::LineWeights, by id instead of by text.
@@ -472,7 +511,7 @@ struct ProductLineCostModel::SheetTexts {
       double sum = 0;
       bool any = false;
       for (std::size_t k = 0; k < cells.size(); ++k) {
-        const int content = ids[cells.Indexes()[k]].content;
+        const int content = ids.Content(cells.Index(k));
         const auto id = static_cast<std::size_t>(content);
         if (content == emptyId || countedIn[id] == line) continue;
         countedIn[id] = line;
@@ -489,10 +528,11 @@ struct ProductLineCostModel::SheetTexts {
     std::vector<long long> counts(texts.Size(), 0);
     long long total = 0;
     const int emptyId = texts.Find("");
-    for (const CellIds& id : ids) {
-      if (id.content != emptyId) ++counts[static_cast<std::size_t>(id.content)], ++total;
-      if (id.comment >= 0) ++counts[static_cast<std::size_t>(id.comment)], ++total;
-      if (id.link >= 0) ++counts[static_cast<std::size_t>(id.link)], ++total;
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      if (const int content = ids.Content(k); content != emptyId) ++counts[static_cast<std::size_t>(content)], ++total;
+    for (const CellIdList::Extra& extra : ids.Extras()) {
+      if (extra.comment >= 0) ++counts[static_cast<std::size_t>(extra.comment)], ++total;
+      if (extra.link >= 0) ++counts[static_cast<std::size_t>(extra.link)], ++total;
     }
     std::vector<double> rarity(texts.Size(), 0.0);
     for (std::size_t id = 0; id < counts.size(); ++id) {
@@ -516,8 +556,9 @@ struct ProductLineCostModel::GridEntry {
   std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
 
   CellWeight WeightOf(std::size_t k, bool byFormula) const {
-    const CellIds& id = (*ids)[k];
-    return tables.Weigh(sheet->Cells()[k], byFormula, [&](int part) {
+    const Model::Cell& cell = sheet->Cells()[k];
+    const CellIds id = ids->At(k, cell.Comment() || cell.Link());
+    return tables.Weigh(cell, byFormula, [&](int part) {
       return rarityById[static_cast<std::size_t>(part == 0 ? id.content : part == 1 ? id.comment : id.link)];
     });
   }
@@ -542,7 +583,9 @@ struct ProductLineCostModel::GridEntry {
   }
   // As WeightOf, once prepared.
   CellWeight PreparedWeightOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
-    const CellIds& id = (*ids)[k];
+    return PreparedWeightOf(k, cell, byFormula, ids->At(k, cell.Comment() || cell.Link()));
+  }
+  CellWeight PreparedWeightOf(std::size_t k, const Model::Cell& cell, bool byFormula, const CellIds& id) const {
     const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
     if (row >= rowU.size() || column >= columnU.size()) return WeightOf(k, byFormula);
     return tables.WeighParts(
@@ -551,8 +594,8 @@ struct ProductLineCostModel::GridEntry {
         });
   }
   LineToken TokenOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
-    const CellIds& id = (*ids)[k];
-    const CellWeight w = PreparedWeightOf(k, cell, byFormula);
+    const CellIds id = ids->At(k, cell.Comment() || cell.Link());
+    const CellWeight w = PreparedWeightOf(k, cell, byFormula, id);
     return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
   }
 };
@@ -617,10 +660,11 @@ void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts&
     for (std::size_t id = 0; id < global.size(); ++id)
       global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)), local.texts.HashOf(static_cast<int>(id)));
     // The sheet's ids become model-wide ones in place.
-    for (CellIds& id : local.ids) {
-      id.content = global[static_cast<std::size_t>(id.content)];
-      if (id.comment >= 0) id.comment = global[static_cast<std::size_t>(id.comment)];
-      if (id.link >= 0) id.link = global[static_cast<std::size_t>(id.link)];
+    for (std::size_t k = 0; k < local.ids.size(); ++k)
+      local.ids.Content(k) = global[static_cast<std::size_t>(local.ids.Content(k))];
+    for (CellIdList::Extra& extra : local.ids.Extras()) {
+      if (extra.comment >= 0) extra.comment = global[static_cast<std::size_t>(extra.comment)];
+      if (extra.link >= 0) extra.link = global[static_cast<std::size_t>(extra.link)];
     }
   }
   entry->ids = std::make_shared<const CellIdList>(std::move(local.ids));
@@ -696,7 +740,7 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
         [&](std::size_t k, const Model::Cell& cell) { return entry.TokenOf(k, cell, byFormula_); },
         [&](std::uint32_t k) {
           // The rarity of a content is read at a place no earlier read predicts.
-          if (rarity) __builtin_prefetch(rarity + ids[k].content);
+          if (rarity) __builtin_prefetch(rarity + ids.Content(k));
         });
   };
   if (Common::ProcessorCount::Get() > 1) {
@@ -803,9 +847,9 @@ bool ProductLineCostModel::SidesAreEqualAndExact(const SheetGrid& gridA, const S
   for (std::size_t k = 0; k < idsA.size(); ++k) {
     const Model::Cell& x = sheetA.Cells()[k];
     const Model::Cell& y = sheetB.Cells()[k];
-    if (x.Row() != y.Row() || x.Column() != y.Column() || idsA[k].content != idsB[k].content ||
-        idsA[k].comment != idsB[k].comment || idsA[k].link != idsB[k].link)
-      return false;
+    if (x.Row() != y.Row() || x.Column() != y.Column() || idsA.Content(k) != idsB.Content(k)) return false;
+    const CellIds extraA = idsA.At(k, x.Comment() || x.Link()), extraB = idsB.At(k, y.Comment() || y.Link());
+    if (extraA.comment != extraB.comment || extraA.link != extraB.link) return false;
     const CellWeight wa = a.WeightOf(k, byFormula_), wb = b.WeightOf(k, byFormula_);
     if (wa.Content != wb.Content || wa.Comment != wb.Comment || wa.Link != wb.Link) return false;
     if (!(wa.Content >= 0 && wa.Comment >= 0 && wa.Link >= 0)) return false;
@@ -858,10 +902,8 @@ bool Lockstep(const Line& x, const Line& y, bool contentKeyed) noexcept {
 }
 
 // Walks the two sorted key arrays together; onPair(k, l) for equal keys.
-template <class OnPair>
-void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair) {
-  const auto keysX = contentKeyed ? x.ContentIds() : x.CrossIndexes();
-  const auto keysY = contentKeyed ? y.ContentIds() : y.CrossIndexes();
+template <class Keys, class OnPair>
+void WalkKeys(const Keys& keysX, const Keys& keysY, OnPair& onPair) {
   std::size_t i = 0, j = 0;
   while (i < keysX.size() && j < keysY.size()) {
     const int kx = keysX[i], ky = keysY[j];
@@ -872,6 +914,14 @@ void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair)
     else
       ++j;
   }
+}
+
+template <class OnPair>
+void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair) {
+  if (contentKeyed)
+    WalkKeys(x.ContentIds(), y.ContentIds(), onPair);
+  else
+    WalkKeys(x.CrossIndexes(), y.CrossIndexes(), onPair);
 }
 
 // Content-keyed lines without comments and links: a merge without branches on
@@ -899,7 +949,14 @@ template <bool Extras>
 double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
   double agreed = 0;
   if (Lockstep(x, y, contentKeyed)) {
-    for (std::size_t k = 0; k < x.Size(); ++k) agreed += PairAgreement<Extras>(x, k, y, k);
+    if constexpr (Extras) {
+      for (std::size_t k = 0; k < x.Size(); ++k) agreed += PairAgreement<Extras>(x, k, y, k);
+    } else {
+      // PairAgreement<false> token by token, with the arrays looked up once.
+      const auto idsX = x.ContentIds(), idsY = y.ContentIds();
+      const auto wx = x.ContentWeights(), wy = y.ContentWeights();
+      for (std::size_t k = 0; k < x.Size(); ++k) agreed += idsX[k] == idsY[k] ? 0.0 + (wx[k] + wy[k]) : 0.0;
+    }
   } else if (!Extras && contentKeyed) {
     agreed = ContentAgreement(x, y);
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <ranges>
 #include <utility>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
@@ -50,9 +51,8 @@ SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::mo
   auto columnOf = [&cells](std::uint32_t k) { return static_cast<std::size_t>(cells[k].Column()); };
 
   if (rowMajor) {
-    // Grouping by row keeps the order as it is.
-    byRow_.resize(cells.size());
-    for (std::size_t k = 0; k < cells.size(); ++k) byRow_[k] = static_cast<std::uint32_t>(k);
+    // Grouping by row keeps the order as it is: a row is a run of positions.
+    rowsInOrder_ = true;
     rowStarts_ = std::move(rowCounts);
     for (std::size_t l = 1; l < rowStarts_.size(); ++l) {
       if (rowStarts_[l] > 0) rowIndexes_.push_back(static_cast<int>(l - 1));
@@ -68,7 +68,11 @@ SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::mo
     IndexLines(byColumnFirst, rowOf, std::move(rowCounts), rowStarts_, byRow_, &rowIndexes_);
   }
   // Bucketing the rows by column yields columns sorted by row.
-  IndexLines(byRow_, columnOf, std::move(columnCounts), columnStarts_, byColumn_, &columnIndexes_);
+  if (rowsInOrder_)
+    IndexLines(std::views::iota(std::uint32_t{0}, static_cast<std::uint32_t>(cells.size())), columnOf,
+               std::move(columnCounts), columnStarts_, byColumn_, &columnIndexes_);
+  else
+    IndexLines(byRow_, columnOf, std::move(columnCounts), columnStarts_, byColumn_, &columnIndexes_);
 }
 
 const Model::Cell* SheetGrid::Find(int row, int column) const noexcept {

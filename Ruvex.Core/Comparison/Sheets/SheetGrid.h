@@ -2,7 +2,8 @@
 // A sheet indexed by position, row and column, built once per sheet and
 // comparison and read-only afterwards. Rows and columns without cells have no
 // entry; callers treat them as empty lines. The indexes hold 32-bit positions
-// in the sheet's own cell list, so a grid costs 8 bytes per cell.
+// in the sheet's own cell list, so a grid costs 8 bytes per cell, or 4 where
+// the cells come row by row.
 
 #include <compare>
 #include <cstddef>
@@ -18,7 +19,9 @@
 
 namespace Ruvex::Core::Comparison {
 
-// The cells of one row or column, in order across the line.
+// The cells of one row or column, in order across the line: a list of
+// positions in the sheet's cell list, or (for the rows of a sheet whose cells
+// come row by row) a run of positions, which costs no list at all.
 class CellRange {
  public:
   class iterator {
@@ -30,44 +33,50 @@ class CellRange {
     using reference = const Model::Cell&;
 
     iterator() = default;
-    iterator(const Model::Cell* cells, const std::uint32_t* at) : cells_(cells), at_(at) {}
-    reference operator*() const { return cells_[*at_]; }
-    pointer operator->() const { return cells_ + *at_; }
-    reference operator[](difference_type k) const { return cells_[at_[k]]; }
-    iterator& operator++() { return ++at_, *this; }
-    iterator operator++(int) { return iterator(cells_, at_++); }
-    iterator& operator--() { return --at_, *this; }
-    iterator operator--(int) { return iterator(cells_, at_--); }
-    iterator& operator+=(difference_type k) { return at_ += k, *this; }
-    iterator& operator-=(difference_type k) { return at_ -= k, *this; }
+    iterator(const Model::Cell* cells, const std::uint32_t* at, difference_type k) : cells_(cells), at_(at), k_(k) {}
+    reference operator*() const { return (*this)[0]; }
+    pointer operator->() const { return &(*this)[0]; }
+    reference operator[](difference_type k) const { return at_ ? cells_[at_[k_ + k]] : cells_[k_ + k]; }
+    iterator& operator++() { return ++k_, *this; }
+    iterator operator++(int) { return iterator(cells_, at_, k_++); }
+    iterator& operator--() { return --k_, *this; }
+    iterator operator--(int) { return iterator(cells_, at_, k_--); }
+    iterator& operator+=(difference_type k) { return k_ += k, *this; }
+    iterator& operator-=(difference_type k) { return k_ -= k, *this; }
     friend iterator operator+(iterator it, difference_type k) { return it += k; }
     friend iterator operator+(difference_type k, iterator it) { return it += k; }
     friend iterator operator-(iterator it, difference_type k) { return it -= k; }
-    friend difference_type operator-(const iterator& x, const iterator& y) { return x.at_ - y.at_; }
-    friend bool operator==(const iterator& x, const iterator& y) { return x.at_ == y.at_; }
-    friend auto operator<=>(const iterator& x, const iterator& y) { return x.at_ <=> y.at_; }
+    friend difference_type operator-(const iterator& x, const iterator& y) { return x.k_ - y.k_; }
+    friend bool operator==(const iterator& x, const iterator& y) { return x.k_ == y.k_; }
+    friend auto operator<=>(const iterator& x, const iterator& y) { return x.k_ <=> y.k_; }
 
    private:
-    const Model::Cell* cells_ = nullptr;
-    const std::uint32_t* at_ = nullptr;
+    const Model::Cell* cells_ = nullptr;  // the sheet's cells, or the run's first cell
+    const std::uint32_t* at_ = nullptr;   // the positions, or null for a run
+    difference_type k_ = 0;
   };
 
   CellRange() = default;
+  // The cells at positions first[0 .. size).
   CellRange(const Model::Cell* cells, const std::uint32_t* first, std::size_t size)
-      : cells_(cells), first_(first), size_(size) {}
-  iterator begin() const { return iterator(cells_, first_); }
-  iterator end() const { return iterator(cells_, first_ + size_); }
+      : cells_(cells), at_(first), size_(size) {}
+  // The cells at positions first .. first + size.
+  CellRange(const Model::Cell* cells, std::uint32_t first, std::size_t size)
+      : cells_(cells + first), first_(first), size_(size) {}
+  iterator begin() const { return iterator(cells_, at_, 0); }
+  iterator end() const { return iterator(cells_, at_, static_cast<std::ptrdiff_t>(size_)); }
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  const Model::Cell& operator[](std::size_t k) const { return cells_[first_[k]]; }
-  const Model::Cell& front() const { return cells_[first_[0]]; }
-  const Model::Cell& back() const { return cells_[first_[size_ - 1]]; }
-  // Positions of the cells in the sheet's cell list.
-  const std::uint32_t* Indexes() const noexcept { return first_; }
+  const Model::Cell& operator[](std::size_t k) const { return at_ ? cells_[at_[k]] : cells_[k]; }
+  const Model::Cell& front() const { return (*this)[0]; }
+  const Model::Cell& back() const { return (*this)[size_ - 1]; }
+  // The position of cell k in the sheet's cell list.
+  std::uint32_t Index(std::size_t k) const noexcept { return at_ ? at_[k] : first_ + static_cast<std::uint32_t>(k); }
 
  private:
   const Model::Cell* cells_ = nullptr;
-  const std::uint32_t* first_ = nullptr;
+  const std::uint32_t* at_ = nullptr;
+  std::uint32_t first_ = 0;
   std::size_t size_ = 0;
 };
 
@@ -81,7 +90,12 @@ class SheetGrid {
   // The cell at (row, column), or null.
   const Model::Cell* Find(int row, int column) const noexcept;
   // The cells of a row sorted by column ascending (empty when it has none).
-  CellRange Row(int row) const noexcept { return Slice(rowStarts_, byRow_, row); }
+  CellRange Row(int row) const noexcept {
+    if (!rowsInOrder_) return Slice(rowStarts_, byRow_, row);
+    if (row < 0 || static_cast<std::size_t>(row) + 1 >= rowStarts_.size()) return {};
+    const std::uint32_t from = rowStarts_[static_cast<std::size_t>(row)];
+    return CellRange(sheet_->Cells().data(), from, rowStarts_[static_cast<std::size_t>(row) + 1] - from);
+  }
   // The cells of a column sorted by row ascending.
   CellRange Column(int column) const noexcept { return Slice(columnStarts_, byColumn_, column); }
   // Indexes of the rows (columns) that have at least one cell, ascending.
@@ -113,6 +127,7 @@ class SheetGrid {
   std::shared_ptr<const Model::Sheet> sheet_;
   std::vector<std::uint32_t> rowStarts_, columnStarts_;  // line index -> first entry
   Positions byRow_, byColumn_;                           // cell positions grouped by line, sorted across
+  bool rowsInOrder_ = false;  // the cells come row by row: byRow_ is left empty, a row is a run
   std::vector<int> rowIndexes_, columnIndexes_;
 };
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -48,4 +52,59 @@ TEST(LineArena, PlacedLinesEqualOwnLinesAndOutliveTheArena) {
   // Dropped in an order unlike the making.
   for (std::size_t n = 0; n < placed.size(); n += 2) placed[n].reset();
   placed.clear();
+}
+
+// Cross indexes that run without a hole are not stored but made from the
+// first: every token must come back as it went in, bit for bit, with and
+// without comments and links, on lines of their own and placed in an arena.
+TEST(LineArena, LinesGiveBackTheirTokensHoweverTheyAreStored) {
+  struct Case {
+    const char* what;
+    std::vector<int> cross;
+    bool extras;
+    int contiguousStart;
+    double firstWeight = 0.25;  // the first token's weights; the others add 0.25 a token
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Case> cases = {
+      {"one token", {7}, false, 7},
+      {"a run from 0", {0, 1, 2, 3}, false, 0},
+      {"a run from 5 with extras", {5, 6, 7}, true, 5},
+      {"a hole", {0, 1, 3}, false, -1},
+      {"a hole with extras", {2, 4, 5}, true, -1},
+      {"repeated index", {4, 4, 5}, false, -1},
+      {"descending", {3, 2, 1}, true, -1},
+      {"weights between quanta", {0, 1}, true, 0, 0.1},
+      {"weights of 2^32 quanta", {0, 1}, false, 0, 65536.0},
+      {"the largest count of quanta", {0}, false, 0, 65536.0 - 1.0 / 65536.0},
+      {"zero weights", {0, 2}, false, -1, 0.0},
+      {"a negative zero", {0}, false, 0, -0.0},
+      {"a negative weight", {0, 1}, false, 0, -0.25},
+      {"not a number", {0}, true, 0, nan},
+  };
+  LineArena arena;
+  for (const Case& c : cases) {
+    std::vector<LineToken> tokens;
+    for (std::size_t k = 0; k < c.cross.size(); ++k) {
+      const int id = static_cast<int>(k);
+      const double w = c.firstWeight + 0.25 * id;
+      tokens.push_back({c.cross[k], 10 + id, c.extras && k % 2 == 0 ? 20 + id : -1, c.extras ? 30 + id : -1, w,
+                        c.extras ? w + 0.5 : 0.0, c.extras ? w * 3 : 0.0});
+    }
+    const Line own(tokens);
+    const LineRef placed = arena.Make(tokens);
+    auto bits = [](double w) { return std::bit_cast<std::uint64_t>(w); };
+    for (const Line* line : {&own, placed.get()}) {
+      EXPECT_EQ(line->ContiguousCrossStart(), c.contiguousStart) << c.what;
+      EXPECT_EQ(line->Tokens().ToVector(), tokens) << c.what;
+      for (std::size_t k = 0; k < tokens.size(); ++k) {
+        EXPECT_EQ(bits(line->ContentWeights()[k]), bits(tokens[k].WContent)) << c.what << " " << k;
+        if (!c.extras) continue;
+        EXPECT_EQ(bits(line->CommentWeights()[k]), bits(tokens[k].WComment)) << c.what << " " << k;
+        EXPECT_EQ(bits(line->LinkWeights()[k]), bits(tokens[k].WLink)) << c.what << " " << k;
+      }
+      EXPECT_TRUE(std::ranges::equal(line->CrossIndexes(), c.cross)) << c.what;
+      EXPECT_EQ(line->StorageBytes(), Line::StorageBytes(tokens)) << c.what;
+    }
+  }
 }
