@@ -2,9 +2,12 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -55,9 +58,9 @@ int DistinctLines(const std::vector<int>& indexes) { return static_cast<int>(ind
 // them are weighed as they are read, so this stays small beside the alignment.
 constexpr std::size_t WeighedCellCap = 1u << 18;
 
-// Sheets of fewer cells weigh their matched pairs on one thread: waking the
-// others would cost more than it saves.
-constexpr std::size_t ParallelWeighingCells = 1u << 15;
+// Sheet pairs of fewer cells build their grids and weigh their matched pairs
+// on one thread: waking the others would cost more than it saves.
+constexpr std::size_t ParallelSheetCells = 1u << 15;
 
 // With weights, the one-sided lines of both sides (the move candidates but for
 // released weak matches) are lined up and weighed once for all their pairs.
@@ -88,7 +91,7 @@ std::vector<double> MatchAgreements(const Pairing& pairing, const SheetComparato
       agreements[k] = e.Agree + e.Diff == 0 ? 1.0 : static_cast<double>(e.Agree) / (e.Agree + e.Diff);
     }
   };
-  if (pairing.size() < 2 || cells < ParallelWeighingCells || Common::ProcessorCount::Get() <= 1) {
+  if (pairing.size() < 2 || cells < ParallelSheetCells || Common::ProcessorCount::Get() <= 1) {
     weigh(0, pairing.size());
   } else {
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pairing.size()),
@@ -96,6 +99,35 @@ std::vector<double> MatchAgreements(const Pairing& pairing, const SheetComparato
                           [&](const tbb::blocked_range<std::size_t>& range) { weigh(range.begin(), range.end()); }));
   }
   return agreements;
+}
+
+// The grids of both sheets, side by side when they are large; a failure of
+// A's comes first.
+std::pair<std::optional<SheetGrid>, std::optional<SheetGrid>> BuildGrids(const SheetPtr& a, const SheetPtr& b) {
+  std::pair<std::optional<SheetGrid>, std::optional<SheetGrid>> grids;
+  if (a->Cells().size() + b->Cells().size() < ParallelSheetCells || Common::ProcessorCount::Get() <= 1) {
+    grids.first.emplace(a);
+    grids.second.emplace(b);
+    return grids;
+  }
+  std::exception_ptr failureA, failureB;
+  tbb::parallel_invoke(Common::RunContext::Wrap([&] {
+                         try {
+                           grids.first.emplace(a);
+                         } catch (...) {
+                           failureA = std::current_exception();
+                         }
+                       }),
+                       Common::RunContext::Wrap([&] {
+                         try {
+                           grids.second.emplace(b);
+                         } catch (...) {
+                           failureB = std::current_exception();
+                         }
+                       }));
+  if (failureA) std::rethrow_exception(failureA);
+  if (failureB) std::rethrow_exception(failureB);
+  return grids;
 }
 
 }  // namespace
@@ -262,7 +294,8 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     if (a->Cells().empty()) return Empty({a, b});
     throw Common::ArgumentException("b", "同一の非空シートインスタンス同士は比較できません。");
   }
-  const SheetGrid gridA(a), gridB(b);
+  const auto [builtA, builtB] = BuildGrids(a, b);
+  const SheetGrid &gridA = *builtA, &gridB = *builtB;
   const ComparisonOptions options = PinFilter::DropOnFixedAxes(callerOptions);
   PinValidator::Validate(options, *a, *b);
   const bool byFormula = options.CompareByFormula;
