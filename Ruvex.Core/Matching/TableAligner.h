@@ -25,8 +25,8 @@ class TableAligner {
   static constexpr int RowMajorLimit = 256;
   // Pairing costs of the band evaluated ahead of the recurrence, per block of
   // rows. Each block wakes the idle threads once and lets them spin idle once
-  // it is done, so blocks are large: two of them take 4 MB.
-  static constexpr int BandBlockCells = 262144;
+  // it is done, so blocks are large: two of them take 2 MB.
+  static constexpr int BandBlockCells = 131072;
 
   using FloorProvider = std::function<OutOfBandFloors(int kLo, int kHi)>;
 
