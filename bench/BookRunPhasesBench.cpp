@@ -1,5 +1,6 @@
 // Where the time of a command-line workbook comparison goes, phase by phase,
-// on the whole-run pair with two threads: preparing (reading both books and
+// on the whole-run pair with two threads (RUVEX_BENCH_THREADS sets another
+// count, say 8, to find the stretches where one thread works alone): preparing (reading both books and
 // pairing their sheets), comparing, painting the A and B copies, writing the
 // report, saving the session record and rendering the result text. The
 // phases of the run are split at the lines of its log.
@@ -17,6 +18,7 @@
 #include <tbb/global_control.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -68,6 +70,13 @@ double WallBetween(const Moment& from, const Moment& to) { return MillisecondsBe
 double CpuBetween(const Moment& from, const Moment& to) { return to.Cpu - from.Cpu; }
 double FaultsBetween(const Moment& from, const Moment& to) { return to.Faults - from.Faults; }
 
+// The threads the run may use: RUVEX_BENCH_THREADS when set to a count, else 2.
+int BenchThreads() {
+  const char* set = ::getenv("RUVEX_BENCH_THREADS");
+  const int count = set ? std::atoi(set) : 0;
+  return count > 0 ? count : 2;
+}
+
 // The moments at which the run's log passes the phase boundaries.
 struct PhaseMarks {
   Moment Compared, Painting, FirstCopy, LastCopy, Reporting, Report;
@@ -97,7 +106,7 @@ void BM_BookRunPhases(benchmark::State& state) {
   std::string workRoot = (fs::temp_directory_path() / "ruvex-book-phases-XXXXXX").string();
   if (!::mkdtemp(workRoot.data())) throw std::runtime_error("mkdtemp failed");
   const fs::path outputDir = fs::path(workRoot) / "20260101-000000-000-b4kz";
-  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, BenchThreads());
   const Ruvex::UseCase::SessionRepository repository(workRoot);
   const Ruvex::Core::Comparison::ComparisonOptions options;
   bool first = true;

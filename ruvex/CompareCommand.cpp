@@ -1,10 +1,13 @@
 #include "ruvex/CompareCommand.h"
 
+#include <tbb/task_group.h>
+
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "Ruvex.Core/Common/ComparisonId.h"
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
@@ -32,6 +35,17 @@ using Localization::Loc;
 
 namespace {
 
+// Waits for a group's tasks when a failure leaves early: they read the frame.
+struct JoinedOnExit {
+  tbb::task_group& Group;
+  ~JoinedOnExit() {
+    try {
+      Group.wait();
+    } catch (...) {
+    }
+  }
+};
+
 bool IsExistingFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
@@ -58,6 +72,14 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
                                                                         .ShowLegend = context.ShowLegend}});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
     const auto& comparison = *result.Comparison;
+    // The text needs the comparison only: it is rendered while the record is saved.
+    std::string text;
+    tbb::task_group rendering;
+    rendering.run(Core::Common::RunContext::Wrap([&] {
+      text = args.NameStatus ? UseCase::TwoWayCliText::RenderBookNameStatus(a, b, comparison, args.ShowAllPairs)
+                             : UseCase::TwoWayCliText::RenderBook(comparison, args.ShowAllPairs);
+    }));
+    const JoinedOnExit joined{rendering};
     if (writeOutputs)
       CliApp::SaveRecipe(repository, {.Id = id,
                                       .Origin = "cli",
@@ -70,9 +92,7 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
                                       .Painted = result.OutputPaths,
                                       .Report = result.ReportPath,
                                       .Result = result.Comparison});
-    const auto text = args.NameStatus
-                          ? UseCase::TwoWayCliText::RenderBookNameStatus(a, b, comparison, args.ShowAllPairs)
-                          : UseCase::TwoWayCliText::RenderBook(comparison, args.ShowAllPairs);
+    rendering.wait();
     if (!args.Quiet) {
       if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
       out << text;

@@ -23,8 +23,10 @@ class TableAligner {
   static constexpr long long TableLimit = 2'147'483'591;
   static constexpr int FirstHalfWidth = 16;
   static constexpr int RowMajorLimit = 256;
-  // Pairing costs of the band evaluated ahead of the recurrence, per block of rows.
-  static constexpr int BandBlockCells = 32768;
+  // Pairing costs of the band evaluated ahead of the recurrence, per block of
+  // rows. Each block wakes the idle threads once and lets them spin idle once
+  // it is done, so blocks are large: two of them take 2 MB.
+  static constexpr int BandBlockCells = 131072;
 
   using FloorProvider = std::function<OutOfBandFloors(int kLo, int kHi)>;
 

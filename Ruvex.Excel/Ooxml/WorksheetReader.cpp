@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Ruvex.Core/Common/IntegerText.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Model/StrikeRanges.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
@@ -14,6 +15,7 @@
 #include "Ruvex.Excel/Formula/R1C1Normalizer.h"
 #include "Ruvex.Excel/Formula/StructuredReferences.h"
 #include "Ruvex.Excel/Ooxml/NumericText.h"
+#include "Ruvex.Excel/Painting/Package/ReadAheadSource.h"
 
 namespace Ruvex::Excel {
 
@@ -36,6 +38,10 @@ std::optional<std::int32_t> ReadCellIndex(std::string_view text) noexcept {
   }
   return value;
 }
+
+// Parts from this inflated size up are read ahead: below it, a thread costs
+// more than the overlap gains.
+constexpr std::uint64_t ReadAheadPartBytes = std::uint64_t{4} << 20;
 
 // The bytes the cell stream has taken from its part so far.
 class CountedWorksheetBytes final : public Formats::ByteSource {
@@ -302,7 +308,11 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
   };
   OoxmlParts::MarkingFailures(part, [&] {
     auto reader = archive.Open(*entry);
-    counted.emplace(*reader);
+    // A large part is inflated on a thread of its own while it is parsed,
+    // where there are cores beyond the two books read side by side.
+    std::optional<ReadAheadSource> ahead;
+    if (entry->Size >= ReadAheadPartBytes && Core::Common::ProcessorCount::Get() > 2) ahead.emplace(*reader);
+    counted.emplace(ahead ? static_cast<Formats::ByteSource&>(*ahead) : *reader);
     WorksheetCellStream::Stream(*counted, part, visit, &hyperlinks, dimension);
   });
 

@@ -1,9 +1,12 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
@@ -71,6 +74,50 @@ std::pair<BookComparisonRunner::BookRead, BookComparisonRunner::BookRead> ReadBo
   auto reads = BookComparisonRunner::ReadSideBySide({{srcA, passwordA}, {srcB, passwordB}}, options);
   return {std::move(reads[0]), std::move(reads[1])};
 }
+
+// The report needs the comparison only, so it is written on another thread
+// while the copies are painted; the log still names it after them. A run
+// whose painting fails leaves no report behind, as when it came second.
+class ReportBesidePainting {
+ public:
+  using Save = std::function<void(const std::string& path)>;
+
+  ReportBesidePainting(std::string path, Save save) : path_(std::move(path)) {
+    group_.run(Core::Common::RunContext::Wrap([this, save = std::move(save)] {
+      try {
+        save(path_);
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    }));
+  }
+
+  ~ReportBesidePainting() {
+    if (finished_) return;
+    try {
+      group_.wait();
+    } catch (...) {
+    }
+    std::error_code ignored;
+    if (!failure_) std::filesystem::remove(path_, ignored);
+  }
+
+  ReportBesidePainting(const ReportBesidePainting&) = delete;
+  ReportBesidePainting& operator=(const ReportBesidePainting&) = delete;
+
+  // Waits for the report; its failure is raised here.
+  void Finish() {
+    finished_ = true;
+    group_.wait();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::string path_;
+  tbb::task_group group_;
+  std::exception_ptr failure_;
+  bool finished_ = false;
+};
 
 }  // namespace
 
@@ -303,6 +350,12 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
     return SamePathText(path, ctx.SrcB) ? ctx.PasswordB : ctx.PasswordA;
   };
   const auto chooser = PaintViewPlanner::ForBook(settings.ResetPaintedViews, comparison);
+  std::optional<ReportBesidePainting> report;
+  if (settings.WriteReport)
+    report.emplace(RunnerScaffold::ReportPath(outputDir), [&](const std::string& path) {
+      Excel::Report::BookReportBuilder::Build(*comparison, ctx.SrcA, ctx.SrcB, outputDir, CurrentLocalTime())
+          .Save(path);
+    });
   const auto outcome =
       RunnerScaffold::PaintAll(jobs, colors, passwords, log, chooser ? *chooser : RunnerScaffold::ViewChooser(),
                                RunnerScaffold::RevealOf(settings.ResetPaintedViews), settings.ShowLegend);
@@ -313,12 +366,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
 
   if (settings.WriteReport) {
     result.ReportPath = RunnerScaffold::WriteReport(
-        outputDir,
-        [&](const std::string& path) {
-          Excel::Report::BookReportBuilder::Build(*comparison, ctx.SrcA, ctx.SrcB, outputDir, CurrentLocalTime())
-              .Save(path);
-        },
-        progress, log);
+        outputDir, [&](const std::string&) { report->Finish(); }, progress, log);
   } else {
     RunnerScaffold::LogSection(log, "Log.Done");
   }

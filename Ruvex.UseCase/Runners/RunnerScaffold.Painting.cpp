@@ -227,13 +227,17 @@ PaintAllOutcome RunnerScaffold::PaintAll(const std::vector<Excel::PaintJob>& job
       .Run(log);
 }
 
+std::string RunnerScaffold::ReportPath(const std::string& outputDir) {
+  const auto id = Excel::OutputNaming::IdOf(outputDir);
+  return (std::filesystem::path(outputDir) / Excel::OutputNaming::WithId(Excel::OutputNaming::ReportFileName(), id))
+      .string();
+}
+
 std::string RunnerScaffold::WriteReport(const std::string& outputDir, const SaveReport& save,
                                         Core::Common::IProgress* progress, const LogSink& log) {
   LogSection(log, "Log.Reporting");
   const auto id = Excel::OutputNaming::IdOf(outputDir);
-  const auto path =
-      (std::filesystem::path(outputDir) / Excel::OutputNaming::WithId(Excel::OutputNaming::ReportFileName(), id))
-          .string();
+  const auto path = ReportPath(outputDir);
   save(path);
   if (log) log(LogEntry{"  " + path});
   if (progress) progress->Report(1.0);

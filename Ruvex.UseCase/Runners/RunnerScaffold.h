@@ -96,6 +96,8 @@ class RunnerScaffold {
   static PaintAllOutcome PaintAll(const std::vector<Excel::PaintJob>& jobs, const Excel::PaintColors& colors,
                                   const PasswordLookup& passwords, const LogSink& log, const ViewChooser& chooser,
                                   const std::optional<Excel::PaintRevealSpec>& reveal, bool showLegend);
+  // The report's path in a result folder, named after the folder.
+  static std::string ReportPath(const std::string& outputDir);
   // Names the report after the result folder, has `save` write it, and
   // closes the log with the comparison ID. Returns the report's path.
   static std::string WriteReport(const std::string& outputDir, const SaveReport& save,

@@ -1,11 +1,19 @@
 #include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/AxisConstraints.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemorySwitch.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
@@ -50,6 +58,10 @@ int DistinctLines(const std::vector<int>& indexes) { return static_cast<int>(ind
 // them are weighed as they are read, so this stays small beside the alignment.
 constexpr std::size_t WeighedCellCap = 1u << 18;
 
+// Sheet pairs of fewer cells build their grids and weigh their matched pairs
+// on one thread: waking the others would cost more than it saves.
+constexpr std::size_t ParallelSheetCells = 1u << 15;
+
 // With weights, the one-sided lines of both sides (the move candidates but for
 // released weak matches) are lined up and weighed once for all their pairs.
 SheetComparator::Evaluator OnWeighedLines(SheetComparator::Evaluator scored, const SheetGrid& gridA,
@@ -61,6 +73,61 @@ SheetComparator::Evaluator OnWeighedLines(SheetComparator::Evaluator scored, con
   auto a = std::make_shared<const WeighedLines>(gridA, linesA, rows, cross, true, weightsA, WeighedCellCap);
   auto b = std::make_shared<const WeighedLines>(gridB, linesB, rows, cross, false, weightsB, WeighedCellCap);
   return WeighedLines::Scoring(std::move(scored), std::move(a), std::move(b), byFormula, penalty);
+}
+
+// The agreement of every matched pair (1 for a pair without cells), by
+// pairing index; one-sided entries get none. Each pair is weighed on its own,
+// so the answer is the same at any thread count; a large sheet is weighed in
+// parallel (a tall one has a matched pair per row, a wide one a few long
+// columns, hence a grain of one pair).
+std::vector<double> MatchAgreements(const Pairing& pairing, const SheetComparator::Evaluator& evaluate,
+                                    std::size_t cells) {
+  std::vector<double> agreements(pairing.size(), 1.0);
+  const auto weigh = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const auto& c = pairing[k];
+      if (c.A < 0 || c.B < 0) continue;
+      const auto e = evaluate(c.A, c.B);
+      agreements[k] = e.Agree + e.Diff == 0 ? 1.0 : static_cast<double>(e.Agree) / (e.Agree + e.Diff);
+    }
+  };
+  if (pairing.size() < 2 || cells < ParallelSheetCells || Common::ProcessorCount::Get() <= 1) {
+    weigh(0, pairing.size());
+  } else {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, pairing.size()),
+                      Common::RunContext::Wrap(
+                          [&](const tbb::blocked_range<std::size_t>& range) { weigh(range.begin(), range.end()); }));
+  }
+  return agreements;
+}
+
+// The grids of both sheets, side by side when they are large; a failure of
+// A's comes first.
+std::pair<std::optional<SheetGrid>, std::optional<SheetGrid>> BuildGrids(const SheetPtr& a, const SheetPtr& b) {
+  std::pair<std::optional<SheetGrid>, std::optional<SheetGrid>> grids;
+  if (a->Cells().size() + b->Cells().size() < ParallelSheetCells || Common::ProcessorCount::Get() <= 1) {
+    grids.first.emplace(a);
+    grids.second.emplace(b);
+    return grids;
+  }
+  std::exception_ptr failureA, failureB;
+  tbb::parallel_invoke(Common::RunContext::Wrap([&] {
+                         try {
+                           grids.first.emplace(a);
+                         } catch (...) {
+                           failureA = std::current_exception();
+                         }
+                       }),
+                       Common::RunContext::Wrap([&] {
+                         try {
+                           grids.second.emplace(b);
+                         } catch (...) {
+                           failureB = std::current_exception();
+                         }
+                       }));
+  if (failureA) std::rethrow_exception(failureA);
+  if (failureB) std::rethrow_exception(failureB);
+  return grids;
 }
 
 }  // namespace
@@ -132,17 +199,17 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
                                                             const std::vector<int>& onlyB, const Evaluator& evaluate,
                                                             const ComparisonOptions& options, double leastAgreedRarity,
                                                             MatchProgress* progress, const HasCells& hasCellsA,
-                                                            const HasCells& hasCellsB) {
+                                                            const HasCells& hasCellsB, std::size_t cells) {
   // Weak matches below the floor are offered to move detection, weakest first,
   // as many as keep the candidate table within the budget.
   MoveDetector::PairSet released;
   if (options.WeakMatchReleaseFloor > 0) {
     std::vector<std::tuple<double, int, int>> candidates;
-    for (const auto& c : pairing) {
-      if (c.A < 0 || c.B < 0) continue;
-      const auto e = evaluate(c.A, c.B);
-      const double agreement = e.Agree + e.Diff == 0 ? 1.0 : static_cast<double>(e.Agree) / (e.Agree + e.Diff);
-      if (agreement < options.WeakMatchReleaseFloor) candidates.emplace_back(agreement, c.A, c.B);
+    const std::vector<double> agreements = MatchAgreements(pairing, evaluate, cells);
+    for (std::size_t k = 0; k < pairing.size(); ++k) {
+      const auto& c = pairing[k];
+      if (c.A >= 0 && c.B >= 0 && agreements[k] < options.WeakMatchReleaseFloor)
+        candidates.emplace_back(agreements[k], c.A, c.B);
     }
     std::sort(candidates.begin(), candidates.end());
     std::size_t k = candidates.size();
@@ -227,7 +294,8 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     if (a->Cells().empty()) return Empty({a, b});
     throw Common::ArgumentException("b", "同一の非空シートインスタンス同士は比較できません。");
   }
-  const SheetGrid gridA(a), gridB(b);
+  const auto [builtA, builtB] = BuildGrids(a, b);
+  const SheetGrid &gridA = *builtA, &gridB = *builtB;
   const ComparisonOptions options = PinFilter::DropOnFixedAxes(callerOptions);
   PinValidator::Validate(options, *a, *b);
   const bool byFormula = options.CompareByFormula;
@@ -266,6 +334,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
       }
       leastRarity = options.MoveMinAgreeRarity;
     }
+    const std::size_t cells = a->Cells().size() + b->Cells().size();
     if (options.ConsiderRowGaps) {
       const MatchedLines matchedColumns = MatchedLines::Of(columns);
       const Evaluator eval = ExcludeAntiPinned(
@@ -274,7 +343,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           options.RowAntiPins);
       auto moves = DetectAxisMoves(
           rows, rowsA, rowsB, eval, options, leastRarity, match.get(), [&](int r) { return !gridA.Row(r).empty(); },
-          [&](int r) { return !gridB.Row(r).empty(); });
+          [&](int r) { return !gridB.Row(r).empty(); }, cells);
       rows = std::move(moves.Pairing);
       movedRows = std::move(moves.Moved);
       rowsA = std::move(moves.OnlyA);
@@ -288,7 +357,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           options.ColumnAntiPins);
       auto moves = DetectAxisMoves(
           columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
-          [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); });
+          [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); }, cells);
       columns = std::move(moves.Pairing);
       movedColumns = std::move(moves.Moved);
       columnsA = std::move(moves.OnlyA);

@@ -57,10 +57,12 @@ class SheetComparator {
   // Anti-pinned pairs evaluate to nothing, so they never become moves.
   static Evaluator ExcludeAntiPinned(Evaluator inner, const AntiPinList& antiPins);
 
+  // `cells`: the cells of the two sheets, which tells whether weighing every
+  // matched pair is work enough for several threads.
   static AxisMoves DetectAxisMoves(const Matching::Pairing& pairing, const std::vector<int>& onlyA,
                                    const std::vector<int>& onlyB, const Evaluator& evaluate,
                                    const ComparisonOptions& options, double leastAgreedRarity, MatchProgress* progress,
-                                   const HasCells& hasCellsA, const HasCells& hasCellsB);
+                                   const HasCells& hasCellsA, const HasCells& hasCellsB, std::size_t cells = 0);
 
   // (A-only indexes, B-only indexes) in pairing order.
   static std::pair<std::vector<int>, std::vector<int>> Redundant(const Matching::Pairing& pairing);

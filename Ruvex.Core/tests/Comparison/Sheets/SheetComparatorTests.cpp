@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
@@ -221,6 +222,75 @@ TEST(SheetComparator, WeakMatchReleaseWithinTheBudget) {
   SheetComparator::DetectAxisMoves(
       pairing, onlyA, onlyB, eval, none, 0, nullptr, [](int) { return true; }, [](int) { return true; });
   EXPECT_FALSE(candidatesA.contains(100));
+}
+
+TEST(SheetComparator, WeakMatchesReleasedAlikeAtAnyProcessorCount) {
+  // 3,000 matched pairs of every agreement from 0 to 1, A-only 0..5, B-only
+  // 0..5; the weakest pairs are released and some of them move.
+  Pairing pairing;
+  std::vector<int> onlyA, onlyB;
+  for (int k = 0; k < 6; ++k) pairing.push_back({k, -1}), onlyA.push_back(k);
+  for (int k = 0; k < 6; ++k) pairing.push_back({-1, k}), onlyB.push_back(k);
+  for (int i = 100; i < 3100; ++i) pairing.push_back({i, i});
+  const SheetComparator::Evaluator eval = [](int a, int b) {
+    if (a >= 100 && a == b) return MoveDetector::Evaluation{a * 7 % 20, 20 - a * 7 % 20, 0.1, 0};
+    if ((a + b) % 5 == 0) return MoveDetector::Evaluation{20, 0, 1.0, 10};
+    return MoveDetector::Evaluation{0, 20, 0.0, 0};
+  };
+  ComparisonOptions o;
+  o.WeakMatchReleaseFloor = 0.3;
+  o.MoveReleaseBudgetPairs = 400;
+  const auto detect = [&](int processors, std::size_t cells) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    return SheetComparator::DetectAxisMoves(
+        pairing, onlyA, onlyB, eval, o, 0, nullptr, [](int) { return true; }, [](int) { return true; }, cells);
+  };
+  // A small sheet weighs its pairs on one thread, a large one on several.
+  const auto one = detect(1, 0);
+  ASSERT_FALSE(one.Moved.empty());
+  ASSERT_TRUE(std::any_of(one.Moved.begin(), one.Moved.end(), [](const auto& m) { return m.IndexA >= 100; }));
+  for (const auto& [processors, cells] :
+       {std::pair{4, std::size_t{1} << 20}, std::pair{1, std::size_t{1} << 20}, std::pair{4, std::size_t{0}}}) {
+    const auto other = detect(processors, cells);
+    EXPECT_EQ(other.Pairing, one.Pairing) << processors << " processors, " << cells << " cells";
+    EXPECT_EQ(other.Moved, one.Moved);
+    EXPECT_EQ(other.OnlyA, one.OnlyA);
+    EXPECT_EQ(other.OnlyB, one.OnlyB);
+  }
+}
+
+TEST(SheetComparator, LargeSheetsCompareAlikeAtAnyProcessorCount) {
+  // 1,200 x 16 cells a side (enough for the grids and the weighing to run in
+  // parallel), with changed cells, a moved block, an inserted row and a
+  // deleted column.
+  std::vector<std::vector<std::string>> rowsA, rowsB;
+  for (int r = 0; r < 1200; ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < 16; ++c) row.push_back("v" + std::to_string(r * 31 % 977) + "_" + std::to_string(c));
+    rowsA.push_back(row);
+  }
+  rowsB = rowsA;
+  for (int r = 0; r < 1200; r += 37) rowsB[static_cast<std::size_t>(r)][static_cast<std::size_t>(r % 16)] = "x";
+  std::rotate(rowsB.begin() + 300, rowsB.begin() + 310, rowsB.begin() + 700);
+  rowsB.insert(rowsB.begin() + 900, std::vector<std::string>(16, "new"));
+  for (auto& row : rowsB) row.erase(row.begin() + 5);
+  const auto a = SheetOf(rowsA), b = SheetOf(rowsB);
+  ComparisonOptions o;
+  o.WeakMatchReleaseFloor = 0.9;
+  const auto compare = [&](int processors) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    return SheetComparator::Compare(a, b, o);
+  };
+  const auto one = compare(1);
+  ASSERT_FALSE(one->MovedRows.empty());
+  ASSERT_FALSE(one->DiffCells.empty());
+  const auto four = compare(4);
+  EXPECT_TRUE(std::equal(one->RowPairs.begin(), one->RowPairs.end(), four->RowPairs.begin(), four->RowPairs.end()));
+  EXPECT_TRUE(
+      std::equal(one->ColumnPairs.begin(), one->ColumnPairs.end(), four->ColumnPairs.begin(), four->ColumnPairs.end()));
+  EXPECT_TRUE(std::equal(one->MovedRows.begin(), one->MovedRows.end(), four->MovedRows.begin(), four->MovedRows.end()));
+  EXPECT_TRUE(std::equal(one->RowScores.begin(), one->RowScores.end(), four->RowScores.begin(), four->RowScores.end()));
+  EXPECT_TRUE(std::equal(one->DiffCells.begin(), one->DiffCells.end(), four->DiffCells.begin(), four->DiffCells.end()));
 }
 
 TEST(SheetComparator, AntiPinnedPairsNeverMove) {
