@@ -48,6 +48,9 @@ class XmlFastScanner {
   // when libxml2 must go on from HandOff(). Handler exceptions pass through.
   bool Run();
   const XmlHandOff& HandOff() const noexcept { return handOff_; }
+  // The start tag being reported to the handler, exactly as the document has
+  // it (from '<' to its '>'); empty outside StartElement.
+  const std::string_view& CurrentStartTag() const noexcept { return startTag_; }
 
  private:
   enum class Step { Done, More, Off };
@@ -108,6 +111,7 @@ class XmlFastScanner {
   const void* attrs_[5 * 256];   // five pointers per attribute, as libxml2 lays them out
   std::vector<const char*> validUris_;
   std::string text_;
+  std::string_view startTag_;
   const char *xml_, *xmlns_, *xmlUri_, *empty_;
   XmlHandOff handOff_;
 };

@@ -259,7 +259,16 @@ void XmlSaxParser::Parse() {
   if (s.options.FastPath) {
     names = std::make_unique<XmlNameCache>(s.ctxt->dict);
     scanner = std::make_unique<XmlFastScanner>(s.source, s.handler, *names, s.stopped, s.options);
-    if (scanner->Run()) return;
+    bool whole;
+    {
+      struct Reading {
+        const std::string_view*& tag;
+        ~Reading() { tag = nullptr; }  // also when a handler throws
+      } reading{scannedTag_};
+      scannedTag_ = &scanner->CurrentStartTag();
+      whole = scanner->Run();
+    }
+    if (whole) return;
     const XmlHandOff& handOff = scanner->HandOff();
     s.replayPrefix = handOff.Prefix;
     s.replayBuffered = handOff.Buffered;

@@ -110,11 +110,15 @@ class XmlSaxParser {
   void Parse();
   // Asks the parser to stop after the current callback (no failure results).
   void Stop();
+  // During StartElement: the start tag exactly as the document has it (from
+  // '<' to its '>') when the fast scanner read it; empty when libxml2 did.
+  std::string_view CurrentStartTag() const noexcept { return scannedTag_ ? *scannedTag_ : std::string_view(); }
 
   struct State;
 
  private:
   State* state_;
+  const std::string_view* scannedTag_ = nullptr;  // the fast scanner's, while it reads
 };
 
 // Parses a whole document held in memory.

@@ -109,6 +109,19 @@ void XmlStreamWriter::RawAttribute(std::string_view prefix, std::string_view loc
   PutAttribute(prefix, localName, rawValue, true);
 }
 
+void XmlStreamWriter::StartElementWithAttributes(std::string_view prefix, std::string_view localName,
+                                                 std::string_view attributes) {
+  StartElement(prefix, localName);
+  Put(attributes);
+}
+
+bool XmlStreamWriter::IsPlainAttributeValue(std::string_view value) noexcept {
+  for (char c : value) {
+    if (kSpecial[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
+
 void XmlStreamWriter::PutAttribute(std::string_view prefix, std::string_view localName, std::string_view value,
                                    bool raw) {
   if (!startTagOpen_) throw std::logic_error("attribute outside a start tag");

@@ -51,6 +51,11 @@ class XmlStreamWriter {
   // As Attribute, for a value as libxml2's SAX parser hands it over (an
   // ampersand arrives as the reference "&#38;", which is written unchanged).
   void RawAttribute(std::string_view prefix, std::string_view localName, std::string_view rawValue);
+  // StartElement followed by attributes already in the exact form Attribute
+  // writes them (each ` name="value"`), copied as they are.
+  void StartElementWithAttributes(std::string_view prefix, std::string_view localName, std::string_view attributes);
+  // Whether Attribute writes this value unchanged (nothing to escape).
+  static bool IsPlainAttributeValue(std::string_view value) noexcept;
   void EndElement();
 
   void Text(std::string_view text);
