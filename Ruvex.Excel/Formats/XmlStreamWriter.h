@@ -51,11 +51,17 @@ class XmlStreamWriter {
   // As Attribute, for a value as libxml2's SAX parser hands it over (an
   // ampersand arrives as the reference "&#38;", which is written unchanged).
   void RawAttribute(std::string_view prefix, std::string_view localName, std::string_view rawValue);
-  // StartElement followed by attributes already in the exact form Attribute
-  // writes them (each ` name="value"`), copied as they are.
-  void StartElementWithAttributes(std::string_view prefix, std::string_view localName, std::string_view attributes);
+  // StartElement for a qualified name (prefix:local) followed by attributes
+  // already in the exact form Attribute writes them (each ` name="value"`),
+  // copied as they are.
+  void StartElementAsRead(std::string_view qualifiedName, std::string_view attributes);
   // Whether Attribute writes this value unchanged (nothing to escape).
-  static bool IsPlainAttributeValue(std::string_view value) noexcept;
+  static bool IsPlainAttributeValue(std::string_view value) noexcept {
+    for (char c : value) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') return false;
+    }
+    return true;
+  }
   void EndElement();
 
   void Text(std::string_view text);

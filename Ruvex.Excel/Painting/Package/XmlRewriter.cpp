@@ -31,7 +31,8 @@ void XmlRewriteElement::ReadAttributes(XmlAttrList& out) const {
 
 std::string_view XmlRewriteElement::Name(const char* interned) noexcept {
   if (!interned) return {};
-  NameSlot& slot = names_[(reinterpret_cast<std::uintptr_t>(interned) >> 3) & 255];
+  // Multiplied: the dictionary packs short names a few bytes apart.
+  NameSlot& slot = names_[(reinterpret_cast<std::uintptr_t>(interned) * 0x9E3779B97F4A7C15ull) >> 56];
   if (slot.Pointer != interned) slot = NameSlot{interned, std::char_traits<char>::length(interned)};
   return std::string_view(interned, slot.Length);
 }
@@ -50,11 +51,10 @@ bool XmlRewriteElement::CopyStartTagAsRead() {
   if (namespaces_->Count() != 0) return false;
   const std::string_view tag = parser_->CurrentStartTag();
   if (tag.size() < 2) return false;
-  const std::string_view prefix = Name(prefix_);
-  const std::string_view local = Name(localName_);
-  const char* const begin = tag.data() + 1 + (prefix.empty() ? 0 : prefix.size() + 1) + local.size();
+  // The name as the scanner read it, up to the blank or '>' or '/' after it.
   const char* const end = tag.data() + tag.size() - (tag[tag.size() - 2] == '/' ? 2 : 1);
-  if (begin > end) return false;
+  const char* begin = tag.data() + 1;
+  while (begin < end && *begin != ' ' && *begin != '\t' && *begin != '\n' && *begin != '\r') ++begin;
   // Each attribute must stand as ` name="value"`: one space before it, none
   // around '=', double quotes, and a value the writer leaves as it is. The
   // scanner took the name between blanks and '=', so its neighbours tell.
@@ -73,7 +73,8 @@ bool XmlRewriteElement::CopyStartTagAsRead() {
     p = v + value.size() + 1;
   }
   if (p != end) return false;
-  writer_->StartElementWithAttributes(prefix, local, std::string_view(begin, static_cast<std::size_t>(end - begin)));
+  writer_->StartElementAsRead(std::string_view(tag.data() + 1, static_cast<std::size_t>(begin - tag.data() - 1)),
+                              std::string_view(begin, static_cast<std::size_t>(end - begin)));
   return true;
 }
 
