@@ -49,7 +49,8 @@ class XmlFastScanner {
   bool Run();
   const XmlHandOff& HandOff() const noexcept { return handOff_; }
   // The start tag being reported to the handler, exactly as the document has
-  // it (from '<' to its '>'); empty outside StartElement.
+  // it (from '<' to its '>'); empty outside StartElement. Its attribute
+  // values hold no reference, '<' or control character (those go to libxml2).
   const std::string_view& CurrentStartTag() const noexcept { return startTag_; }
 
  private:

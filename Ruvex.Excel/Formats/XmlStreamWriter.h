@@ -55,13 +55,6 @@ class XmlStreamWriter {
   // already in the exact form Attribute writes them (each ` name="value"`),
   // copied as they are.
   void StartElementAsRead(std::string_view qualifiedName, std::string_view attributes);
-  // Whether Attribute writes this value unchanged (nothing to escape).
-  static bool IsPlainAttributeValue(std::string_view value) noexcept {
-    for (char c : value) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == '&' || c == '<' || c == '>' || c == '"') return false;
-    }
-    return true;
-  }
   void EndElement();
 
   void Text(std::string_view text);

@@ -1,6 +1,7 @@
 #include "Ruvex.Excel/Painting/Package/XmlRewriter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
@@ -57,7 +58,9 @@ bool XmlRewriteElement::CopyStartTagAsRead() {
   while (begin < end && *begin != ' ' && *begin != '\t' && *begin != '\n' && *begin != '\r') ++begin;
   // Each attribute must stand as ` name="value"`: one space before it, none
   // around '=', double quotes, and a value the writer leaves as it is. The
-  // scanner took the name between blanks and '=', so its neighbours tell.
+  // scanner took the name between blanks and '=', so its neighbours tell;
+  // of what the writer escapes, its values can only hold '>'.
+  if (std::memchr(begin, '>', static_cast<std::size_t>(end - begin)) != nullptr) return false;
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   const char* p = begin;
   const Formats::XmlAttributes& a = *attributes_;
@@ -66,8 +69,7 @@ bool XmlRewriteElement::CopyStartTagAsRead() {
     const char* const v = value.data();
     const auto at = [](const char* c) { return reinterpret_cast<std::uintptr_t>(c); };
     if (at(v) < at(p) + 4 || at(v) + value.size() >= at(end) || p[0] != ' ' || blank(p[1]) || v[-1] != '"' ||
-        v[-2] != '=' || blank(v[-3]) || v[value.size()] != '"' ||
-        !Formats::XmlStreamWriter::IsPlainAttributeValue(value)) {
+        v[-2] != '=' || blank(v[-3]) || v[value.size()] != '"') {
       return false;
     }
     p = v + value.size() + 1;

@@ -80,6 +80,8 @@ TEST(XmlRewriterTests, StartTagsCopiedAsReadComeOutAsWrittenAgain) {
       "<c r=\"A1\"/>",
       "<c r=\"a>b\" t=\"it's\">",
       "<c r=\"x&amp;y\">",
+      "<c r=\"x&#10;y\" s=\"a\tb\">",
+      "<c r=\"x\ty\">",
       "<c r=\"\" s=\"\">",
       "<p:c p:r=\"A1\" q=\"1\">",
       "<p:c p:r='A1'>",
