@@ -619,11 +619,9 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
     open_[depth_++] = Open{local, prefix, localLength, name.PrefixLength, defaultUri, nsBase, line};
   }
   const std::size_t declared = (ns_.size() - nsBase) / 2;
-  startTag_ = std::string_view(reinterpret_cast<const char*>(lt), static_cast<std::size_t>(p - lt));
   handler_.StartElement(local, prefix, uri,
                         XmlNamespaces(declared ? ns_.data() + nsBase : nullptr, static_cast<int>(declared)),
                         XmlAttributes(attrs_, static_cast<int>(count)));
-  startTag_ = {};
   if (empty) {
     if (ns_.size() != nsBase) ns_.resize(nsBase);
     if (root) finished_ = true;

@@ -48,10 +48,15 @@ class XmlFastScanner {
   // when libxml2 must go on from HandOff(). Handler exceptions pass through.
   bool Run();
   const XmlHandOff& HandOff() const noexcept { return handOff_; }
-  // The start tag being reported to the handler, exactly as the document has
-  // it (from '<' to its '>'); empty outside StartElement. Its attribute
-  // values hold no reference, '<' or control character (those go to libxml2).
-  const std::string_view& CurrentStartTag() const noexcept { return startTag_; }
+  // During the handler's StartElement: the start tag being reported, exactly
+  // as the document has it (from '<' to its '>'), or empty (a root tag read
+  // with the prolog before it). Its attribute values hold no reference, '<'
+  // or control character (those go to libxml2). Costs the scan nothing: the
+  // token being reported is that tag.
+  std::string_view CurrentStartTag() const noexcept {
+    if (!token_ || token_[0] != '<' || token_[1] == '?' || token_[1] == '!') return {};
+    return std::string_view(reinterpret_cast<const char*>(token_), static_cast<std::size_t>(pos_ - token_));
+  }
 
  private:
   enum class Step { Done, More, Off };
@@ -112,7 +117,6 @@ class XmlFastScanner {
   const void* attrs_[5 * 256];   // five pointers per attribute, as libxml2 lays them out
   std::vector<const char*> validUris_;
   std::string text_;
-  std::string_view startTag_;
   const char *xml_, *xmlns_, *xmlUri_, *empty_;
   XmlHandOff handOff_;
 };

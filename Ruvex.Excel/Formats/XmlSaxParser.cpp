@@ -262,10 +262,10 @@ void XmlSaxParser::Parse() {
     bool whole;
     {
       struct Reading {
-        const std::string_view*& tag;
-        ~Reading() { tag = nullptr; }  // also when a handler throws
-      } reading{scannedTag_};
-      scannedTag_ = &scanner->CurrentStartTag();
+        const XmlFastScanner*& scanner;
+        ~Reading() { scanner = nullptr; }  // also when a handler throws
+      } reading{scanner_};
+      scanner_ = scanner.get();
       whole = scanner->Run();
     }
     if (whole) return;
