@@ -48,6 +48,15 @@ class XmlFastScanner {
   // when libxml2 must go on from HandOff(). Handler exceptions pass through.
   bool Run();
   const XmlHandOff& HandOff() const noexcept { return handOff_; }
+  // During the handler's StartElement: the start tag being reported, exactly
+  // as the document has it (from '<' to its '>'), or empty (a root tag read
+  // with the prolog before it). Its attribute values hold no reference, '<'
+  // or control character (those go to libxml2). Costs the scan nothing: the
+  // token being reported is that tag.
+  std::string_view CurrentStartTag() const noexcept {
+    if (!token_ || token_[0] != '<' || token_[1] == '?' || token_[1] == '!') return {};
+    return std::string_view(reinterpret_cast<const char*>(token_), static_cast<std::size_t>(pos_ - token_));
+  }
 
  private:
   enum class Step { Done, More, Off };

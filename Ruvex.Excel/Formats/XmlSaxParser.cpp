@@ -259,7 +259,16 @@ void XmlSaxParser::Parse() {
   if (s.options.FastPath) {
     names = std::make_unique<XmlNameCache>(s.ctxt->dict);
     scanner = std::make_unique<XmlFastScanner>(s.source, s.handler, *names, s.stopped, s.options);
-    if (scanner->Run()) return;
+    bool whole;
+    {
+      struct Reading {
+        const XmlFastScanner*& scanner;
+        ~Reading() { scanner = nullptr; }  // also when a handler throws
+      } reading{scanner_};
+      scanner_ = scanner.get();
+      whole = scanner->Run();
+    }
+    if (whole) return;
     const XmlHandOff& handOff = scanner->HandOff();
     s.replayPrefix = handOff.Prefix;
     s.replayBuffered = handOff.Buffered;

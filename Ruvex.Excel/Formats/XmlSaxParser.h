@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "Ruvex.Excel/Formats/XmlFastScanner.h"
 #include "Ruvex.Excel/Formats/XmlScanOptions.h"
 
 namespace Ruvex::Excel::Formats {
@@ -110,11 +111,17 @@ class XmlSaxParser {
   void Parse();
   // Asks the parser to stop after the current callback (no failure results).
   void Stop();
+  // During StartElement: the start tag exactly as the document has it (from
+  // '<' to its '>') when the fast scanner read it; empty when libxml2 did.
+  std::string_view CurrentStartTag() const noexcept {
+    return scanner_ ? scanner_->CurrentStartTag() : std::string_view();
+  }
 
   struct State;
 
  private:
   State* state_;
+  const XmlFastScanner* scanner_ = nullptr;  // while it reads
 };
 
 // Parses a whole document held in memory.

@@ -109,6 +109,19 @@ void XmlStreamWriter::RawAttribute(std::string_view prefix, std::string_view loc
   PutAttribute(prefix, localName, rawValue, true);
 }
 
+void XmlStreamWriter::StartElementAsRead(std::string_view qualifiedName, std::string_view attributes) {
+  FlushIfFull();
+  CloseStartTag();
+  open_.push_back(OpenElement{names_.size(), bindings_.size()});
+  names_.append(qualifiedName);
+  char* p = Room(qualifiedName.size() + attributes.size() + 1);
+  *p = '<';
+  std::memcpy(p + 1, qualifiedName.data(), qualifiedName.size());
+  if (!attributes.empty()) std::memcpy(p + 1 + qualifiedName.size(), attributes.data(), attributes.size());
+  used_ += qualifiedName.size() + attributes.size() + 1;
+  startTagOpen_ = true;
+}
+
 void XmlStreamWriter::PutAttribute(std::string_view prefix, std::string_view localName, std::string_view value,
                                    bool raw) {
   if (!startTagOpen_) throw std::logic_error("attribute outside a start tag");

@@ -51,6 +51,10 @@ class XmlStreamWriter {
   // As Attribute, for a value as libxml2's SAX parser hands it over (an
   // ampersand arrives as the reference "&#38;", which is written unchanged).
   void RawAttribute(std::string_view prefix, std::string_view localName, std::string_view rawValue);
+  // StartElement for a qualified name (prefix:local) followed by attributes
+  // already in the exact form Attribute writes them (each ` name="value"`),
+  // copied as they are.
+  void StartElementAsRead(std::string_view qualifiedName, std::string_view attributes);
   void EndElement();
 
   void Text(std::string_view text);

@@ -1,6 +1,7 @@
 #include "Ruvex.Excel/Painting/Package/XmlRewriter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
@@ -31,7 +32,8 @@ void XmlRewriteElement::ReadAttributes(XmlAttrList& out) const {
 
 std::string_view XmlRewriteElement::Name(const char* interned) noexcept {
   if (!interned) return {};
-  NameSlot& slot = names_[(reinterpret_cast<std::uintptr_t>(interned) >> 3) & 255];
+  // Multiplied: the dictionary packs short names a few bytes apart.
+  NameSlot& slot = names_[(reinterpret_cast<std::uintptr_t>(interned) * 0x9E3779B97F4A7C15ull) >> 56];
   if (slot.Pointer != interned) slot = NameSlot{interned, std::char_traits<char>::length(interned)};
   return std::string_view(interned, slot.Length);
 }
@@ -45,7 +47,41 @@ void XmlRewriteElement::WriteStartTag(const XmlAttrList& attributes) {
   XmlRewriter::WriteAttributes(*writer_, attributes);
 }
 
+bool XmlRewriteElement::CopyStartTagAsRead() {
+  // Declarations would have to be tracked by the writer; tags carrying them are rare.
+  if (namespaces_->Count() != 0) return false;
+  const std::string_view tag = parser_->CurrentStartTag();
+  if (tag.size() < 2) return false;
+  // The name as the scanner read it, up to the blank or '>' or '/' after it.
+  const char* const end = tag.data() + tag.size() - (tag[tag.size() - 2] == '/' ? 2 : 1);
+  const char* begin = tag.data() + 1;
+  while (begin < end && *begin != ' ' && *begin != '\t' && *begin != '\n' && *begin != '\r') ++begin;
+  // Each attribute must stand as ` name="value"`: one space before it, none
+  // around '=', double quotes, and a value the writer leaves as it is. The
+  // scanner took the name between blanks and '=', so its neighbours tell;
+  // of what the writer escapes, its values can only hold '>'.
+  if (std::memchr(begin, '>', static_cast<std::size_t>(end - begin)) != nullptr) return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  const char* p = begin;
+  const Formats::XmlAttributes& a = *attributes_;
+  for (int i = 0; i < a.Count(); ++i) {
+    const std::string_view value = a.RawValue(i);
+    const char* const v = value.data();
+    const auto at = [](const char* c) { return reinterpret_cast<std::uintptr_t>(c); };
+    if (at(v) < at(p) + 4 || at(v) + value.size() >= at(end) || p[0] != ' ' || blank(p[1]) || v[-1] != '"' ||
+        v[-2] != '=' || blank(v[-3]) || v[value.size()] != '"') {
+      return false;
+    }
+    p = v + value.size() + 1;
+  }
+  if (p != end) return false;
+  writer_->StartElementAsRead(std::string_view(tag.data() + 1, static_cast<std::size_t>(begin - tag.data() - 1)),
+                              std::string_view(begin, static_cast<std::size_t>(end - begin)));
+  return true;
+}
+
 void XmlRewriteElement::CopyStartTag() {
+  if (CopyStartTagAsRead()) return;
   writer_->StartElement(Name(prefix_), Name(localName_));
   for (int i = 0; i < namespaces_->Count(); ++i) {
     writer_->NamespaceDeclaration(namespaces_->Prefix(i) ? namespaces_->Prefix(i) : "",
@@ -155,10 +191,11 @@ class XmlRewriteRun final : public Formats::XmlSaxHandler {
   Formats::XmlTreeBuilder builder_;
 };
 
-void XmlRewriter::RewriteXml(Formats::ByteSource& input, Formats::XmlOutput& output, XmlRewriteHandler& handler) {
+void XmlRewriter::RewriteXml(Formats::ByteSource& input, Formats::XmlOutput& output, XmlRewriteHandler& handler,
+                             const Formats::XmlScanOptions& options) {
   XmlStreamWriter writer(output);
   XmlRewriteRun run(writer, handler);
-  Formats::XmlSaxParser parser(input, run);
+  Formats::XmlSaxParser parser(input, run, options);
   run.SetParser(parser);
   handler.Begin([&parser](std::string_view name) { return parser.Intern(name); });
   parser.Parse();

@@ -44,7 +44,7 @@ class XmlRewriteElement {
   void ReadAttributes(XmlAttrList& out) const;
   // The element's start tag with its namespace declarations and these attributes.
   void WriteStartTag(const XmlAttrList& attributes);
-  // The start tag exactly as read.
+  // The start tag as read, in the writer's form.
   void CopyStartTag();
   // Drops the element with its content. Answer ConsumedSubtree.
   void SkipSubtree();
@@ -63,6 +63,9 @@ class XmlRewriteElement {
   int depth_ = 0;
   // Lengths of names interned by the parser, by pointer.
   std::string_view Name(const char* interned) noexcept;
+  // Copies the source's attribute bytes when they already are what the
+  // writer would make of them; false (nothing written) otherwise.
+  bool CopyStartTagAsRead();
   struct NameSlot {
     const char* Pointer = nullptr;
     std::size_t Length = 0;
@@ -90,8 +93,9 @@ class XmlRewriteHandler {
 class XmlRewriter {
  public:
   // Malformed input (a document type declaration included) and writer
-  // failures pass to the caller.
-  static void RewriteXml(Formats::ByteSource& input, Formats::XmlOutput& output, XmlRewriteHandler& handler);
+  // failures pass to the caller. The output does not depend on `options`.
+  static void RewriteXml(Formats::ByteSource& input, Formats::XmlOutput& output, XmlRewriteHandler& handler,
+                         const Formats::XmlScanOptions& options = {});
 
   // Drops every element whose local name `remove` accepts (any namespace, any
   // depth, with its content); on elements named `stripNameOf`, leaves out the

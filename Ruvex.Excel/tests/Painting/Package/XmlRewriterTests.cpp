@@ -64,6 +64,59 @@ TEST(XmlRewriterTests, CopiesNodesAsReadWithTheDeclarationInUtf8) {
   for (const Case& c : cases) EXPECT_EQ(Copy(c.in), c.out) << c.in;
 }
 
+// Start tags already in the writer's form are copied as read; the rest is
+// written again. Either way the output is what the writer makes of the
+// events, which libxml2 alone (no bytes to copy) gives as the reference, and
+// a scanner refilling after every few bytes must give too.
+TEST(XmlRewriterTests, StartTagsCopiedAsReadComeOutAsWrittenAgain) {
+  const std::string tags[] = {
+      "<c r=\"A1\" s=\"3\" t=\"s\">",  // the writer's form
+      "<c r='A1' s=\"3\">",
+      "<c  r=\"A1\">",
+      "<c\tr=\"A1\"\ns=\"2\">",
+      "<c r = \"A1\">",
+      "<c r=\"A1\" >",
+      "<c r=\"A1\" />",
+      "<c r=\"A1\"/>",
+      "<c r=\"a>b\" t=\"it's\">",
+      "<c r=\"x&amp;y\">",
+      "<c r=\"x&#10;y\" s=\"a\tb\">",
+      "<c r=\"x\ty\">",
+      "<c r=\"\" s=\"\">",
+      "<p:c p:r=\"A1\" q=\"1\">",
+      "<p:c p:r='A1'>",
+      "<c r=\"A1\" xmlns:z=\"urn:z\" z:k=\"1\">",
+      "<c xmlns:z=\"urn:z\" z:k=\"1\">",
+      "<c>",
+      "<c >",
+  };
+  Formats::XmlScanOptions libxml2;
+  libxml2.FastPath = false;
+  Formats::XmlScanOptions tiny;
+  tiny.BlockBytes = 3;
+  const Formats::XmlScanOptions paths[] = {libxml2, tiny, Formats::XmlScanOptions{}};
+  for (const std::string& tag : tags) {
+    const std::string end = tag.ends_with("/>") ? "" : tag.starts_with("<p:") ? "<v>1</v></p:c>" : "<v>1</v></c>";
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<w xmlns=\"urn:m\" xmlns:p=\"urn:p\"><d>" + tag + end + tag + end + "</d></w>";
+    std::string reference;
+    for (const Formats::XmlScanOptions& options : paths) {
+      MemoryByteSource in(xml);
+      StringXmlOutput out;
+      CopyAll handler;
+      XmlRewriter::RewriteXml(in, out, handler, options);
+      if (&options == &paths[0]) {
+        reference = out.Bytes();
+      } else {
+        EXPECT_EQ(out.Bytes(), reference) << xml;
+      }
+    }
+  }
+  EXPECT_EQ(Copy("<w><c r=\"A1\" t=\"s\"><v>1</v></c><c r='A2' /><c r=\"A3\"></c></w>"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"A2\"/><c "
+            "r=\"A3\"/></w>");
+}
+
 TEST(XmlRewriterTests, MalformedInputAndDoctypesFail) {
   for (const char* bad : {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a><b></a>", "<a", ""}) {
     EXPECT_THROW(Copy(bad), Formats::XmlParseException) << bad;
