@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <ranges>
 #include <utility>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
@@ -11,6 +10,22 @@ namespace Ruvex::Core::Comparison {
 
 namespace {
 using GridPositions = Common::Platform::HugePageVector<std::uint32_t>;
+
+// The positions 0 .. count - 1 in order, without storing them (cells read
+// row by row are already in row order). Not std::views::iota, which clang
+// cannot use with GCC 12's library.
+struct AscendingPositions {
+  struct Iterator {
+    std::uint32_t k;
+    std::uint32_t operator*() const noexcept { return k; }
+    Iterator& operator++() noexcept { return ++k, *this; }
+    bool operator!=(const Iterator& other) const noexcept { return k != other.k; }
+  };
+  std::uint32_t count;
+  std::size_t size() const noexcept { return count; }
+  Iterator begin() const noexcept { return {0}; }
+  Iterator end() const noexcept { return {count}; }
+};
 
 // Counting sort of cell positions by one coordinate, stable in the order
 // given; counts holds the number of cells of line l at l + 1.
@@ -69,8 +84,8 @@ SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::mo
   }
   // Bucketing the rows by column yields columns sorted by row.
   if (rowsInOrder_)
-    IndexLines(std::views::iota(std::uint32_t{0}, static_cast<std::uint32_t>(cells.size())), columnOf,
-               std::move(columnCounts), columnStarts_, byColumn_, &columnIndexes_);
+    IndexLines(AscendingPositions{static_cast<std::uint32_t>(cells.size())}, columnOf, std::move(columnCounts),
+               columnStarts_, byColumn_, &columnIndexes_);
   else
     IndexLines(byRow_, columnOf, std::move(columnCounts), columnStarts_, byColumn_, &columnIndexes_);
 }
