@@ -18,6 +18,9 @@ class ILineCostModel {
   // pairing of the other axis, and every cost the lines make is exact and not
   // below 0. False when the model cannot tell.
   virtual bool SidesAreEqualAndExact(const SheetGrid& /*gridA*/, const SheetGrid& /*gridB*/) { return false; }
+  // Readies the model for Build calls on these sheets from two threads at
+  // once. False when it cannot take them: the caller then builds one at a time.
+  virtual bool PrepareConcurrentBuilds(const SheetGrid& /*gridA*/, const SheetGrid& /*gridB*/) { return false; }
 };
 
 }  // namespace Ruvex::Core::Comparison

@@ -570,6 +570,8 @@ struct ProductLineCostModel::GridEntry {
   int emptyId = -1;                   // the id of the empty key, as of the last preparation
   bool prepared = false;
   void PrepareTokens(int emptyKeyId) {
+    // Prepared entries are read by builds on other threads: nothing is written again.
+    if (prepared && emptyId == emptyKeyId) return;
     emptyId = emptyKeyId;
     auto factored = [](const std::vector<double>& weights, const WeightFactorMap& factors) {
       std::vector<double> u(weights.size());
@@ -713,6 +715,14 @@ CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, s
   // A line build prepared the entry: its line products answer without the factor lookups.
   return entry.prepared ? entry.PreparedWeightOf(cellIndex, grid.Sheet()->Cells()[cellIndex], byFormula_)
                         : entry.WeightOf(cellIndex, byFormula_);
+}
+
+bool ProductLineCostModel::PrepareConcurrentBuilds(const SheetGrid& gridA, const SheetGrid& gridB) {
+  EnsureEntries(gridA, true, &gridB, false);
+  const int emptyId = ids_.Find("");
+  EntryOf(gridA, true).PrepareTokens(emptyId);
+  EntryOf(gridB, false).PrepareTokens(emptyId);
+  return true;
 }
 
 LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,

@@ -35,6 +35,8 @@ class ProductLineCostModel : public ILineCostModel {
   LineMatchingProblem Build(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
                             const Matching::Pairing* crossPairing) override;
   bool SidesAreEqualAndExact(const SheetGrid& gridA, const SheetGrid& gridB) override;
+  // Fills what Build would fill lazily; from then on Build only reads the model.
+  bool PrepareConcurrentBuilds(const SheetGrid& gridA, const SheetGrid& gridB) override;
 
   // The weights of the grid's cells, indexed like the sheet's cell list (the
   // A or B weight factors of the options apply).

@@ -1,8 +1,15 @@
 #include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
 
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
+#include "Ruvex.Core/Common/MemoryGuard.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/AxisMatcher.h"
 
 namespace Ruvex::Core::Comparison {
@@ -21,6 +28,12 @@ class SheetMatcher::SolveMemo {
     bool operator==(const Key&) const = default;
   };
 
+  static Key KeyOf(const MatchContext& context, Axis axis, const Pairing* otherPairing, bool considerGaps) {
+    const auto [memoryMode, disableBanding] = context.LowMemory.SettingsFor(axis, context.Options);
+    return Key{otherPairing ? std::optional<Pairing>(*otherPairing) : std::nullopt, considerGaps, memoryMode,
+               disableBanding, context.ConstraintsOf(axis)};
+  }
+
   const Pairing* Find(Axis axis, const Key& key) const {
     const auto& entry = entries_[Slot(axis)];
     return entry && entry->first == key ? &entry->second : nullptr;
@@ -32,6 +45,18 @@ class SheetMatcher::SolveMemo {
   std::optional<std::pair<Key, Pairing>> entries_[2];
 };
 
+namespace {
+
+// Side by side only between these many cells of both sheets: below, waking a
+// second thread costs more than it saves; above, the second problem's lines
+// and key index (about 40 bytes a cell) would raise the peak of a big pair.
+constexpr std::size_t kFewestCellsSideBySide = 4'096;
+constexpr std::size_t kMostCellsSideBySide = 8'000'000;
+// Free memory asked for per cell before a second problem is built alongside.
+constexpr std::uint64_t kFreeBytesPerCellSideBySide = 256;
+
+}  // namespace
+
 Pairing SheetMatcher::Solve(const MatchContext& context, Axis axis, const Pairing* otherPairing, bool considerGaps) {
   const auto& options = context.Options;
   auto& lowMemory = context.LowMemory;
@@ -41,8 +66,7 @@ Pairing SheetMatcher::Solve(const MatchContext& context, Axis axis, const Pairin
   const auto [memoryMode, disableBanding] = lowMemory.SettingsFor(axis, options);
   std::optional<SolveMemo::Key> key;
   if (memo) {
-    key.emplace(SolveMemo::Key{otherPairing ? std::optional<Pairing>(*otherPairing) : std::nullopt, considerGaps,
-                               memoryMode, disableBanding, constraints});
+    key.emplace(SolveMemo::KeyOf(context, axis, otherPairing, considerGaps));
     if (const Pairing* known = memo->Find(axis, *key)) {
       if (progress && considerGaps) progress->EndSolve(axis);
       return *known;
@@ -58,6 +82,74 @@ Pairing SheetMatcher::Solve(const MatchContext& context, Axis axis, const Pairin
   if (memo && lowMemory.SettingsFor(axis, options) == std::pair{memoryMode, disableBanding})
     memo->Keep(axis, std::move(*key), result);
   return result;
+}
+
+std::optional<std::pair<Pairing, Pairing>> SheetMatcher::SolveSideBySide(const MatchContext& context,
+                                                                         const SolveRequest& first,
+                                                                         const SolveRequest& second) {
+  if (!context.SideBySide || first.Which == second.Which || !first.ConsiderGaps || !second.ConsiderGaps)
+    return std::nullopt;
+  auto* const memo = context.Memo;
+  std::optional<SolveMemo::Key> keys[2];
+  if (memo) {
+    keys[0].emplace(SolveMemo::KeyOf(context, first.Which, first.Other, true));
+    keys[1].emplace(SolveMemo::KeyOf(context, second.Which, second.Other, true));
+    // A known answer leaves one solve to run: nothing to put beside it.
+    if (memo->Find(first.Which, *keys[0]) || memo->Find(second.Which, *keys[1])) return std::nullopt;
+  }
+  struct Outcome {
+    std::optional<Pairing> pairing;
+    std::exception_ptr failure;
+    std::atomic<bool> fellBack{false};
+  };
+  Outcome outcomes[2];
+  const auto& options = context.Options;
+  // Only the first solve reports as it goes; the second's end is told after
+  // the first's, as it would have been had they run in turn.
+  auto run = [&](const SolveRequest& request, Outcome& outcome, MatchProgress* progress) {
+    const auto [memoryMode, disableBanding] = context.LowMemory.SettingsFor(request.Which, options);
+    try {
+      outcome.pairing = AxisMatcher::Match(
+          request.Which, context.GridA, context.GridB, request.Other, true, context.CostModel, memoryMode, progress,
+          context.ConstraintsOf(request.Which), disableBanding, options.SaveMemoryBandBudgetBytes,
+          options.EmptyRunThreshold, [&outcome](LowMemoryReason, std::exception_ptr) { outcome.fellBack = true; });
+    } catch (...) {
+      outcome.failure = std::current_exception();
+    }
+  };
+  // Isolated, a thread waiting inside one solve never picks up the other whole.
+  tbb::parallel_invoke(
+      Common::RunContext::Wrap(
+          [&] { tbb::this_task_arena::isolate([&] { run(first, outcomes[0], context.Progress); }); }),
+      Common::RunContext::Wrap([&] { tbb::this_task_arena::isolate([&] { run(second, outcomes[1], nullptr); }); }));
+  auto ranShort = [](const Outcome& outcome) {
+    if (outcome.fellBack) return true;
+    if (!outcome.failure) return false;
+    try {
+      std::rethrow_exception(outcome.failure);
+    } catch (const std::bad_alloc&) {
+      return true;
+    } catch (...) {
+      return false;
+    }
+  };
+  if (ranShort(outcomes[0]) || ranShort(outcomes[1])) return std::nullopt;
+  for (int k = 0; k < 2; ++k) {
+    if (outcomes[k].failure) std::rethrow_exception(outcomes[k].failure);
+    const SolveRequest& request = k == 0 ? first : second;
+    if (k == 1 && context.Progress) context.Progress->EndSolve(request.Which);
+    if (memo) memo->Keep(request.Which, std::move(*keys[k]), *outcomes[k].pairing);
+  }
+  return std::pair{std::move(*outcomes[0].pairing), std::move(*outcomes[1].pairing)};
+}
+
+bool SheetMatcher::AllowsSideBySide(const SheetGrid& gridA, const SheetGrid& gridB, ILineCostModel& costModel) {
+  if (Common::ProcessorCount::Get() < 2) return false;
+  const std::size_t cells = gridA.Sheet()->Cells().size() + gridB.Sheet()->Cells().size();
+  if (cells < kFewestCellsSideBySide || cells > kMostCellsSideBySide) return false;
+  const auto available = Common::MemoryGuard::AvailableBytes();
+  if (available && *available / kFreeBytesPerCellSideBySide < cells) return false;
+  return costModel.PrepareConcurrentBuilds(gridA, gridB);
 }
 
 SheetMatcher::Pairings SheetMatcher::Step(const MatchContext& context, const Pairing& rows, const Pairing& columns,
@@ -151,20 +243,42 @@ SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGr
                              .RowConstraints = rowConstraints ? &*rowConstraints : nullptr,
                              .ColumnConstraints = columnConstraints ? &*columnConstraints : nullptr,
                              .LowMemory = *lowMemory,
-                             .Memo = &memo};
+                             .Memo = &memo,
+                             .SideBySide = AllowsSideBySide(gridA, gridB, costModel)};
 
   // Columns first, then rows; neither sees the other.
-  Pairing columns = Solve(context, Axis::Column, nullptr, options.ConsiderColumnGaps);
-  Pairing rows = Solve(context, Axis::Row, nullptr, options.ConsiderRowGaps);
+  Pairing columns, rows;
+  if (auto both = SolveSideBySide(context, {Axis::Column, nullptr, options.ConsiderColumnGaps},
+                                  {Axis::Row, nullptr, options.ConsiderRowGaps})) {
+    columns = std::move(both->first), rows = std::move(both->second);
+  } else {
+    columns = Solve(context, Axis::Column, nullptr, options.ConsiderColumnGaps);
+    rows = Solve(context, Axis::Row, nullptr, options.ConsiderRowGaps);
+  }
   // An axis without gaps is paired by index; nothing alternates.
   if (!options.ConsiderRowGaps || !options.ConsiderColumnGaps) return {std::move(rows), std::move(columns)};
   if (!options.TryBothOrders) return DescendFrom(context, std::move(rows), std::move(columns), options.RowsFirst, 1);
 
-  auto columnsFirst = Step(context, rows, columns, false);
-  auto rowsFirst = Step(context, rows, columns, true);
-  if (Same(columnsFirst.first, rowsFirst.first) && Same(columnsFirst.second, rowsFirst.second)) return columnsFirst;
-  auto a = DescendFrom(context, std::move(columnsFirst.first), std::move(columnsFirst.second), false, 2);
-  auto b = DescendFrom(context, std::move(rowsFirst.first), std::move(rowsFirst.second), true, 2);
+  // The first solve of each order sees only the pairings above, and the second
+  // only its own order's first: each two may run side by side. Should a pair
+  // have to run in turn, the orders' steps run as written from there, so a
+  // fallback changes the same later solves it always did.
+  std::optional<Pairings> columnsFirst, rowsFirst;
+  if (auto firsts = SolveSideBySide(context, {Axis::Column, &rows, true}, {Axis::Row, &columns, true})) {
+    if (auto seconds =
+            SolveSideBySide(context, {Axis::Row, &firsts->first, true}, {Axis::Column, &firsts->second, true})) {
+      columnsFirst.emplace(std::move(seconds->first), std::move(firsts->first));
+      rowsFirst.emplace(std::move(firsts->second), std::move(seconds->second));
+    }
+  }
+  if (!columnsFirst) {
+    columnsFirst = Step(context, rows, columns, false);
+    rowsFirst = Step(context, rows, columns, true);
+  }
+  if (Same(columnsFirst->first, rowsFirst->first) && Same(columnsFirst->second, rowsFirst->second))
+    return std::move(*columnsFirst);
+  auto a = DescendFrom(context, std::move(columnsFirst->first), std::move(columnsFirst->second), false, 2);
+  auto b = DescendFrom(context, std::move(rowsFirst->first), std::move(rowsFirst->second), true, 2);
   // Ties go to the columns-first result.
   return TotalCost(gridA, gridB, a, costModel) <= TotalCost(gridA, gridB, b, costModel) ? a : b;
 }

@@ -43,6 +43,8 @@ class SheetMatcher {
     const AxisConstraints* ColumnConstraints = nullptr;
     LowMemorySwitch& LowMemory;
     SolveMemo* Memo = nullptr;
+    // Whether solves that do not see each other may run side by side.
+    bool SideBySide = false;
 
     const AxisConstraints* ConstraintsOf(Axis axis) const noexcept {
       return axis == Axis::Row ? RowConstraints : ColumnConstraints;
@@ -59,6 +61,25 @@ class SheetMatcher {
 
   static Matching::Pairing Solve(const MatchContext& context, Axis axis, const Matching::Pairing* otherPairing,
                                  bool considerGaps);
+
+  // One axis solve given the other axis's pairing (or none).
+  struct SolveRequest {
+    Axis Which;
+    const Matching::Pairing* Other;
+    bool ConsiderGaps;
+  };
+  // Two solves of different axes that do not see each other's answer, run side
+  // by side: answers, memo and progress as if `first` had run before `second`.
+  // Absent when they must run in turn instead (the context does not allow it,
+  // or one fell back or ran short of memory, which running in turn may avoid
+  // and which changes the later solves of its axis); nothing is kept then.
+  static std::optional<std::pair<Matching::Pairing, Matching::Pairing>> SolveSideBySide(const MatchContext& context,
+                                                                                        const SolveRequest& first,
+                                                                                        const SolveRequest& second);
+
+  // Side by side, two solves hold two problems at once: only with a processor
+  // to spare, sheets neither tiny nor huge, and room for the second problem.
+  static bool AllowsSideBySide(const SheetGrid& gridA, const SheetGrid& gridB, ILineCostModel& costModel);
 
   // Every cell charged once: in its matched row pair, its unpaired row or its unpaired column.
   static double TotalCost(const SheetGrid& gridA, const SheetGrid& gridB, const Pairings& pairings,

@@ -2,7 +2,10 @@
 
 #include <random>
 
+#include "Ruvex.Core/Common/ArrayPool.h"
+#include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
 #include "Ruvex.Core/Matching/Pairings.h"
@@ -121,6 +124,49 @@ TEST(SheetMatcher, SameAnswerAtOneAndFourProcessors) {
     answers[processors == 4] = SheetMatcher::Match(ga, gb, options, model, nullptr, nullptr);
   }
   EXPECT_EQ(answers[0], answers[1]);
+}
+
+// Solves of both axes run side by side with a processor to spare. One that
+// falls back to the linear-memory matcher there makes its pair run again in
+// turn: the answer, the one low-memory event and its axis are those of one processor.
+TEST(SheetMatcher, SideBySideSolvesFallBackAsInTurn) {
+  std::mt19937 random(10);
+  const Rows a = RandomRows(random, 600, 6);
+  Rows b = a;
+  b.erase(b.begin() + 200, b.begin() + 230);
+  for (int k = 0; k < 20; ++k) b.insert(b.begin() + static_cast<int>(random() % b.size()), RandomRows(random, 1, 6)[0]);
+  for (auto& row : b) row.insert(row.begin() + 3, "new");
+  const SheetGrid ga(SheetBuilder::FromRows(a)), gb(SheetBuilder::FromRows(b));
+  struct Case {
+    const char* what;
+    bool fullTable;
+    std::size_t events;
+  } cases[] = {{"banded", false, 0}, {"full table, rows fall back", true, 1}};
+  for (const auto& c : cases) {
+    ComparisonOptions options;
+    options.TryBothOrders = true;
+    options.DisableBandedSolve = c.fullTable;
+    SheetMatcher::Pairings answers[2];
+    std::vector<bool> switched[2];
+    std::size_t events[2] = {0, 0};
+    for (const int processors : {1, 4}) {
+      const int k = processors == 4;
+      ProcessorCount::Override count(processors);
+      // Room for the column tables (7 x 7) but not for a row table (600 x 590),
+      // none of which an earlier test left in the pool.
+      Ruvex::Core::Common::ArrayPool::Trim();
+      Ruvex::Core::Common::MemoryGuard::AvailableOverride room(64ull * 1024 * 1024 + 64 * 1024);
+      auto observing = LowMemoryFallback::Observe([&](const LowMemoryFallbackEvent&) { ++events[k]; });
+      ProductLineCostModel model(options, true);
+      LowMemorySwitch lowMemory("A", "B");
+      answers[k] = SheetMatcher::Match(ga, gb, options, model, nullptr, &lowMemory);
+      switched[k] = {lowMemory.HasSwitched(Axis::Row), lowMemory.HasSwitched(Axis::Column)};
+    }
+    EXPECT_EQ(answers[0], answers[1]) << c.what;
+    EXPECT_EQ(events[0], c.events) << c.what;
+    EXPECT_EQ(events[1], c.events) << c.what;
+    EXPECT_EQ(switched[0], switched[1]) << c.what;
+  }
 }
 
 // Equal sheets are answered without solving; the answer must be the one the
