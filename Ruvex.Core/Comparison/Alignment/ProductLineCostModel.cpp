@@ -68,27 +68,38 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
     return upper ? other.LastLine(static_cast<std::size_t>(there)) > limit
                  : other.FirstLine(static_cast<std::size_t>(there)) < limit;
   };
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = *lines[i];
-    const long long limitFirst = static_cast<long long>(i) + first.offset;
-    const long long limitSecond = static_cast<long long>(i) + second.offset;
-    const auto joined = own.JoinedOfLine(i);
-    const auto tokens = own.TokensOfLine(i);
-    const auto parts = own.PartsOfLine(i);
-    double reachableFirst = 0, reachableSecond = 0;
-    for (std::size_t p = 0; p < joined.size(); ++p) {
-      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
-      const std::int32_t there = joined[p];
-      if (there < 0) continue;
-      const bool inFirst = beyond(there, limitFirst, first.upper), inSecond = beyond(there, limitSecond, second.upper);
-      if (!inFirst && !inSecond) continue;
-      const double weight = LineKeyIndex::PartWeight(line, tokens[p], parts[p]);
-      if (inFirst) reachableFirst += weight;
-      if (inSecond) reachableSecond += weight;
+  // Every line's floors are its own sums: lines are walked in ranges side by side.
+  auto floorsOf = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Line& line = *lines[i];
+      const long long limitFirst = static_cast<long long>(i) + first.offset;
+      const long long limitSecond = static_cast<long long>(i) + second.offset;
+      const auto joined = own.JoinedOfLine(i);
+      const auto tokens = own.TokensOfLine(i);
+      const auto parts = own.PartsOfLine(i);
+      double reachableFirst = 0, reachableSecond = 0;
+      for (std::size_t p = 0; p < joined.size(); ++p) {
+        if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
+        const std::int32_t there = joined[p];
+        if (there < 0) continue;
+        const bool inFirst = beyond(there, limitFirst, first.upper),
+                   inSecond = beyond(there, limitSecond, second.upper);
+        if (!inFirst && !inSecond) continue;
+        const double weight = LineKeyIndex::PartWeight(line, tokens[p], parts[p]);
+        if (inFirst) reachableFirst += weight;
+        if (inSecond) reachableSecond += weight;
+      }
+      floorsFirst[i] = line.Weight() - reachableFirst;
+      floorsSecond[i] = line.Weight() - reachableSecond;
     }
-    floorsFirst[i] = line.Weight() - reachableFirst;
-    floorsSecond[i] = line.Weight() - reachableSecond;
-  }
+  };
+  constexpr std::size_t LinesPerRange = 4096;
+  if (Common::ProcessorCount::Get() > 1 && lines.size() >= 2 * LinesPerRange)
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, lines.size(), LinesPerRange),
+        Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { floorsOf(r.begin(), r.end()); }));
+  else
+    floorsOf(0, lines.size());
   return {std::move(floorsFirst), std::move(floorsSecond)};
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
@@ -147,4 +148,27 @@ TEST(OutOfBandFloors, BandFollowsAMovedBlockInsteadOfGivingUp) {
   const Pairing banded = matcher.MakePairs(problem.LinesA, problem.LinesB);
   EXPECT_FALSE(fellThrough);
   EXPECT_EQ(banded, FloorTestAlign(problem, false));
+}
+
+// Long lists are floored in ranges side by side: every floor as one walk gives it.
+TEST(OutOfBandFloors, SameFloorsAtOneAndFourProcessors) {
+  std::mt19937 random(22);
+  const int columns = 3;
+  const auto rowsA = FloorTestRows(random, 9'000, columns);
+  const SheetGrid a(FloorTestSheet(rowsA)), b(FloorTestSheet(FloorTestEdit(random, rowsA, columns)));
+  std::vector<double> floors[2][4];
+  for (const int processors : {1, 4}) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    ProductLineCostModel model(ComparisonOptions{}, true);
+    const auto problem = model.Build(Axis::Row, a, b, nullptr);
+    const auto out = problem.OutFloors(problem.LinesA, problem.LinesB, -20, 30);
+    auto& into = floors[processors == 4];
+    into[0] = *out.RhoUp, into[1] = *out.SigmaUp, into[2] = *out.RhoDown, into[3] = *out.SigmaDown;
+  }
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_GT(floors[0][k].size(), 8'192u) << k;  // enough lines for ranges
+    EXPECT_TRUE(std::equal(floors[0][k].begin(), floors[0][k].end(), floors[1][k].begin(), floors[1][k].end(),
+                           [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }))
+        << k;
+  }
 }
