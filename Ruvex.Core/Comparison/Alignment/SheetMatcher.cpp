@@ -34,15 +34,26 @@ class SheetMatcher::SolveMemo {
                disableBanding, context.ConstraintsOf(axis)};
   }
 
+  // Solves run side by side answer ahead of the order in turn: the memo then
+  // keeps two answers of each axis, so that one answered ahead is still found.
+  explicit SolveMemo(std::size_t perAxis) : perAxis_(std::max<std::size_t>(1, perAxis)) {}
+
   const Pairing* Find(Axis axis, const Key& key) const {
-    const auto& entry = entries_[Slot(axis)];
-    return entry && entry->first == key ? &entry->second : nullptr;
+    for (const auto& [known, result] : entries_[Slot(axis)])
+      if (known == key) return &result;
+    return nullptr;
   }
-  void Keep(Axis axis, Key key, const Pairing& result) { entries_[Slot(axis)].emplace(std::move(key), result); }
+  // The newest first; the oldest beyond the capacity is dropped.
+  void Keep(Axis axis, Key key, const Pairing& result) {
+    auto& entries = entries_[Slot(axis)];
+    if (entries.size() == perAxis_) entries.pop_back();
+    entries.emplace(entries.begin(), std::move(key), result);
+  }
 
  private:
   static std::size_t Slot(Axis axis) noexcept { return axis == Axis::Row ? 0 : 1; }
-  std::optional<std::pair<Key, Pairing>> entries_[2];
+  std::size_t perAxis_;
+  std::vector<std::pair<Key, Pairing>> entries_[2];
 };
 
 namespace {
@@ -84,44 +95,49 @@ Pairing SheetMatcher::Solve(const MatchContext& context, Axis axis, const Pairin
   return result;
 }
 
-std::optional<std::pair<Pairing, Pairing>> SheetMatcher::SolveSideBySide(const MatchContext& context,
-                                                                         const SolveRequest& first,
-                                                                         const SolveRequest& second) {
+std::optional<SheetMatcher::SideBySideAnswers> SheetMatcher::SolveSideBySide(const MatchContext& context,
+                                                                             const SolveRequest& first,
+                                                                             const SolveRequest& second,
+                                                                             bool thenCross) {
   if (!context.SideBySide || first.Which == second.Which || !first.ConsiderGaps || !second.ConsiderGaps)
     return std::nullopt;
   auto* const memo = context.Memo;
-  std::optional<SolveMemo::Key> keys[2];
-  if (memo) {
-    keys[0].emplace(SolveMemo::KeyOf(context, first.Which, first.Other, true));
-    keys[1].emplace(SolveMemo::KeyOf(context, second.Which, second.Other, true));
-    // A known answer leaves one solve to run: nothing to put beside it.
-    if (memo->Find(first.Which, *keys[0]) || memo->Find(second.Which, *keys[1])) return std::nullopt;
-  }
+  // A known answer leaves one solve to run: nothing to put beside it.
+  if (memo && (memo->Find(first.Which, SolveMemo::KeyOf(context, first.Which, first.Other, true)) ||
+               memo->Find(second.Which, SolveMemo::KeyOf(context, second.Which, second.Other, true))))
+    return std::nullopt;
   struct Outcome {
     std::optional<Pairing> pairing;
     std::exception_ptr failure;
     std::atomic<bool> fellBack{false};
   };
-  Outcome outcomes[2];
+  // first, second, first's cross, second's cross
+  Outcome outcomes[4];
   const auto& options = context.Options;
-  // Only the first solve reports as it goes; the second's end is told after
-  // the first's, as it would have been had they run in turn.
-  auto run = [&](const SolveRequest& request, Outcome& outcome, MatchProgress* progress) {
-    const auto [memoryMode, disableBanding] = context.LowMemory.SettingsFor(request.Which, options);
+  auto solve = [&](Axis axis, const Pairing* other, Outcome& outcome, MatchProgress* progress) {
+    const auto [memoryMode, disableBanding] = context.LowMemory.SettingsFor(axis, options);
     try {
       outcome.pairing = AxisMatcher::Match(
-          request.Which, context.GridA, context.GridB, request.Other, true, context.CostModel, memoryMode, progress,
-          context.ConstraintsOf(request.Which), disableBanding, options.SaveMemoryBandBudgetBytes,
-          options.EmptyRunThreshold, [&outcome](LowMemoryReason, std::exception_ptr) { outcome.fellBack = true; });
+          axis, context.GridA, context.GridB, other, true, context.CostModel, memoryMode, progress,
+          context.ConstraintsOf(axis), disableBanding, options.SaveMemoryBandBudgetBytes, options.EmptyRunThreshold,
+          [&outcome](LowMemoryReason, std::exception_ptr) { outcome.fellBack = true; });
     } catch (...) {
       outcome.failure = std::current_exception();
     }
   };
-  // Isolated, a thread waiting inside one solve never picks up the other whole.
+  auto chain = [&](const SolveRequest& request, Outcome& own, Outcome& cross, MatchProgress* progress) {
+    solve(request.Which, request.Other, own, progress);
+    if (thenCross && own.pairing && !own.fellBack)
+      solve(request.Which == Axis::Row ? Axis::Column : Axis::Row, &*own.pairing, cross, nullptr);
+  };
+  // Only the first solve reports as it goes; the others' ends are told after
+  // it, in the order in turn. Isolated, a thread waiting inside one solve
+  // never picks up the other chain whole.
   tbb::parallel_invoke(
       Common::RunContext::Wrap(
-          [&] { tbb::this_task_arena::isolate([&] { run(first, outcomes[0], context.Progress); }); }),
-      Common::RunContext::Wrap([&] { tbb::this_task_arena::isolate([&] { run(second, outcomes[1], nullptr); }); }));
+          [&] { tbb::this_task_arena::isolate([&] { chain(first, outcomes[0], outcomes[2], context.Progress); }); }),
+      Common::RunContext::Wrap(
+          [&] { tbb::this_task_arena::isolate([&] { chain(second, outcomes[1], outcomes[3], nullptr); }); }));
   auto ranShort = [](const Outcome& outcome) {
     if (outcome.fellBack) return true;
     if (!outcome.failure) return false;
@@ -133,14 +149,29 @@ std::optional<std::pair<Pairing, Pairing>> SheetMatcher::SolveSideBySide(const M
       return false;
     }
   };
-  if (ranShort(outcomes[0]) || ranShort(outcomes[1])) return std::nullopt;
-  for (int k = 0; k < 2; ++k) {
-    if (outcomes[k].failure) std::rethrow_exception(outcomes[k].failure);
-    const SolveRequest& request = k == 0 ? first : second;
-    if (k == 1 && context.Progress) context.Progress->EndSolve(request.Which);
-    if (memo) memo->Keep(request.Which, std::move(*keys[k]), *outcomes[k].pairing);
+  if (std::any_of(std::begin(outcomes), std::end(outcomes), ranShort)) return std::nullopt;
+  // In turn: first, second, then the cross solve of the second's answer
+  // before that of the first's (columns first, rows first).
+  struct Done {
+    Axis axis;
+    const Pairing* other;
+    Outcome& outcome;
+  };
+  const Axis firstCross = first.Which == Axis::Row ? Axis::Column : Axis::Row;
+  const Done order[] = {{first.Which, first.Other, outcomes[0]},
+                        {second.Which, second.Other, outcomes[1]},
+                        {first.Which, outcomes[1].pairing ? &*outcomes[1].pairing : nullptr, outcomes[3]},
+                        {firstCross, outcomes[0].pairing ? &*outcomes[0].pairing : nullptr, outcomes[2]}};
+  for (std::size_t k = 0; k < (thenCross ? 4u : 2u); ++k) {
+    const Done& done = order[k];
+    if (done.outcome.failure) std::rethrow_exception(done.outcome.failure);
+    if (k > 0 && context.Progress) context.Progress->EndSolve(done.axis);
+    if (memo) memo->Keep(done.axis, SolveMemo::KeyOf(context, done.axis, done.other, true), *done.outcome.pairing);
   }
-  return std::pair{std::move(*outcomes[0].pairing), std::move(*outcomes[1].pairing)};
+  SideBySideAnswers answers{std::move(*outcomes[0].pairing), std::move(*outcomes[1].pairing), {}, {}};
+  if (thenCross)
+    answers.FirstCross = std::move(*outcomes[2].pairing), answers.SecondCross = std::move(*outcomes[3].pairing);
+  return answers;
 }
 
 bool SheetMatcher::AllowsSideBySide(const SheetGrid& gridA, const SheetGrid& gridB, ILineCostModel& costModel) {
@@ -234,7 +265,8 @@ SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGr
   if (auto equal = MatchEqualSheets(gridA, gridB, options, costModel, progress, *lowMemory)) return std::move(*equal);
   const auto rowConstraints = AxisConstraints::FromOptions(options, Axis::Row);
   const auto columnConstraints = AxisConstraints::FromOptions(options, Axis::Column);
-  SolveMemo memo;
+  const bool sideBySide = AllowsSideBySide(gridA, gridB, costModel);
+  SolveMemo memo(sideBySide ? 2 : 1);
   const MatchContext context{.GridA = gridA,
                              .GridB = gridB,
                              .Options = options,
@@ -244,13 +276,19 @@ SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGr
                              .ColumnConstraints = columnConstraints ? &*columnConstraints : nullptr,
                              .LowMemory = *lowMemory,
                              .Memo = &memo,
-                             .SideBySide = AllowsSideBySide(gridA, gridB, costModel)};
+                             .SideBySide = sideBySide};
 
   // Columns first, then rows; neither sees the other.
   Pairing columns, rows;
-  if (auto both = SolveSideBySide(context, {Axis::Column, nullptr, options.ConsiderColumnGaps},
-                                  {Axis::Row, nullptr, options.ConsiderRowGaps})) {
-    columns = std::move(both->first), rows = std::move(both->second);
+  // Trying both orders, each order's first solve needs only one of these: the
+  // rows given the columns follow the columns, and the columns given the rows
+  // follow the rows, side by side.
+  const bool both = options.ConsiderRowGaps && options.ConsiderColumnGaps && options.TryBothOrders;
+  std::optional<SideBySideAnswers> opening =
+      SolveSideBySide(context, {Axis::Column, nullptr, options.ConsiderColumnGaps},
+                      {Axis::Row, nullptr, options.ConsiderRowGaps}, both);
+  if (opening) {
+    columns = std::move(opening->First), rows = std::move(opening->Second);
   } else {
     columns = Solve(context, Axis::Column, nullptr, options.ConsiderColumnGaps);
     rows = Solve(context, Axis::Row, nullptr, options.ConsiderRowGaps);
@@ -259,16 +297,18 @@ SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGr
   if (!options.ConsiderRowGaps || !options.ConsiderColumnGaps) return {std::move(rows), std::move(columns)};
   if (!options.TryBothOrders) return DescendFrom(context, std::move(rows), std::move(columns), options.RowsFirst, 1);
 
-  // The first solve of each order sees only the pairings above, and the second
-  // only its own order's first: each two may run side by side. Should a pair
-  // have to run in turn, the orders' steps run as written from there, so a
-  // fallback changes the same later solves it always did.
+  // Each order's second solve sees only its own first: the two may run side
+  // by side. Should they have to run in turn, the orders' steps run as written
+  // from here (finding what was answered in the memo), so a fallback changes
+  // the same later solves it always did.
   std::optional<Pairings> columnsFirst, rowsFirst;
-  if (auto firsts = SolveSideBySide(context, {Axis::Column, &rows, true}, {Axis::Row, &columns, true})) {
+  if (opening) {
+    const Pairing& columnsGivenRows = opening->SecondCross;
+    const Pairing& rowsGivenColumns = opening->FirstCross;
     if (auto seconds =
-            SolveSideBySide(context, {Axis::Row, &firsts->first, true}, {Axis::Column, &firsts->second, true})) {
-      columnsFirst.emplace(std::move(seconds->first), std::move(firsts->first));
-      rowsFirst.emplace(std::move(firsts->second), std::move(seconds->second));
+            SolveSideBySide(context, {Axis::Row, &columnsGivenRows, true}, {Axis::Column, &rowsGivenColumns, true})) {
+      columnsFirst.emplace(std::move(seconds->First), columnsGivenRows);
+      rowsFirst.emplace(rowsGivenColumns, std::move(seconds->Second));
     }
   }
   if (!columnsFirst) {

@@ -68,14 +68,22 @@ class SheetMatcher {
     const Matching::Pairing* Other;
     bool ConsiderGaps;
   };
+  // What SolveSideBySide answers, in the order of its requests.
+  struct SideBySideAnswers {
+    Matching::Pairing First, Second;
+    // With `thenCross`: the other axis solved given First's answer, and given Second's.
+    Matching::Pairing FirstCross, SecondCross;
+  };
   // Two solves of different axes that do not see each other's answer, run side
-  // by side: answers, memo and progress as if `first` had run before `second`.
+  // by side; with `thenCross` each is followed, on its own thread, by the
+  // solve of the other axis given its answer. Answers, memo and progress as if
+  // they had run in turn: first, second, second's cross, first's cross.
   // Absent when they must run in turn instead (the context does not allow it,
-  // or one fell back or ran short of memory, which running in turn may avoid
-  // and which changes the later solves of its axis); nothing is kept then.
-  static std::optional<std::pair<Matching::Pairing, Matching::Pairing>> SolveSideBySide(const MatchContext& context,
-                                                                                        const SolveRequest& first,
-                                                                                        const SolveRequest& second);
+  // an answer is known already, or one fell back or ran short of memory, which
+  // running in turn may avoid and which changes the later solves of its axis);
+  // nothing is kept then.
+  static std::optional<SideBySideAnswers> SolveSideBySide(const MatchContext& context, const SolveRequest& first,
+                                                          const SolveRequest& second, bool thenCross = false);
 
   // Side by side, two solves hold two problems at once: only with a processor
   // to spare, sheets neither tiny nor huge, and room for the second problem.
