@@ -126,6 +126,35 @@ TEST(SheetMatcher, SameAnswerAtOneAndFourProcessors) {
   EXPECT_EQ(answers[0], answers[1]);
 }
 
+// Solves side by side tell their ends as solves in turn do: the progress
+// rises, and to the same end, whether or not they ran side by side.
+TEST(SheetMatcher, ProgressOfSolvesSideBySideEndsAsInTurn) {
+  std::mt19937 random(11);
+  const Rows a = RandomRows(random, 800, 6);
+  Rows b = a;
+  b.erase(b.begin() + 300, b.begin() + 320);
+  for (int k = 0; k < 15; ++k) b.insert(b.begin() + static_cast<int>(random() % b.size()), RandomRows(random, 1, 6)[0]);
+  const SheetGrid ga(SheetBuilder::FromRows(a)), gb(SheetBuilder::FromRows(b));
+  for (const bool bothOrders : {false, true}) {
+    ComparisonOptions options;
+    options.TryBothOrders = bothOrders;
+    std::vector<double> reported[2];
+    for (const int processors : {1, 4}) {
+      ProcessorCount::Override count(processors);
+      auto& values = reported[processors == 4];
+      Ruvex::Core::Common::ProgressFunction sink([&values](double x) { values.push_back(x); });
+      MatchProgress progress(&sink, 1.0, 1.0, bothOrders ? 3 : 2, bothOrders ? 3 : 2);
+      ProductLineCostModel model(options, true);
+      SheetMatcher::Match(ga, gb, options, model, &progress, nullptr);
+    }
+    for (const auto& values : reported) {
+      ASSERT_FALSE(values.empty()) << bothOrders;
+      EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << bothOrders;
+    }
+    EXPECT_EQ(reported[0].back(), reported[1].back()) << bothOrders;
+  }
+}
+
 // Solves of both axes run side by side with a processor to spare. One that
 // falls back to the linear-memory matcher there makes its pair run again in
 // turn: the answer, the one low-memory event and its axis are those of one processor.
