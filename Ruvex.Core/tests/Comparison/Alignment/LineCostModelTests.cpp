@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+#include "Ruvex.Core/Comparison/Alignment/Quantum.h"
 #include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
 
 using namespace Ruvex::Core::Comparison;
@@ -174,6 +177,40 @@ TEST(ProductLineCostModel, PairingCostAgreesWithAPlainTokenWalk) {
                 extent >= 2 * static_cast<int>(ta.size() + tb.size() - aligned))
           << round;
   }
+}
+
+// Weights in whole quanta may be summed in any order while their sums stay
+// exact; beyond that the cost must still be summed token by token.
+TEST(ProductLineCostModel, PairingCostInWholeQuantaEqualsTheOrderedSum) {
+  std::mt19937 random(31);
+  struct Case {
+    double unit;  // weights are multiples of it
+    int size;
+  } cases[] = {{1.0 / 65536, 0},
+               {1.0 / 65536, 3},
+               {1.0 / 65536, 4},
+               {1.0 / 65536, 37},
+               {1.0 / 8, 1000},
+               // Whole quanta, but lines beyond 2^36: the sums round, and only the ordered one is the cost.
+               {1048576.0 + 1.0 / 65536, 400},
+               {1048576.0 + 3.0 / 65536, 57}};
+  for (const Case& c : cases)
+    for (int round = 0; round < 20; ++round) {
+      auto line = [&](int shift) {
+        std::vector<LineToken> tokens;
+        for (int k = 0; k < c.size; ++k)
+          tokens.push_back(T(shift + k, static_cast<int>(random() % 3),
+                             Quantum::Round(c.unit * static_cast<double>(1 + random() % 70000))));
+        return MakeLine(tokens);
+      };
+      const auto a = line(round % 2), b = line(round % 2);
+      for (const bool contentKeyed : {false, true}) {
+        const double ordered = ProductLineCostModel::DiffCost(*a, *b, contentKeyed);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ProductLineCostModel::DiffCost(*a, *b, contentKeyed, true)),
+                  std::bit_cast<std::uint64_t>(ordered))
+            << c.size << " " << round;
+      }
+    }
 }
 
 TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
