@@ -976,26 +976,56 @@ void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair)
     WalkKeys(x.CrossIndexes(), y.CrossIndexes(), onPair);
 }
 
-// Content-keyed lines without comments and links: a merge without branches on
-// the keys, which are in no predictable order. Adding 0 for unequal keys
-// leaves the sum as the walk makes it.
-double ContentAgreement(const Line& x, const Line& y) noexcept {
-  const int* kx = x.ContentIds().data();
-  const int* ky = y.ContentIds().data();
-  const double* wx = x.ContentWeights().data();
-  const double* wy = y.ContentWeights().data();
-  const std::size_t nx = x.Size(), ny = y.Size();
-  double agreed = 0;
+// One step of a merge of two content-keyed lines without comments and links,
+// without branches on the keys, which are in no predictable order. Adding 0
+// for unequal keys leaves the sum as the walk makes it.
+struct ContentMerge {
+  const int* kx;
+  const int* ky;
+  const double* wx;
+  const double* wy;
   std::size_t i = 0, j = 0;
-  while (i < nx && j < ny) {
+  double agreed = 0;
+  [[gnu::always_inline]] void Step() noexcept {
     const int a = kx[i], b = ky[j];
-    // Times 0 or 1 rather than a choice, which the compiler makes a jump
-    // around the loads, taken at random.
-    agreed += (wx[i] + wy[j]) * static_cast<double>(a == b);
+    const double both = wx[i] + wy[j];
+    agreed += a == b ? both : 0.0;
     i += a <= b;
     j += b <= a;
   }
-  return agreed;
+};
+
+// The first position of keys[from, size) whose key is not below `key`,
+// searched from `from` outwards: a run of small keys is passed in few steps.
+std::size_t GallopTo(const int* keys, std::size_t from, std::size_t size, int key) noexcept {
+  std::size_t lo = from, step = 1;
+  while (lo + step < size && keys[lo + step] < key) lo += step, step <<= 1;
+  return static_cast<std::size_t>(std::lower_bound(keys + lo, keys + std::min(size, lo + step + 1), key) - keys);
+}
+
+// The merge of two content-keyed lines. Keys of one side below the other's
+// next key pair with nothing: where a burst of them lies ahead (a long run of
+// one content, or a line of small ids against one of large ones), they are
+// passed by a search instead of step by step.
+double ContentAgreement(const Line& x, const Line& y) noexcept {
+  constexpr std::size_t Burst = 8;
+  const std::size_t nx = x.Size(), ny = y.Size();
+  ContentMerge merge{x.ContentIds().data(), y.ContentIds().data(), x.ContentWeights().data(),
+                     y.ContentWeights().data()};
+  const int* kx = merge.kx;
+  const int* ky = merge.ky;
+  while (merge.i + Burst <= nx && merge.j + Burst <= ny) {
+    if (kx[merge.i + Burst - 1] < ky[merge.j]) {
+      merge.i = GallopTo(kx, merge.i + Burst - 1, nx, ky[merge.j]);
+    } else if (ky[merge.j + Burst - 1] < kx[merge.i]) {
+      merge.j = GallopTo(ky, merge.j + Burst - 1, ny, kx[merge.i]);
+    } else {
+      // Each step moves each side by at most one.
+      for (std::size_t s = 0; s < Burst; ++s) merge.Step();
+    }
+  }
+  while (merge.i < nx && merge.j < ny) merge.Step();
+  return merge.agreed;
 }
 
 // The model's weights are whole quanta of 1/65536, not below 0. While two

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -177,6 +178,46 @@ TEST(ProductLineCostModel, PairingCostAgreesWithAPlainTokenWalk) {
                 extent >= 2 * static_cast<int>(ta.size() + tb.size() - aligned))
           << round;
   }
+}
+
+// Long content-keyed lines: runs of one content, and stretches of small ids
+// against large ones, which the walk passes by a search.
+TEST(ProductLineCostModel, LongContentKeyedPairingCostAgreesWithAPlainWalk) {
+  std::mt19937 random(37);
+  struct Case {
+    int sizeA, sizeB;
+    int smallIds, largeIdsOneIn;  // ids below smallIds, and one in n a large one
+  } cases[] = {{0, 40, 3, 2}, {9, 9, 1, 0}, {300, 280, 4, 3}, {200, 50, 2, 0}, {500, 500, 50, 2}, {64, 300, 8, 1}};
+  for (const Case& c : cases)
+    for (int round = 0; round < 10; ++round) {
+      auto line = [&](int size) {
+        std::vector<LineToken> tokens;
+        for (int k = 0; k < size; ++k) {
+          const bool large = c.largeIdsOneIn > 0 && random() % c.largeIdsOneIn == 0;
+          const int id = large ? 1000 + static_cast<int>(random() % 400) : static_cast<int>(random() % c.smallIds);
+          tokens.push_back(T(k, id, static_cast<double>(1 + random() % 1000) / 7));
+        }
+        std::sort(tokens.begin(), tokens.end(), [](const LineToken& x, const LineToken& y) {
+          return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
+        });
+        return MakeLine(tokens);
+      };
+      const auto a = line(c.sizeA), b = line(c.sizeB);
+      const auto ta = a->Tokens().ToVector(), tb = b->Tokens().ToVector();
+      double agreed = 0;
+      for (std::size_t i = 0, j = 0; i < ta.size() && j < tb.size();) {
+        if (ta[i].ContentId < tb[j].ContentId)
+          ++i;
+        else if (tb[j].ContentId < ta[i].ContentId)
+          ++j;
+        else
+          agreed += ProductLineCostModel::AgreedWeight(ta[i++], tb[j++]);
+      }
+      for (const bool wholeQuanta : {false, true})
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ProductLineCostModel::DiffCost(*a, *b, true, wholeQuanta)),
+                  std::bit_cast<std::uint64_t>(a->Weight() + b->Weight() - agreed))
+            << c.sizeA << " " << round;
+    }
 }
 
 // Weights in whole quanta may be summed in any order while their sums stay
