@@ -182,25 +182,30 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
 
   if (own.ContentKeyed()) {
     // Equal contents pair in order: the r-th token of a content in A with the
-    // r-th token of that content in B.
+    // r-th token of that content in B. The copies of a content lie side by
+    // side in both lines, so one walk over its places pairs them all, and
+    // each B line still gets its pairs in token order.
     // Keys joined to B's are equal where the keys are (where B has them at all).
     const bool extras = line.HasExtras();
-    std::size_t r = 0;  // rank of the token among the equal contents before it
-    for (std::size_t p = 0; p < joined.size(); ++p) {
-      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
-      r = p > 0 && joined[p] == joined[p - 1] ? r + 1 : 0;
+    std::size_t fetchedTo = 0;
+    for (std::size_t p = 0; p < joined.size();) {
+      if (p >= fetchedTo) FetchJoinedAhead(joined, p, other), fetchedTo = p + JoinedKeysAhead;
       const std::int32_t there = joined[p];
-      if (there < 0) continue;
+      std::size_t copies = 1;
+      while (p + copies < joined.size() && joined[p + copies] == there) ++copies;
+      if (there < 0) {
+        p += copies;
+        continue;
+      }
       const auto hits = window(there);
-      const std::size_t k = tokens[p];
-      const double ownWeight = ownWeights[k];
       for (std::size_t h = 0; h < hits.size() && hits[h].Line <= last;) {
         const std::uint32_t j = hits[h].Line;
         std::size_t end = h + 1;
         while (end < hits.size() && hits[end].Line == j) ++end;
-        if (end - h > r) {
-          const std::size_t l = hits[h + r].Token;
-          double pair = ownWeight + weightsB[j][l];
+        const std::size_t pairs = std::min(copies, end - h);
+        for (std::size_t r = 0; r < pairs; ++r) {
+          const std::size_t k = tokens[p + r], l = hits[h + r].Token;
+          double pair = ownWeights[k] + weightsB[j][l];
           if (extras) {
             const Line& lineB = *linesB.lines[j];
             if (lineB.HasExtras()) {
@@ -215,6 +220,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
         }
         h = end;
       }
+      p += copies;
     }
     return;
   }
