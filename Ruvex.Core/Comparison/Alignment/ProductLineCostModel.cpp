@@ -39,9 +39,9 @@ struct IndexedLists {
 // each read lands at a place no earlier read predicts. Fetching a run of keys
 // stage by stage (the offsets, then the places) lets their waits for memory
 // overlap instead of following one another.
+constexpr std::size_t JoinedKeysAhead = 64;
 // A function that only fetches ahead looks free of effects to the compiler,
 // which drops the calls to it unless it is inlined first.
-constexpr std::size_t JoinedKeysAhead = 64;
 [[gnu::always_inline]] inline void FetchJoinedAhead(std::span<const std::int32_t> joined, std::size_t from,
                                                     const LineKeyIndex& other) noexcept {
   const std::size_t count = std::min(joined.size() - from, JoinedKeysAhead);
