@@ -982,7 +982,7 @@ void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair)
     WalkKeys(x.CrossIndexes(), y.CrossIndexes(), onPair);
 }
 
-// One step of a merge of two content-keyed lines without comments and links,
+// A merge of two content-keyed lines without comments and links, stepped
 // without branches on the keys, which are in no predictable order. Adding 0
 // for unequal keys leaves the sum as the walk makes it.
 struct ContentMerge {
@@ -1078,9 +1078,9 @@ double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
 }  // namespace
 
 double ProductLineCostModel::DiffCost(const Line& a, const Line& b, bool contentKeyed, bool wholeQuanta) noexcept {
-  if (wholeQuanta && !a.HasExtras() && !b.HasExtras() && SumsExactly(a, b)) {
-    if (Lockstep(a, b, contentKeyed)) return a.Weight() + b.Weight() - LockstepAgreementExact(a, b);
-  }
+  // Only contents agree unless both lines have comments or links.
+  if (wholeQuanta && !(a.HasExtras() && b.HasExtras()) && Lockstep(a, b, contentKeyed) && SumsExactly(a, b))
+    return a.Weight() + b.Weight() - LockstepAgreementExact(a, b);
   const double agreed =
       a.HasExtras() && b.HasExtras() ? Agreement<true>(a, b, contentKeyed) : Agreement<false>(a, b, contentKeyed);
   return a.Weight() + b.Weight() - agreed;

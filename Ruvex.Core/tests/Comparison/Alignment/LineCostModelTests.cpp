@@ -237,14 +237,16 @@ TEST(ProductLineCostModel, PairingCostInWholeQuantaEqualsTheOrderedSum) {
                {1048576.0 + 3.0 / 65536, 57}};
   for (const Case& c : cases)
     for (int round = 0; round < 20; ++round) {
-      auto line = [&](int shift) {
+      // Every third round one line has comments, which agree with nothing on the other.
+      auto line = [&](int shift, bool comments) {
         std::vector<LineToken> tokens;
         for (int k = 0; k < c.size; ++k)
           tokens.push_back(T(shift + k, static_cast<int>(random() % 3),
-                             Quantum::Round(c.unit * static_cast<double>(1 + random() % 70000))));
+                             Quantum::Round(c.unit * static_cast<double>(1 + random() % 70000)),
+                             comments && k % 2 ? 0 : -1, comments && k % 2 ? 0.5 : 0));
         return MakeLine(tokens);
       };
-      const auto a = line(round % 2), b = line(round % 2);
+      const auto a = line(round % 2, false), b = line(round % 2, round % 3 == 0);
       for (const bool contentKeyed : {false, true}) {
         const double ordered = ProductLineCostModel::DiffCost(*a, *b, contentKeyed);
         ASSERT_EQ(std::bit_cast<std::uint64_t>(ProductLineCostModel::DiffCost(*a, *b, contentKeyed, true)),
