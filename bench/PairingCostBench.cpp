@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <vector>
