@@ -40,7 +40,10 @@ struct IndexedLists {
 // stage by stage (the offsets, then the places) lets their waits for memory
 // overlap instead of following one another.
 constexpr std::size_t JoinedKeysAhead = 64;
-void FetchJoinedAhead(std::span<const std::int32_t> joined, std::size_t from, const LineKeyIndex& other) noexcept {
+// A function that only fetches ahead looks free of effects to the compiler,
+// which drops the calls to it unless it is inlined first.
+[[gnu::always_inline]] inline void FetchJoinedAhead(std::span<const std::int32_t> joined, std::size_t from,
+                                                    const LineKeyIndex& other) noexcept {
   const std::size_t count = std::min(joined.size() - from, JoinedKeysAhead);
   const std::int32_t* there = joined.data() + from;
   for (std::size_t q = 0; q < count; ++q)
@@ -134,63 +137,124 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
       places.begin());
 }
 
+// What a band row reads of the B lines, laid out side by side once per pair
+// of lists: a hit then loads its line's content weights from one array
+// instead of following the line's reference to its header and arrays.
+struct BandLinesB {
+  std::span<const LineRef> lines;
+  std::vector<double> weights;
+  std::vector<const double*> contentWeights;
+
+  explicit BandLinesB(std::span<const LineRef> b) : lines(b), weights(b.size()), contentWeights(b.size()) {
+    for (std::size_t j = 0; j < b.size(); ++j)
+      weights[j] = b[j]->Weight(), contentWeights[j] = b[j]->ContentWeights().data();
+  }
+};
+
+// The band asks for its rows in order, so the key lookups of the next rows
+// are started while this one is summed: the places of line i + 1's keys,
+// whose offsets were asked for one row earlier, and the offsets of line
+// i + 2's. A long line's keys are fetched as it is walked; only its first run
+// is fetched this early.
+[[gnu::always_inline]] inline void FetchRowsAhead(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t i,
+                                                  std::size_t lines) noexcept {
+  auto firstRun = [&](std::size_t line) {
+    return own.JoinedOfLine(line).first(std::min(own.JoinedOfLine(line).size(), JoinedKeysAhead));
+  };
+  if (i + 2 < lines)
+    for (const std::int32_t there : firstRun(i + 2))
+      if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
+  if (i + 1 < lines)
+    for (const std::int32_t there : firstRun(i + 1))
+      if (there >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there));
+}
+
 // The agreement of A line i with every B line of [from, to], added in the
 // order the token walk of a pairing adds it.
-void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> linesB, const IndexedLists& lists, int i,
-                  int from, int to, double* agreed) {
-  const Line& line = *linesA[static_cast<std::size_t>(i)];
+void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, const IndexedLists& lists, int i, int from,
+                  int to, double* agreed) {
+  const auto row = static_cast<std::size_t>(i);
+  const Line& line = *linesA[row];
   const LineKeyIndex& own = *lists.a;
   const LineKeyIndex& other = *lists.b;
-  const auto joined = own.JoinedOfLine(static_cast<std::size_t>(i));
-  const auto tokens = own.TokensOfLine(static_cast<std::size_t>(i));
-  const auto parts = own.PartsOfLine(static_cast<std::size_t>(i));
+  FetchRowsAhead(own, other, row, linesA.size());
+  const auto joined = own.JoinedOfLine(row);
+  const auto tokens = own.TokensOfLine(row);
+  const auto parts = own.PartsOfLine(row);
   const std::size_t width = static_cast<std::size_t>(to - from + 1);
+  const auto first = static_cast<std::uint32_t>(from), last = static_cast<std::uint32_t>(to);
+  const double* const* weightsB = linesB.contentWeights.data();
+  const double* ownWeights = line.ContentWeights().data();
   std::fill(agreed, agreed + width, 0.0);
   auto window = [&](std::int32_t there) {
     const auto places = other.PlacesOf(static_cast<std::size_t>(there));
-    return places.subspan(FirstPlaceFrom(places, static_cast<std::uint32_t>(from), linesB.size()));
+    return places.subspan(FirstPlaceFrom(places, first, linesB.lines.size()));
   };
 
   if (own.ContentKeyed()) {
     // Equal contents pair in order: the r-th token of a content in A with the
-    // r-th token of that content in B.
+    // r-th token of that content in B. The copies of a content lie side by
+    // side in both lines, so one walk over its places pairs them all, and
+    // each B line still gets its pairs in token order.
     // Keys joined to B's are equal where the keys are (where B has them at all).
-    std::size_t r = 0;  // rank of the token among the equal contents before it
-    for (std::size_t p = 0; p < joined.size(); ++p) {
-      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
-      r = p > 0 && joined[p] == joined[p - 1] ? r + 1 : 0;
+    const bool extras = line.HasExtras();
+    std::size_t fetchedTo = 0;
+    for (std::size_t p = 0; p < joined.size();) {
+      if (p >= fetchedTo) FetchJoinedAhead(joined, p, other), fetchedTo = p + JoinedKeysAhead;
       const std::int32_t there = joined[p];
-      if (there < 0) continue;
+      std::size_t copies = 1;
+      while (p + copies < joined.size() && joined[p + copies] == there) ++copies;
+      if (there < 0) {
+        p += copies;
+        continue;
+      }
       const auto hits = window(there);
-      for (std::size_t h = 0; h < hits.size() && hits[h].Line <= static_cast<std::uint32_t>(to);) {
+      for (std::size_t h = 0; h < hits.size() && hits[h].Line <= last;) {
         const std::uint32_t j = hits[h].Line;
-        std::size_t end = h;
+        std::size_t end = h + 1;
         while (end < hits.size() && hits[end].Line == j) ++end;
-        if (end - h > r) {
-          const Line& lineB = *linesB[j];
-          const std::size_t k = tokens[p], l = hits[h + r].Token;
-          double pair = line.ContentWeights()[k] + lineB.ContentWeights()[l];
-          if (line.HasExtras() && lineB.HasExtras()) {
-            const int comment = line.CommentIds()[k];
-            if (comment >= 0 && comment == lineB.CommentIds()[l])
-              pair += line.CommentWeights()[k] + lineB.CommentWeights()[l];
-            const int link = line.LinkIds()[k];
-            if (link >= 0 && link == lineB.LinkIds()[l]) pair += line.LinkWeights()[k] + lineB.LinkWeights()[l];
+        const std::size_t pairs = std::min(copies, end - h);
+        for (std::size_t r = 0; r < pairs; ++r) {
+          const std::size_t k = tokens[p + r], l = hits[h + r].Token;
+          double pair = ownWeights[k] + weightsB[j][l];
+          if (extras) {
+            const Line& lineB = *linesB.lines[j];
+            if (lineB.HasExtras()) {
+              const int comment = line.CommentIds()[k];
+              if (comment >= 0 && comment == lineB.CommentIds()[l])
+                pair += line.CommentWeights()[k] + lineB.CommentWeights()[l];
+              const int link = line.LinkIds()[k];
+              if (link >= 0 && link == lineB.LinkIds()[l]) pair += line.LinkWeights()[k] + lineB.LinkWeights()[l];
+            }
           }
-          agreed[j - static_cast<std::uint32_t>(from)] += pair;
+          agreed[j - first] += pair;
         }
         h = end;
       }
+      p += copies;
     }
     return;
   }
 
   // Keyed by position: each part of a token agrees on its own; the parts of
   // one token are summed before they join the line's total.
-  std::vector<double> pairSum;
-  std::vector<char> isTouched;
+  if (!line.HasExtras()) {
+    // One part per token, its content: each adds to its lines at once.
+    for (std::size_t p = 0; p < joined.size(); ++p) {
+      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
+      const std::int32_t there = joined[p];
+      if (there < 0) continue;
+      const double ownWeight = ownWeights[tokens[p]];
+      for (const auto& hit : window(there)) {
+        if (hit.Line > last) break;
+        agreed[hit.Line - first] += ownWeight + weightsB[hit.Line][hit.Token];
+      }
+    }
+    return;
+  }
+  std::vector<double> pairSum(width, 0.0);
+  std::vector<char> isTouched(width, 0);
   std::vector<std::uint32_t> touched;
-  if (line.HasExtras()) pairSum.assign(width, 0.0), isTouched.assign(width, 0);
   std::size_t fetchedTo = 0;
   for (std::size_t p = 0; p < joined.size();) {
     if (p >= fetchedTo) FetchJoinedAhead(joined, p, other), fetchedTo = p + JoinedKeysAhead;
@@ -201,15 +265,11 @@ void AgreementRow(std::span<const LineRef> linesA, std::span<const LineRef> line
       if (there < 0) continue;
       const double own_part = LineKeyIndex::PartWeight(line, tokens[q], parts[q]);
       for (const auto& hit : window(there)) {
-        if (hit.Line > static_cast<std::uint32_t>(to)) break;
-        const double both = own_part + LineKeyIndex::PartWeight(*linesB[hit.Line], hit.Token, parts[q]);
-        const std::size_t at = hit.Line - static_cast<std::uint32_t>(from);
-        if (!line.HasExtras()) {
-          agreed[at] += both;
-        } else {
-          if (!isTouched[at]) isTouched[at] = 1, touched.push_back(static_cast<std::uint32_t>(at));
-          pairSum[at] += both;
-        }
+        if (hit.Line > last) break;
+        const double both = own_part + LineKeyIndex::PartWeight(*linesB.lines[hit.Line], hit.Token, parts[q]);
+        const std::size_t at = hit.Line - first;
+        if (!isTouched[at]) isTouched[at] = 1, touched.push_back(static_cast<std::uint32_t>(at));
+        pairSum[at] += both;
       }
     }
     for (const std::uint32_t at : touched) agreed[at] += pairSum[at], pairSum[at] = 0.0, isTouched[at] = 0;
@@ -774,7 +834,7 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   const int crossExtent = std::max(CrossExtent(gridA, axis), CrossExtent(gridB, axis));
   problem.GapA = [](const LineRef& line) { return line->Weight(); };
   problem.GapB = [](const LineRef& line) { return line->Weight(); };
-  problem.Diff = [contentKeyed](const LineRef& x, const LineRef& y) { return DiffCost(*x, *y, contentKeyed); };
+  problem.Diff = [contentKeyed](const LineRef& x, const LineRef& y) { return DiffCost(*x, *y, contentKeyed, true); };
   // A pair gains nothing and is still allowed only when each of its lines
   // fills at most half of the cross extent. Where every line of a side fills
   // more (dense sheets), no pair is, and the aligner need not ask pair by pair.
@@ -791,13 +851,11 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   problem.OutFloors = FloorProvider(indexer);
   problem.DiffRows = [indexer](std::span<const LineRef> a, std::span<const LineRef> b) {
     const auto lists = indexer->For(a, b);
-    // The B weights side by side: every row reads a window of them.
-    auto weightsB = std::make_shared<std::vector<double>>(b.size());
-    for (std::size_t j = 0; j < b.size(); ++j) (*weightsB)[j] = b[j]->Weight();
-    return LineMatchingProblem::RowDiffFunction([lists, a, b, weightsB](int i, int from, int to, double* out) {
-      AgreementRow(a, b, *lists, i, from, to, out);
+    auto linesB = std::make_shared<const BandLinesB>(b);
+    return LineMatchingProblem::RowDiffFunction([lists, a, linesB](int i, int from, int to, double* out) {
+      AgreementRow(a, *linesB, *lists, i, from, to, out);
       const double weightA = a[static_cast<std::size_t>(i)]->Weight();
-      const double* weightB = weightsB->data();
+      const double* weightB = linesB->weights.data();
       for (int j = from; j <= to; ++j) out[j - from] = weightA + weightB[j] - out[j - from];
     });
   };
@@ -945,25 +1003,77 @@ void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair)
     WalkKeys(x.CrossIndexes(), y.CrossIndexes(), onPair);
 }
 
-// Content-keyed lines without comments and links: a merge without branches on
-// the keys, which are in no predictable order. Adding 0 for unequal keys
-// leaves the sum as the walk makes it.
-double ContentAgreement(const Line& x, const Line& y) noexcept {
-  const int* kx = x.ContentIds().data();
-  const int* ky = y.ContentIds().data();
-  const double* wx = x.ContentWeights().data();
-  const double* wy = y.ContentWeights().data();
-  const std::size_t nx = x.Size(), ny = y.Size();
-  double agreed = 0;
+// A merge of two content-keyed lines without comments and links, stepped
+// without branches on the keys, which are in no predictable order. Adding 0
+// for unequal keys leaves the sum as the walk makes it.
+struct ContentMerge {
+  const int* kx;
+  const int* ky;
+  const double* wx;
+  const double* wy;
   std::size_t i = 0, j = 0;
-  while (i < nx && j < ny) {
+  double agreed = 0;
+  [[gnu::always_inline]] void Step() noexcept {
     const int a = kx[i], b = ky[j];
     const double both = wx[i] + wy[j];
     agreed += a == b ? both : 0.0;
     i += a <= b;
     j += b <= a;
   }
-  return agreed;
+};
+
+// The first position of keys[from, size) whose key is not below `key`,
+// searched from `from` outwards: a run of small keys is passed in few steps.
+std::size_t GallopTo(const int* keys, std::size_t from, std::size_t size, int key) noexcept {
+  std::size_t lo = from, step = 1;
+  while (lo + step < size && keys[lo + step] < key) lo += step, step <<= 1;
+  return static_cast<std::size_t>(std::lower_bound(keys + lo, keys + std::min(size, lo + step + 1), key) - keys);
+}
+
+// The merge of two content-keyed lines. Keys of one side below the other's
+// next key pair with nothing: where a burst of them lies ahead (a long run of
+// one content, or a line of small ids against one of large ones), they are
+// passed by a search instead of step by step.
+double ContentAgreement(const Line& x, const Line& y) noexcept {
+  constexpr std::size_t Burst = 8;
+  const std::size_t nx = x.Size(), ny = y.Size();
+  ContentMerge merge{x.ContentIds().data(), y.ContentIds().data(), x.ContentWeights().data(),
+                     y.ContentWeights().data()};
+  const int* kx = merge.kx;
+  const int* ky = merge.ky;
+  while (merge.i + Burst <= nx && merge.j + Burst <= ny) {
+    if (kx[merge.i + Burst - 1] < ky[merge.j]) {
+      merge.i = GallopTo(kx, merge.i + Burst - 1, nx, ky[merge.j]);
+    } else if (ky[merge.j + Burst - 1] < kx[merge.i]) {
+      merge.j = GallopTo(ky, merge.j + Burst - 1, ny, kx[merge.i]);
+    } else {
+      // Each step moves each side by at most one.
+      for (std::size_t s = 0; s < Burst; ++s) merge.Step();
+    }
+  }
+  while (merge.i < nx && merge.j < ny) merge.Step();
+  return merge.agreed;
+}
+
+// The model's weights are whole quanta of 1/65536, not below 0. While two
+// lines weigh less than 2^36 together, every sum of their weights is exact,
+// so their agreement is the same whatever order it is summed in: a walk can
+// then run as several independent chains instead of one long one.
+bool SumsExactly(const Line& x, const Line& y) noexcept { return x.Weight() + y.Weight() < Quantum::ExactSumLimit; }
+
+// The lock-step walk for lines that sum exactly, in four chains.
+double LockstepAgreementExact(const Line& x, const Line& y) noexcept {
+  const int* idsX = x.ContentIds().data();
+  const int* idsY = y.ContentIds().data();
+  const double* wx = x.ContentWeights().data();
+  const double* wy = y.ContentWeights().data();
+  const std::size_t n = x.Size();
+  double agreed[4] = {};
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4)
+    for (std::size_t c = 0; c < 4; ++c) agreed[c] += idsX[k + c] == idsY[k + c] ? wx[k + c] + wy[k + c] : 0.0;
+  for (; k < n; ++k) agreed[0] += idsX[k] == idsY[k] ? wx[k] + wy[k] : 0.0;
+  return (agreed[0] + agreed[1]) + (agreed[2] + agreed[3]);
 }
 
 template <bool Extras>
@@ -988,7 +1098,10 @@ double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
 
 }  // namespace
 
-double ProductLineCostModel::DiffCost(const Line& a, const Line& b, bool contentKeyed) noexcept {
+double ProductLineCostModel::DiffCost(const Line& a, const Line& b, bool contentKeyed, bool wholeQuanta) noexcept {
+  // Only contents agree unless both lines have comments or links.
+  if (wholeQuanta && !(a.HasExtras() && b.HasExtras()) && Lockstep(a, b, contentKeyed) && SumsExactly(a, b))
+    return a.Weight() + b.Weight() - LockstepAgreementExact(a, b);
   const double agreed =
       a.HasExtras() && b.HasExtras() ? Agreement<true>(a, b, contentKeyed) : Agreement<false>(a, b, contentKeyed);
   return a.Weight() + b.Weight() - agreed;

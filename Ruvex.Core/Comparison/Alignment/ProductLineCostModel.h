@@ -49,7 +49,9 @@ class ProductLineCostModel : public ILineCostModel {
                                                     const WeightFactorMap& rowFactors,
                                                     const WeightFactorMap& columnFactors, double cap);
 
-  static double DiffCost(const Line& a, const Line& b, bool contentKeyed) noexcept;
+  // wholeQuanta: every weight of both lines is a whole number of quanta, not
+  // below 0, as the model's lines are; their sums may then be taken in any order while exact.
+  static double DiffCost(const Line& a, const Line& b, bool contentKeyed, bool wholeQuanta = false) noexcept;
   static double AgreedWeight(const LineToken& a, const LineToken& b) noexcept;
   // Pairs that gain nothing are allowed when both lines together occupy at
   // most half of the cross extent.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
+#include "Ruvex.Core/Comparison/Alignment/Quantum.h"
 #include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
 
 using namespace Ruvex::Core::Comparison;
@@ -174,6 +178,82 @@ TEST(ProductLineCostModel, PairingCostAgreesWithAPlainTokenWalk) {
                 extent >= 2 * static_cast<int>(ta.size() + tb.size() - aligned))
           << round;
   }
+}
+
+// Long content-keyed lines: runs of one content, and stretches of small ids
+// against large ones, which the walk passes by a search.
+TEST(ProductLineCostModel, LongContentKeyedPairingCostAgreesWithAPlainWalk) {
+  std::mt19937 random(37);
+  struct Case {
+    int sizeA, sizeB;
+    int smallIds, largeIdsOneIn;  // ids below smallIds, and one in n a large one
+  } cases[] = {{0, 40, 3, 2}, {9, 9, 1, 0}, {300, 280, 4, 3}, {200, 50, 2, 0}, {500, 500, 50, 2}, {64, 300, 8, 1}};
+  for (const Case& c : cases)
+    for (int round = 0; round < 10; ++round) {
+      auto line = [&](int size) {
+        std::vector<LineToken> tokens;
+        for (int k = 0; k < size; ++k) {
+          const bool large = c.largeIdsOneIn > 0 && random() % c.largeIdsOneIn == 0;
+          const int id = large ? 1000 + static_cast<int>(random() % 400) : static_cast<int>(random() % c.smallIds);
+          tokens.push_back(T(k, id, static_cast<double>(1 + random() % 1000) / 7));
+        }
+        std::sort(tokens.begin(), tokens.end(), [](const LineToken& x, const LineToken& y) {
+          return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
+        });
+        return MakeLine(tokens);
+      };
+      const auto a = line(c.sizeA), b = line(c.sizeB);
+      const auto ta = a->Tokens().ToVector(), tb = b->Tokens().ToVector();
+      double agreed = 0;
+      for (std::size_t i = 0, j = 0; i < ta.size() && j < tb.size();) {
+        if (ta[i].ContentId < tb[j].ContentId)
+          ++i;
+        else if (tb[j].ContentId < ta[i].ContentId)
+          ++j;
+        else
+          agreed += ProductLineCostModel::AgreedWeight(ta[i++], tb[j++]);
+      }
+      for (const bool wholeQuanta : {false, true})
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ProductLineCostModel::DiffCost(*a, *b, true, wholeQuanta)),
+                  std::bit_cast<std::uint64_t>(a->Weight() + b->Weight() - agreed))
+            << c.sizeA << " " << round;
+    }
+}
+
+// Weights in whole quanta may be summed in any order while their sums stay
+// exact; beyond that the cost must still be summed token by token.
+TEST(ProductLineCostModel, PairingCostInWholeQuantaEqualsTheOrderedSum) {
+  std::mt19937 random(31);
+  struct Case {
+    double unit;  // weights are multiples of it
+    int size;
+  } cases[] = {{1.0 / 65536, 0},
+               {1.0 / 65536, 3},
+               {1.0 / 65536, 4},
+               {1.0 / 65536, 37},
+               {1.0 / 8, 1000},
+               // Whole quanta, but lines beyond 2^36: the sums round, and only the ordered one is the cost.
+               {1048576.0 + 1.0 / 65536, 400},
+               {1048576.0 + 3.0 / 65536, 57}};
+  for (const Case& c : cases)
+    for (int round = 0; round < 20; ++round) {
+      // Every third round one line has comments, which agree with nothing on the other.
+      auto line = [&](int shift, bool comments) {
+        std::vector<LineToken> tokens;
+        for (int k = 0; k < c.size; ++k)
+          tokens.push_back(T(shift + k, static_cast<int>(random() % 3),
+                             Quantum::Round(c.unit * static_cast<double>(1 + random() % 70000)),
+                             comments && k % 2 ? 0 : -1, comments && k % 2 ? 0.5 : 0));
+        return MakeLine(tokens);
+      };
+      const auto a = line(round % 2, false), b = line(round % 2, round % 3 == 0);
+      for (const bool contentKeyed : {false, true}) {
+        const double ordered = ProductLineCostModel::DiffCost(*a, *b, contentKeyed);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(ProductLineCostModel::DiffCost(*a, *b, contentKeyed, true)),
+                  std::bit_cast<std::uint64_t>(ordered))
+            << c.size << " " << round;
+      }
+    }
 }
 
 TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
