@@ -94,7 +94,7 @@ void LineKeyIndex::SortBuffers::SwapRoles() noexcept { std::swap(buffers_[0], bu
 void LineKeyIndex::SortBuffers::Release(int which) noexcept { buffers_[which] = {}; }
 
 LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
-                           SortBuffers* buffers)
+                           SortBuffers* buffers, Kept kept)
     : contentKeyed_(contentKeyed),
       onePart_(contentKeyed ||
                std::none_of(lines.begin(), lines.end(), [](const LineRef& line) { return line->HasExtras(); })),
@@ -182,6 +182,19 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     for (const Keyed& item : items) take(item.key, item.at, placeOf[item.at]);
   }
   offsets_.push_back(static_cast<std::uint32_t>(places_.size()));
+  keyCount_ = offsets_.size() - 1;
+  if (kept == Kept::FirstAndLastLines) KeepEdgesOnly();
+}
+
+void LineKeyIndex::KeepEdgesOnly() {
+  // Two lines a key in place of a place per token part: most keys have several.
+  std::vector<std::uint32_t> edges(2 * keyCount_);
+  for (std::size_t key = 0; key < keyCount_; ++key) {
+    edges[2 * key] = places_[offsets_[key]].Line;
+    edges[2 * key + 1] = places_[offsets_[key + 1] - 1].Line;
+  }
+  places_ = {}, offsets_ = {};
+  edges_ = std::move(edges);
 }
 
 std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const LineRef> lines,

@@ -359,9 +359,12 @@ struct ListIndexer {
     if (!sameA || !sameB) current.reset();
     auto lists = std::make_shared<IndexedLists>();
     // One after the other, sharing their working memory: building an index
-    // takes several times the memory it keeps.
+    // takes several times the memory it keeps. A band row walks the places
+    // of B's keys from an A line; of A's keys, the floors need only the
+    // first and the last line.
     LineKeyIndex::SortBuffers buffers;
-    auto indexA = std::make_shared<LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers);
+    auto indexA = std::make_shared<LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers,
+                                                 LineKeyIndex::Kept::FirstAndLastLines);
     auto indexB = std::make_shared<LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
     buffers = {};
     LineKeyIndex::JoinBoth(*indexA, *indexB);
