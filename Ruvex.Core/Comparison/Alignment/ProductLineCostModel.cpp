@@ -573,6 +573,10 @@ struct ProductLineCostModel::GridEntry {
   int emptyId = -1;                   // the id of the empty key, as of the last preparation
   bool prepared = false;
   void PrepareTokens(int emptyKeyId) {
+    // Builds after the first only read the entry, so that two may run at once.
+    if (prepared && emptyId == emptyKeyId && rowU.size() == tables.rowWeights.size() &&
+        columnU.size() == tables.columnWeights.size())
+      return;
     emptyId = emptyKeyId;
     auto factored = [](const std::vector<double>& weights, const WeightFactorMap& factors) {
       std::vector<double> u(weights.size());
