@@ -193,7 +193,8 @@ void LineKeyIndex::KeepEdgesOnly() {
     edges[2 * key] = places_[offsets_[key]].Line;
     edges[2 * key + 1] = places_[offsets_[key + 1] - 1].Line;
   }
-  places_ = {}, offsets_ = {};
+  // Assigned empty vectors, not `{}`: that would keep the capacity.
+  places_ = std::vector<Place>(), offsets_ = std::vector<std::uint32_t>();
   edges_ = std::move(edges);
 }
 
@@ -405,7 +406,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     begin = end;
   }
   start[buckets] = static_cast<std::uint32_t>(keys_.size());
-  crossOf = {};
+  crossOf = std::vector<std::uint32_t>();  // not `= {}`, which keeps the capacity
   // Each part's key: its bucket's one, or the one of its position among the bucket's.
   keyOfPart_.resize(total);
   auto keysOf = [&](std::size_t from, std::size_t to) {
@@ -442,7 +443,8 @@ std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const Lin
 void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   RUVEX_ASSERT(!a.joined_ && !b.joined_);
   const std::vector<std::int32_t> aToB = Join(a, b), bToA = Join(b, a);
-  a.keys_ = {}, b.keys_ = {};
+  // Not `= {}`, which would keep the capacity.
+  a.keys_ = std::vector<std::uint64_t>(), b.keys_ = std::vector<std::uint64_t>();
   auto rewrite = [](LineKeyIndex& index, const std::vector<std::int32_t>& toOther) {
     for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(toOther[key]);
     index.joined_ = true;

@@ -499,7 +499,8 @@ struct ProductLineCostModel::SheetTexts {
     std::size_t extraCount = 0;
     for (const auto& piece : extras) extraCount += piece.size();
     ids.Extras().reserve(extraCount);
-    for (auto& piece : extras) ids.Extras().insert(ids.Extras().end(), piece.begin(), piece.end()), piece = {};
+    for (auto& piece : extras)
+      ids.Extras().insert(ids.Extras().end(), piece.begin(), piece.end()), piece = std::vector<CellIdList::Extra>();
   }
 
   // As ProductLineCostModel::LineWeights, by id instead of by text.

@@ -80,7 +80,7 @@ SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::mo
     for (std::size_t k = 0; k < cells.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
     std::vector<std::uint32_t> unused;
     IndexLines(order, columnOf, columnCounts, unused, byColumnFirst, nullptr);
-    order = {};
+    order = GridPositions();  // not `= {}`, which keeps the capacity
     IndexLines(byColumnFirst, rowOf, std::move(rowCounts), rowStarts_, byRow_, &rowIndexes_);
   }
   // Rows that all hold the same run of columns (a table without holes) need
