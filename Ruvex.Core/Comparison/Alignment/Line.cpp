@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <type_traits>
 
 namespace Ruvex::Core::Comparison {
@@ -33,7 +34,15 @@ std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
   return BytesFor(tokens.size(), HasExtras(tokens), CrossWidth(tokens));
 }
 
-Line::Line(const std::vector<LineToken>& tokens) : size_(static_cast<std::uint32_t>(tokens.size())) {
+namespace {
+// A line holds the cells of one row or column: far fewer than this.
+std::uint32_t CheckedSize(std::size_t size, std::size_t limit) {
+  if (size > limit) throw std::length_error("Line: too many tokens");
+  return static_cast<std::uint32_t>(size);
+}
+}  // namespace
+
+Line::Line(const std::vector<LineToken>& tokens) : size_(CheckedSize(tokens.size(), MaxSize)) {
   if (size_ == 0) return;
   // Aligned for doubles, as new[] of bytes is for any type.
   auto* storage = new std::byte[StorageBytes(tokens)];
@@ -41,8 +50,7 @@ Line::Line(const std::vector<LineToken>& tokens) : size_(static_cast<std::uint32
   Fill(tokens, storage);
 }
 
-Line::Line(const std::vector<LineToken>& tokens, std::byte* storage)
-    : size_(static_cast<std::uint32_t>(tokens.size())) {
+Line::Line(const std::vector<LineToken>& tokens, std::byte* storage) : size_(CheckedSize(tokens.size(), MaxSize)) {
   if (size_ != 0) Fill(tokens, storage);
 }
 
@@ -53,7 +61,7 @@ Line::~Line() {
 void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept {
   extras_ = HasExtras(tokens);
   crossStart_ = ContiguousStart(tokens);
-  crossWidth_ = static_cast<std::uint8_t>(CrossWidth(tokens));
+  crossWidth_ = static_cast<std::uint32_t>(CrossWidth(tokens));
   storage_ = storage;
   for (const LineToken& token : tokens) weight_ += token.WTotal();
   auto* d = reinterpret_cast<double*>(storage);

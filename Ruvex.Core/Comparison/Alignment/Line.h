@@ -92,7 +92,9 @@ class Line {
   TokenView Tokens() const noexcept { return TokenView(this); }
   double Weight() const noexcept { return weight_; }
 
-  CrossView CrossIndexes() const noexcept { return {Cross(), crossWidth_, crossStart_, size_}; }
+  CrossView CrossIndexes() const noexcept {
+    return {Cross(), static_cast<int>(crossWidth_), crossStart_, static_cast<std::size_t>(size_)};
+  }
   std::span<const int> ContentIds() const noexcept { return {Ids(), size_}; }
   std::span<const double> ContentWeights() const noexcept { return {Doubles(), size_}; }
   // Whether some token has a comment or a link; the four arrays below are empty otherwise.
@@ -135,13 +137,15 @@ class Line {
     return {first + which * size_, size_};
   }
 
+  // A line takes 24 bytes besides its arrays: tall sheets have a million rows.
+  static constexpr std::size_t MaxSize = (std::size_t{1} << 27) - 1;
   std::byte* storage_ = nullptr;  // owned when `owned_`, else the block of the line's arena
   double weight_ = 0;
-  std::uint32_t size_ = 0;
   int crossStart_ = -1;
-  bool extras_ = false;
-  bool owned_ = false;
-  std::uint8_t crossWidth_ = 0;  // bytes per stored cross index; 0 while they run without a hole
+  std::uint32_t size_ : 27 = 0;
+  std::uint32_t crossWidth_ : 3 = 0;  // bytes per stored cross index; 0 while they run without a hole
+  bool extras_ : 1 = false;
+  bool owned_ : 1 = false;
 };
 
 }  // namespace Ruvex::Core::Comparison
