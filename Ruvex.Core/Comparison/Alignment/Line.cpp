@@ -1,5 +1,10 @@
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <type_traits>
+
 namespace Ruvex::Core::Comparison {
 
 bool Line::HasExtras(const std::vector<LineToken>& tokens) noexcept {
@@ -16,11 +21,28 @@ int Line::ContiguousStart(const std::vector<LineToken>& tokens) noexcept {
   return start;
 }
 
-std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
-  return BytesFor(tokens.size(), HasExtras(tokens), ContiguousStart(tokens) < 0);
+int Line::CrossWidth(const std::vector<LineToken>& tokens) noexcept {
+  if (ContiguousStart(tokens) >= 0) return 0;
+  int least = 0, largest = 0;
+  for (const LineToken& token : tokens)
+    least = std::min(least, token.CrossIndex), largest = std::max(largest, token.CrossIndex);
+  if (least < 0 || largest > UINT16_MAX) return sizeof(int);
+  return largest > UINT8_MAX ? 2 : 1;
 }
 
-Line::Line(const std::vector<LineToken>& tokens) : size_(static_cast<std::uint32_t>(tokens.size())) {
+std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
+  return BytesFor(tokens.size(), HasExtras(tokens), CrossWidth(tokens));
+}
+
+namespace {
+// A line holds the cells of one row or column: far fewer than this.
+std::uint32_t CheckedSize(std::size_t size, std::size_t limit) {
+  if (size > limit) throw std::length_error("Line: too many tokens");
+  return static_cast<std::uint32_t>(size);
+}
+}  // namespace
+
+Line::Line(const std::vector<LineToken>& tokens) : size_(CheckedSize(tokens.size(), MaxSize)) {
   if (size_ == 0) return;
   // Aligned for doubles, as new[] of bytes is for any type.
   auto* storage = new std::byte[StorageBytes(tokens)];
@@ -28,8 +50,7 @@ Line::Line(const std::vector<LineToken>& tokens) : size_(static_cast<std::uint32
   Fill(tokens, storage);
 }
 
-Line::Line(const std::vector<LineToken>& tokens, std::byte* storage)
-    : size_(static_cast<std::uint32_t>(tokens.size())) {
+Line::Line(const std::vector<LineToken>& tokens, std::byte* storage) : size_(CheckedSize(tokens.size(), MaxSize)) {
   if (size_ != 0) Fill(tokens, storage);
 }
 
@@ -40,17 +61,23 @@ Line::~Line() {
 void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept {
   extras_ = HasExtras(tokens);
   crossStart_ = ContiguousStart(tokens);
+  crossWidth_ = static_cast<std::uint32_t>(CrossWidth(tokens));
   storage_ = storage;
   for (const LineToken& token : tokens) weight_ += token.WTotal();
   auto* d = reinterpret_cast<double*>(storage);
-  int* ints = const_cast<int*>(Ints());
   int* ids = const_cast<int*>(Ids());
   for (std::size_t k = 0; k < size_; ++k) {
     d[k] = tokens[k].WContent;
     ids[k] = tokens[k].ContentId;
   }
-  if (crossStart_ < 0)
-    for (std::size_t k = 0; k < size_; ++k) ints[k] = tokens[k].CrossIndex;
+  auto storeCross = [&](auto* cross) {
+    for (std::size_t k = 0; k < size_; ++k)
+      cross[k] = static_cast<std::remove_reference_t<decltype(cross[k])>>(tokens[k].CrossIndex);
+  };
+  void* cross = const_cast<void*>(Cross());
+  if (crossWidth_ == 1) storeCross(static_cast<std::uint8_t*>(cross));
+  if (crossWidth_ == 2) storeCross(static_cast<std::uint16_t*>(cross));
+  if (crossWidth_ == sizeof(int)) storeCross(static_cast<int*>(cross));
   if (!extras_) return;
   for (std::size_t k = 0; k < size_; ++k) {
     d[size_ + k] = tokens[k].WComment;

@@ -26,21 +26,36 @@ using LineList = std::vector<LineRef>;
 
 class Line {
  public:
-  // The cross indexes of a line: stored, or made from the first where they run without a hole.
+  // The cross indexes of a line: stored in as few bytes as the largest takes,
+  // or made from the first where they run without a hole.
   class CrossView {
    public:
     using iterator = IndexedIterator<CrossView>;
     CrossView() = default;
-    CrossView(const int* stored, int start, std::size_t size) noexcept : stored_(stored), start_(start), size_(size) {}
+    // `width` bytes per stored index (1, 2 or 4); 0: the run start, start + 1, ...
+    CrossView(const void* stored, int width, int start, std::size_t size) noexcept
+        : stored_(stored), start_(start), size_(size), width_(width) {}
     std::size_t size() const noexcept { return size_; }
-    int operator[](std::size_t k) const noexcept { return stored_ ? stored_[k] : start_ + static_cast<int>(k); }
+    int operator[](std::size_t k) const noexcept {
+      switch (width_) {
+        case 0:
+          return start_ + static_cast<int>(k);
+        case 1:
+          return static_cast<const std::uint8_t*>(stored_)[k];
+        case 2:
+          return static_cast<const std::uint16_t*>(stored_)[k];
+        default:
+          return static_cast<const int*>(stored_)[k];
+      }
+    }
     iterator begin() const noexcept { return iterator(*this, 0); }
     iterator end() const noexcept { return iterator(*this, size_); }
 
    private:
-    const int* stored_ = nullptr;
+    const void* stored_ = nullptr;
     int start_ = 0;
     std::size_t size_ = 0;
+    int width_ = 0;
   };
 
   // The tokens of a line, by value.
@@ -70,14 +85,16 @@ class Line {
   Line(const std::vector<LineToken>& tokens, std::byte* storage);
   static std::size_t StorageBytes(const std::vector<LineToken>& tokens) noexcept;
   // The bytes of this line's arrays (what StorageBytes gave for its tokens).
-  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, crossStart_ < 0); }
+  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, crossWidth_); }
 
   std::size_t Size() const noexcept { return size_; }
   LineToken Token(std::size_t k) const noexcept;
   TokenView Tokens() const noexcept { return TokenView(this); }
   double Weight() const noexcept { return weight_; }
 
-  CrossView CrossIndexes() const noexcept { return {crossStart_ < 0 ? Ints() : nullptr, crossStart_, size_}; }
+  CrossView CrossIndexes() const noexcept {
+    return {Cross(), static_cast<int>(crossWidth_), crossStart_, static_cast<std::size_t>(size_)};
+  }
   std::span<const int> ContentIds() const noexcept { return {Ids(), size_}; }
   std::span<const double> ContentWeights() const noexcept { return {Doubles(), size_}; }
   // Whether some token has a comment or a link; the four arrays below are empty otherwise.
@@ -96,20 +113,23 @@ class Line {
   static bool HasExtras(const std::vector<LineToken>& tokens) noexcept;
   // The first of the tokens' cross indexes when they run without a hole, else -1.
   static int ContiguousStart(const std::vector<LineToken>& tokens) noexcept;
-  static std::size_t BytesFor(std::size_t size, bool extras, bool crossStored) noexcept {
+  // The bytes a stored cross index takes: 0 for a run, else 1, 2 or 4 by the
+  // largest (row lines index at most Excel's 16,384 columns).
+  static int CrossWidth(const std::vector<LineToken>& tokens) noexcept;
+  static std::size_t BytesFor(std::size_t size, bool extras, int crossWidth) noexcept {
     return size * ((extras ? 3 * sizeof(double) + 3 * sizeof(int) : sizeof(double) + sizeof(int)) +
-                   (crossStored ? sizeof(int) : 0));
+                   static_cast<std::size_t>(crossWidth));
   }
   void Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept;
   // The arrays lie in one block, the doubles first (content, then comment and
-  // link weights), then the ints (cross indexes unless they run without a
-  // hole, then content, comment and link ids); their places follow from the
-  // size, so a line keeps one pointer.
+  // link weights), then the ints (content, comment and link ids), then the
+  // cross indexes unless they run without a hole; their places follow from
+  // the size, so a line keeps one pointer.
   const double* Doubles() const noexcept { return reinterpret_cast<const double*>(storage_); }
-  const int* Ints() const noexcept {
+  const int* Ids() const noexcept {
     return reinterpret_cast<const int*>(Doubles() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_));
   }
-  const int* Ids() const noexcept { return Ints() + (crossStart_ < 0 ? size_ : 0); }
+  const void* Cross() const noexcept { return Ids() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_); }
 
   template <class T>
   std::span<const T> Extra(const T* first, std::size_t which) const noexcept {
@@ -117,12 +137,15 @@ class Line {
     return {first + which * size_, size_};
   }
 
+  // A line takes 24 bytes besides its arrays: tall sheets have a million rows.
+  static constexpr std::size_t MaxSize = (std::size_t{1} << 27) - 1;
   std::byte* storage_ = nullptr;  // owned when `owned_`, else the block of the line's arena
   double weight_ = 0;
-  std::uint32_t size_ = 0;
   int crossStart_ = -1;
-  bool extras_ = false;
-  bool owned_ = false;
+  std::uint32_t size_ : 27 = 0;
+  std::uint32_t crossWidth_ : 3 = 0;  // bytes per stored cross index; 0 while they run without a hole
+  bool extras_ : 1 = false;
+  bool owned_ : 1 = false;
 };
 
 }  // namespace Ruvex::Core::Comparison

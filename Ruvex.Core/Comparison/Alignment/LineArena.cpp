@@ -7,7 +7,8 @@ namespace Ruvex::Core::Comparison {
 
 namespace {
 
-constexpr std::size_t ArenaAlign = alignof(std::max_align_t);
+// What a line and its arrays of doubles and ints need.
+constexpr std::size_t ArenaAlign = std::max(alignof(Line), alignof(double));
 constexpr std::size_t ArenaRounded(std::size_t bytes) { return (bytes + ArenaAlign - 1) / ArenaAlign * ArenaAlign; }
 
 // A placed line and its arrays, one after the other.

@@ -33,9 +33,18 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
                std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) { return t.ContentId < 0; })) {
       // A line in order across: (content, place) numbers sorted by content
       // keep equal contents in that order; numbers sort faster than tokens,
-      // and a long line's by radix.
-      thread_local std::vector<std::uint64_t> order, spare;
-      thread_local std::vector<LineToken> sorted;
+      // and a long line's by radix. The buffers of short lines stay with the
+      // thread for the next line; a long line's (a column of a tall sheet)
+      // are given back with it.
+      thread_local std::vector<std::uint64_t> kept[2];
+      thread_local std::vector<LineToken> keptSorted;
+      constexpr std::size_t LongLine = 1 << 14;
+      std::vector<std::uint64_t> ownOrder, ownSpare;
+      std::vector<LineToken> ownSorted;
+      const bool isLong = tokens.size() > LongLine;
+      std::vector<std::uint64_t>& order = isLong ? ownOrder : kept[0];
+      std::vector<std::uint64_t>& spare = isLong ? ownSpare : kept[1];
+      std::vector<LineToken>& sorted = isLong ? ownSorted : keptSorted;
       order.resize(tokens.size());
       std::uint64_t largest = 0;
       for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -54,6 +63,8 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
       sorted.resize(tokens.size());
       for (std::size_t k = 0; k < tokens.size(); ++k) sorted[k] = tokens[byId[k] & 0xFFFFFFFFu];
       tokens.swap(sorted);
+      // The caller's buffer, now the thread's, is not kept at a long line's size.
+      if (sorted.capacity() > LongLine) sorted = std::vector<LineToken>();
     } else {
       std::sort(tokens.begin(), tokens.end(), byContent);
     }

@@ -94,7 +94,7 @@ void LineKeyIndex::SortBuffers::SwapRoles() noexcept { std::swap(buffers_[0], bu
 void LineKeyIndex::SortBuffers::Release(int which) noexcept { buffers_[which] = {}; }
 
 LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
-                           SortBuffers* buffers)
+                           SortBuffers* buffers, Kept kept)
     : contentKeyed_(contentKeyed),
       onePart_(contentKeyed ||
                std::none_of(lines.begin(), lines.end(), [](const LineRef& line) { return line->HasExtras(); })),
@@ -182,6 +182,20 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     for (const Keyed& item : items) take(item.key, item.at, placeOf[item.at]);
   }
   offsets_.push_back(static_cast<std::uint32_t>(places_.size()));
+  keyCount_ = offsets_.size() - 1;
+  if (kept == Kept::FirstAndLastLines) KeepEdgesOnly();
+}
+
+void LineKeyIndex::KeepEdgesOnly() {
+  // Two lines a key in place of a place per token part: most keys have several.
+  std::vector<std::uint32_t> edges(2 * keyCount_);
+  for (std::size_t key = 0; key < keyCount_; ++key) {
+    edges[2 * key] = places_[offsets_[key]].Line;
+    edges[2 * key + 1] = places_[offsets_[key + 1] - 1].Line;
+  }
+  // Assigned empty vectors, not `{}`: that would keep the capacity.
+  places_ = std::vector<Place>(), offsets_ = std::vector<std::uint32_t>();
+  edges_ = std::move(edges);
 }
 
 std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const LineRef> lines,
@@ -392,7 +406,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     begin = end;
   }
   start[buckets] = static_cast<std::uint32_t>(keys_.size());
-  crossOf = {};
+  crossOf = std::vector<std::uint32_t>();  // not `= {}`, which keeps the capacity
   // Each part's key: its bucket's one, or the one of its position among the bucket's.
   keyOfPart_.resize(total);
   auto keysOf = [&](std::size_t from, std::size_t to) {
@@ -429,7 +443,8 @@ std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const Lin
 void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   RUVEX_ASSERT(!a.joined_ && !b.joined_);
   const std::vector<std::int32_t> aToB = Join(a, b), bToA = Join(b, a);
-  a.keys_ = {}, b.keys_ = {};
+  // Not `= {}`, which would keep the capacity.
+  a.keys_ = std::vector<std::uint64_t>(), b.keys_ = std::vector<std::uint64_t>();
   auto rewrite = [](LineKeyIndex& index, const std::vector<std::int32_t>& toOther) {
     for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(toOther[key]);
     index.joined_ = true;

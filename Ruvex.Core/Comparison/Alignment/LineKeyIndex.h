@@ -75,29 +75,46 @@ class LineKeyIndex {
     T same_{};
   };
 
+  // What the index keeps of each key's places: all of them, or (for the side
+  // whose places are only asked where they begin and end: the rows of a band
+  // are walked from the first list's lines) the first and the last line alone.
+  enum class Kept : std::uint8_t { Places, FirstAndLastLines };
+
   // idBits and crossBits: how many bits the largest id and position of the
   // lines (of both lists that will be joined) take; keys are made of them.
   LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, int idBits, int crossBits,
-               SortBuffers* buffers = nullptr);
+               SortBuffers* buffers = nullptr, Kept kept = Kept::Places);
 
   // Bits that values up to `largest` take.
   static int BitsFor(long long largest) noexcept;
 
   bool ContentKeyed() const noexcept { return contentKeyed_; }
-  std::size_t KeyCount() const noexcept { return offsets_.size() - 1; }
+  std::size_t KeyCount() const noexcept { return keyCount_; }
   // Empty once joined by JoinBoth.
   std::span<const std::uint64_t> Keys() const noexcept { return keys_; }
+  // Only where the places are kept.
   std::span<const Place> PlacesOf(std::size_t key) const noexcept {
+    RUVEX_ASSERT(edges_.empty());
     RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] && offsets_[key + 1] <= places_.size());
     return {places_.data() + offsets_[key], offsets_[key + 1] - offsets_[key]};
   }
   // The first and the last line that hold a key.
-  std::uint32_t FirstLine(std::size_t key) const noexcept { return places_[offsets_[key]].Line; }
-  std::uint32_t LastLine(std::size_t key) const noexcept { return places_[offsets_[key + 1] - 1].Line; }
-  // Fetches ahead what PlacesOf(key) reads first, then (once that has come)
-  // the first and the last place of the key.
-  void FetchOffsetsAhead(std::size_t key) const noexcept { __builtin_prefetch(offsets_.data() + key); }
+  std::uint32_t FirstLine(std::size_t key) const noexcept {
+    return edges_.empty() ? places_[offsets_[key]].Line : edges_[2 * key];
+  }
+  std::uint32_t LastLine(std::size_t key) const noexcept {
+    return edges_.empty() ? places_[offsets_[key + 1] - 1].Line : edges_[2 * key + 1];
+  }
+  // Fetches ahead what PlacesOf(key) (or FirstLine and LastLine) reads
+  // first, then (once that has come) the first and the last place of the key.
+  void FetchOffsetsAhead(std::size_t key) const noexcept {
+    if (edges_.empty())
+      __builtin_prefetch(offsets_.data() + key);
+    else
+      __builtin_prefetch(edges_.data() + 2 * key);
+  }
   void FetchPlacesAhead(std::size_t key) const noexcept {
+    if (!edges_.empty()) return;
     __builtin_prefetch(places_.data() + offsets_[key]);
     __builtin_prefetch(places_.data() + offsets_[key + 1] - 1);
   }
@@ -159,6 +176,8 @@ class LineKeyIndex {
     return onePart_ ? at - lineStart_[line] : tokenOf_[at];
   }
   Part PartOfPart(std::uint32_t at) const noexcept { return onePart_ ? OnlyPart() : partOf_[at]; }
+  // Replaces the places and their offsets by each key's first and last line.
+  void KeepEdgesOnly();
 
   bool contentKeyed_;
   // Every token has one part (keyed by content, or no comments and links):
@@ -166,9 +185,11 @@ class LineKeyIndex {
   bool onePart_;
   bool joined_ = false;  // keyOfPart_ holds positions in the other index
   int partKeyIdBits_;
+  std::size_t keyCount_ = 0;
   std::vector<std::uint64_t> keys_;     // distinct keys, ascending
   std::vector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
   std::vector<Place> places_;
+  std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: key k's first line at 2k, its last at 2k + 1
   std::vector<std::uint32_t> lineStart_;  // first token part of each line
   std::vector<std::uint32_t> keyOfPart_;  // per token part, in line order
   std::vector<std::uint32_t> tokenOf_;

@@ -430,9 +430,12 @@ struct ListIndexer {
     if (!sameA || !sameB) current.reset();
     auto lists = std::make_shared<IndexedLists>();
     // One after the other, sharing their working memory: building an index
-    // takes several times the memory it keeps.
+    // takes several times the memory it keeps. A band row walks the places
+    // of B's keys from an A line; of A's keys, the floors need only the
+    // first and the last line.
     LineKeyIndex::SortBuffers buffers;
-    auto indexA = std::make_shared<LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers);
+    auto indexA = std::make_shared<LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers,
+                                                 LineKeyIndex::Kept::FirstAndLastLines);
     auto indexB = std::make_shared<LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
     buffers = {};
     LineKeyIndex::JoinBoth(*indexA, *indexB);
@@ -567,7 +570,8 @@ struct ProductLineCostModel::SheetTexts {
     std::size_t extraCount = 0;
     for (const auto& piece : extras) extraCount += piece.size();
     ids.Extras().reserve(extraCount);
-    for (auto& piece : extras) ids.Extras().insert(ids.Extras().end(), piece.begin(), piece.end()), piece = {};
+    for (auto& piece : extras)
+      ids.Extras().insert(ids.Extras().end(), piece.begin(), piece.end()), piece = std::vector<CellIdList::Extra>();
   }
 
   // As ProductLineCostModel::LineWeights, by id instead of by text.
@@ -641,8 +645,10 @@ struct ProductLineCostModel::GridEntry {
   int emptyId = -1;                   // the id of the empty key, as of the last preparation
   bool prepared = false;
   void PrepareTokens(int emptyKeyId) {
-    // Prepared entries are read by builds on other threads: nothing is written again.
-    if (prepared && emptyId == emptyKeyId) return;
+    // Builds after the first only read the entry, so that two may run at once.
+    if (prepared && emptyId == emptyKeyId && rowU.size() == tables.rowWeights.size() &&
+        columnU.size() == tables.columnWeights.size())
+      return;
     emptyId = emptyKeyId;
     auto factored = [](const std::vector<double>& weights, const WeightFactorMap& factors) {
       std::vector<double> u(weights.size());

@@ -52,7 +52,7 @@ SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::mo
   // summed into starts) and tells whether the cells come in row order, each
   // row in column order, as sheets usually list them.
   std::vector<std::uint32_t> rowCounts(1, 0), columnCounts(1, 0);
-  bool rowMajor = true;
+  bool rowMajor = true, distinct = true;
   int lastRow = -1, lastColumn = -1;
   for (const auto& cell : cells) {
     const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
@@ -60,6 +60,7 @@ SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::mo
     if (column + 1 >= columnCounts.size()) columnCounts.resize(column + 2, 0);
     ++rowCounts[row + 1], ++columnCounts[column + 1];
     rowMajor = rowMajor && (lastRow < cell.Row() || (lastRow == cell.Row() && lastColumn <= cell.Column()));
+    distinct = distinct && (lastRow != cell.Row() || lastColumn != cell.Column());
     lastRow = cell.Row(), lastColumn = cell.Column();
   }
   auto rowOf = [&cells](std::uint32_t k) { return static_cast<std::size_t>(cells[k].Row()); };
@@ -79,8 +80,24 @@ SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::mo
     for (std::size_t k = 0; k < cells.size(); ++k) order[k] = static_cast<std::uint32_t>(k);
     std::vector<std::uint32_t> unused;
     IndexLines(order, columnOf, columnCounts, unused, byColumnFirst, nullptr);
-    order = {};
+    order = GridPositions();  // not `= {}`, which keeps the capacity
     IndexLines(byColumnFirst, rowOf, std::move(rowCounts), rowStarts_, byRow_, &rowIndexes_);
+  }
+  // Rows that all hold the same run of columns (a table without holes) need
+  // no column index: column c's cells lie a row's width apart.
+  if (rowsInOrder_ && distinct && !cells.empty()) {
+    std::size_t first = 1;
+    while (columnCounts[first] == 0) ++first;
+    const std::size_t width = columnCounts.size() - first;
+    // Distinct places, at most one per row and column: as many cells in each
+    // column as there are rows means every row holds every column of the run.
+    if (std::all_of(columnCounts.begin() + static_cast<std::ptrdiff_t>(first), columnCounts.end(),
+                    [&](std::uint32_t count) { return count == rowIndexes_.size(); })) {
+      rectangleColumn_ = static_cast<int>(first - 1);
+      rectangleWidth_ = static_cast<int>(width);
+      for (std::size_t c = first; c < columnCounts.size(); ++c) columnIndexes_.push_back(static_cast<int>(c - 1));
+      return;
+    }
   }
   // Bucketing the rows by column yields columns sorted by row.
   if (rowsInOrder_)

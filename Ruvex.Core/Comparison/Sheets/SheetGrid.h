@@ -2,8 +2,8 @@
 // A sheet indexed by position, row and column, built once per sheet and
 // comparison and read-only afterwards. Rows and columns without cells have no
 // entry; callers treat them as empty lines. The indexes hold 32-bit positions
-// in the sheet's own cell list, so a grid costs 8 bytes per cell, or 4 where
-// the cells come row by row.
+// in the sheet's own cell list, so a grid costs 8 bytes per cell, 4 where the
+// cells come row by row, and none where they also fill a rectangle of columns.
 
 #include <compare>
 #include <cstddef>
@@ -21,7 +21,8 @@ namespace Ruvex::Core::Comparison {
 
 // The cells of one row or column, in order across the line: a list of
 // positions in the sheet's cell list, or (for the rows of a sheet whose cells
-// come row by row) a run of positions, which costs no list at all.
+// come row by row, and the columns of one whose rows all hold the same run of
+// columns) positions a fixed step apart, which cost no list at all.
 class CellRange {
  public:
   class iterator {
@@ -33,14 +34,15 @@ class CellRange {
     using reference = const Model::Cell&;
 
     iterator() = default;
-    iterator(const Model::Cell* cells, const std::uint32_t* at, difference_type k) : cells_(cells), at_(at), k_(k) {}
+    iterator(const Model::Cell* cells, const std::uint32_t* at, difference_type step, difference_type k)
+        : cells_(cells), at_(at), step_(step), k_(k) {}
     reference operator*() const { return (*this)[0]; }
     pointer operator->() const { return &(*this)[0]; }
-    reference operator[](difference_type k) const { return at_ ? cells_[at_[k_ + k]] : cells_[k_ + k]; }
+    reference operator[](difference_type k) const { return at_ ? cells_[at_[k_ + k]] : cells_[(k_ + k) * step_]; }
     iterator& operator++() { return ++k_, *this; }
-    iterator operator++(int) { return iterator(cells_, at_, k_++); }
+    iterator operator++(int) { return iterator(cells_, at_, step_, k_++); }
     iterator& operator--() { return --k_, *this; }
-    iterator operator--(int) { return iterator(cells_, at_, k_--); }
+    iterator operator--(int) { return iterator(cells_, at_, step_, k_--); }
     iterator& operator+=(difference_type k) { return k_ += k, *this; }
     iterator& operator-=(difference_type k) { return k_ -= k, *this; }
     friend iterator operator+(iterator it, difference_type k) { return it += k; }
@@ -53,6 +55,7 @@ class CellRange {
    private:
     const Model::Cell* cells_ = nullptr;  // the sheet's cells, or the run's first cell
     const std::uint32_t* at_ = nullptr;   // the positions, or null for a run
+    difference_type step_ = 1;            // of a run
     difference_type k_ = 0;
   };
 
@@ -60,23 +63,26 @@ class CellRange {
   // The cells at positions first[0 .. size).
   CellRange(const Model::Cell* cells, const std::uint32_t* first, std::size_t size)
       : cells_(cells), at_(first), size_(size) {}
-  // The cells at positions first .. first + size.
-  CellRange(const Model::Cell* cells, std::uint32_t first, std::size_t size)
-      : cells_(cells + first), first_(first), size_(size) {}
-  iterator begin() const { return iterator(cells_, at_, 0); }
-  iterator end() const { return iterator(cells_, at_, static_cast<std::ptrdiff_t>(size_)); }
+  // The cells at positions first, first + step, ... (size of them).
+  CellRange(const Model::Cell* cells, std::uint32_t first, std::size_t size, std::uint32_t step = 1)
+      : cells_(cells + first), first_(first), step_(step), size_(size) {}
+  iterator begin() const { return iterator(cells_, at_, step_, 0); }
+  iterator end() const { return iterator(cells_, at_, step_, static_cast<std::ptrdiff_t>(size_)); }
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  const Model::Cell& operator[](std::size_t k) const { return at_ ? cells_[at_[k]] : cells_[k]; }
+  const Model::Cell& operator[](std::size_t k) const { return at_ ? cells_[at_[k]] : cells_[k * step_]; }
   const Model::Cell& front() const { return (*this)[0]; }
   const Model::Cell& back() const { return (*this)[size_ - 1]; }
   // The position of cell k in the sheet's cell list.
-  std::uint32_t Index(std::size_t k) const noexcept { return at_ ? at_[k] : first_ + static_cast<std::uint32_t>(k); }
+  std::uint32_t Index(std::size_t k) const noexcept {
+    return at_ ? at_[k] : first_ + static_cast<std::uint32_t>(k) * step_;
+  }
 
  private:
   const Model::Cell* cells_ = nullptr;
   const std::uint32_t* at_ = nullptr;
   std::uint32_t first_ = 0;
+  std::uint32_t step_ = 1;
   std::size_t size_ = 0;
 };
 
@@ -97,7 +103,12 @@ class SheetGrid {
     return CellRange(sheet_->Cells().data(), from, rowStarts_[static_cast<std::size_t>(row) + 1] - from);
   }
   // The cells of a column sorted by row ascending.
-  CellRange Column(int column) const noexcept { return Slice(columnStarts_, byColumn_, column); }
+  CellRange Column(int column) const noexcept {
+    if (rectangleWidth_ == 0) return Slice(columnStarts_, byColumn_, column);
+    if (column < rectangleColumn_ || column - rectangleColumn_ >= rectangleWidth_) return {};
+    return CellRange(sheet_->Cells().data(), static_cast<std::uint32_t>(column - rectangleColumn_), rowIndexes_.size(),
+                     static_cast<std::uint32_t>(rectangleWidth_));
+  }
   // Indexes of the rows (columns) that have at least one cell, ascending.
   const std::vector<int>& RowIndexes() const noexcept { return rowIndexes_; }
   const std::vector<int>& ColumnIndexes() const noexcept { return columnIndexes_; }
@@ -128,6 +139,10 @@ class SheetGrid {
   std::vector<std::uint32_t> rowStarts_, columnStarts_;  // line index -> first entry
   Positions byRow_, byColumn_;                           // cell positions grouped by line, sorted across
   bool rowsInOrder_ = false;  // the cells come row by row: byRow_ is left empty, a row is a run
+  // Every row with cells holds exactly the columns rectangleColumn_ ..
+  // rectangleColumn_ + rectangleWidth_ - 1, in order: a column is a run with
+  // that step, and byColumn_ and columnStarts_ are left empty. 0: no such rectangle.
+  int rectangleColumn_ = 0, rectangleWidth_ = 0;
   std::vector<int> rowIndexes_, columnIndexes_;
 };
 

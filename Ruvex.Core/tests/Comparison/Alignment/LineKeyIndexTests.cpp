@@ -69,8 +69,12 @@ TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
     for (const bool contentKeyed : {false, true})
       for (const int idBits : {sparse ? 25 : 3, 40}) {
         const LineKeyIndex index(lines, contentKeyed, idBits, 3);
+        // Keeping each key's first and last line only must answer those alike.
+        const LineKeyIndex edges(lines, contentKeyed, idBits, 3, nullptr, LineKeyIndex::Kept::FirstAndLastLines);
         const auto scan = ScanParts(lines, contentKeyed);
         ASSERT_EQ(index.KeyCount(), scan.size()) << round;
+        ASSERT_EQ(edges.KeyCount(), scan.size()) << round;
+        ASSERT_TRUE(std::ranges::equal(index.Keys(), edges.Keys())) << round;
         std::size_t key = 0;
         for (const auto& [_, places] : scan) {  // map order is the keys' order
           const auto found = index.PlacesOf(key);
@@ -79,7 +83,16 @@ TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
             ASSERT_EQ(found[p].Line, places[p].first);
             ASSERT_EQ(found[p].Token, places[p].second);
           }
+          for (const LineKeyIndex* either : {&index, &edges}) {
+            ASSERT_EQ(either->FirstLine(key), places.front().first) << round;
+            ASSERT_EQ(either->LastLine(key), places.back().first) << round;
+          }
           ++key;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          ASSERT_TRUE(std::ranges::equal(index.KeysOfLine(i), edges.KeysOfLine(i))) << round;
+          ASSERT_TRUE(std::ranges::equal(index.TokensOfLine(i), edges.TokensOfLine(i))) << round;
+          ASSERT_TRUE(std::ranges::equal(index.PartsOfLine(i), edges.PartsOfLine(i))) << round;
         }
         for (std::size_t i = 0; i < lines.size(); ++i) {
           const auto keys = index.KeysOfLine(i), tokens = index.TokensOfLine(i);

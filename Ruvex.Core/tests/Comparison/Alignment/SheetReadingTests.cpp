@@ -121,6 +121,64 @@ TEST(SheetReading, GridOfCellsOutOfOrderIsThatOfTheSortedCells) {
   for (const int c : sorted.ColumnIndexes()) EXPECT_EQ(places(sorted.Column(c)), places(mixed.Column(c)));
 }
 
+// Rows that all hold the same run of columns give their columns without an
+// index: every line must hold what a plain filter of the cells gives.
+TEST(SheetReading, GridLinesAreThoseOfAPlainFilterOfTheCells) {
+  auto rectangle = [](std::vector<int> rows, int firstColumn, int width) {
+    std::vector<Cell> cells;
+    for (const int r : rows)
+      for (int c = firstColumn; c < firstColumn + width; ++c) cells.emplace_back(r, c, std::to_string(r * 100 + c));
+    return cells;
+  };
+  auto without = [](std::vector<Cell> cells, std::size_t at) { return cells.erase(cells.begin() + at), cells; };
+  auto with = [](std::vector<Cell> cells, std::size_t at, Cell cell) {
+    return cells.insert(cells.begin() + at, std::move(cell)), cells;
+  };
+  const struct {
+    const char* what;
+    std::vector<Cell> cells;
+  } cases[] = {
+      {"one cell", rectangle({0}, 0, 1)},
+      {"a table from A1", rectangle({0, 1, 2, 3}, 0, 5)},
+      {"a table with empty rows and columns before and between", rectangle({2, 3, 7, 8, 20}, 3, 4)},
+      {"a table with one cell missing", without(rectangle({0, 1, 2}, 1, 4), 6)},
+      {"a table with one row short at its end", without(rectangle({0, 1, 2}, 0, 3), 8)},
+      {"a table with one cell beyond its columns", with(rectangle({0, 1}, 0, 3), 3, Cell(0, 3, "x"))},
+      {"one column", rectangle({0, 4, 5}, 6, 1)},
+  };
+  for (const auto& [what, cells] : cases) {
+    const SheetGrid grid(SheetBuilder::FromCells(cells));
+    auto places = [](const CellRange& range) {
+      std::vector<std::pair<int, int>> result;
+      for (const Cell& cell : range) result.emplace_back(cell.Row(), cell.Column());
+      for (std::size_t k = 0; k < range.size(); ++k) EXPECT_EQ(&range[k], &range.begin()[static_cast<long>(k)]);
+      return result;
+    };
+    auto indexes = [&](const CellRange& range) {
+      std::vector<std::uint32_t> result;
+      for (std::size_t k = 0; k < range.size(); ++k) result.push_back(range.Index(k));
+      return result;
+    };
+    std::map<int, std::vector<std::pair<int, int>>> rows, columns;
+    std::map<int, std::vector<std::uint32_t>> columnPositions;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      rows[cells[k].Row()].emplace_back(cells[k].Row(), cells[k].Column());
+      columns[cells[k].Column()].emplace_back(cells[k].Row(), cells[k].Column());
+      columnPositions[cells[k].Column()].push_back(static_cast<std::uint32_t>(k));
+    }
+    std::vector<int> rowIndexes, columnIndexes;
+    for (const auto& [r, unused] : rows) rowIndexes.push_back(r);
+    for (const auto& [c, unused] : columns) columnIndexes.push_back(c);
+    EXPECT_EQ(grid.RowIndexes(), rowIndexes) << what;
+    EXPECT_EQ(grid.ColumnIndexes(), columnIndexes) << what;
+    for (int line = -1; line <= 25; ++line) {
+      EXPECT_EQ(places(grid.Row(line)), rows[line]) << what << ", row " << line;
+      EXPECT_EQ(places(grid.Column(line)), columns[line]) << what << ", column " << line;
+      EXPECT_EQ(indexes(grid.Column(line)), columnPositions[line]) << what << ", column " << line;
+    }
+  }
+}
+
 TEST(TextInterner, HandsOutFirstSeenIdsThroughGrowthAndReserve) {
   std::mt19937 random(3);
   TextInterner interner;
