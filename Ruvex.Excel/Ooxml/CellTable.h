@@ -46,6 +46,16 @@ class CellTable {
     Enter(row, column, ContentText{std::move(content), nullptr}, std::move(formula), std::move(strike), hasData);
   }
 
+  // The cell Enter makes of what was read, for entering later.
+  static Core::Model::Cell Build(int row, int column, ContentText&& content, OptText formula, OptText strike);
+  // Enters a cell made by Build when it comes after every cell in the table,
+  // as Enter would; false (and nothing entered) otherwise.
+  bool TryAppend(Core::Model::Cell&& cell, bool hasData);
+  // Room for the cells of a part of `partSize` bytes, judged from the cells
+  // entered in its first `bytesRead` bytes, made once it fits in memory.
+  // False while too few cells are in to tell.
+  bool ReserveByDensity(std::uint64_t bytesRead, std::uint64_t partSize);
+
   // Index of the cell at a position, or -1.
   std::ptrdiff_t Find(std::uint64_t key) const;
   bool Contains(std::uint64_t key) const { return Find(key) >= 0; }
