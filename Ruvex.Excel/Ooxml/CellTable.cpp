@@ -93,17 +93,9 @@ void CellTable::Append(int row, int column, ContentText&& content, OptText formu
   if (guard_) guard_->Add(cells_.back().HeapBytes());
 }
 
-Core::Model::Cell CellTable::Build(int row, int column, ContentText&& content, OptText formula, OptText strike) {
-  return MakeReadCell(row, column, std::move(content), std::nullopt, std::move(formula), std::move(strike),
-                      std::nullopt, std::nullopt);
-}
-
-bool CellTable::TryAppend(Core::Model::Cell&& cell, bool hasData) {
-  if (indexed_ || (!hasData_.empty() && KeyOf(cell) <= KeyOf(cells_[hasData_.size() - 1]))) return false;
-  if (guard_) guard_->BeforeAppend(cells_);
-  cells_.push_back(std::move(cell));
-  hasData_.push_back(hasData);
-  if (guard_) guard_->Add(cells_.back().HeapBytes());
+bool CellTable::TryAppend(int row, int column, ContentText&& content, OptText strike, bool hasData) {
+  if (indexed_ || (!hasData_.empty() && PositionKey(row, column) <= KeyOf(cells_[hasData_.size() - 1]))) return false;
+  Append(row, column, std::move(content), std::nullopt, std::move(strike), hasData);
   return true;
 }
 

@@ -26,10 +26,13 @@ namespace Ruvex::Excel {
 struct ContentText {
   std::string Own;
   Core::Model::Cell::SharedText Shared;
-  const std::string* Borrowed = nullptr;
+  std::optional<std::string_view> Borrowed;
+  // A shared string by its index, where the reference is made later (the
+  // borrowed text is then the shared one).
+  int SharedIndex = -1;
   std::string_view Text() const noexcept {
     if (Shared) return *Shared;
-    return Borrowed ? std::string_view(*Borrowed) : std::string_view(Own);
+    return Borrowed ? *Borrowed : std::string_view(Own);
   }
 };
 
@@ -46,11 +49,9 @@ class CellTable {
     Enter(row, column, ContentText{std::move(content), nullptr}, std::move(formula), std::move(strike), hasData);
   }
 
-  // The cell Enter makes of what was read, for entering later.
-  static Core::Model::Cell Build(int row, int column, ContentText&& content, OptText formula, OptText strike);
-  // Enters a cell made by Build when it comes after every cell in the table,
-  // as Enter would; false (and nothing entered) otherwise.
-  bool TryAppend(Core::Model::Cell&& cell, bool hasData);
+  // Enters a cell without formula as Enter would when it comes after every
+  // cell in the table; false (and nothing entered) otherwise.
+  bool TryAppend(int row, int column, ContentText&& content, OptText strike, bool hasData);
   // Room for the cells of a part of `partSize` bytes, judged from the cells
   // entered in its first `bytesRead` bytes, made once it fits in memory.
   // False while too few cells are in to tell.

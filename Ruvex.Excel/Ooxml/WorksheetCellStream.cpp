@@ -100,7 +100,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
       StartInCell(name, attributes);
       return;
     }
-    if (depth_ <= 2) sheetDataOpen_ = depth_ == 1 ? name == worksheet_ : sheetDataOpen_ && name == sheetData_;
+    if (depth_ == 1) worksheetOpen_ = name == worksheet_;
+    if (depth_ == 2) sheetDataOpen_ = worksheetOpen_ && name == sheetData_;
     if (name == row_) {
       const std::string* r = nullptr;
       std::string value;
@@ -309,7 +310,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
   bool rowKnown_ = true;
   bool countLinks_ = true;
   const char *worksheet_ = nullptr, *sheetData_ = nullptr;
-  bool sheetDataOpen_ = false;  // the open elements are a worksheet and its sheet data
+  bool worksheetOpen_ = false;  // the root is a worksheet
+  bool sheetDataOpen_ = false;  // and the element open below it its sheet data
   int cellDepth_ = -1;
   int textDepth_ = -1;
   CellText textKind_ = CellText::Value;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
@@ -94,7 +96,8 @@ class ChunkedRead {
 
   bool Run() {
     const int processors = std::max(1, Core::Common::ProcessorCount::Get());
-    const auto window = static_cast<std::size_t>(std::max(2, 2 * processors));
+    // A chunk for every processor and two more being cut and joined.
+    const auto window = static_cast<std::size_t>(processors + 2);
     using Core::Common::RunContext;
     tbb::parallel_pipeline(
         window,
@@ -208,13 +211,24 @@ class ChunkedRead {
       join_.Links.push_back(std::move(link));
     }
     CellTable& table = join_.Cells;
-    std::vector<Core::Model::Cell>& cells = c.Cells.Cells;
+    const std::vector<ChunkCell>& cells = c.Cells.Cells;
+    const std::string& texts = c.Cells.Texts;
     for (std::size_t i = 0; i < cells.size(); ++i) {
+      const ChunkCell& cell = cells[i];
       if (!estimated_ && table.Size() == table.Capacity()) {
         const std::uint64_t read = c.Offset + c.Size * (i + 1) / cells.size();
         estimated_ = table.ReserveByDensity(read, join_.PartSize);
       }
-      if (!table.TryAppend(std::move(cells[i]), c.Cells.HasData[i])) return false;
+      ContentText content;
+      if (cell.SharedIndex >= 0) {
+        const RichText& shared = (*join_.SharedStrings)[static_cast<std::size_t>(cell.SharedIndex)];
+        content.Shared = Core::Model::Cell::SharedText(join_.SharedStrings, &shared.Text);
+      } else {
+        content.Borrowed = std::string_view(texts).substr(cell.Text, cell.TextSize);
+      }
+      CellTable::OptText strike;
+      if (cell.Struck) strike.emplace(texts, cell.Strike, cell.StrikeSize);
+      if (!table.TryAppend(cell.Row, cell.Column, std::move(content), std::move(strike), cell.HasData)) return false;
     }
     for (const auto& position : c.Cells.Uncached) {
       join_.Guard.BeforeAppend(join_.Uncached);
@@ -248,9 +262,29 @@ class ChunkedRead {
 
 }  // namespace
 
+void ChunkCells::Add(int row, int column, const ContentText& content, const std::optional<std::string>& strike,
+                     bool hasData) {
+  ChunkCell& cell = Cells.emplace_back();
+  cell.Row = row;
+  cell.Column = column;
+  cell.SharedIndex = content.SharedIndex;
+  cell.HasData = hasData;
+  cell.Struck = strike.has_value();
+  const std::string_view text = content.SharedIndex < 0 ? content.Text() : std::string_view();
+  const std::string_view strikes = strike ? std::string_view(*strike) : std::string_view();
+  // A chunk's texts stay far below this; past it the chunk is not read.
+  if (Texts.size() + text.size() + strikes.size() > UINT32_MAX) throw std::length_error("chunk texts");
+  cell.Text = static_cast<std::uint32_t>(Texts.size());
+  cell.TextSize = static_cast<std::uint32_t>(text.size());
+  Texts.append(text);
+  cell.Strike = static_cast<std::uint32_t>(Texts.size());
+  cell.StrikeSize = static_cast<std::uint32_t>(strikes.size());
+  Texts.append(strikes);
+}
+
 void ChunkCells::Clear() {
   Cells.clear();
-  HasData.clear();
+  Texts.clear();
   Uncached.clear();
   Arrays.clear();
   Links.clear();

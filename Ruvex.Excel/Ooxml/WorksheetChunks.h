@@ -34,13 +34,23 @@ struct LegacyArrayFormula {
   int Row, Column;
 };
 
+// A cell as a chunk read it: its texts lie in the chunk's text store.
+struct ChunkCell {
+  int Row, Column;
+  int SharedIndex;  // its shared string, or -1
+  bool HasData, Struck;
+  std::uint32_t Text, TextSize;      // its own text, unless shared
+  std::uint32_t Strike, StrikeSize;  // its strike ranges, when struck
+};
+
 // What the cell elements of one chunk came to, in document order.
 struct ChunkCells {
-  std::vector<Core::Model::Cell> Cells;
-  std::vector<bool> HasData;
+  std::vector<ChunkCell> Cells;
+  std::string Texts;
   std::vector<std::pair<int, int>> Uncached;
   std::vector<LegacyArrayFormula> Arrays;
   std::vector<HyperlinkElement> Links;
+  void Add(int row, int column, const ContentText& content, const std::optional<std::string>& strike, bool hasData);
   void Clear();  // keeps the room made
 };
 
@@ -52,6 +62,7 @@ struct ChunkJoin {
   std::vector<HyperlinkElement>& Links;
   Formats::GrowthGuard& Guard;  // counts the links and uncached cells joined
   std::uint64_t PartSize;
+  std::shared_ptr<const std::vector<RichText>> SharedStrings;  // what a shared index refers to
 };
 
 class WorksheetChunks {
@@ -60,9 +71,9 @@ class WorksheetChunks {
   using Collector = std::function<void(int row, int column, const CellElement& cell, ChunkCells& into)>;
 
   struct Sizes {
-    std::size_t ChunkBytes = 1u << 20;          // where a chunk is cut, at the next row
-    std::uint64_t MinPartBytes = 4ull << 20;     // smaller parts are read in one pass
-    int MinProcessors = 3;                       // with two, the two books already take both
+    std::size_t ChunkBytes = 512u << 10;      // where a chunk is cut, at the next row
+    std::uint64_t MinPartBytes = 4ull << 20;  // smaller parts are read in one pass
+    int MinProcessors = 3;                    // with two, the two books already take both
   };
 
   // Whether a part of this many inflated bytes is read in chunks.

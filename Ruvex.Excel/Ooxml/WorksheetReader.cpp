@@ -202,7 +202,7 @@ bool WorksheetReader::IsUncachedFormula(const CellElement& c) {
 }
 
 WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, const BookContext& book,
-                                                      const std::string& part) {
+                                                      const std::string& part, bool refer) {
   int style = -1;
   if (c.S) {
     auto parsed = ReadCellIndex(*c.S);
@@ -213,7 +213,7 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
                       book.StrikeFlags[static_cast<std::size_t>(style)];
   const std::optional<std::string>& t = c.T;
   if (c.Inline && (!t || *t == "inlineStr")) {
-    return {{{}, nullptr, &c.Inline->Text}, c.Inline->EffectiveStrikes(struck)};
+    return {{{}, nullptr, std::string_view(c.Inline->Text)}, c.Inline->EffectiveStrikes(struck)};
   }
   if (!c.HasValue()) return {};
   const std::string& raw = c.FirstValue;
@@ -222,6 +222,8 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
     auto index = ReadCellIndex(raw);
     if (!index || *index < 0 || *index >= static_cast<int>(strings.size())) throw MissingSharedStringException();
     const RichText& shared = strings[static_cast<std::size_t>(*index)];
+    if (!refer)
+      return {{std::string(), nullptr, std::string_view(shared.Text), *index}, shared.EffectiveStrikes(struck)};
     return {{std::string(), Core::Model::Cell::SharedText(book.SharedStrings, &shared.Text)},
             shared.EffectiveStrikes(struck)};
   }
@@ -241,7 +243,7 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
   }
   std::optional<std::string> strike;
   if (struck) strike = Core::Model::StrikeRanges::Whole(static_cast<int>(Core::Text::Utf16Length(text)));
-  return {{std::move(text), nullptr, nullptr}, std::move(strike)};
+  return {{std::move(text), nullptr, std::nullopt}, std::move(strike)};
 }
 
 WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::string& part, const BookContext& book,
@@ -296,17 +298,19 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
   bool chunked = false;
   if (!readFormulas && WorksheetChunks::Applies(entry->Size)) {
     auto collect = [&](int row, int column, const CellElement& c, ChunkCells& into) {
-      auto [content, strike] = CellContent(c, book, part);
+      // Cells are made where the chunks are joined: made here, every one of
+      // them would wait for the one heap's lock.
+      const auto [content, strike] = CellContent(c, book, part, false);
       if (IsUncachedFormula(c)) into.Uncached.emplace_back(row, column);
       if (auto array = LegacyArrayOf(c, row, column, book)) into.Arrays.push_back(std::move(*array));
-      into.Cells.push_back(CellTable::Build(row, column, std::move(content), std::nullopt, std::move(strike)));
-      into.HasData.push_back(HasData(c));
+      into.Add(row, column, content, strike, HasData(c));
     };
     const std::size_t linksBefore = hyperlinks.size();
     OoxmlParts::MarkingFailures(part, [&] {
       auto reader = archive.Open(*entry);
-      chunked = WorksheetChunks::Read(*reader, part, collect, dimension,
-                                      {cells.Cells, cells.Uncached, arrays, hyperlinks, guard, entry->Size});
+      chunked = WorksheetChunks::Read(
+          *reader, part, collect, dimension,
+          {cells.Cells, cells.Uncached, arrays, hyperlinks, guard, entry->Size, book.SharedStrings});
     });
     if (!chunked) {
       // Given up: read in one pass from the start, counted afresh.
