@@ -24,6 +24,7 @@ constexpr std::size_t kMaxChunkBytes = 3u << 20;
 
 std::mutex sizesMutex;
 WorksheetChunks::Sizes sizes;
+std::atomic<std::uint64_t> partsJoined = 0;
 
 bool EndsRowName(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -314,7 +315,11 @@ bool WorksheetChunks::Applies(std::uint64_t partSize) {
 bool WorksheetChunks::Read(Formats::ByteSource& source, const std::string& part, const Collector& collect,
                            const WorksheetCellStream::DimensionVisitor& dimension, const ChunkJoin& join) {
   ChunkedRead read(source, part, collect, dimension, join, Current());
-  return read.Run();
+  if (!read.Run()) return false;
+  partsJoined.fetch_add(1, std::memory_order_relaxed);
+  return true;
 }
+
+std::uint64_t WorksheetChunks::PartsJoined() noexcept { return partsJoined.load(std::memory_order_relaxed); }
 
 }  // namespace Ruvex::Excel

@@ -83,6 +83,9 @@ class WorksheetChunks {
   static bool Read(Formats::ByteSource& source, const std::string& part, const Collector& collect,
                    const WorksheetCellStream::DimensionVisitor& dimension, const ChunkJoin& join);
 
+  // How many parts were read in chunks so far in this process.
+  static std::uint64_t PartsJoined() noexcept;
+
   // Other sizes while it lives (tests put cuts everywhere); nests.
   class SizesOverride {
    public:
