@@ -104,20 +104,10 @@ class ChunkedRead {
         window,
         tbb::make_filter<void, Chunk*>(tbb::filter_mode::serial_in_order,
                                        RunContext::Wrap([this](tbb::flow_control& flow) { return Next(flow); })) &
-            tbb::make_filter<Chunk*, Chunk*>(tbb::filter_mode::parallel, RunContext::Wrap([this](Chunk* c) {
-                                               if (c->Index > 0 && !abandoned_) Parse(*c, std::nullopt);
-                                               return c;
-                                             })) &
-            tbb::make_filter<Chunk*, void>(tbb::filter_mode::serial_in_order, RunContext::Wrap([this](Chunk* c) {
-                                             if (!abandoned_) {
-                                               try {
-                                                 if (!Join(*c)) abandoned_ = true;
-                                               } catch (...) {
-                                                 abandoned_ = true;
-                                               }
-                                             }
-                                             pool_.Give(c);
-                                           })));
+            tbb::make_filter<Chunk*, Chunk*>(tbb::filter_mode::parallel,
+                                             RunContext::Wrap([this](Chunk* c) { return ParseStep(c); })) &
+            tbb::make_filter<Chunk*, void>(tbb::filter_mode::serial_in_order,
+                                           RunContext::Wrap([this](Chunk* c) { JoinStep(c); })));
     return !abandoned_ && joinedLast_;
   }
 
@@ -200,6 +190,22 @@ class ChunkedRead {
     } catch (...) {
       c.Failed = true;
     }
+  }
+
+  Chunk* ParseStep(Chunk* c) {
+    if (c->Index > 0 && !abandoned_) Parse(*c, std::nullopt);
+    return c;
+  }
+
+  void JoinStep(Chunk* c) {
+    if (!abandoned_) {
+      try {
+        if (!Join(*c)) abandoned_ = true;
+      } catch (...) {
+        abandoned_ = true;
+      }
+    }
+    pool_.Give(c);
   }
 
   bool Join(Chunk& c) {
@@ -315,7 +321,12 @@ bool WorksheetChunks::Applies(std::uint64_t partSize) {
 bool WorksheetChunks::Read(Formats::ByteSource& source, const std::string& part, const Collector& collect,
                            const WorksheetCellStream::DimensionVisitor& dimension, const ChunkJoin& join) {
   ChunkedRead read(source, part, collect, dimension, join, Current());
-  if (!read.Run()) return false;
+  try {
+    if (!read.Run()) return false;
+  } catch (...) {
+    // Short of memory for the chunks themselves: the read in one pass decides.
+    return false;
+  }
   partsJoined.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
