@@ -357,7 +357,7 @@ class ChunkSource final : public Formats::ByteSource {
     for (; k < n && at_ < pieces_.size(); ++at_) {
       std::string_view& piece = pieces_[at_];
       const std::size_t take = std::min(n - k, piece.size());
-      std::memcpy(out + k, piece.data(), take);
+      if (take > 0) std::memcpy(out + k, piece.data(), take);
       piece.remove_prefix(take);
       k += take;
       if (!piece.empty()) break;
