@@ -252,6 +252,27 @@ void XmlSaxParser::Stop() {
   xmlStopParser(state_->ctxt);
 }
 
+bool XmlSaxParser::RunScanner(XmlFastScanner& scanner) {
+  struct Reading {
+    const XmlFastScanner*& scanner;
+    ~Reading() { scanner = nullptr; }  // also when a handler throws
+  } reading{scanner_};
+  scanner_ = &scanner;
+  return scanner.Run();
+}
+
+bool XmlSaxParser::ParseFast(std::string& reopen, std::string& unread) {
+  State& s = *state_;
+  XmlNameCache names(s.ctxt->dict);
+  XmlFastScanner scanner(s.source, s.handler, names, s.stopped, s.options);
+  if (RunScanner(scanner)) return true;
+  const XmlHandOff& handOff = scanner.HandOff();
+  if (handOff.SourceFailure) std::rethrow_exception(handOff.SourceFailure);
+  reopen = handOff.Prefix;
+  unread.assign(handOff.Buffered);
+  return false;
+}
+
 void XmlSaxParser::Parse() {
   State& s = *state_;
   std::unique_ptr<XmlNameCache> names;
@@ -259,16 +280,7 @@ void XmlSaxParser::Parse() {
   if (s.options.FastPath) {
     names = std::make_unique<XmlNameCache>(s.ctxt->dict);
     scanner = std::make_unique<XmlFastScanner>(s.source, s.handler, *names, s.stopped, s.options);
-    bool whole;
-    {
-      struct Reading {
-        const XmlFastScanner*& scanner;
-        ~Reading() { scanner = nullptr; }  // also when a handler throws
-      } reading{scanner_};
-      scanner_ = scanner.get();
-      whole = scanner->Run();
-    }
-    if (whole) return;
+    if (RunScanner(*scanner)) return;
     const XmlHandOff& handOff = scanner->HandOff();
     s.replayPrefix = handOff.Prefix;
     s.replayBuffered = handOff.Buffered;

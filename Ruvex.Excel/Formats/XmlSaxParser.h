@@ -109,6 +109,12 @@ class XmlSaxParser {
   // Parses the whole document. Exceptions thrown by the handler stop the parse
   // and pass through unchanged.
   void Parse();
+  // Parses with the fast scanner alone, never libxml2: true when it read the
+  // whole document (or the handler stopped it). False where libxml2 would
+  // take over, with what libxml2 would be handed: the start tags reopening
+  // the open elements (`reopen`) and the bytes not yet read (`unread`). A
+  // failure of the source is raised.
+  bool ParseFast(std::string& reopen, std::string& unread);
   // Asks the parser to stop after the current callback (no failure results).
   void Stop();
   // During StartElement: the start tag exactly as the document has it (from
@@ -120,6 +126,8 @@ class XmlSaxParser {
   struct State;
 
  private:
+  bool RunScanner(XmlFastScanner& scanner);
+
   State* state_;
   const XmlFastScanner* scanner_ = nullptr;  // while it reads
 };

@@ -44,15 +44,6 @@ std::ptrdiff_t CellTable::Find(std::uint64_t key) const {
 
 namespace {
 
-void AppendReadCell(std::vector<Core::Model::Cell>& cells, int row, int column, ContentText&& content,
-                    CellTable::OptText formula, CellTable::OptText strike) {
-  if (content.Shared) {
-    cells.emplace_back(row, column, std::move(content.Shared), std::nullopt, std::move(formula), std::move(strike));
-  } else {
-    cells.emplace_back(row, column, content.Text(), std::nullopt, std::move(formula), std::move(strike));
-  }
-}
-
 Core::Model::Cell MakeReadCell(int row, int column, ContentText&& content, CellTable::OptText comment,
                                CellTable::OptText formula, CellTable::OptText strike, CellTable::OptText link,
                                CellTable::OptText tooltip) {
@@ -93,9 +84,35 @@ void CellTable::Enter(int row, int column, ContentText content, OptText formula,
 
 void CellTable::Append(int row, int column, ContentText&& content, OptText formula, OptText strike, bool hasData) {
   if (guard_) guard_->BeforeAppend(cells_);
-  AppendReadCell(cells_, row, column, std::move(content), std::move(formula), std::move(strike));
+  if (content.Shared) {
+    cells_.emplace_back(row, column, std::move(content.Shared), std::nullopt, std::move(formula), std::move(strike));
+  } else {
+    cells_.emplace_back(row, column, content.Text(), std::nullopt, std::move(formula), std::move(strike));
+  }
   hasData_.push_back(hasData);
   if (guard_) guard_->Add(cells_.back().HeapBytes());
+}
+
+bool CellTable::TryAppend(int row, int column, ContentText&& content, OptText strike, bool hasData) {
+  if (indexed_ || (!hasData_.empty() && PositionKey(row, column) <= KeyOf(cells_[hasData_.size() - 1]))) return false;
+  Append(row, column, std::move(content), std::nullopt, std::move(strike), hasData);
+  return true;
+}
+
+// A sheet without a dimension (or with a short one) would grow its cells by
+// doubling, moving every cell each time onto freshly faulted pages. Once
+// some thirty thousand cells are in, their share of the bytes read tells how
+// many the whole part holds.
+bool CellTable::ReserveByDensity(std::uint64_t bytesRead, std::uint64_t partSize) {
+  constexpr std::size_t kMeasuredCells = 1 << 15;
+  if (Size() < kMeasuredCells || bytesRead == 0) return false;
+  const double expected = static_cast<double>(Size()) * static_cast<double>(partSize) / static_cast<double>(bytesRead);
+  const double ceiling = static_cast<double>(std::min<std::uint64_t>(partSize / 12 + 16, 1ull << 26));
+  const auto n = static_cast<std::uint64_t>(std::min(expected * 1.125 + 1024, ceiling));
+  if (n <= Capacity()) return true;
+  const std::uint64_t bytes = (n - Size()) * (sizeof(Core::Model::Cell) + 8);
+  if (bytes <= Formats::MemoryBudget::Room()) Reserve(static_cast<std::size_t>(n));
+  return true;
 }
 
 }  // namespace Ruvex::Excel

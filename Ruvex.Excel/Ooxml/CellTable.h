@@ -26,10 +26,13 @@ namespace Ruvex::Excel {
 struct ContentText {
   std::string Own;
   Core::Model::Cell::SharedText Shared;
-  const std::string* Borrowed = nullptr;
+  std::optional<std::string_view> Borrowed;
+  // A shared string by its index, where the reference is made later (the
+  // borrowed text is then the shared one).
+  int SharedIndex = -1;
   std::string_view Text() const noexcept {
     if (Shared) return *Shared;
-    return Borrowed ? std::string_view(*Borrowed) : std::string_view(Own);
+    return Borrowed ? *Borrowed : std::string_view(Own);
   }
 };
 
@@ -45,6 +48,14 @@ class CellTable {
   void Enter(int row, int column, std::string content, OptText formula, OptText strike, bool hasData) {
     Enter(row, column, ContentText{std::move(content), nullptr}, std::move(formula), std::move(strike), hasData);
   }
+
+  // Enters a cell without formula as Enter would when it comes after every
+  // cell in the table; false (and nothing entered) otherwise.
+  bool TryAppend(int row, int column, ContentText&& content, OptText strike, bool hasData);
+  // Room for the cells of a part of `partSize` bytes, judged from the cells
+  // entered in its first `bytesRead` bytes, made once it fits in memory.
+  // False while too few cells are in to tell.
+  bool ReserveByDensity(std::uint64_t bytesRead, std::uint64_t partSize);
 
   // Index of the cell at a position, or -1.
   std::ptrdiff_t Find(std::uint64_t key) const;

@@ -1,5 +1,9 @@
 #include "Ruvex.Excel/Ooxml/WorksheetCellStream.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
@@ -18,7 +22,6 @@ using Formats::XmlAttributes;
 using Formats::XmlNamespaces;
 
 constexpr std::size_t kMaxTextBytes = 32u << 20;
-constexpr std::size_t kMaxHyperlinks = 1u << 20;
 
 // The attributes of a `c` element that are kept, in the order of their names.
 enum class CellAttribute { R, T, S, Vm, Cm, Count };
@@ -48,6 +51,20 @@ class CellHandler final : public Formats::XmlSaxHandler {
               std::vector<HyperlinkElement>* hyperlinks, const WorksheetCellStream::DimensionVisitor& dimension)
       : part_(part), visit_(visit), hyperlinks_(hyperlinks), dimension_(dimension) {}
 
+  // Reading one chunk of the part: its links are counted where the chunks
+  // are joined, and its first row may have to learn its number from the
+  // rows before it (none: not known yet, see CellChunkNeedsRow).
+  void StartChunk(std::optional<int> row) {
+    countLinks_ = false;
+    rowKnown_ = row.has_value();
+    rowIndex_ = row.value_or(-1);
+  }
+  int Row() const noexcept { return rowIndex_; }
+  // Between two rows of the sheet data: nothing of a cell or link open.
+  bool AtRows() const noexcept {
+    return depth_ == 2 && sheetDataOpen_ && cellDepth_ < 0 && textDepth_ < 0 && linkDepth_ < 0 && inlineDepth_ < 0;
+  }
+
   void Bind(Formats::XmlSaxParser& p) {
     row_ = p.Intern("row");
     c_ = p.Intern("c");
@@ -61,6 +78,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
     dimensionName_ = p.Intern("dimension");
     ref_ = p.Intern("ref");
     space_ = p.Intern("space");
+    worksheet_ = p.Intern("worksheet");
+    sheetData_ = p.Intern("sheetData");
     NameOf(CellAttribute::R) = p.Intern("r");
     NameOf(CellAttribute::T) = p.Intern("t");
     NameOf(CellAttribute::S) = p.Intern("s");
@@ -81,6 +100,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
       StartInCell(name, attributes);
       return;
     }
+    if (depth_ == 1) worksheetOpen_ = name == worksheet_;
+    if (depth_ == 2) sheetDataOpen_ = worksheetOpen_ && name == sheetData_;
     if (name == row_) {
       const std::string* r = nullptr;
       std::string value;
@@ -89,6 +110,11 @@ class CellHandler final : public Formats::XmlSaxHandler {
           attributes.AssignValue(i, value);
           r = &value;
         }
+      }
+      if (!rowKnown_) {
+        // Only a number of its own makes the row's place independent of the rows before.
+        if (OoxmlParts::NextIndex(r, 0) != OoxmlParts::NextIndex(r, 1)) throw CellChunkNeedsRow();
+        rowKnown_ = true;
       }
       rowIndex_ = OoxmlParts::NextIndex(r, rowIndex_);
       columnIndex_ = -1;
@@ -233,7 +259,9 @@ class CellHandler final : public Formats::XmlSaxHandler {
       }
       rowIndex_ = p.first;
       columnIndex_ = p.second;
+      rowKnown_ = true;
     } else {
+      if (!rowKnown_) throw CellChunkNeedsRow();
       if (columnIndex_ < OoxmlParts::MaxColumns) ++columnIndex_;
     }
     if (rowIndex_ < 0) return;
@@ -242,8 +270,8 @@ class CellHandler final : public Formats::XmlSaxHandler {
   }
 
   void CaptureLink(const XmlAttributes& attributes) {
-    // Spreadsheet applications allow some 66,000 hyperlinks per worksheet.
-    if (hyperlinks_->size() >= kMaxHyperlinks) throw Formats::InvalidDataException("too many hyperlinks");
+    if (hyperlinks_->size() >= WorksheetCellStream::MaxHyperlinks)
+      throw Formats::InvalidDataException("too many hyperlinks");
     HyperlinkElement link;
     for (int i = 0; i < attributes.Count(); ++i) {
       const char* name = attributes.LocalName(i);
@@ -257,9 +285,7 @@ class CellHandler final : public Formats::XmlSaxHandler {
         link.Tooltip = attributes.Value(i);
       }
     }
-    guard_.BeforeAppend(*hyperlinks_);
-    guard_.Add(HeapFootprint::Of(link.Ref) + HeapFootprint::Of(link.RelationshipId) + HeapFootprint::Of(link.Location) +
-               HeapFootprint::Of(link.Tooltip));
+    if (countLinks_) WorksheetCellStream::CountLink(guard_, *hyperlinks_, link);
     hyperlinks_->push_back(std::move(link));
     linkDepth_ = depth_;
   }
@@ -281,6 +307,11 @@ class CellHandler final : public Formats::XmlSaxHandler {
   const char*& NameOf(CellAttribute a) { return attrNames_[static_cast<int>(a)]; }
   int depth_ = 0;
   int rowIndex_ = -1, columnIndex_ = -1;
+  bool rowKnown_ = true;
+  bool countLinks_ = true;
+  const char *worksheet_ = nullptr, *sheetData_ = nullptr;
+  bool worksheetOpen_ = false;  // the root is a worksheet
+  bool sheetDataOpen_ = false;  // and the element open below it its sheet data
   int cellDepth_ = -1;
   int textDepth_ = -1;
   CellText textKind_ = CellText::Value;
@@ -302,6 +333,70 @@ std::string CellElement::ValueText(bool decode) const {
                                                            : Space         ? &*Space
                                                                            : nullptr);
   return decode ? OoxmlParts::DecodeEscapes(value) : value;
+}
+
+void WorksheetCellStream::CountLink(Formats::GrowthGuard& guard, const std::vector<HyperlinkElement>& links,
+                                    const HyperlinkElement& link) {
+  guard.BeforeAppend(links);
+  guard.Add(HeapFootprint::Of(link.Ref) + HeapFootprint::Of(link.RelationshipId) + HeapFootprint::Of(link.Location) +
+            HeapFootprint::Of(link.Tooltip));
+}
+
+namespace {
+
+// The bytes of a chunk behind the start tags that reopen its elements, and
+// the '<' that follows it in the part, so that a text run before it ends
+// there as it would in the whole part.
+class ChunkSource final : public Formats::ByteSource {
+ public:
+  ChunkSource(std::string_view reopen, std::string_view bytes, bool last)
+      : pieces_{reopen, bytes, last ? std::string_view() : std::string_view("<")} {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t k = 0;
+    for (; k < n && at_ < pieces_.size(); ++at_) {
+      std::string_view& piece = pieces_[at_];
+      const std::size_t take = std::min(n - k, piece.size());
+      if (take > 0) std::memcpy(out + k, piece.data(), take);
+      piece.remove_prefix(take);
+      k += take;
+      if (!piece.empty()) break;
+    }
+    return k;
+  }
+  std::optional<std::uint64_t> SizeHint() const override {
+    std::uint64_t n = 0;
+    for (std::size_t i = at_; i < pieces_.size(); ++i) n += pieces_[i].size();
+    return n;
+  }
+
+ private:
+  std::array<std::string_view, 3> pieces_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+CellChunkEnd WorksheetCellStream::StreamChunk(std::string_view bytes, bool last, const CellChunkStart& start,
+                                              const std::string& part, const CellVisitor& visit,
+                                              std::vector<HyperlinkElement>* hyperlinks,
+                                              const DimensionVisitor& dimension) {
+  CellHandler handler(part, visit, hyperlinks, dimension);
+  handler.StartChunk(start.Row);
+  ChunkSource source(start.Reopen, bytes, last);
+  Formats::XmlSaxParser parser(source, handler);
+  handler.Bind(parser);
+  CellChunkEnd end;
+  std::string reopen, unread;
+  end.Whole = parser.ParseFast(reopen, unread);
+  end.Row = handler.Row();
+  if (!end.Whole && !last && unread == "<" && handler.AtRows()) {
+    end.AtRows = true;
+    // Lines count only for messages, which a chunk read never gives.
+    std::erase(reopen, '\n');
+    end.Reopen = std::move(reopen);
+  }
+  return end;
 }
 
 void WorksheetCellStream::Stream(Formats::ByteSource& source, const std::string& part, const CellVisitor& visit,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Formats/XmlElement.h"
 #include "Ruvex.Excel/Ooxml/RichText.h"
 
@@ -58,14 +59,48 @@ struct HyperlinkElement {
   std::string Tooltip;
 };
 
+// Where a stream over one chunk of a part begins: a chunk starts at the part's
+// start or at a `row` element of its sheet data.
+struct CellChunkStart {
+  std::string_view Reopen;  // start tags that reopen the elements open there; empty at the part's start
+  std::optional<int> Row;   // the row the cells before it ended in; none when not known yet
+};
+
+// Where it ended.
+struct CellChunkEnd {
+  bool Whole = false;   // the part ended in the chunk, read by the fast path
+  bool AtRows = false;  // read by the fast path to its end, which lies between rows of the sheet data
+  std::string Reopen;   // then: the start tags reopening the open elements, without line breaks
+  int Row = -1;         // the row its cells ended in
+};
+
+// Thrown when a chunk's first row (or cell) takes its place from the rows
+// before the chunk, and those are not known.
+struct CellChunkNeedsRow {};
+
 class WorksheetCellStream {
  public:
+  // Spreadsheet applications allow some 66,000 hyperlinks per worksheet.
+  static constexpr std::size_t MaxHyperlinks = 1u << 20;
   using CellVisitor = std::function<void(int row, int column, const CellElement& cell)>;
   using DimensionVisitor = std::function<void(const std::string& ref)>;
   // `hyperlinks` may be null when they are not wanted; `part` names failures.
   // `dimension` (optional) sees the `ref` of the sheet's dimension element.
   static void Stream(Formats::ByteSource& source, const std::string& part, const CellVisitor& visit,
                      std::vector<HyperlinkElement>* hyperlinks, const DimensionVisitor& dimension = {});
+
+  // The same over one chunk of the part's bytes (`last`: the part ends with
+  // it), by the fast path alone. The events are those the whole part gives
+  // for these bytes only where the end says so: read whole, or read to its
+  // end at the level of rows. Links are collected without being counted
+  // (see CountLink).
+  static CellChunkEnd StreamChunk(std::string_view bytes, bool last, const CellChunkStart& start,
+                                  const std::string& part, const CellVisitor& visit,
+                                  std::vector<HyperlinkElement>* hyperlinks, const DimensionVisitor& dimension = {});
+
+  // Counts one more link of `links` with `guard`, as Stream does while reading.
+  static void CountLink(Formats::GrowthGuard& guard, const std::vector<HyperlinkElement>& links,
+                        const HyperlinkElement& link);
 };
 
 }  // namespace Ruvex::Excel

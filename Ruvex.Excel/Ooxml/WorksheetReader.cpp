@@ -15,6 +15,7 @@
 #include "Ruvex.Excel/Formula/R1C1Normalizer.h"
 #include "Ruvex.Excel/Formula/StructuredReferences.h"
 #include "Ruvex.Excel/Ooxml/NumericText.h"
+#include "Ruvex.Excel/Ooxml/WorksheetChunks.h"
 #include "Ruvex.Excel/Painting/Package/ReadAheadSource.h"
 
 namespace Ruvex::Excel {
@@ -59,34 +60,10 @@ class CountedWorksheetBytes final : public Formats::ByteSource {
   std::uint64_t count_ = 0;
 };
 
-// A sheet without a dimension (or with a short one) would grow its cells by
-// doubling, moving every cell each time onto freshly faulted pages. Once
-// some thirty thousand cells are in, their share of the bytes read tells how
-// many the whole part holds: room for those is made once, when it fits in
-// memory. False while too few cells are in to tell.
-bool ReserveByCellDensity(CellTable& table, std::uint64_t bytesRead, std::uint64_t partSize) {
-  constexpr std::size_t kMeasuredCells = 1 << 15;
-  if (table.Size() < kMeasuredCells || bytesRead == 0) return false;
-  const double expected =
-      static_cast<double>(table.Size()) * static_cast<double>(partSize) / static_cast<double>(bytesRead);
-  const double ceiling = static_cast<double>(std::min<std::uint64_t>(partSize / 12 + 16, 1ull << 26));
-  const auto n = static_cast<std::uint64_t>(std::min(expected * 1.125 + 1024, ceiling));
-  if (n <= table.Capacity()) return true;
-  const std::uint64_t bytes = (n - table.Size()) * (sizeof(Core::Model::Cell) + 8);
-  if (bytes <= Formats::MemoryBudget::Room()) table.Reserve(static_cast<std::size_t>(n));
-  return true;
-}
-
 bool On(const FormulaElement& f, std::string_view name) {
   const std::string* v = f.Attr(name);
   return v && (*v == "1" || *v == "true");
 }
-
-struct ArrayEntry {
-  CellRange Range;
-  FormulaElement Formula;
-  int Row, Column;
-};
 
 // What one worksheet's formulas need while its cells stream by.
 class FormulaState {
@@ -188,6 +165,18 @@ const FormulaElement* ArrayFormula(const CellElement& c, bool dynamic, const Cel
   return nullptr;
 }
 
+// A legacy array formula that a cell holds: its other cells are filled in
+// once the whole sheet is read.
+std::optional<LegacyArrayFormula> LegacyArrayOf(const CellElement& c, int row, int column, const BookContext& book) {
+  if (c.Formulas.empty()) return std::nullopt;
+  std::optional<CellRange> range;
+  const FormulaElement* f = ArrayFormula(c, false, book.Metadata, range);
+  if (!f) return std::nullopt;
+  return LegacyArrayFormula{*range, *f, row, column};
+}
+
+bool HasData(const CellElement& c) { return c.HasValue() || c.Inline || !c.Formulas.empty(); }
+
 }  // namespace
 
 bool WorksheetReader::IsDynamicArray(const CellElement& c, const CellMetadata& metadata) {
@@ -213,7 +202,7 @@ bool WorksheetReader::IsUncachedFormula(const CellElement& c) {
 }
 
 WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, const BookContext& book,
-                                                      const std::string& part) {
+                                                      const std::string& part, bool refer) {
   int style = -1;
   if (c.S) {
     auto parsed = ReadCellIndex(*c.S);
@@ -224,7 +213,7 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
                       book.StrikeFlags[static_cast<std::size_t>(style)];
   const std::optional<std::string>& t = c.T;
   if (c.Inline && (!t || *t == "inlineStr")) {
-    return {{{}, nullptr, &c.Inline->Text}, c.Inline->EffectiveStrikes(struck)};
+    return {{{}, nullptr, std::string_view(c.Inline->Text)}, c.Inline->EffectiveStrikes(struck)};
   }
   if (!c.HasValue()) return {};
   const std::string& raw = c.FirstValue;
@@ -233,6 +222,8 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
     auto index = ReadCellIndex(raw);
     if (!index || *index < 0 || *index >= static_cast<int>(strings.size())) throw MissingSharedStringException();
     const RichText& shared = strings[static_cast<std::size_t>(*index)];
+    if (!refer)
+      return {{std::string(), nullptr, std::string_view(shared.Text), *index}, shared.EffectiveStrikes(struck)};
     return {{std::string(), Core::Model::Cell::SharedText(book.SharedStrings, &shared.Text)},
             shared.EffectiveStrikes(struck)};
   }
@@ -252,7 +243,7 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
   }
   std::optional<std::string> strike;
   if (struck) strike = Core::Model::StrikeRanges::Whole(static_cast<int>(Core::Text::Utf16Length(text)));
-  return {{std::move(text), nullptr, nullptr}, std::move(strike)};
+  return {{std::move(text), nullptr, std::nullopt}, std::move(strike)};
 }
 
 WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::string& part, const BookContext& book,
@@ -261,7 +252,7 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
   const ZipEntryInfo* entry = OoxmlParts::GetPart(archive, part);
   if (!entry) return cells;
   FormulaState formulas(book, part);
-  std::vector<ArrayEntry> arrays;
+  std::vector<LegacyArrayFormula> arrays;
   Formats::GrowthGuard guard;
   cells.Cells.Watch(&guard);
 
@@ -270,17 +261,12 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
   auto visit = [&](int row, int column, const CellElement& c) {
     if (readFormulas && formulas.InSpill(row, column)) return;
     auto [content, strike] = CellContent(c, book, part);
-    const bool hasData = c.HasValue() || c.Inline || !c.Formulas.empty();
+    const bool hasData = HasData(c);
     if (IsUncachedFormula(c)) {
       guard.BeforeAppend(cells.Uncached);
       cells.Uncached.emplace_back(row, column);
     }
-    if (!c.Formulas.empty()) {
-      std::optional<CellRange> range;
-      if (const FormulaElement* f = ArrayFormula(c, false, book.Metadata, range)) {
-        arrays.push_back({*range, *f, row, column});
-      }
-    }
+    if (auto array = LegacyArrayOf(c, row, column, book)) arrays.push_back(std::move(*array));
     std::optional<std::string> formula;
     if (readFormulas) {
       if (!c.Formulas.empty()) {
@@ -291,7 +277,7 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       if (!formula) formula = formulas.RangeFormulaR1C1(row, column);
     }
     if (!estimated && cells.Cells.Size() == cells.Cells.Capacity())
-      estimated = ReserveByCellDensity(cells.Cells, counted->Count(), entry->Size);
+      estimated = cells.Cells.ReserveByDensity(counted->Count(), entry->Size);
     cells.Cells.Enter(row, column, std::move(content), std::move(formula), std::move(strike), hasData);
   };
   auto dimension = [&](const std::string& ref) {
@@ -306,18 +292,48 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
     if (n * (sizeof(Core::Model::Cell) + 8) > Formats::MemoryBudget::Room()) return;
     cells.Cells.Reserve(static_cast<std::size_t>(n));
   };
-  OoxmlParts::MarkingFailures(part, [&] {
-    auto reader = archive.Open(*entry);
-    // A large part is inflated on a thread of its own while it is parsed,
-    // where there are cores beyond the two books read side by side.
-    std::optional<ReadAheadSource> ahead;
-    if (entry->Size >= ReadAheadPartBytes && Core::Common::ProcessorCount::Get() > 2) ahead.emplace(*reader);
-    counted.emplace(ahead ? static_cast<Formats::ByteSource&>(*ahead) : *reader);
-    WorksheetCellStream::Stream(*counted, part, visit, &hyperlinks, dimension);
-  });
+  // Without formulas a cell depends on no other: a large part is read on
+  // several cores. Formulas follow shared masters and ranges from row to row,
+  // so a sheet read with them is read in one pass.
+  bool chunked = false;
+  if (!readFormulas && WorksheetChunks::Applies(entry->Size)) {
+    auto collect = [&](int row, int column, const CellElement& c, ChunkCells& into) {
+      // Cells are made where the chunks are joined: made here, every one of
+      // them would wait for the one heap's lock.
+      const auto [content, strike] = CellContent(c, book, part, false);
+      if (IsUncachedFormula(c)) into.Uncached.emplace_back(row, column);
+      if (auto array = LegacyArrayOf(c, row, column, book)) into.Arrays.push_back(std::move(*array));
+      into.Add(row, column, content, strike, HasData(c));
+    };
+    const std::size_t linksBefore = hyperlinks.size();
+    OoxmlParts::MarkingFailures(part, [&] {
+      auto reader = archive.Open(*entry);
+      chunked = WorksheetChunks::Read(
+          *reader, part, collect, dimension,
+          {cells.Cells, cells.Uncached, arrays, hyperlinks, guard, entry->Size, book.SharedStrings});
+    });
+    if (!chunked) {
+      // Given up: read in one pass from the start, counted afresh.
+      cells = WorksheetCells();
+      arrays.clear();
+      hyperlinks.resize(linksBefore);
+      guard.Release(guard.Total());
+      cells.Cells.Watch(&guard);
+    }
+  }
+  if (!chunked)
+    OoxmlParts::MarkingFailures(part, [&] {
+      auto reader = archive.Open(*entry);
+      // A large part is inflated on a thread of its own while it is parsed,
+      // where there are cores beyond the two books read side by side.
+      std::optional<ReadAheadSource> ahead;
+      if (entry->Size >= ReadAheadPartBytes && Core::Common::ProcessorCount::Get() > 2) ahead.emplace(*reader);
+      counted.emplace(ahead ? static_cast<Formats::ByteSource&>(*ahead) : *reader);
+      WorksheetCellStream::Stream(*counted, part, visit, &hyperlinks, dimension);
+    });
 
   // Cells of legacy array formulas that the file did not save.
-  for (const ArrayEntry& a : arrays) {
+  for (const LegacyArrayFormula& a : arrays) {
     const CellRange& r = a.Range;
     const std::uint64_t count = static_cast<std::uint64_t>(r.LastRow - r.FirstRow + 1) *
                                 static_cast<std::uint64_t>(r.LastColumn - r.FirstColumn + 1);

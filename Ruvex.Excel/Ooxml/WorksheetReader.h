@@ -65,10 +65,10 @@ class WorksheetReader {
     ContentText Text;
     std::optional<std::string> Strikes;
   };
-  // Content text (a shared string is referred to, not copied; an inline
-  // string is borrowed from `c`, so the result lives no longer than `c`) and
-  // strike ranges of one cell.
-  static Content CellContent(const CellElement& c, const BookContext& book, const std::string& part);
+  // Content text (a shared string is referred to, not copied, or given by
+  // its index when `refer` is false; an inline string is borrowed from `c`,
+  // so the result lives no longer than `c`) and strike ranges of one cell.
+  static Content CellContent(const CellElement& c, const BookContext& book, const std::string& part, bool refer = true);
   static bool IsUncachedFormula(const CellElement& c);
   static bool IsDynamicArray(const CellElement& c, const CellMetadata& metadata);
   static std::string DataTableText(const FormulaElement& f);
