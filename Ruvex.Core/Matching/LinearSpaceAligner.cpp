@@ -64,8 +64,10 @@ void LinearSpaceAligner::Align(int aLo, int aHi, int bLo, int bHi, std::vector<C
       if (AlignmentRules::Better(candidate, best)) best = candidate, split = s;
     }
     const int bMid = bLo + split;
-    forward = {};
-    backward = {};
+    // Moved-from, not `= {}`: an empty initializer list keeps the capacity, and
+    // every level of the recursion below would hold its two sweeps.
+    forward = std::vector<AlignmentScore>();
+    backward = std::vector<AlignmentScore>();
 
     if (processors_ >= 2 && cells >= ParallelHalvesCells) {
       std::vector<Correspondence> top, bottom;
