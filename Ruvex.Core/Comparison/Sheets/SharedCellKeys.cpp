@@ -29,6 +29,7 @@ void ForEachHash(const Model::Cell& cell, int position, bool byFormula, OnHash&&
 template <class OnHash>
 void ForEachHashOfLine(const SheetGrid& grid, int line, bool rows, bool sideA, const MatchedLines& cross,
                        bool byFormula, OnHash&& onHash) {
+  if (line < 0) return;
   const CrossKey key = rows ? CrossKey::Column : CrossKey::Row;
   for (const Model::Cell& cell : rows ? grid.Row(line) : grid.Column(line)) {
     const int at = CrossIndexOf(cell, key);
@@ -41,20 +42,27 @@ void ForEachHashOfLine(const SheetGrid& grid, int line, bool rows, bool sideA, c
 
 SharedCellKeys::SharedCellKeys(const Lines& lines) {
   if (lines.LinesA.empty() || lines.LinesB.empty() || lines.LinesA.size() > MostPairs / lines.LinesB.size()) return;
-  linesA_ = lines.LinesA;
-  linesB_ = lines.LinesB;
-  words_ = (linesB_.size() + 63) / 64;
+  const std::vector<int>&linesA = lines.LinesA, &linesB = lines.LinesB;
+  const auto slots = [](const std::vector<int>& list) {
+    std::vector<int> slotOf(static_cast<std::size_t>(std::max(0, list.back()) + 1), -1);
+    for (std::size_t slot = list.size(); slot-- > 0;)
+      if (list[slot] >= 0) slotOf[static_cast<std::size_t>(list[slot])] = static_cast<int>(slot);
+    return slotOf;
+  };
+  slotOfA_ = slots(linesA);
+  slotOfB_ = slots(linesB);
+  words_ = (linesB.size() + 63) / 64;
   // (hash, slot in B's list), sorted by hash.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> ofB;
-  for (std::size_t slot = 0; slot < linesB_.size(); ++slot)
-    ForEachHashOfLine(lines.GridB, linesB_[slot], lines.Rows, false, lines.Cross, lines.ByFormula,
+  for (std::size_t slot = 0; slot < linesB.size(); ++slot)
+    ForEachHashOfLine(lines.GridB, linesB[slot], lines.Rows, false, lines.Cross, lines.ByFormula,
                       [&](std::uint64_t h) { ofB.emplace_back(h, static_cast<std::uint32_t>(slot)); });
   std::sort(ofB.begin(), ofB.end());
   ofB.erase(std::unique(ofB.begin(), ofB.end()), ofB.end());
-  bits_.assign(linesA_.size() * words_, 0);
-  for (std::size_t slot = 0; slot < linesA_.size(); ++slot) {
+  bits_.assign(linesA.size() * words_, 0);
+  for (std::size_t slot = 0; slot < linesA.size(); ++slot) {
     std::uint64_t* row = bits_.data() + slot * words_;
-    ForEachHashOfLine(lines.GridA, linesA_[slot], lines.Rows, true, lines.Cross, lines.ByFormula, [&](std::uint64_t h) {
+    ForEachHashOfLine(lines.GridA, linesA[slot], lines.Rows, true, lines.Cross, lines.ByFormula, [&](std::uint64_t h) {
       auto it = std::lower_bound(ofB.begin(), ofB.end(), std::pair<std::uint64_t, std::uint32_t>{h, 0});
       for (; it != ofB.end() && it->first == h; ++it) row[it->second / 64] |= std::uint64_t{1} << (it->second % 64);
     });
@@ -62,13 +70,13 @@ SharedCellKeys::SharedCellKeys(const Lines& lines) {
 }
 
 bool SharedCellKeys::MayAgree(int a, int b) const noexcept {
-  if (words_ == 0) return true;
-  const auto ia = std::lower_bound(linesA_.begin(), linesA_.end(), a);
-  const auto ib = std::lower_bound(linesB_.begin(), linesB_.end(), b);
-  if (ia == linesA_.end() || *ia != a || ib == linesB_.end() || *ib != b) return true;
-  const auto slotA = static_cast<std::size_t>(ia - linesA_.begin());
-  const auto slotB = static_cast<std::size_t>(ib - linesB_.begin());
-  return (bits_[slotA * words_ + slotB / 64] >> (slotB % 64)) & 1;
+  if (words_ == 0 || a < 0 || b < 0 || static_cast<std::size_t>(a) >= slotOfA_.size() ||
+      static_cast<std::size_t>(b) >= slotOfB_.size())
+    return true;
+  const int slotA = slotOfA_[static_cast<std::size_t>(a)], slotB = slotOfB_[static_cast<std::size_t>(b)];
+  if (slotA < 0 || slotB < 0) return true;
+  const auto bit = static_cast<std::size_t>(slotB);
+  return (bits_[static_cast<std::size_t>(slotA) * words_ + bit / 64] >> (bit % 64)) & 1;
 }
 
 }  // namespace Ruvex::Core::Comparison

@@ -34,7 +34,8 @@ class SharedCellKeys {
   bool MayAgree(int a, int b) const noexcept;
 
  private:
-  std::vector<int> linesA_, linesB_;
+  // Each line's place in its side's list, or -1: asked for every candidate pair.
+  std::vector<int> slotOfA_, slotOfB_;
   std::size_t words_ = 0;  // per line of A
   std::vector<std::uint64_t> bits_;
 };
