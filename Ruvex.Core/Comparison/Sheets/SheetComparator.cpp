@@ -199,7 +199,8 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
                                                             const std::vector<int>& onlyB, const Evaluator& evaluate,
                                                             const ComparisonOptions& options, double leastAgreedRarity,
                                                             MatchProgress* progress, const HasCells& hasCellsA,
-                                                            const HasCells& hasCellsB, std::size_t cells) {
+                                                            const HasCells& hasCellsB, std::size_t cells,
+                                                            const AgreementSieve& sieve) {
   // Weak matches below the floor are offered to move detection, weakest first,
   // as many as keep the candidate table within the budget.
   MoveDetector::PairSet released;
@@ -236,14 +237,26 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
   std::sort(listB.begin(), listB.end());
 
   const double work = static_cast<double>(listA.size()) * static_cast<double>(listB.size());
+  // A pair sharing no key, comment or link at a matched position agrees with
+  // weight zero: its similarity is zero, so it is an edge only as an incumbent.
+  std::optional<SharedCellKeys> shared;
+  Evaluator sieved;
+  if (sieve && options.MoveFloor > 0) {
+    shared.emplace(sieve(listA, listB));
+    sieved = [&evaluate, &shared, &released](int a, int b) {
+      if (!shared->MayAgree(a, b) && !released.contains({a, b})) return MoveDetector::Evaluation{};
+      return evaluate(a, b);
+    };
+  }
+  const Evaluator& scoring = sieved ? sieved : evaluate;
   std::vector<LineMatchQuality> moves;
   if (progress && work > 0) {
     auto phase = progress->BeginPhase(work);
-    moves = MoveDetector::Detect(listA, listB, evaluate, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
+    moves = MoveDetector::Detect(listA, listB, scoring, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
                                  released.empty() ? nullptr : &released, &phase);
     progress->EndPhase(work);
   } else {
-    moves = MoveDetector::Detect(listA, listB, evaluate, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
+    moves = MoveDetector::Detect(listA, listB, scoring, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
                                  released.empty() ? nullptr : &released, nullptr);
   }
 
@@ -343,7 +356,10 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           options.RowAntiPins);
       auto moves = DetectAxisMoves(
           rows, rowsA, rowsB, eval, options, leastRarity, match.get(), [&](int r) { return !gridA.Row(r).empty(); },
-          [&](int r) { return !gridB.Row(r).empty(); }, cells);
+          [&](int r) { return !gridB.Row(r).empty(); }, cells,
+          [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+            return SharedCellKeys({gridA, gridB, linesA, linesB, true, matchedColumns, byFormula});
+          });
       rows = std::move(moves.Pairing);
       movedRows = std::move(moves.Moved);
       rowsA = std::move(moves.OnlyA);
@@ -357,7 +373,10 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           options.ColumnAntiPins);
       auto moves = DetectAxisMoves(
           columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
-          [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); }, cells);
+          [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); }, cells,
+          [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+            return SharedCellKeys({gridA, gridB, linesA, linesB, false, matchedRows, byFormula});
+          });
       columns = std::move(moves.Pairing);
       movedColumns = std::move(moves.Moved);
       columnsA = std::move(moves.OnlyA);

@@ -19,6 +19,7 @@
 #include "Ruvex.Core/Comparison/Pins/AntiPin.h"
 #include "Ruvex.Core/Comparison/Sheets/CellTally.h"
 #include "Ruvex.Core/Comparison/Sheets/MatchedLines.h"
+#include "Ruvex.Core/Comparison/Sheets/SharedCellKeys.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparison.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
 
@@ -28,6 +29,9 @@ class SheetComparator {
  public:
   using Evaluator = MoveDetector::Evaluator;
   using HasCells = std::function<bool(int line)>;
+  // For the candidate lines of both sides (ascending), which of their pairs
+  // may agree at all; empty: every pair is scored.
+  using AgreementSieve = std::function<SharedCellKeys(const std::vector<int>& linesA, const std::vector<int>& linesB)>;
   struct AxisMoves {
     Matching::Pairing Pairing;
     std::vector<LineMatchQuality> Moved;
@@ -58,11 +62,13 @@ class SheetComparator {
   static Evaluator ExcludeAntiPinned(Evaluator inner, const AntiPinList& antiPins);
 
   // `cells`: the cells of the two sheets, which tells whether weighing every
-  // matched pair is work enough for several threads.
+  // matched pair is work enough for several threads. `sieve`: pairs that
+  // share nothing score zero, below any positive floor, and are not scored.
   static AxisMoves DetectAxisMoves(const Matching::Pairing& pairing, const std::vector<int>& onlyA,
                                    const std::vector<int>& onlyB, const Evaluator& evaluate,
                                    const ComparisonOptions& options, double leastAgreedRarity, MatchProgress* progress,
-                                   const HasCells& hasCellsA, const HasCells& hasCellsB, std::size_t cells = 0);
+                                   const HasCells& hasCellsA, const HasCells& hasCellsB, std::size_t cells = 0,
+                                   const AgreementSieve& sieve = {});
 
   // (A-only indexes, B-only indexes) in pairing order.
   static std::pair<std::vector<int>, std::vector<int>> Redundant(const Matching::Pairing& pairing);

@@ -1,0 +1,43 @@
+#pragma once
+// Which pairs of move candidates can agree anywhere: a pair scores above zero
+// only where, at some matched cross position, both cells have the same key,
+// the same comment or the same link. Scoring every candidate pair grows with
+// the square of the candidates (millions of pairs at a million rows), while
+// most pairs share nothing; those are answered without being scored.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/Sheets/MatchedLines.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetGrid.h"
+
+namespace Ruvex::Core::Comparison {
+
+class SharedCellKeys {
+ public:
+  struct Lines {
+    const SheetGrid& GridA;
+    const SheetGrid& GridB;
+    const std::vector<int>& LinesA;  // ascending
+    const std::vector<int>& LinesB;  // ascending
+    bool Rows;
+    const MatchedLines& Cross;
+    bool ByFormula;
+  };
+  // Pairs beyond this many are not tabled (one bit each): all of them may agree.
+  static constexpr std::size_t MostPairs = std::size_t{1} << 28;
+
+  explicit SharedCellKeys(const Lines& lines);
+  // False only where lines a and b (of the lists given) share nothing; true
+  // for lines outside the lists or where the table was not built.
+  bool MayAgree(int a, int b) const noexcept;
+
+ private:
+  // Each line's place in its side's list, or -1: asked for every candidate pair.
+  std::vector<int> slotOfA_, slotOfB_;
+  std::size_t words_ = 0;  // per line of A
+  std::vector<std::uint64_t> bits_;
+};
+
+}  // namespace Ruvex::Core::Comparison

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Ruvex.Core/Comparison/Sheets/CellTally.h"
+#include "Ruvex.Core/Comparison/Sheets/SharedCellKeys.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
+#include "Ruvex.Core/tests/Comparison/ComparisonFixtures.h"
+
+using namespace Ruvex::Core::Comparison;
+using namespace Ruvex::Core::Testing;
+using Ruvex::Core::Matching::Pairing;
+
+namespace {
+
+using OptText = Cell::OptText;
+
+// Rows of 4 cells whose keys, comments, links and formulas repeat with short
+// periods, so that many row pairs share something at some column and many
+// share nothing, some only at another column. Rows from `copyFrom` on hold
+// the cells of side A's row (r - shift), moved there.
+std::vector<Cell> Rows(int rows, int salt, int copyFrom = -1, int shift = 0) {
+  std::vector<Cell> cells;
+  for (int r = 0; r < rows; ++r) {
+    const bool copied = copyFrom >= 0 && r >= copyFrom && r < copyFrom + 10;
+    const int from = copied ? r - shift : r, seed = copied ? 0 : salt;
+    for (int c = 0; c < 4; ++c) {
+      const int v = (from * (3 + c) + seed * c) % 29;
+      const OptText comment = (from + c) % 5 == 0 ? OptText("n" + std::to_string((from + seed) % 7)) : std::nullopt;
+      const OptText formula = c == 2 ? OptText("=F" + std::to_string(from % 3)) : std::nullopt;
+      const OptText link = (from * c) % 7 == 1 ? OptText("https://l/" + std::to_string(from % 4)) : std::nullopt;
+      cells.emplace_back(r, c, "v" + std::to_string(v) + "_" + std::to_string(c == 3 ? 0 : c), comment, formula,
+                         std::nullopt, link);
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
+TEST(SharedCellKeys, PairsLeftOutAgreeWithNothing) {
+  const auto a = FromCells("S", Rows(60, 0)), b = FromCells("S", Rows(70, 5));
+  const SheetGrid gridA(a), gridB(b);
+  // Columns 0..2 matched in order, column 3 of A with none, of B with none.
+  const Pairing columns{{0, 0}, {1, 1}, {2, 2}, {3, -1}, {-1, 3}};
+  const MatchedLines cross = MatchedLines::Of(columns);
+  std::vector<int> linesA, linesB;
+  for (int r = 0; r < 60; r += 2) linesA.push_back(r);
+  for (int r = 1; r < 70; ++r) linesB.push_back(r);
+  const CellTally::Weights one = [](const Cell&) { return CellWeight{1, 1, 1, 1, 1, 1}; };
+  for (const bool byFormula : {false, true}) {
+    const SharedCellKeys keys({gridA, gridB, linesA, linesB, true, cross, byFormula});
+    int left = 0, kept = 0;
+    for (const int x : linesA)
+      for (const int y : linesB) {
+        const auto s = CellTally::CountScored(gridA.Row(x), gridB.Row(y), CrossKey::Column, cross, byFormula, one, one);
+        if (keys.MayAgree(x, y)) {
+          ++kept;
+          continue;
+        }
+        ++left;
+        EXPECT_EQ(s.AgreedWeight, 0) << x << " " << y << " byFormula " << byFormula;
+        EXPECT_EQ(CellTally::RowPair(gridA, gridB, x, y, cross, byFormula).Agree, 0);
+      }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(kept, 0);
+    // Lines outside the lists are never left out.
+    EXPECT_TRUE(keys.MayAgree(1, 0));
+  }
+}
+
+TEST(SharedCellKeys, MovesAreTheSameWithAndWithoutTheSieve) {
+  // B's rows 31..40 are A's rows 11..20.
+  const auto a = FromCells("S", Rows(60, 0)), b = FromCells("S", Rows(70, 5, 31, 20));
+  const SheetGrid gridA(a), gridB(b);
+  const Pairing columns{{0, 0}, {1, 1}, {2, 2}, {3, 3}};
+  const MatchedLines cross = MatchedLines::Of(columns);
+  // A few matched rows, the rest one-sided; weak matches are released too.
+  Pairing rows;
+  std::vector<int> onlyA, onlyB;
+  for (int r = 0; r < 60; ++r)
+    if (r % 6 == 0)
+      rows.push_back({r, r});
+    else
+      rows.push_back({r, -1}), onlyA.push_back(r);
+  for (int r = 0; r < 70; ++r)
+    if (r >= 60 || r % 6 != 0) rows.push_back({-1, r}), onlyB.push_back(r);
+  const CellTally::Weights one = [](const Cell&) { return CellWeight{1, 1, 1, 1, 1, 1}; };
+  ComparisonOptions o;
+  o.WeakMatchReleaseFloor = 0.9;
+  o.MoveFloor = 0.2;
+  o.MoveOpenCost = 0;
+  const auto eval = SheetComparator::BuildRowEval(gridA, gridB, cross, false, o, one, one);
+  const auto has = [](int) { return true; };
+  const auto plain = SheetComparator::DetectAxisMoves(rows, onlyA, onlyB, eval, o, 0, nullptr, has, has);
+  const auto sieved =
+      SheetComparator::DetectAxisMoves(rows, onlyA, onlyB, eval, o, 0, nullptr, has, has, 0,
+                                       [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+                                         return SharedCellKeys({gridA, gridB, linesA, linesB, true, cross, false});
+                                       });
+  ASSERT_FALSE(plain.Moved.empty());
+  EXPECT_EQ(sieved.Pairing, plain.Pairing);
+  EXPECT_EQ(sieved.Moved, plain.Moved);
+  EXPECT_EQ(sieved.OnlyA, plain.OnlyA);
+  EXPECT_EQ(sieved.OnlyB, plain.OnlyB);
+}
