@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Common/MemoryGuard.h"
 
 #include "Ruvex.Core/Common/Platform/CgroupMemory.h"
+#include "Ruvex.Core/Common/Platform/LargeBlockCache.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,7 +46,10 @@ std::optional<std::uint64_t> MemoryGuard::AvailableBytes() {
   const std::int64_t forced = availableOverride.load(std::memory_order_relaxed);
   if (forced >= 0) return static_cast<std::uint64_t>(forced);
   const auto group = Platform::CgroupMemory::OfThisProcess();
-  return Lower(ReadMemInfo("MemAvailable"), group ? std::optional(group->Room()) : std::nullopt);
+  const auto available = Lower(ReadMemInfo("MemAvailable"), group ? std::optional(group->Room()) : std::nullopt);
+  // Freed large blocks kept for reuse are ours to hand out again.
+  if (!available) return available;
+  return *available + Platform::LargeBlockCache::Shared().KeptBytes();
 }
 
 std::optional<std::uint64_t> MemoryGuard::TotalBytes() {

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/Platform/LargeBlockCache.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
 #include "Ruvex.Core/Comparison/Books/CodeComparator.h"
 #include "Ruvex.Core/Comparison/Books/NameComparator.h"
@@ -132,6 +133,9 @@ BookComparison::Ptr BookComparator::Compare(std::span<const SheetPtr> a, std::sp
       }
       auto comparison = SheetComparator::Compare(a[static_cast<std::size_t>(c.A)], b[static_cast<std::size_t>(c.B)],
                                                  sheetOptions, slice.get());
+      // The blocks its solves freed serve no later phase: what follows (other
+      // sheets, painting) would only grow beside them.
+      Common::Platform::LargeBlockCache::Shared().Release();
       pairs.push_back({nameA, sheetB(c.B).Name(), std::move(comparison)});
       added();
     }

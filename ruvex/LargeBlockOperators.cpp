@@ -1,0 +1,80 @@
+// The program's operator new and delete: blocks of LargeBlockCache::Threshold
+// bytes or more come from the large-block cache, so that the big arrays a
+// comparison frees and takes again between its solves are not cleared afresh
+// each time; everything else goes to malloc as the standard library's
+// operators do. Sanitizer builds keep the standard operators.
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
+#include <cstdlib>
+#include <new>
+
+#include "Ruvex.Core/Common/Platform/LargeBlockCache.h"
+
+namespace {
+
+using Ruvex::Core::Common::Platform::LargeBlockCache;
+
+void* TryAllocate(std::size_t bytes, std::size_t alignment) noexcept {
+  if (bytes >= LargeBlockCache::Threshold && alignment <= LargeBlockCache::Alignment) {
+    if (void* data = LargeBlockCache::Shared().Allocate(bytes)) return data;
+  }
+  if (bytes == 0) bytes = 1;
+  if (alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__) return std::malloc(bytes);
+  void* data = nullptr;
+  return ::posix_memalign(&data, alignment, bytes) == 0 ? data : nullptr;
+}
+
+void* Allocate(std::size_t bytes, std::size_t alignment) {
+  for (;;) {
+    if (void* data = TryAllocate(bytes, alignment)) return data;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void* AllocateNoThrow(std::size_t bytes, std::size_t alignment) noexcept {
+  try {
+    return Allocate(bytes, alignment);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void Free(void* data) noexcept {
+  if (data == nullptr) return;
+  if (!LargeBlockCache::Shared().Free(data)) std::free(data);
+}
+
+constexpr std::size_t Plain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+}  // namespace
+
+void* operator new(std::size_t bytes) { return Allocate(bytes, Plain); }
+void* operator new[](std::size_t bytes) { return Allocate(bytes, Plain); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return AllocateNoThrow(bytes, Plain); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return AllocateNoThrow(bytes, Plain); }
+void* operator new(std::size_t bytes, std::align_val_t al) { return Allocate(bytes, static_cast<std::size_t>(al)); }
+void* operator new[](std::size_t bytes, std::align_val_t al) { return Allocate(bytes, static_cast<std::size_t>(al)); }
+void* operator new(std::size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept {
+  return AllocateNoThrow(bytes, static_cast<std::size_t>(al));
+}
+void* operator new[](std::size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept {
+  return AllocateNoThrow(bytes, static_cast<std::size_t>(al));
+}
+
+void operator delete(void* data) noexcept { Free(data); }
+void operator delete[](void* data) noexcept { Free(data); }
+void operator delete(void* data, std::size_t) noexcept { Free(data); }
+void operator delete[](void* data, std::size_t) noexcept { Free(data); }
+void operator delete(void* data, const std::nothrow_t&) noexcept { Free(data); }
+void operator delete[](void* data, const std::nothrow_t&) noexcept { Free(data); }
+void operator delete(void* data, std::align_val_t) noexcept { Free(data); }
+void operator delete[](void* data, std::align_val_t) noexcept { Free(data); }
+void operator delete(void* data, std::size_t, std::align_val_t) noexcept { Free(data); }
+void operator delete[](void* data, std::size_t, std::align_val_t) noexcept { Free(data); }
+void operator delete(void* data, std::align_val_t, const std::nothrow_t&) noexcept { Free(data); }
+void operator delete[](void* data, std::align_val_t, const std::nothrow_t&) noexcept { Free(data); }
+
+#endif
