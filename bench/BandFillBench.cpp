@@ -1,7 +1,8 @@
 // The band fill of a row alignment alone: 100,000 rows against 100,010 with
-// pairing costs known ahead (cheap to look up), a band of 245 cells (as the
-// edited 100,000-row pair needs) and one of 1,025, with out-of-band floors,
-// on one thread and in tiles at 2 and 8 processors. A fingerprint of the
+// pairing costs known ahead (cheap to look up), bands of 251 cells (about as
+// the edited 100,000-row pair needs), 1,011 and 4,011, with out-of-band floors,
+// walked row by row at 1, 2 and 8 processors (the pairing costs evaluated
+// ahead on the others) and in tiles. A fingerprint of the
 // step codes and the end cost tells that every fill answers alike.
 
 #include <benchmark/benchmark.h>
@@ -43,7 +44,6 @@ const AlignmentCosts& Costs() {
 
 void Fill(benchmark::State& state) {
   const int halfWidth = static_cast<int>(state.range(0)), processors = static_cast<int>(state.range(1));
-  const bool tiled = state.range(2) != 0;
   tbb::global_control threads(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(processors));
   const AlignmentCosts& costs = Costs();
   const int kLo = -halfWidth, kHi = Columns - Rows + halfWidth;
@@ -52,8 +52,10 @@ void Fill(benchmark::State& state) {
   const std::size_t stride = static_cast<std::size_t>(kHi - kLo + 4) / 4;
   std::vector<std::uint8_t> table((Rows + 1ULL) * stride);
   TableAligner aligner(costs, processors, nullptr);
+  // Tiles as chosen for the band, or of the rows and width given.
   const TableAligner::BandTiling tiling =
-      tiled ? TableAligner::ChooseBandTiling(kHi - kLo + 1, Rows, processors) : TableAligner::BandTiling{};
+      state.range(2) < 0 ? TableAligner::ChooseBandTiling(kHi - kLo + 1, Rows, processors)
+                         : TableAligner::BandTiling{static_cast<int>(state.range(2)), static_cast<int>(state.range(3))};
   TableAligner::BandResult result{};
   for (auto _ : state) result = aligner.FillBand(kLo, kHi, &floors, table.data(), stride, tiling);
   std::uint64_t hash = 1469598103934665603ull;
@@ -67,14 +69,19 @@ void Fill(benchmark::State& state) {
 
 }  // namespace
 
-// Half-width, processors, tiled.
+// Half-width, processors, tile rows and width (0: row by row; -1: as chosen).
 BENCHMARK(Fill)
-    ->Args({120, 1, 0})
-    ->Args({120, 2, 1})
-    ->Args({120, 8, 1})
-    ->Args({500, 1, 0})
-    ->Args({500, 2, 1})
-    ->Args({500, 8, 1})
+    ->Args({120, 1, 0, 0})
+    ->Args({120, 2, 0, 0})
+    ->Args({120, 8, 0, 0})
+    ->Args({120, 8, 8, 64})
+    ->Args({500, 1, 0, 0})
+    ->Args({500, 2, 0, 0})
+    ->Args({500, 8, 0, 0})
+    ->Args({500, 8, 16, 124})
+    ->Args({2000, 2, 0, 0})
+    ->Args({2000, 8, 0, 0})
+    ->Args({2000, 8, -1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

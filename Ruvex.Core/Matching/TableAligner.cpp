@@ -344,9 +344,10 @@ void TableAligner::BandCells::Segment(int i, int jFirst, int jLast, const double
 }
 
 TableAligner::BandTiling TableAligner::ChooseBandTiling(int bandWidth, int rows, int processorCount) {
-  // Tiles pay when the band is wide enough for several of them to run beside
-  // each other: about half of a block's tiles run at once.
-  if (processorCount <= 1 || bandWidth < MinTiledBandWidth || rows < 4 * MinTiledBandWidth) return {};
+  // A tile costs about twice the row walk per cell (its edges come from other
+  // threads), and with the pairing costs evaluated ahead the row walk keeps
+  // pace up to bands of some thousand cells: tiles pay on wide bands only.
+  if (processorCount < 4 || bandWidth < MinTiledBandWidth || rows < 4096) return {};
   const int width = std::clamp(bandWidth / 8 / 4 * 4, 64, 256);
   return {std::max(8, width / 8), width};
 }
@@ -567,12 +568,16 @@ TableAligner::BandResult TableAligner::FillBandTiles(BandCells& cells, BandTilin
       const long long lo = vOf(p, cells.First(p)), hi = vOf(p, cells.Last(p));
       const AlignmentScore* from = edge.data() + edgeOf(r - 1);
       const double* escapeFrom = bounded ? edgeEscape.data() + edgeOf(r - 1) : nullptr;
-      for (std::size_t x = 0; x < span; ++x) {
-        const long long v = v0 - 4 + static_cast<long long>(x);
-        const bool inside = v >= lo && v <= hi;
-        const auto o = static_cast<std::size_t>(inside ? v - 4LL * p : 0);
-        up[x] = inside ? from[o] : AlignmentScore::Unreachable();
-        escapeUp[x] = inside && bounded ? escapeFrom[o] : Infinity;
+      // Places xA..xB of the arrays hold the row's cells; the rest are out of reach.
+      const auto xA = static_cast<std::size_t>(std::clamp<long long>(lo - (v0 - 4), 0, static_cast<long long>(span)));
+      const auto xB =
+          static_cast<std::size_t>(std::clamp<long long>(hi - (v0 - 4) + 1, 0, static_cast<long long>(span)));
+      std::fill(up, up + span, AlignmentScore::Unreachable());
+      std::fill(escapeUp, escapeUp + span, Infinity);
+      if (xA < xB) {
+        const auto o = static_cast<std::size_t>(v0 - 4 + static_cast<long long>(xA) - 4LL * p);
+        std::copy(from + o, from + o + (xB - xA), up + xA);
+        if (bounded) std::copy(escapeFrom + o, escapeFrom + o + (xB - xA), escapeUp + xA);
       }
     }
     const bool fromLeft = s > sMin[r], toRight = s < sMax[r];

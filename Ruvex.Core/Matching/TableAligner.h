@@ -28,7 +28,7 @@ class TableAligner {
   // it is done, so blocks are large: two of them take 2 MB.
   static constexpr int BandBlockCells = 131072;
   // The narrowest band filled in tiles on several threads.
-  static constexpr int MinTiledBandWidth = 256;
+  static constexpr int MinTiledBandWidth = 2048;
 
   using FloorProvider = std::function<OutOfBandFloors(int kLo, int kHi)>;
 
