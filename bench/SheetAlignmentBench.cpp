@@ -1,5 +1,5 @@
-// Aligning two sheets and finding their moved rows and columns, at two
-// processors: a 100,000 x 20 pair with 1% changed cells, 0.3% inserted and
+// Aligning two sheets and finding their moved rows and columns, at two and
+// eight processors: a 100,000 x 20 pair with 1% changed cells, 0.3% inserted and
 // 0.3% deleted rows and one moved block of 100 rows; and two identical
 // 50,000 x 100 sheets.
 
@@ -80,8 +80,9 @@ std::vector<LineMatchQuality> DetectRowMoves(const SheetGrid& a, const SheetGrid
 
 void Run(benchmark::State& state, const std::shared_ptr<const Ruvex::Core::Model::Sheet>& sheetA,
          const std::shared_ptr<const Ruvex::Core::Model::Sheet>& sheetB, bool moves) {
-  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
-  Ruvex::Core::Common::ProcessorCount::Override processors(2);
+  const auto processorCount = static_cast<int>(state.range(0));
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(processorCount));
+  Ruvex::Core::Common::ProcessorCount::Override processors(processorCount);
   const double dataMegabytes = BenchSheets::PeakMegabytes();
   std::size_t moved = 0, matchedRows = 0;
   std::uint32_t fingerprint = 0;
@@ -124,5 +125,5 @@ void IdenticalPair(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(EditedPair)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(IdenticalPair)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(EditedPair)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(IdenticalPair)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

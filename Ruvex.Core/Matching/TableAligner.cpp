@@ -3,7 +3,9 @@
 #include "Ruvex.Core/Matching/AlignmentCosts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -153,8 +155,9 @@ TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvide
       // The key index behind the floors also answers whole rows of pairing costs.
       if (costs_.MakeRowDiff && !rowDiff_) rowDiff_ = costs_.MakeRowDiff();
     }
-    result = FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr, table.Data(),
-                      static_cast<std::size_t>(stride));
+    result =
+        FillBand(static_cast<int>(kLo), static_cast<int>(kHi), bandFloors ? &*bandFloors : nullptr, table.Data(),
+                 static_cast<std::size_t>(stride), ChooseBandTiling(static_cast<int>(kHi - kLo + 1), n_, processors_));
     return result.Cost < result.FloorBound || result.Cost < escape ||
            (result.Cost == escape && result.Matches >= std::min(n_, m_) - w);
   };
@@ -207,31 +210,196 @@ std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const Floor
   return std::nullopt;
 }
 
-TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBandFloors* floors, std::uint8_t* table,
-                                                std::size_t stride) {
-  const std::size_t width = static_cast<std::size_t>(m_) + 1;
-  std::vector<AlignmentScore> prev(width, AlignmentScore::Unreachable()), cur(width, AlignmentScore::Unreachable());
-  const bool bounded = floors != nullptr;
-  std::vector<double> escapePrev, escapeCur;
-  std::vector<double> ru, su, rd, sd;
-  double hUp = Infinity, hDown = Infinity;
-  const std::int64_t n = n_;
+// What every cell of a band fill reads, and the running bounds of paths that
+// left the band. Cells jFirst..jLast of one row form a segment: the row walk
+// takes a whole row at once, a tile its share of it.
+struct TableAligner::BandCells {
+  const double* GapA = nullptr;
+  const double* GapB = nullptr;
+  std::int64_t N = 0;
+  int M = 0;
+  int KLo = 0;
+  int KHi = 0;
+  bool Bounded = false;
+  std::vector<double> Ru, Su, Rd, Sd;  // prefix sums of the floors
+  std::vector<AlignmentScore> Top;     // row 0, columns 0..Last(0)
+  // A path that left the band re-enters at an edge cell; h keeps the best cost
+  // of leaving so far, net of the floors up to the leaving cell.
+  double HUp = Infinity;
+  double HDown = Infinity;
 
-  prev[0] = AlignmentScore{};
-  for (int j = 1; j <= std::min(kHi, m_); ++j) {
-    const AlignmentScore& before = prev[static_cast<std::size_t>(j - 1)];
-    prev[static_cast<std::size_t>(j)] = {before.Cost + costs_.GapB[static_cast<std::size_t>(j - 1)], before.Matches,
-                                         before.Exact, before.Position + 2 * n};
+  int First(int i) const { return std::max(i + KLo, 0); }
+  int Last(int i) const { return std::min(i + KHi, M); }
+
+  // above[t] and escapeAbove[t] hold cell (i - 1, jFirst - 1 + t), out[t] and
+  // escape[t] cell (i, jFirst - 1 + t), out[0] and escape[0] the left
+  // neighbour on entry; the escape arrays only when bounded. rowCosts[o] is
+  // the pairing cost at offset o = j - i - kLo, codes the row's step codes,
+  // four to a byte by offset: a segment starts on a byte or starts the row.
+  void Segment(int i, int jFirst, int jLast, const double* rowCosts, const AlignmentScore* above, AlignmentScore* out,
+               const double* escapeAbove, double* escape, std::uint8_t* codes);
+};
+
+void TableAligner::BandCells::Segment(int i, int jFirst, int jLast, const double* rowCosts, const AlignmentScore* above,
+                                      AlignmentScore* out, const double* escapeAbove, double* escape,
+                                      std::uint8_t* codes) {
+  RUVEX_ASSERT(jFirst <= jLast && jFirst >= First(i) && jLast <= Last(i));
+  const double gapA = GapA[i - 1];
+  const std::int64_t matchPosition = 2 * (N - (i - 1)) - 1;
+  const std::int64_t leftPosition = 2 * (N - i);
+  const int base = i + KLo;
+  std::uint8_t packed = 0;
+  auto pack = [&](int j, std::uint8_t code) {
+    const int offset = j - base;
+    RUVEX_ASSERT(offset >= 0 && offset <= KHi - KLo && j >= jFirst && j <= jLast);
+    packed |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+    if (offset % 4 == 3 || j == jLast) {
+      codes[offset / 4] = packed;
+      packed = 0;
+    }
+  };
+  // One cell of the row: its score, its escape cost and its step.
+  auto cell = [&](int j) {
+    const auto t = static_cast<std::size_t>(j - jFirst + 1);
+    std::uint8_t code;
+    if (j == 0) {
+      const AlignmentScore& up = above[t];
+      out[t] = {up.Cost + gapA, up.Matches, up.Exact, up.Position};
+      code = OnlyAStep;
+      if (Bounded) escape[t] = escapeAbove[t] + gapA;
+    } else {
+      const double matchCost = rowCosts[j - base];
+      const double gapB = GapB[j - 1];
+      code = RecurrenceStep(above[t - 1], matchCost, matchPosition, above[t], gapA, out[t - 1], gapB, leftPosition,
+                            out[t]);
+      if (Bounded) escape[t] = std::min({escapeAbove[t - 1] + matchCost, escapeAbove[t] + gapA, escape[t - 1] + gapB});
+    }
+    if (Bounded) {
+      const auto ui = static_cast<std::size_t>(i), uj = static_cast<std::size_t>(j);
+      if (j == i + KHi) {
+        escape[t] = std::min(escape[t], Ru[ui] + HUp + Su[uj]);
+        HUp = std::min(HUp, std::min(out[t].Cost, escape[t]) - Ru[ui] - Su[uj]);
+      } else if (j == i + KLo) {
+        escape[t] = std::min(escape[t], Rd[ui] + HDown + Sd[uj]);
+        HDown = std::min(HDown, std::min(out[t].Cost, escape[t]) - Rd[ui] - Sd[uj]);
+      }
+    }
+    pack(j, code);
+  };
+  // The first and the last cell may lie in column 0 or on an edge of the
+  // band; the cells between them are neither and take the plain step.
+  cell(jFirst);
+  if (jLast == jFirst) return;
+  {
+    // Everything the inner cells read is held here, by value: the step codes
+    // are written as bytes, which may alias anything in memory, and would
+    // make the loop reload what it reads through references.
+    const double* const gapsB = GapB;
+    const double* const matchCosts = rowCosts;
+    const AlignmentScore* const from = above;
+    AlignmentScore* const to = out;
+    std::uint8_t* const bytes = codes;
+    std::uint8_t bits = packed;
+    const std::int64_t matchAt = matchPosition, leftAt = leftPosition;
+    const double gap = gapA;
+    // Cell t is column jFirst - 1 + t: its offset is first + t and its gap
+    // gapsB[gapAt + t], counted modulo their types (both may start below 0).
+    const auto first = static_cast<unsigned>(jFirst - 1 - base);
+    const auto gapAt = static_cast<std::size_t>(jFirst) - 2;
+    const auto end = static_cast<std::size_t>(jLast - jFirst + 1);
+    // The cell to the left is carried in registers: read back from memory, it
+    // would put a store and a load on the row's chain of dependent cells.
+    AlignmentScore left = to[1];
+    if (Bounded) {
+      double* const escapeTo = escape;
+      const double* const escapeFrom = escapeAbove;
+      double escapeLeft = escapeTo[1];
+      for (std::size_t t = 2; t < end; ++t) {
+        const auto offset = first + static_cast<unsigned>(t);
+        const double matchCost = matchCosts[offset];
+        const double gapB = gapsB[gapAt + t];
+        AlignmentScore next;
+        const std::uint8_t code =
+            RecurrenceStep(from[t - 1], matchCost, matchAt, from[t], gap, left, gapB, leftAt, next);
+        to[t] = next, left = next;
+        bits |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+        if (offset % 4 == 3) bytes[offset / 4] = bits, bits = 0;
+        escapeLeft = std::min({escapeFrom[t - 1] + matchCost, escapeFrom[t] + gap, escapeLeft + gapB});
+        escapeTo[t] = escapeLeft;
+      }
+    } else {
+      for (std::size_t t = 2; t < end; ++t) {
+        const auto offset = first + static_cast<unsigned>(t);
+        AlignmentScore next;
+        const std::uint8_t code = RecurrenceStep(from[t - 1], matchCosts[offset], matchAt, from[t], gap, left,
+                                                 gapsB[gapAt + t], leftAt, next);
+        to[t] = next, left = next;
+        bits |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+        if (offset % 4 == 3) bytes[offset / 4] = bits, bits = 0;
+      }
+    }
+    packed = bits;
   }
+  cell(jLast);
+}
+
+TableAligner::BandTiling TableAligner::ChooseBandTiling(int bandWidth, int rows, int processorCount) {
+  // A tile costs about twice the row walk per cell (its edges come from other
+  // threads), and with the pairing costs evaluated ahead the row walk keeps
+  // pace up to bands of some thousand cells: tiles pay on wide bands only.
+  if (processorCount < 4 || bandWidth < MinTiledBandWidth || rows < 4096) return {};
+  const int width = std::clamp(bandWidth / 8 / 4 * 4, 64, 256);
+  return {std::max(8, width / 8), width};
+}
+
+void TableAligner::BandRowCosts(int i, int kLo, int kHi, double* out) const {
+  const int first = std::max(i + kLo, 1), last = std::min(i + kHi, m_);
+  if (rowDiff_ && first <= last) {
+    rowDiff_(i - 1, first - 1, last - 1, out + (first - i - kLo));
+    costs_.MatchCostsFrom(i - 1, first - 1, last - 1, out + (first - i - kLo));
+    return;
+  }
+  for (int j = first; j <= last; ++j) out[j - i - kLo] = costs_.MatchCost(i - 1, j - 1);
+}
+
+TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBandFloors* floors, std::uint8_t* table,
+                                                std::size_t stride, BandTiling tiling) {
+  BandCells cells;
+  cells.GapA = costs_.GapA.data();
+  cells.GapB = costs_.GapB.data();
+  cells.N = n_;
+  cells.M = m_;
+  cells.KLo = kLo;
+  cells.KHi = kHi;
+  cells.Bounded = floors != nullptr;
+  cells.Top.resize(static_cast<std::size_t>(cells.Last(0)) + 1);
+  for (int j = 1; j <= cells.Last(0); ++j) {
+    const AlignmentScore& before = cells.Top[static_cast<std::size_t>(j - 1)];
+    cells.Top[static_cast<std::size_t>(j)] = {before.Cost + costs_.GapB[static_cast<std::size_t>(j - 1)],
+                                              before.Matches, before.Exact, before.Position + 2 * cells.N};
+  }
+  if (cells.Bounded) {
+    cells.Ru = PrefixSums(*floors->RhoUp);
+    cells.Su = PrefixSums(*floors->SigmaUp);
+    cells.Rd = PrefixSums(*floors->RhoDown);
+    cells.Sd = PrefixSums(*floors->SigmaDown);
+    if (kHi <= m_) cells.HUp = cells.Top[static_cast<std::size_t>(kHi)].Cost - cells.Su[static_cast<std::size_t>(kHi)];
+    if (kLo == 0) cells.HDown = 0;
+  }
+  return tiling.Rows > 0 ? FillBandTiles(cells, tiling, table, stride) : FillBandRows(cells, table, stride);
+}
+
+TableAligner::BandResult TableAligner::FillBandRows(BandCells& cells, std::uint8_t* table, std::size_t stride) {
+  const int kLo = cells.KLo, kHi = cells.KHi;
+  // Scores and escape costs by column, one place on: [j + 1] holds column j.
+  const std::size_t width = static_cast<std::size_t>(m_) + 2;
+  std::vector<AlignmentScore> prev(width, AlignmentScore::Unreachable()), cur(width, AlignmentScore::Unreachable());
+  const bool bounded = cells.Bounded;
+  std::vector<double> escapePrev, escapeCur;
+  std::copy(cells.Top.begin(), cells.Top.end(), prev.begin() + 1);
   if (bounded) {
     escapePrev.assign(width, Infinity);
     escapeCur.assign(width, Infinity);
-    ru = PrefixSums(*floors->RhoUp);
-    su = PrefixSums(*floors->SigmaUp);
-    rd = PrefixSums(*floors->RhoDown);
-    sd = PrefixSums(*floors->SigmaDown);
-    if (kHi <= m_) hUp = prev[static_cast<std::size_t>(kHi)].Cost - su[static_cast<std::size_t>(kHi)];
-    if (kLo == 0) hDown = 0;
   }
 
   // The pairing costs of a block of rows are evaluated first, on several
@@ -246,15 +414,9 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     return blockCosts.data() + static_cast<std::size_t>((blockStart - 1) / blockRows % 2) * blockCells;
   };
   auto costsOfRow = [&](int i, int blockStart) {
-    double* out =
-        blockData(blockStart) + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
-    const int first = std::max(i + kLo, 1), last = std::min(i + kHi, m_);
-    if (rowDiff_ && first <= last) {
-      rowDiff_(i - 1, first - 1, last - 1, out + (first - i - kLo));
-      costs_.MatchCostsFrom(i - 1, first - 1, last - 1, out + (first - i - kLo));
-      return;
-    }
-    for (int j = first; j <= last; ++j) out[j - i - kLo] = costs_.MatchCost(i - 1, j - 1);
+    BandRowCosts(
+        i, kLo, kHi,
+        blockData(blockStart) + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth));
   };
   auto fillBlock = [&](int blockStart) {
     const int blockEnd = std::min(n_, blockStart + blockRows - 1);
@@ -296,108 +458,197 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
     const double* rowCosts =
         blockData(blockStart) + static_cast<std::size_t>(i - blockStart) * static_cast<std::size_t>(bandWidth);
     ReportRow(i);
-    const int jLo = std::max(i + kLo, 0), jHi = std::min(i + kHi, m_);
+    const int jLo = cells.First(i), jHi = cells.Last(i);
     // Every cell of [jLo, jHi] is written below; the one on each side of the
     // band is read as out of reach, by this row and the next.
     for (const int j : {jLo - 1, jHi + 1}) {
       if (j < 0 || j > m_) continue;
-      cur[static_cast<std::size_t>(j)] = AlignmentScore::Unreachable();
-      if (bounded) escapeCur[static_cast<std::size_t>(j)] = Infinity;
+      cur[static_cast<std::size_t>(j) + 1] = AlignmentScore::Unreachable();
+      if (bounded) escapeCur[static_cast<std::size_t>(j) + 1] = Infinity;
     }
-    const double gapA = costs_.GapA[static_cast<std::size_t>(i - 1)];
-    const std::int64_t matchPosition = 2 * (n - (i - 1)) - 1;
-    const std::int64_t leftPosition = 2 * (n - i);
-    std::uint8_t* row = table + static_cast<std::size_t>(i) * stride;
-    std::uint8_t packed = 0;
-    auto pack = [&](int j, std::uint8_t code) {
-      const int offset = j - i - kLo;
-      RUVEX_ASSERT(offset >= 0 && offset < bandWidth && j >= jLo && j <= jHi);
-      packed |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
-      if (offset % 4 == 3 || j == jHi) {
-        row[offset / 4] = packed;
-        packed = 0;
-      }
-    };
-    // One cell of the row: its score, its escape cost and its step.
-    auto cell = [&](int j) {
-      const auto uj = static_cast<std::size_t>(j);
-      std::uint8_t code;
-      if (j == 0) {
-        const AlignmentScore& above = prev[0];
-        cur[0] = {above.Cost + gapA, above.Matches, above.Exact, above.Position};
-        code = OnlyAStep;
-        if (bounded) escapeCur[0] = escapePrev[0] + gapA;
-      } else {
-        RUVEX_ASSERT(j - i - kLo >= 0 && j - i - kLo < bandWidth && j <= m_);
-        const double matchCost = rowCosts[j - i - kLo];
-        const double gapB = costs_.GapB[uj - 1];
-        code = RecurrenceStep(prev[uj - 1], matchCost, matchPosition, prev[uj], gapA, cur[uj - 1], gapB, leftPosition,
-                              cur[uj]);
-        if (bounded)
-          escapeCur[uj] = std::min({escapePrev[uj - 1] + matchCost, escapePrev[uj] + gapA, escapeCur[uj - 1] + gapB});
-      }
-      if (bounded) {
-        // A path that left the band re-enters at an edge cell; h keeps the best
-        // cost of leaving so far, net of the floors up to the leaving cell.
-        const auto ui = static_cast<std::size_t>(i);
-        if (j == i + kHi) {
-          escapeCur[uj] = std::min(escapeCur[uj], ru[ui] + hUp + su[uj]);
-          hUp = std::min(hUp, std::min(cur[uj].Cost, escapeCur[uj]) - ru[ui] - su[uj]);
-        } else if (j == i + kLo) {
-          escapeCur[uj] = std::min(escapeCur[uj], rd[ui] + hDown + sd[uj]);
-          hDown = std::min(hDown, std::min(cur[uj].Cost, escapeCur[uj]) - rd[ui] - sd[uj]);
-        }
-      }
-      pack(j, code);
-    };
-    // The first and the last cell may lie in column 0 or on an edge of the
-    // band; the cells between them are neither and take the plain step.
-    if (jLo <= jHi) cell(jLo);
-    if (jHi > jLo) {
-      // Everything the inner cells read is held here, by value: the step
-      // codes are written as bytes, which may alias anything in memory, and
-      // would make the loop reload what it reads through references.
-      const double* gapsB = costs_.GapB.data();
-      AlignmentScore* out = cur.data();
-      const AlignmentScore* above = prev.data();
-      const int base = i + kLo;
-      std::uint8_t* const codes = row;
-      std::uint8_t bits = packed;
-      const std::int64_t matchAt = matchPosition, leftAt = leftPosition;
-      const double gap = gapA;
-      const double* const matchCosts = rowCosts;
-      if (bounded) {
-        double* escape = escapeCur.data();
-        const double* escapeAbove = escapePrev.data();
-        for (int j = jLo + 1; j < jHi; ++j) {
-          const auto uj = static_cast<std::size_t>(j);
-          const auto offset = static_cast<unsigned>(j - base);
-          const double matchCost = matchCosts[offset];
-          const double gapB = gapsB[uj - 1];
-          const std::uint8_t code =
-              RecurrenceStep(above[uj - 1], matchCost, matchAt, above[uj], gap, out[uj - 1], gapB, leftAt, out[uj]);
-          bits |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
-          if (offset % 4 == 3) codes[offset / 4] = bits, bits = 0;
-          escape[uj] = std::min({escapeAbove[uj - 1] + matchCost, escapeAbove[uj] + gap, escape[uj - 1] + gapB});
-        }
-      } else {
-        for (int j = jLo + 1; j < jHi; ++j) {
-          const auto uj = static_cast<std::size_t>(j);
-          const auto offset = static_cast<unsigned>(j - base);
-          const std::uint8_t code = RecurrenceStep(above[uj - 1], matchCosts[offset], matchAt, above[uj], gap,
-                                                   out[uj - 1], gapsB[uj - 1], leftAt, out[uj]);
-          bits |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
-          if (offset % 4 == 3) codes[offset / 4] = bits, bits = 0;
-        }
-      }
-      packed = bits;
-      cell(jHi);
-    }
+    const auto at = static_cast<std::size_t>(jLo);
+    cells.Segment(i, jLo, jHi, rowCosts, prev.data() + at, cur.data() + at, bounded ? escapePrev.data() + at : nullptr,
+                  bounded ? escapeCur.data() + at : nullptr, table + static_cast<std::size_t>(i) * stride);
     std::swap(prev, cur);
     if (bounded) std::swap(escapePrev, escapeCur);
   }
-  const AlignmentScore& end = prev[static_cast<std::size_t>(m_)];
-  return {end.Cost, end.Matches, bounded ? escapePrev[static_cast<std::size_t>(m_)] : -Infinity};
+  const auto last = static_cast<std::size_t>(m_) + 1;
+  const AlignmentScore& end = prev[last];
+  return {end.Cost, end.Matches, bounded ? escapePrev[last] : -Infinity};
+}
+
+TableAligner::BandResult TableAligner::FillBandTiles(BandCells& cells, BandTiling tiling, std::uint8_t* table,
+                                                     std::size_t stride) {
+  // Cell (i, j) sits at v = 3i + j - kLo, its offset in the band row plus 4i:
+  // it reads v - 4 and v - 3 of the row above and v - 1 of its own row. A
+  // tile is a block of rows by a range of v, so it reads only tiles to its
+  // left and above, and every tile starts a byte of step codes. Tiles of a
+  // block run left to right; a block's tile runs after the one above it.
+  const int rows = tiling.Rows, tileWidth = tiling.Width;
+  RUVEX_ASSERT(rows > 0 && tileWidth >= 4 && tileWidth % 4 == 0);
+  const int kLo = cells.KLo, kHi = cells.KHi;
+  const int bandWidth = kHi - kLo + 1;
+  const bool bounded = cells.Bounded;
+  auto vOf = [&](long long i, long long j) { return 3 * i + j - kLo; };
+  const int blocks = (n_ + rows - 1) / rows;
+  auto firstRow = [&](int r) { return 1 + r * rows; };
+  auto lastRow = [&](int r) { return std::min(n_, (r + 1) * rows); };
+  std::vector<int> sMin(static_cast<std::size_t>(blocks)), sMax(static_cast<std::size_t>(blocks));
+  std::vector<int> tileBase(static_cast<std::size_t>(blocks) + 1);
+  for (int r = 0; r < blocks; ++r) {
+    sMin[r] = static_cast<int>(vOf(firstRow(r), cells.First(firstRow(r))) / tileWidth);
+    sMax[r] = static_cast<int>(vOf(lastRow(r), cells.Last(lastRow(r))) / tileWidth);
+  }
+  // Every block reaches the first tile of the next, so that any tile follows
+  // every tile above and to the left of it.
+  for (int r = blocks - 2; r >= 0; --r) sMax[r] = std::max(sMax[r], sMin[r + 1]);
+  for (int r = 0; r < blocks; ++r) tileBase[r + 1] = tileBase[r] + sMax[r] - sMin[r] + 1;
+
+  // Block r's last row is kept in ring place (r + 1) % ring (row 0 in place
+  // 0) until block r + 1 has read it; the place is written again by block
+  // r + ring, which must follow the last tile of block r + 1.
+  int ring = 2;
+  for (int q = 0, p = 0; q < blocks; ++q) {
+    while (p < blocks && sMin[p] < sMax[q]) ++p;
+    if (p == blocks) break;
+    ring = std::max(ring, p - q + 1);
+  }
+  ring = std::min(ring, blocks + 1);
+  const auto uWidth = static_cast<std::size_t>(bandWidth);
+  std::vector<AlignmentScore> edge(static_cast<std::size_t>(ring) * uWidth);
+  std::vector<double> edgeEscape(bounded ? edge.size() : 0);
+  // The last four cells of each row of a tile, for the tile to its right.
+  std::vector<AlignmentScore> halo(static_cast<std::size_t>(ring) * static_cast<std::size_t>(rows) * 4);
+  std::vector<double> haloEscape(bounded ? halo.size() : 0);
+  auto edgeOf = [&](int r) { return static_cast<std::size_t>((r + 1) % ring) * uWidth; };
+  for (int j = 0; j <= cells.Last(0); ++j) {
+    edge[static_cast<std::size_t>(j - kLo)] = cells.Top[static_cast<std::size_t>(j)];
+    if (bounded) edgeEscape[static_cast<std::size_t>(j - kLo)] = Infinity;
+  }
+
+  // Pairing costs by groups of blocks, in a ring deep enough for the blocks
+  // that run at once and the group evaluated ahead of them.
+  const int groupBlocks = std::max(1, BandBlockCells / bandWidth / rows);
+  const int groupRows = groupBlocks * rows;
+  const int groups = (blocks + groupBlocks - 1) / groupBlocks;
+  const int costRing = std::min(groups, 2 + (ring * rows + groupRows - 1) / groupRows);
+  const std::size_t groupCells = static_cast<std::size_t>(groupRows) * uWidth;
+  std::vector<double> costs(static_cast<std::size_t>(costRing) * groupCells);
+  auto costRow = [&](int i) {
+    return costs.data() + static_cast<std::size_t>((i - 1) / groupRows % costRing) * groupCells +
+           static_cast<std::size_t>((i - 1) % groupRows) * uWidth;
+  };
+
+  // What each tile waits for: the tile to its left, the one above, and the
+  // costs of its group for a group's first tile; a group of costs waits for
+  // the last tile of the group that held its place in the ring.
+  std::vector<std::atomic<int>> waiting(static_cast<std::size_t>(tileBase[blocks]));
+  for (int r = 0; r < blocks; ++r)
+    for (int s = sMin[r]; s <= sMax[r]; ++s)
+      waiting[static_cast<std::size_t>(tileBase[r] + s - sMin[r])].store(
+          (s > sMin[r] ? 1 : 0) + (r > 0 && s <= sMax[r - 1] ? 1 : 0) + (r % groupBlocks == 0 && s == sMin[r] ? 1 : 0),
+          std::memory_order_relaxed);
+  std::vector<std::atomic<int>> groupWaiting(static_cast<std::size_t>(groups));
+  for (int g = 0; g < groups; ++g) groupWaiting[static_cast<std::size_t>(g)].store(g >= costRing ? 1 : 0);
+  auto ready = [&](int r, int s) {
+    return waiting[static_cast<std::size_t>(tileBase[r] + s - sMin[r])].fetch_sub(1, std::memory_order_acq_rel) == 1;
+  };
+
+  auto fillTile = [&](int r, int s) {
+    thread_local std::vector<AlignmentScore> scores;
+    thread_local std::vector<double> escapes;
+    const auto span = static_cast<std::size_t>(tileWidth) + 4;
+    if (scores.size() < 2 * span) scores.resize(2 * span), escapes.resize(2 * span);
+    AlignmentScore *up = scores.data(), *cur = scores.data() + span;
+    double *escapeUp = escapes.data(), *escapeCur = escapes.data() + span;
+    const long long v0 = static_cast<long long>(s) * tileWidth;  // place 4 of the arrays
+    const int i0 = firstRow(r), i1 = lastRow(r);
+    {
+      const int p = i0 - 1;
+      const long long lo = vOf(p, cells.First(p)), hi = vOf(p, cells.Last(p));
+      const AlignmentScore* from = edge.data() + edgeOf(r - 1);
+      const double* escapeFrom = bounded ? edgeEscape.data() + edgeOf(r - 1) : nullptr;
+      // Places xA..xB of the arrays hold the row's cells; the rest are out of reach.
+      const auto xA = static_cast<std::size_t>(std::clamp<long long>(lo - (v0 - 4), 0, static_cast<long long>(span)));
+      const auto xB =
+          static_cast<std::size_t>(std::clamp<long long>(hi - (v0 - 4) + 1, 0, static_cast<long long>(span)));
+      std::fill(up, up + span, AlignmentScore::Unreachable());
+      std::fill(escapeUp, escapeUp + span, Infinity);
+      if (xA < xB) {
+        const auto o = static_cast<std::size_t>(v0 - 4 + static_cast<long long>(xA) - 4LL * p);
+        std::copy(from + o, from + o + (xB - xA), up + xA);
+        if (bounded) std::copy(escapeFrom + o, escapeFrom + o + (xB - xA), escapeUp + xA);
+      }
+    }
+    const bool fromLeft = s > sMin[r], toRight = s < sMax[r];
+    for (int i = i0; i <= i1; ++i) {
+      const std::size_t h =
+          (static_cast<std::size_t>(r % ring) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(i - i0)) * 4;
+      for (std::size_t k = 0; k < 4; ++k) {
+        cur[k] = fromLeft ? halo[h + k] : AlignmentScore::Unreachable();
+        escapeCur[k] = fromLeft && bounded ? haloEscape[h + k] : Infinity;
+      }
+      const long long base = 3LL * i - kLo - v0 + 4;  // place of column j: base + j
+      const int jA = static_cast<int>(std::max<long long>(cells.First(i), 4 - base));
+      const int jB = static_cast<int>(std::min<long long>(cells.Last(i), static_cast<long long>(span) - 1 - base));
+      const auto xA = jA <= jB ? static_cast<std::size_t>(base + jA) : span;
+      const auto xB = jA <= jB ? static_cast<std::size_t>(base + jB) : span - 1;
+      for (std::size_t x = 4; x < xA; ++x) cur[x] = AlignmentScore::Unreachable(), escapeCur[x] = Infinity;
+      for (std::size_t x = xB + 1; x < span; ++x) cur[x] = AlignmentScore::Unreachable(), escapeCur[x] = Infinity;
+      if (jA <= jB) {
+        cells.Segment(i, jA, jB, costRow(i), up + (xA - 4), cur + (xA - 1), escapeUp + (xA - 4), escapeCur + (xA - 1),
+                      table + static_cast<std::size_t>(i) * stride);
+        if (i == i1) {
+          const std::size_t at = edgeOf(r);
+          for (int j = jA; j <= jB; ++j) {
+            const auto o = static_cast<std::size_t>(j - i - kLo), x = static_cast<std::size_t>(base + j);
+            edge[at + o] = cur[x];
+            if (bounded) edgeEscape[at + o] = escapeCur[x];
+          }
+        }
+      }
+      if (toRight) {
+        std::copy(cur + tileWidth, cur + span, halo.begin() + static_cast<std::ptrdiff_t>(h));
+        if (bounded)
+          std::copy(escapeCur + tileWidth, escapeCur + span, haloEscape.begin() + static_cast<std::ptrdiff_t>(h));
+      }
+      std::swap(up, cur);
+      std::swap(escapeUp, escapeCur);
+    }
+  };
+
+  tbb::task_group group;
+  std::function<void(int, int)> runTile;
+  auto runCosts = [&](int g) {
+    const int from = 1 + g * groupRows, to = std::min(n_, (g + 1) * groupRows);
+    tbb::parallel_for(from, to + 1, Common::RunContext::Wrap([&](int i) { BandRowCosts(i, kLo, kHi, costRow(i)); }));
+    const int r = g * groupBlocks;
+    if (ready(r, sMin[r])) runTile(r, sMin[r]);
+  };
+  runTile = [&](int r, int s) {
+    for (;;) {
+      fillTile(r, s);
+      const bool right = s < sMax[r] && ready(r, s + 1);
+      if (r + 1 < blocks && s >= sMin[r + 1] && ready(r + 1, s))
+        group.run(Common::RunContext::Wrap([&runTile, r, s] { runTile(r + 1, s); }));
+      if (s == sMax[r]) {
+        // The block is done: the rows it filled are reported, and the costs
+        // of its group may give their place to a later group.
+        for (int i = firstRow(r); i <= lastRow(r); ++i) ReportRow(i);
+        const int g = r / groupBlocks;
+        if ((r + 1 == blocks || (r + 1) % groupBlocks == 0) && g + costRing < groups &&
+            groupWaiting[static_cast<std::size_t>(g + costRing)].fetch_sub(1, std::memory_order_acq_rel) == 1)
+          group.run(Common::RunContext::Wrap([&runCosts, next = g + costRing] { runCosts(next); }));
+      }
+      if (!right) return;
+      ++s;
+    }
+  };
+  for (int g = 0; g < costRing; ++g) group.run(Common::RunContext::Wrap([&runCosts, g] { runCosts(g); }));
+  group.wait();
+
+  const std::size_t end = edgeOf(blocks - 1) + static_cast<std::size_t>(m_ - n_ - kLo);
+  return {edge[end].Cost, edge[end].Matches, bounded ? edgeEscape[end] : -Infinity};
 }
 
 std::vector<Correspondence> TableAligner::TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const {

@@ -27,6 +27,8 @@ class TableAligner {
   // rows. Each block wakes the idle threads once and lets them spin idle once
   // it is done, so blocks are large: two of them take 2 MB.
   static constexpr int BandBlockCells = 131072;
+  // The narrowest band filled in tiles on several threads.
+  static constexpr int MinTiledBandWidth = 2048;
 
   using FloorProvider = std::function<OutOfBandFloors(int kLo, int kHi)>;
 
@@ -47,13 +49,26 @@ class TableAligner {
   // Whether the parallel full fill costs no more than a band of half-width w.
   bool FullFillIsCheaper(long long w) const;
 
- private:
+  // How the band is filled: one thread walks its rows when Rows is 0;
+  // otherwise tiles of Rows rows and Width cells (a multiple of 4) run on the
+  // pool as soon as the tiles to their left and above are done.
+  struct BandTiling {
+    int Rows = 0;
+    int Width = 0;
+  };
+  static BandTiling ChooseBandTiling(int bandWidth, int rows, int processorCount);
+
   struct BandResult {
     double Cost;
     std::int32_t Matches;
     double FloorBound;
   };
+  // Fills the band kLo <= j - i <= kHi of the step-code table (stride bytes a
+  // row, 2 bits a cell). Every tiling gives the same codes and result.
+  BandResult FillBand(int kLo, int kHi, const OutOfBandFloors* floors, std::uint8_t* table, std::size_t stride,
+                      BandTiling tiling);
 
+ private:
   // One banded attempt: not tried when a full table would serve (or the band
   // would not fit); the path when the band is accepted.
   struct Attempt {
@@ -63,7 +78,11 @@ class TableAligner {
     std::optional<std::vector<Correspondence>> Path;
   };
   Attempt TryHalfWidth(long long w, const FloorProvider* floors, long long limit);
-  BandResult FillBand(int kLo, int kHi, const OutOfBandFloors* floors, std::uint8_t* table, std::size_t stride);
+  struct BandCells;
+  BandResult FillBandRows(BandCells& cells, std::uint8_t* table, std::size_t stride);
+  BandResult FillBandTiles(BandCells& cells, BandTiling tiling, std::uint8_t* table, std::size_t stride);
+  // The pairing costs of row i at offsets j - i - kLo, into out.
+  void BandRowCosts(int i, int kLo, int kHi, double* out) const;
   std::vector<Correspondence> TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const;
   void FillRowMajor(std::uint8_t* table);
   void FillTiled(std::uint8_t* table, int tileSize, bool parallel);

@@ -1,0 +1,127 @@
+// The band filled in tiles on several threads against the row-by-row fill:
+// every step code inside the band and the end result, bit for bit.
+
+#include <gtest/gtest.h>
+#include <tbb/task_arena.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Ruvex.Core/Matching/TableAligner.h"
+
+using namespace Ruvex::Core::Matching;
+
+namespace {
+
+struct BandProblem {
+  std::vector<std::vector<double>> match;
+  AlignmentCosts costs;
+  OutOfBandFloors floors;
+};
+
+double BandMatchCost(const void* context, int i, int j) {
+  return static_cast<const BandProblem*>(context)->match[i][j];
+}
+
+// Small integer costs, so that many paths tie and the tie-breaks decide;
+// pairs near the diagonal are cheap, as in edited sheets.
+std::unique_ptr<BandProblem> MakeBandProblem(std::mt19937& random, int n, int m) {
+  auto p = std::make_unique<BandProblem>();
+  p->match.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(m)));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < m; ++j) {
+      const bool near = std::abs(i - j) < 3;
+      const auto roll = random() % 9;
+      p->match[i][j] =
+          roll == 0 ? Ruvex::Core::Matching::Infinity : static_cast<double>(near ? roll % 3 : 2 + roll % 5);
+    }
+  p->costs.N = n, p->costs.M = m;
+  p->costs.MatchCostFn = &BandMatchCost;
+  p->costs.Context = p.get();
+  for (int i = 0; i < n; ++i) p->costs.GapA.push_back(1.0 + random() % 3);
+  for (int j = 0; j < m; ++j) p->costs.GapB.push_back(1.0 + random() % 3);
+  auto values = [&](int count) {
+    auto v = std::make_shared<std::vector<double>>();
+    for (int k = 0; k < count; ++k) v->push_back(0.25 * static_cast<double>(random() % 4));
+    return v;
+  };
+  p->floors = {values(n), values(m), values(n), values(m)};
+  return p;
+}
+
+struct BandFillRun {
+  TableAligner::BandResult result{};
+  std::vector<std::uint8_t> table;
+};
+
+BandFillRun FillBandOnce(const BandProblem& p, int kLo, int kHi, bool withFloors, TableAligner::BandTiling tiling,
+                         int threads) {
+  const std::size_t stride = static_cast<std::size_t>(kHi - kLo + 4) / 4;
+  BandFillRun fill;
+  // Bytes the fill does not own keep this pattern in both fills.
+  fill.table.assign((static_cast<std::size_t>(p.costs.N) + 1) * stride, 0xA5);
+  tbb::task_arena arena(threads);
+  arena.execute([&] {
+    TableAligner aligner(p.costs, threads, nullptr);
+    fill.result = aligner.FillBand(kLo, kHi, withFloors ? &p.floors : nullptr, fill.table.data(), stride, tiling);
+  });
+  return fill;
+}
+
+bool SameBandBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// The first byte where two tables differ, as "row r byte b", or "" when none does.
+std::string FirstBandDifference(const std::vector<std::uint8_t>& x, const std::vector<std::uint8_t>& y,
+                                std::size_t stride) {
+  for (std::size_t k = 0; k < x.size(); ++k)
+    if (x[k] != y[k])
+      return "row " + std::to_string(k / stride) + " byte " + std::to_string(k % stride) + ": " + std::to_string(x[k]) +
+             " against " + std::to_string(y[k]);
+  return {};
+}
+
+}  // namespace
+
+TEST(TableAligner, TiledBandFillGivesTheRowByRowCodesAndResult) {
+  struct BandShape {
+    int n, m, w;
+  };
+  const BandShape shapes[] = {
+      {1, 1, 1},                        // one row, one column
+      {1, 40, 3},                       // one row, wider than the band
+      {40, 1, 3},                       // one column
+      {0, 12, 2},                       // no rows
+      {9, 0, 2},                        // no columns
+      {60, 60, 1},                      // the narrowest band
+      {120, 97, 4},                     // rows shorter than a tile
+      {97, 130, 9},                     // band edges cut by the table
+      {300, 280, 40}, {250, 250, 300},  // band wider than the table
+  };
+  const TableAligner::BandTiling tilings[] = {{1, 4}, {2, 8}, {3, 12}, {5, 16}, {8, 64}};
+  std::mt19937 random(26);
+  for (const BandShape& shape : shapes) {
+    const auto problem = MakeBandProblem(random, shape.n, shape.m);
+    const int kLo = std::min(shape.m - shape.n, 0) - shape.w, kHi = std::max(shape.m - shape.n, 0) + shape.w;
+    for (const bool withFloors : {false, true}) {
+      const BandFillRun expected = FillBandOnce(*problem, kLo, kHi, withFloors, {}, 1);
+      for (const auto& tiling : tilings)
+        for (const int threads : {1, 4}) {
+          SCOPED_TRACE(testing::Message()
+                       << shape.n << " x " << shape.m << " w " << shape.w << " floors " << withFloors << " tiles "
+                       << tiling.Rows << " x " << tiling.Width << " threads " << threads);
+          const BandFillRun tiled = FillBandOnce(*problem, kLo, kHi, withFloors, tiling, threads);
+          EXPECT_TRUE(SameBandBits(tiled.result.Cost, expected.result.Cost))
+              << tiled.result.Cost << " " << expected.result.Cost << " " << tiled.result.Matches << " "
+              << expected.result.Matches;
+          EXPECT_EQ(tiled.result.Matches, expected.result.Matches);
+          EXPECT_TRUE(SameBandBits(tiled.result.FloorBound, expected.result.FloorBound));
+          ASSERT_EQ(tiled.table.size(), expected.table.size());
+          EXPECT_EQ(FirstBandDifference(tiled.table, expected.table, static_cast<std::size_t>(kHi - kLo + 4) / 4), "");
+        }
+    }
+  }
+}
