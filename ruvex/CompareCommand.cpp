@@ -32,6 +32,18 @@ using Localization::Loc;
 
 namespace {
 
+bool leaveResultsToExit = false;
+// Reached from a static, so that leak checkers see what it holds as kept.
+std::vector<std::shared_ptr<const void>>* leftToExit = nullptr;
+
+// Freeing a large comparison takes the time of thousands of small frees; the
+// end of the process gives its memory back at once.
+void KeepUntilExit(std::shared_ptr<const void> kept) {
+  if (!leaveResultsToExit) return;
+  if (!leftToExit) leftToExit = new std::vector<std::shared_ptr<const void>>();
+  leftToExit->push_back(std::move(kept));
+}
+
 bool IsExistingFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
@@ -78,6 +90,7 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
     UseCase::OutputOpener::AutoOpen(args.OpenBooks, result.OutputPaths, args.OpenReport, result.ReportPath,
                                     context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+    KeepUntilExit(result.Comparison);
     return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(comparison));
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
@@ -242,6 +255,8 @@ std::string CompareCommand::SpoolFolder() {
   const auto temp = std::filesystem::temp_directory_path(noTemp);
   return noTemp ? std::string("/tmp") : temp.string();
 }
+
+void CompareCommand::LeaveResultsToExit() noexcept { leaveResultsToExit = true; }
 
 bool CompareCommand::ReportMissingTargets(std::ostream& err, const std::vector<std::string>& targets) {
   bool wrote = false;
