@@ -2,6 +2,8 @@
 
 #include <tbb/task_group.h>
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "Ruvex.Core/Common/RunContext.h"
@@ -57,7 +59,9 @@ void WorkbookRunEnd::Beside(const Core::Comparison::BookComparison::Ptr& compari
   tbb::task_group rendering;
   const Joined joined{rendering};
   rendering.run(Core::Common::RunContext::Wrap([this, &comparison] { RenderKept(*comparison); }));
-  if (setup_.WriteRecord) {
+  // Outputs elsewhere: the result folder is made only when the record is saved.
+  std::error_code noFolder;
+  if (setup_.WriteRecord && std::filesystem::is_directory(setup_.RecordDir, noFolder)) {
     try {
       record_ = UseCase::TwoWayRecipes::BeginSave(RecipeOf(comparison));
     } catch (...) {
