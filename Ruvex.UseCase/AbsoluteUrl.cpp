@@ -1,8 +1,8 @@
 #include "Ruvex.UseCase/AbsoluteUrl.h"
 
-#include <curl/curl.h>
-
 #include <memory>
+
+#include "Ruvex.UseCase/Platform/CurlLibrary.h"
 
 namespace Ruvex::UseCase {
 
@@ -14,11 +14,11 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::optional<std::string> Part(CURLU* url, CURLUPart part) {
+std::optional<std::string> Part(const Platform::CurlLibrary& curl, CURLU* url, CURLUPart part) {
   char* value = nullptr;
-  if (curl_url_get(url, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
+  if (curl.UrlGet(url, part, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
   std::string text(value);
-  curl_free(value);
+  curl.Free(value);
   return text;
 }
 
@@ -26,12 +26,14 @@ std::optional<std::string> Part(CURLU* url, CURLUPart part) {
 
 std::optional<AbsoluteUrl> AbsoluteUrl::Parse(std::string_view text) {
   if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
-  std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl_url(), curl_url_cleanup);
+  const auto* curl = Platform::CurlLibrary::Get();
+  if (curl == nullptr) return std::nullopt;
+  std::unique_ptr<CURLU, void (*)(CURLU*)> url(curl->Url(), curl->UrlCleanup);
   if (!url) return std::nullopt;
   const std::string copy(text);
-  if (curl_url_set(url.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
-  auto scheme = Part(url.get(), CURLUPART_SCHEME);
-  auto host = Part(url.get(), CURLUPART_HOST);
+  if (curl->UrlSet(url.get(), CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+  auto scheme = Part(*curl, url.get(), CURLUPART_SCHEME);
+  auto host = Part(*curl, url.get(), CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return std::nullopt;
   return AbsoluteUrl{Lower(*scheme), Lower(*host)};
 }

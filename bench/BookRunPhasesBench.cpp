@@ -2,14 +2,16 @@
 // on the whole-run pair with two threads (RUVEX_BENCH_THREADS sets another
 // count, say 8, to find the stretches where one thread works alone): preparing (reading both books and
 // pairing their sheets), comparing, painting the A and B copies, writing the
-// report, saving the session record and rendering the result text. The
-// phases of the run are split at the lines of its log.
+// report, finishing the session record and writing the result text, as the
+// command line does them. The phases of the run are split at the lines of its log.
 // Counters: wall milliseconds of each phase in the last iteration, and the
 // process CPU milliseconds (all threads) of the larger ones. "finish_ms" is
-// the step between the comparison's result line and painting, "free_ms" the
-// release of the books and the result. "*_faults" count the minor page faults
-// of the first iteration, which a one-shot run pays: fresh memory touched
-// (one fault per page, 4 KB or 2 MB).
+// the step between the comparison's result line and painting, "beside_ms" the
+// text and the record's head made while the copies are painted, "record_ms"
+// what is left of the record and the text after painting, "text_ms" writing
+// the text out, "free_ms" the release of the books and the result. "*_faults"
+// count the minor page faults of the first iteration, which a one-shot run
+// pays: fresh memory touched (one fault per page, 4 KB or 2 MB).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -31,8 +33,8 @@
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
-#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "ruvex/CliApp.h"
+#include "ruvex/WorkbookRunEnd.h"
 
 namespace {
 
@@ -116,28 +118,24 @@ void BM_BookRunPhases(benchmark::State& state) {
     const auto start = Moment::Now();
     std::optional<Ruvex::UseCase::BookComparisonContext> ctx = BookComparisonRunner::Prepare(a, b, options);
     const auto prepared = Moment::Now();
+    Ruvex::Cli::WorkbookRunEnd end(
+        {.Id = "b4kz", .RecordDir = outputDir.string(), .Options = options, .PathA = a, .PathB = b});
+    Moment besideStart, besideEnd;
     BookComparisonRunner::ExecuteSettings settings;
     settings.ResetPaintedViews = true;
     settings.Log = MarkingLog(marks, outputDir.string());
+    settings.BesidePainting = [&](const Ruvex::Core::Comparison::BookComparison::Ptr& comparison) {
+      besideStart = Moment::Now();
+      end.Beside(comparison);
+      besideEnd = Moment::Now();
+    };
     std::optional<Ruvex::UseCase::BookComparisonResult> result = BookComparisonRunner::Execute(
         *ctx, ctx->AutoPairing, outputDir.string(), Ruvex::Excel::PaintColors::Default(), settings);
     const auto executed = Moment::Now();
-    Ruvex::Cli::CliApp::SaveRecipe(repository,
-                                   {.Id = "b4kz",
-                                    .Origin = "cli",
-                                    .ResultFolder = outputDir.string(),
-                                    .Kind = Ruvex::UseCase::ComparisonKind::Workbook,
-                                    .Options = options,
-                                    .PathA = a,
-                                    .PathB = b,
-                                    .Sheets = Ruvex::UseCase::SnapshotBuilder::BuildBook(*result->Comparison),
-                                    .Painted = result->OutputPaths,
-                                    .Report = result->ReportPath,
-                                    .Result = result->Comparison});
+    const auto text = end.Finish(repository, *result);
     const auto recorded = Moment::Now();
     std::ostringstream out;
-    out << Ruvex::UseCase::TwoWayCliText::RenderPaths(a, b) << '\n'
-        << Ruvex::UseCase::TwoWayCliText::RenderBook(*result->Comparison, false);
+    out << Ruvex::UseCase::TwoWayCliText::RenderPaths(a, b) << '\n' << text;
     Ruvex::Cli::CliApp::WriteOutputsSection(out, "b4kz", result->OutputPaths, result->ReportPath, std::nullopt,
                                             std::nullopt);
     const auto rendered = Moment::Now();
@@ -156,6 +154,7 @@ void BM_BookRunPhases(benchmark::State& state) {
     state.counters["paint_ms"] = WallBetween(marks.Painting, marks.LastCopy);
     state.counters["paint_cpu_ms"] = CpuBetween(marks.Painting, marks.LastCopy);
     state.counters["report_ms"] = WallBetween(marks.Reporting, marks.Report);
+    state.counters["beside_ms"] = WallBetween(besideStart, besideEnd);
     state.counters["record_ms"] = WallBetween(executed, recorded);
     state.counters["text_ms"] = WallBetween(recorded, rendered);
     state.counters["free_ms"] = WallBetween(rendered, freed);

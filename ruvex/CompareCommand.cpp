@@ -1,13 +1,10 @@
 #include "ruvex/CompareCommand.h"
 
-#include <tbb/task_group.h>
-
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "Ruvex.Core/Common/ComparisonId.h"
-#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
@@ -24,10 +21,10 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayTreeRunSpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
-#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Sessions/ThreeWayRecipes.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "ruvex/CliApp.h"
+#include "ruvex/WorkbookRunEnd.h"
 
 namespace Ruvex::Cli {
 
@@ -35,16 +32,17 @@ using Localization::Loc;
 
 namespace {
 
-// Waits for a group's tasks when a failure leaves early: they read the frame.
-struct JoinedOnExit {
-  tbb::task_group& Group;
-  ~JoinedOnExit() {
-    try {
-      Group.wait();
-    } catch (...) {
-    }
-  }
-};
+bool leaveResultsToExit = false;
+// Reached from a static, so that leak checkers see what it holds as kept.
+std::vector<std::shared_ptr<const void>>* leftToExit = nullptr;
+
+// Freeing a large comparison takes the time of thousands of small frees; the
+// end of the process gives its memory back at once.
+void KeepUntilExit(std::shared_ptr<const void> kept) {
+  if (!leaveResultsToExit) return;
+  if (!leftToExit) leftToExit = new std::vector<std::shared_ptr<const void>>();
+  leftToExit->push_back(std::move(kept));
+}
 
 bool IsExistingFile(const std::string& path) {
   std::error_code error;
@@ -65,34 +63,24 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
     const auto id = Core::Common::ComparisonId::New();
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     const auto observer = CliApp::ObserveLowMemory(args, err);
-    const auto result = UseCase::BookComparisonRunner::Run(a, b, args.Options, outputDir, Excel::PaintColors::Default(),
-                                                           {.Execute = {.WriteReport = writeOutputs,
-                                                                        .ResetPaintedViews = context.TidyPaintedBooks,
-                                                                        .WriteOutputs = writeOutputs,
-                                                                        .ShowLegend = context.ShowLegend}});
+    WorkbookRunEnd end({.Id = id,
+                        .RecordDir = recordDir,
+                        .Options = args.Options,
+                        .PathA = a,
+                        .PathB = b,
+                        .NameStatus = args.NameStatus,
+                        .ShowAllPairs = args.ShowAllPairs,
+                        .WriteRecord = writeOutputs});
+    const auto result = UseCase::BookComparisonRunner::Run(
+        a, b, args.Options, outputDir, Excel::PaintColors::Default(),
+        {.Execute = {.WriteReport = writeOutputs,
+                     .ResetPaintedViews = context.TidyPaintedBooks,
+                     .WriteOutputs = writeOutputs,
+                     .ShowLegend = context.ShowLegend,
+                     .BesidePainting = [&end](const auto& comparison) { end.Beside(comparison); }}});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
     const auto& comparison = *result.Comparison;
-    // The text needs the comparison only: it is rendered while the record is saved.
-    std::string text;
-    tbb::task_group rendering;
-    rendering.run(Core::Common::RunContext::Wrap([&] {
-      text = args.NameStatus ? UseCase::TwoWayCliText::RenderBookNameStatus(a, b, comparison, args.ShowAllPairs)
-                             : UseCase::TwoWayCliText::RenderBook(comparison, args.ShowAllPairs);
-    }));
-    const JoinedOnExit joined{rendering};
-    if (writeOutputs)
-      CliApp::SaveRecipe(repository, {.Id = id,
-                                      .Origin = "cli",
-                                      .ResultFolder = recordDir,
-                                      .Kind = UseCase::ComparisonKind::Workbook,
-                                      .Options = args.Options,
-                                      .PathA = a,
-                                      .PathB = b,
-                                      .Sheets = UseCase::SnapshotBuilder::BuildBook(comparison),
-                                      .Painted = result.OutputPaths,
-                                      .Report = result.ReportPath,
-                                      .Result = result.Comparison});
-    rendering.wait();
+    const auto text = end.Finish(repository, result);
     if (!args.Quiet) {
       if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
       out << text;
@@ -102,6 +90,7 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
     UseCase::OutputOpener::AutoOpen(args.OpenBooks, result.OutputPaths, args.OpenReport, result.ReportPath,
                                     context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+    KeepUntilExit(result.Comparison);
     return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(comparison));
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
@@ -266,6 +255,8 @@ std::string CompareCommand::SpoolFolder() {
   const auto temp = std::filesystem::temp_directory_path(noTemp);
   return noTemp ? std::string("/tmp") : temp.string();
 }
+
+void CompareCommand::LeaveResultsToExit() noexcept { leaveResultsToExit = true; }
 
 bool CompareCommand::ReportMissingTargets(std::ostream& err, const std::vector<std::string>& targets) {
   bool wrote = false;

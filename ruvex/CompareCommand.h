@@ -32,6 +32,10 @@ class CompareCommand {
                                 const std::string& a, const std::string& b);
   // Where a run that writes no result folder spools what it must not keep.
   static std::string SpoolFolder();
+  // For a process that ends with its one command: a workbook run then leaves
+  // its comparison to the process's end instead of freeing it piece by piece
+  // (main calls it; tests, which run many commands in one process, do not).
+  static void LeaveResultsToExit() noexcept;
 };
 
 }  // namespace Ruvex::Cli

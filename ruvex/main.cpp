@@ -13,6 +13,7 @@
 #include "Ruvex.UseCase/Settings/SettingsStore.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "ruvex/CliApp.h"
+#include "ruvex/CompareCommand.h"
 #include "ruvex/FdWriter.h"
 
 namespace {
@@ -36,6 +37,7 @@ int CaptureStandardOutput() {
 int main(int argc, char** argv) {
   using namespace Ruvex;
   Core::Common::Platform::HugePageHeap::Start(argv);
+  Cli::CompareCommand::LeaveResultsToExit();
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
     UseCase::Telemetry::ErrorReporting::Initialize(

@@ -20,6 +20,8 @@ class AtomicFileWriter {
 
   // Throws std::system_error.
   void Write(std::string_view bytes) { file_.Write(bytes.data(), bytes.size()); }
+  // Starts writing the bytes so far to the disk, without waiting.
+  void StartWriteback() noexcept { file_.StartWriteback(); }
   // Flushes, closes and puts the file in place of the target; throws
   // std::system_error. Without it the file is dropped.
   void Commit() { file_.ReplaceAs(); }

@@ -1,20 +1,22 @@
 #include "Ruvex.UseCase/Platform/HttpClient.h"
 
-#include <curl/curl.h>
 #include <openssl/crypto.h>
 
-#include <mutex>
+#include "Ruvex.UseCase/Platform/CurlLibrary.h"
 
 namespace Ruvex::UseCase::Platform {
 
 namespace {
 
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    PrepareNetworkForBackgroundUse();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-  });
+// libcurl is loaded and set up by the first request, not by the program's start.
+const CurlLibrary& Curl() {
+  static const CurlLibrary* const curl = [] {
+    const CurlLibrary* loaded = CurlLibrary::Get();
+    if (loaded) loaded->GlobalInit(CURL_GLOBAL_DEFAULT);
+    return loaded;
+  }();
+  if (curl == nullptr) throw HttpError("cannot start an HTTP request");
+  return *curl;
 }
 
 struct Sink {
@@ -37,32 +39,32 @@ int AbortWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
   return static_cast<const Core::Common::CancellationToken*>(user)->IsCancellationRequested() ? 1 : 0;
 }
 
-class Curl {
+class Request {
  public:
-  Curl() : handle_(curl_easy_init()) {
+  Request() : curl_(Curl()), handle_(curl_.EasyInit()) {
     if (handle_ == nullptr) throw HttpError("cannot start an HTTP request");
   }
-  Curl(const Curl&) = delete;
-  Curl& operator=(const Curl&) = delete;
-  ~Curl() {
-    if (headers_) curl_slist_free_all(headers_);
-    curl_easy_cleanup(handle_);
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+  ~Request() {
+    if (headers_) curl_.SlistFreeAll(headers_);
+    curl_.EasyCleanup(handle_);
   }
 
   void Common(const std::string& url, std::chrono::milliseconds timeout, Sink* sink) {
-    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    curl_easy_setopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &Write);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, sink);
+    curl_.EasySetopt(handle_, CURLOPT_URL, url.c_str());
+    curl_.EasySetopt(handle_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_.EasySetopt(handle_, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_.EasySetopt(handle_, CURLOPT_NOSIGNAL, 1L);
+    curl_.EasySetopt(handle_, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_.EasySetopt(handle_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl_.EasySetopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
+    curl_.EasySetopt(handle_, CURLOPT_WRITEFUNCTION, &Write);
+    curl_.EasySetopt(handle_, CURLOPT_WRITEDATA, sink);
   }
 
   void AddHeader(const std::string& line) {
-    curl_slist* grown = curl_slist_append(headers_, line.c_str());
+    curl_slist* grown = curl_.SlistAppend(headers_, line.c_str());
     if (grown == nullptr) throw HttpError("cannot build an HTTP request");
     headers_ = grown;
   }
@@ -70,25 +72,30 @@ class Curl {
   // `cancellation` must outlive the call.
   void CancelWith(const Core::Common::CancellationToken& cancellation) {
     cancellation_ = &cancellation;
-    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &AbortWhenCancelled);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFODATA, const_cast<Core::Common::CancellationToken*>(&cancellation));
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
+    curl_.EasySetopt(handle_, CURLOPT_XFERINFOFUNCTION, &AbortWhenCancelled);
+    curl_.EasySetopt(handle_, CURLOPT_XFERINFODATA, const_cast<Core::Common::CancellationToken*>(&cancellation));
+    curl_.EasySetopt(handle_, CURLOPT_NOPROGRESS, 0L);
   }
 
   HttpResponse Perform() {
     if (cancellation_) cancellation_->ThrowIfCancellationRequested();
-    if (headers_) curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
-    const CURLcode rc = curl_easy_perform(handle_);
+    if (headers_) curl_.EasySetopt(handle_, CURLOPT_HTTPHEADER, headers_);
+    const CURLcode rc = curl_.EasyPerform(handle_);
     if (rc == CURLE_ABORTED_BY_CALLBACK && cancellation_) throw Core::Common::OperationCancelled();
-    if (rc != CURLE_OK) throw HttpError(curl_easy_strerror(rc));
+    if (rc != CURLE_OK) throw HttpError(curl_.EasyStrerror(rc));
     HttpResponse response;
-    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response.Status);
+    curl_.EasyGetinfo(handle_, CURLINFO_RESPONSE_CODE, &response.Status);
     return response;
   }
 
-  CURL* Handle() const { return handle_; }
+  // Sets an option of this request.
+  template <typename Value>
+  void Set(CURLoption option, Value value) {
+    curl_.EasySetopt(handle_, option, value);
+  }
 
  private:
+  const CurlLibrary& curl_;
   CURL* handle_;
   curl_slist* headers_ = nullptr;
   const Core::Common::CancellationToken* cancellation_ = nullptr;
@@ -96,15 +103,15 @@ class Curl {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  CurlHttpClient() { GlobalInit(); }
+  CurlHttpClient() { PrepareNetworkForBackgroundUse(); }
 
   HttpResponse Post(const HttpRequest& request) override {
-    Curl curl;
+    Request curl;
     Sink sink;
     curl.Common(request.Url, request.Timeout, &sink);
-    curl_easy_setopt(curl.Handle(), CURLOPT_POST, 1L);
-    curl_easy_setopt(curl.Handle(), CURLOPT_POSTFIELDS, request.Body.data());
-    curl_easy_setopt(curl.Handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
+    curl.Set(CURLOPT_POST, 1L);
+    curl.Set(CURLOPT_POSTFIELDS, request.Body.data());
+    curl.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.Body.size()));
     if (!request.ContentType.empty()) curl.AddHeader("Content-Type: " + request.ContentType);
     // curl would otherwise wait for a "100 Continue" before larger bodies.
     curl.AddHeader("Expect:");
@@ -114,11 +121,11 @@ class CurlHttpClient final : public HttpClient {
 
   HttpResponse Get(const std::string& url, std::chrono::milliseconds timeout, std::size_t maxBytes,
                    const Core::Common::CancellationToken& cancellation) override {
-    Curl curl;
+    Request curl;
     std::string body;
     Sink sink{&body, maxBytes};
     curl.Common(url, timeout, &sink);
-    curl_easy_setopt(curl.Handle(), CURLOPT_HTTPGET, 1L);
+    curl.Set(CURLOPT_HTTPGET, 1L);
     // A token that can never be cancelled costs nothing: no progress calls.
     if (cancellation.CanBeCancelled()) curl.CancelWith(cancellation);
     HttpResponse response = curl.Perform();

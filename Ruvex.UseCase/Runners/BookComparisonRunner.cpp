@@ -75,6 +75,44 @@ std::pair<BookComparisonRunner::BookRead, BookComparisonRunner::BookRead> ReadBo
   return {std::move(reads[0]), std::move(reads[1])};
 }
 
+// Work run on another thread while the copies are painted. It reads the
+// caller's frame, so it is waited for before the frame goes, even when
+// painting fails; Finish raises its failure.
+class WorkBesidePainting {
+ public:
+  explicit WorkBesidePainting(std::function<void()> work) {
+    group_.run(Core::Common::RunContext::Wrap([this, work = std::move(work)] {
+      try {
+        work();
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    }));
+  }
+
+  ~WorkBesidePainting() { Wait(); }
+
+  WorkBesidePainting(const WorkBesidePainting&) = delete;
+  WorkBesidePainting& operator=(const WorkBesidePainting&) = delete;
+
+  // Waits for the work; true when it failed.
+  bool Wait() noexcept {
+    try {
+      group_.wait();
+    } catch (...) {
+    }
+    return failure_ != nullptr;
+  }
+
+  void Finish() {
+    if (Wait()) std::rethrow_exception(failure_);
+  }
+
+ private:
+  tbb::task_group group_;
+  std::exception_ptr failure_;
+};
+
 // The report needs the comparison only, so it is written on another thread
 // while the copies are painted; the log still names it after them. A run
 // whose painting fails leaves no report behind, as when it came second.
@@ -82,24 +120,13 @@ class ReportBesidePainting {
  public:
   using Save = std::function<void(const std::string& path)>;
 
-  ReportBesidePainting(std::string path, Save save) : path_(std::move(path)) {
-    group_.run(Core::Common::RunContext::Wrap([this, save = std::move(save)] {
-      try {
-        save(path_);
-      } catch (...) {
-        failure_ = std::current_exception();
-      }
-    }));
-  }
+  ReportBesidePainting(std::string path, const Save& save)
+      : path_(std::move(path)), work_([this, save] { save(path_); }) {}
 
   ~ReportBesidePainting() {
     if (finished_) return;
-    try {
-      group_.wait();
-    } catch (...) {
-    }
     std::error_code ignored;
-    if (!failure_) std::filesystem::remove(path_, ignored);
+    if (!work_.Wait()) std::filesystem::remove(path_, ignored);
   }
 
   ReportBesidePainting(const ReportBesidePainting&) = delete;
@@ -108,14 +135,12 @@ class ReportBesidePainting {
   // Waits for the report; its failure is raised here.
   void Finish() {
     finished_ = true;
-    group_.wait();
-    if (failure_) std::rethrow_exception(failure_);
+    work_.Finish();
   }
 
  private:
   std::string path_;
-  tbb::task_group group_;
-  std::exception_ptr failure_;
+  WorkBesidePainting work_;
   bool finished_ = false;
 };
 
@@ -349,6 +374,8 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   const auto passwords = [&ctx](const std::string& path) {
     return SamePathText(path, ctx.SrcB) ? ctx.PasswordB : ctx.PasswordA;
   };
+  std::optional<WorkBesidePainting> beside;
+  if (settings.BesidePainting) beside.emplace([&] { settings.BesidePainting(comparison); });
   const auto chooser = PaintViewPlanner::ForBook(settings.ResetPaintedViews, comparison);
   std::optional<ReportBesidePainting> report;
   if (settings.WriteReport)
@@ -370,6 +397,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   } else {
     RunnerScaffold::LogSection(log, "Log.Done");
   }
+  if (beside) beside->Finish();
   result.OutputPaths = outcome.OutputPaths;
   result.ReadDiagnostics = std::move(diagnostics);
   result.LowMemorySheets = lowMemory.Sheets();

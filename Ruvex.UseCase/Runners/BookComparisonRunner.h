@@ -4,6 +4,7 @@
 // and options. Execute compares, paints the marked copies, writes the report
 // and logs every step. Synchronous: callers run it on a worker thread.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -121,6 +122,11 @@ class BookComparisonRunner {
     bool ResetPaintedViews = false;
     bool WriteOutputs = true;
     bool ShowLegend = false;
+    // Work that needs the comparison only, such as the caller's text and
+    // record: run on another thread while the copies are painted, once the
+    // result folder exists. Execute returns or throws only after it ended; it
+    // raises its failure after painting.
+    std::function<void(const Core::Comparison::BookComparison::Ptr&)> BesidePainting;
   };
   struct RunSettings {
     OptText PasswordA;

@@ -17,4 +17,13 @@ void RecipeWriter::TrySave(const SessionRepository& repository, const SessionRec
   }
 }
 
+void RecipeWriter::TryFinish(PendingRecord& record, std::vector<std::string> outputPaths,
+                             std::optional<std::string> reportPath) {
+  try {
+    record.Finish(std::move(outputPaths), std::move(reportPath));
+  } catch (const std::system_error&) {
+    Telemetry::ErrorReporting::WriteLocal(std::current_exception(), "Session.Save");
+  }
+}
+
 }  // namespace Ruvex::UseCase

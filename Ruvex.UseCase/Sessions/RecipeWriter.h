@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 
@@ -19,6 +20,9 @@ class RecipeWriter {
   static void TrySave(const SessionRepository& repository, const SessionRecord& record,
                       const std::optional<std::string>& resultFolder = std::nullopt,
                       SessionEntrySpool* spooled = nullptr);
+  // PendingRecord::Finish, its file-system failures as TrySave's.
+  static void TryFinish(PendingRecord& record, std::vector<std::string> outputPaths,
+                        std::optional<std::string> reportPath);
 };
 
 }  // namespace Ruvex::UseCase

@@ -144,6 +144,11 @@ void SessionFile::RequireWritable(const SessionRecord& record) {
 }
 
 void SessionFile::Write(JsonWriter& out, const SessionRecord& r, SessionEntrySpool* spooled) {
+  WriteHead(out, r, spooled);
+  WriteTail(out, r, spooled);
+}
+
+void SessionFile::WriteHead(JsonWriter& out, const SessionRecord& r, SessionEntrySpool* spooled) {
   RequireWritable(r);
   out.BeginObject();
   out.Key("FormatVersion");
@@ -204,6 +209,9 @@ void SessionFile::Write(JsonWriter& out, const SessionRecord& r, SessionEntrySpo
   } else {
     out.Null();
   }
+}
+
+void SessionFile::WriteTail(JsonWriter& out, const SessionRecord& r, SessionEntrySpool* spooled) {
   out.Key("Painted");
   if (r.Painted) {
     out.BeginObject();

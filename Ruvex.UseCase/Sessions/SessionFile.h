@@ -32,6 +32,11 @@ class SessionFile {
   // spooled as the run went on; its own Container, Rows and OutputPaths are
   // not read.
   static void Write(JsonWriter& out, const SessionRecord& record, SessionEntrySpool* spooled = nullptr);
+  // Write in two steps: the head, from the start through "TwoWay" (what the
+  // comparison decides), then the tail, from "Painted" to the end (the copies,
+  // the report and the stamps).
+  static void WriteHead(JsonWriter& out, const SessionRecord& record, SessionEntrySpool* spooled = nullptr);
+  static void WriteTail(JsonWriter& out, const SessionRecord& record, SessionEntrySpool* spooled = nullptr);
   // None for a document holding the literal null.
   static std::optional<SessionRecord> Read(std::istream& in);
 

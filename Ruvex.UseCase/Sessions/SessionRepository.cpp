@@ -51,6 +51,13 @@ void CreateResultFolder(const std::string& folder) {
   }
 }
 
+// Raises what keeps a record from being saved, before the file system is touched.
+void CheckSavable(const SessionRecord& record, std::string& id, std::optional<std::string>& suffix) {
+  if (!ComparisonId::TryParse(record.Id.value_or(""), id, suffix))
+    throw Core::Common::ArgumentException("record", "比較ID の形ではありません: '" + record.Id.value_or("") + "'");
+  SessionFile::RequireWritable(record);
+}
+
 }  // namespace
 
 std::optional<std::string> SessionRepository::FindResultDir(std::string_view id) const {
@@ -91,9 +98,7 @@ void SessionRepository::Save(const SessionRecord& record, const std::optional<st
                              SessionEntrySpool* spooled) const {
   std::string id;
   std::optional<std::string> suffix;
-  if (!ComparisonId::TryParse(record.Id.value_or(""), id, suffix))
-    throw Core::Common::ArgumentException("record", "比較ID の形ではありません: '" + record.Id.value_or("") + "'");
-  SessionFile::RequireWritable(record);
+  CheckSavable(record, id, suffix);
   if (spooled) spooled->ThrowIfFailed();
 
   std::string target = folder.value_or("");
@@ -107,6 +112,16 @@ void SessionRepository::Save(const SessionRecord& record, const std::optional<st
   SessionFile::Write(writer, record, spooled);
   writer.Flush();
   file.Commit();
+}
+
+std::unique_ptr<PendingRecord> SessionRepository::BeginSave(SessionRecord record, const std::string& folder) {
+  std::string id;
+  std::optional<std::string> suffix;
+  CheckSavable(record, id, suffix);
+  if (!fs::is_directory(folder))
+    throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "no folder " + folder);
+  const auto path = (fs::path(folder) / RecordFileNameOf(suffix)).string();
+  return std::make_unique<PendingRecord>(std::move(record), path);
 }
 
 std::optional<SessionRecord> SessionRepository::TryRead(const std::string& path) {

@@ -8,10 +8,12 @@
 // part of one. Nothing is built from an ID before the ID has been checked.
 
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "Ruvex.UseCase/Sessions/PendingRecord.h"
 #include "Ruvex.UseCase/Sessions/SessionEntrySpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRecord.h"
 
@@ -48,6 +50,10 @@ class SessionRepository {
   // its kept failure is raised before anything is written.
   void Save(const SessionRecord& record, const std::optional<std::string>& folder = std::nullopt,
             SessionEntrySpool* spooled = nullptr) const;
+  // Save in two steps (PendingRecord) into `folder`, which must exist: the
+  // same checks come first, then std::system_error for a missing folder or a
+  // file-system failure.
+  static std::unique_ptr<PendingRecord> BeginSave(SessionRecord record, const std::string& folder);
 
   // None for no file at the path (a folder does not count), a file that cannot be
   // read, or one that is malformed or holds null. Throws std::system_error when

@@ -1,11 +1,15 @@
 #include "Ruvex.UseCase/Sessions/TwoWayRecipes.h"
 
+#include <stdexcept>
+
 #include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
 
 namespace Ruvex::UseCase {
 
-void TwoWayRecipes::TrySave(const SessionRepository& repository, Recipe recipe) {
+namespace {
+
+SessionRecord RecordOf(TwoWayRecipes::Recipe& recipe) {
   SessionRecord record;
   record.Id = recipe.Id;
   record.Origin = recipe.Origin;
@@ -25,7 +29,18 @@ void TwoWayRecipes::TrySave(const SessionRepository& repository, Recipe recipe) 
         Sessions::ComparisonRows::For(recipe.Kind, recipe.Result, std::nullopt, recipe.PathA, recipe.PathB));
   record.OutputPaths = std::make_shared<const std::vector<std::string>>(std::move(recipe.Painted));
   record.ReportPath = recipe.Report;
-  RecipeWriter::TrySave(repository, record, recipe.ResultFolder, recipe.Spooled);
+  return record;
+}
+
+}  // namespace
+
+void TwoWayRecipes::TrySave(const SessionRepository& repository, Recipe recipe) {
+  RecipeWriter::TrySave(repository, RecordOf(recipe), recipe.ResultFolder, recipe.Spooled);
+}
+
+std::unique_ptr<PendingRecord> TwoWayRecipes::BeginSave(Recipe recipe) {
+  if (recipe.Spooled) throw std::logic_error("a spooled record is saved in one step");
+  return SessionRepository::BeginSave(RecordOf(recipe), recipe.ResultFolder);
 }
 
 }  // namespace Ruvex::UseCase

@@ -46,6 +46,11 @@ class TwoWayRecipes {
   // Writes the record into the result folder; file-system failures leave no
   // record (RecipeWriter::TrySave), other failures reach the caller.
   static void TrySave(const SessionRepository& repository, Recipe recipe);
+  // The record begun in two steps (PendingRecord), into the result folder,
+  // which must exist; the recipe's painted copies and report are left to
+  // Finish. Throws as SessionRepository::BeginSave; finish it with
+  // RecipeWriter::TryFinish.
+  static std::unique_ptr<PendingRecord> BeginSave(Recipe recipe);
 };
 
 }  // namespace Ruvex::UseCase

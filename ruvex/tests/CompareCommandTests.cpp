@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "ruvex/CompareCommand.h"
 #include "ruvex/tests/CliTestSupport.h"
@@ -123,6 +124,36 @@ TEST(CompareCommand, TheSessionRecordKeepsTheFullPathsOfTheSources) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->SrcA, kSampleOld);
   EXPECT_EQ(record->SrcB, kSampleNew);
+}
+
+TEST(CompareCommand, ARecordBegunWhilePaintingEqualsOneSavedAtTheEnd) {
+  // Outputs in the result folder: the record is begun while the copies are
+  // painted. Outputs elsewhere: its result folder is made only at the end,
+  // and the record is saved there in one step.
+  CliSandbox sandbox;
+  std::vector<Ruvex::UseCase::SessionRecord> records;
+  for (const bool elsewhere : {false, true}) {
+    std::vector<std::string> args = {kSampleOld, kSampleNew};
+    if (elsewhere) args.insert(args.end(), {"-o", sandbox / "out"});
+    const auto run = RunCli(sandbox, args, "en");
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox.WorkRoot())) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    auto record = Ruvex::UseCase::SessionRepository::TryReadRecipe(folders[0].string());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->OutputPaths->size(), 2u);
+    EXPECT_TRUE(record->ReportPath);
+    record->Id.reset();
+    record->OutputPaths = nullptr;
+    record->ReportPath.reset();
+    record->SavedAtUtc = {};
+    records.push_back(*record);
+    std::filesystem::remove_all(sandbox.WorkRoot());
+  }
+  EXPECT_FALSE(records[0].Sheets->empty());
+  EXPECT_FALSE(records[0].Rows->empty());
+  EXPECT_EQ(Ruvex::UseCase::SessionFile::ToText(records[0]), Ruvex::UseCase::SessionFile::ToText(records[1]));
 }
 
 namespace {

@@ -88,6 +88,11 @@ void UnnamedFile::Write(const void* data, std::size_t n) {
   }
 }
 
+void UnnamedFile::StartWriteback() noexcept {
+  // Only a hint: where it fails, the flush does all the work as before.
+  if (fd_ >= 0) (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 void UnnamedFile::Flush() {
   if (fd_ < 0) throw std::logic_error("the file is already named");
   if (::fsync(fd_) != 0) Fail("cannot write");

@@ -23,6 +23,9 @@ class UnnamedFile {
   UnnamedFile& operator=(const UnnamedFile&) = delete;
 
   void Write(const void* data, std::size_t n);
+  // Asks the system to start writing what was written so far to the disk,
+  // without waiting, so that the flush of LinkAs or ReplaceAs has less to wait for.
+  void StartWriteback() noexcept;
   // Flushes the file to the disk and names it `destination`, which must not
   // exist (std::system_error with EEXIST otherwise).
   void LinkAs();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
@@ -220,6 +221,36 @@ TEST(BookComparisonRunner, AReadPastItsMemoryBudgetIsTheBooksNotEnoughMemory) {
   } catch (const Excel::WorkbookOutOfMemoryException& e) {
     EXPECT_EQ(e.Path(), bomb);
     EXPECT_EQ(std::string(e.what()), "Not enough memory: " + bomb);
+  }
+}
+
+TEST(BookComparisonRunner, WorkBesidePaintingGetsTheComparisonAndFailsOnlyAfterTheCopies) {
+  for (const bool fails : {false, true}) {
+    Testing::TempFolder folder;
+    const auto ctx =
+        BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), RunnerFixture("book_b.xlsx"), ComparisonOptions());
+    const std::string outputDir = folder / "20261216-230000-000-b4kz";
+    Core::Comparison::BookComparison::Ptr seen;
+    bool folderMade = false;
+    BookComparisonRunner::ExecuteSettings settings;
+    settings.BesidePainting = [&](const Core::Comparison::BookComparison::Ptr& comparison) {
+      seen = comparison;
+      folderMade = fs::is_directory(outputDir);
+      if (fails) throw std::runtime_error("beside");
+    };
+    if (fails) {
+      EXPECT_THROW(
+          BookComparisonRunner::Execute(ctx, ctx.AutoPairing, outputDir, Excel::PaintColors::Default(), settings),
+          std::runtime_error);
+    } else {
+      const auto result =
+          BookComparisonRunner::Execute(ctx, ctx.AutoPairing, outputDir, Excel::PaintColors::Default(), settings);
+      EXPECT_EQ(seen, result.Comparison);
+    }
+    EXPECT_TRUE(seen) << fails;
+    EXPECT_TRUE(folderMade) << fails;
+    // Painting and the report went on beside it, as without the work.
+    EXPECT_EQ(FileNamesIn(outputDir).size(), 3u) << fails;
   }
 }
 

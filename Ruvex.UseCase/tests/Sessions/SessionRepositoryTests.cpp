@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
@@ -43,6 +44,11 @@ unsigned ModeOf(const std::string& path) {
   struct stat st {};
   ::stat(path.c_str(), &st);
   return st.st_mode & 0777;
+}
+
+// The moment of saving is the one thing two saves of a record may differ in.
+std::string WithoutSaveTime(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"("SavedAtUtc":"[^"]*")"), R"("SavedAtUtc":"")");
 }
 
 }  // namespace
@@ -291,4 +297,65 @@ TEST(SessionRepository, RefusedFilesGiveNoRecord) {
   }
   WriteText(root / "session.json", R"({"Id":"3kq9","Kind":"Workbook","Options":{"RowAntiPins":[{"A":3,"B":null}]}})");
   EXPECT_TRUE(SessionRepository::TryReadRecipe(root.Path()));
+}
+
+TEST(PendingRecord, WritesTheBytesOfARecordSavedInOneStep) {
+  TempFolder root;
+  WriteText(root / "a.xlsx", "A");
+  const SessionRepository repository(root / "work");
+  const auto manyRows = std::make_shared<const std::vector<ComparisonRow>>(3000, Testing::TwoWayCellRow());
+  const struct {
+    const char* id;
+    ComparisonKind kind;
+    bool manyRows;  // a head of several write chunks
+  } cases[] = {
+      {"b001", ComparisonKind::Workbook, false},
+      {"b002", ComparisonKind::Workbook, true},
+      {"b003-oa", ComparisonKind::Sheet, false},
+  };
+  for (const auto& c : cases) {
+    SessionRecord record = Testing::FullSessionRecord();
+    record.Id = c.id;
+    record.Kind = c.kind;
+    record.SrcA = root / "a.xlsx";
+    record.Container = nullptr;
+    if (c.manyRows) record.Rows = manyRows;
+    const std::vector<std::string> painted = {root / "【b】【A】a.xlsx", root / "【b】【B】b.xlsx"};
+    const std::string report = root / "【b】report.xlsx";
+
+    const std::string once = root / (std::string(c.id) + "-once");
+    const std::string twice = root / (std::string(c.id) + "-twice");
+    fs::create_directory(twice);
+    SessionRecord whole = record;
+    whole.OutputPaths = std::make_shared<const std::vector<std::string>>(painted);
+    whole.ReportPath = report;
+    RecipeWriter::TrySave(repository, whole, once);
+    const auto pending = SessionRepository::BeginSave(record, twice);
+    // Nothing shows before the record is finished.
+    EXPECT_TRUE(NamesIn(twice).empty()) << c.id;
+    RecipeWriter::TryFinish(*pending, painted, report);
+
+    const auto names = NamesIn(twice);
+    ASSERT_EQ(names.size(), 1u) << c.id;
+    EXPECT_EQ(names, NamesIn(once)) << c.id;
+    EXPECT_EQ(WithoutSaveTime(ReadText(twice + "/" + names[0])), WithoutSaveTime(ReadText(once + "/" + names[0])))
+        << c.id;
+  }
+}
+
+TEST(PendingRecord, AnUnfinishedRecordLeavesTheOldOneAndBadSavesAreRefusedFirst) {
+  TempFolder root;
+  WriteText(root / "session.json", "old");
+  SessionRecord record = Testing::FullSessionRecord();
+  record.Id = "bcdf";
+  SessionRepository::BeginSave(record, root.Path()).reset();
+  EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{"session.json"});
+  EXPECT_EQ(ReadText(root / "session.json"), "old");
+
+  // The folder is not made: a record begun early needs its result folder.
+  EXPECT_THROW(SessionRepository::BeginSave(record, root / "missing"), std::system_error);
+  EXPECT_FALSE(fs::exists(root / "missing"));
+  record.Id = "not an id";
+  EXPECT_THROW(SessionRepository::BeginSave(record, root.Path()), Ruvex::Core::Common::ArgumentException);
+  EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{"session.json"});
 }
