@@ -3,12 +3,18 @@
 // sorted bag of tokens, one per cell, keyed by content or by position across
 // the line, optionally through the other axis's pairing.
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 #include "Ruvex.Core/Comparison/Alignment/LineArena.h"
@@ -45,6 +51,7 @@ class LineBuilder {
   }
   // `fetchAhead(cell index)` is told of the cells a little before their
   // tokens are made, so that what making them reads can be fetched early.
+  // Large builds call both from several threads at once: they must only read.
   template <class MakeToken, class FetchAhead>
   static LineList BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                             bool mapCross, MakeToken makeToken, FetchAhead fetchAhead);
@@ -53,6 +60,15 @@ class LineBuilder {
   static bool Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
                     int& cross) noexcept;
   static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
+  // Where the grid's lines along `axis` are cut into ranges built side by
+  // side (positions in its line index list, first 0, last its size); just
+  // {0, size} where one thread builds them all.
+  static std::vector<std::size_t> RangeBounds(Axis axis, const SheetGrid& grid);
+  // The lines at positions [from, to) of the grid's line index list, into `result`.
+  template <class MakeToken, class FetchAhead>
+  static void BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
+                         bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from, std::size_t to,
+                         LineList& result);
   // Sorts the tokens of one line (by content then position, or by position) into a line.
   static LineRef MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena);
 };
@@ -60,9 +76,31 @@ class LineBuilder {
 template <class MakeToken, class FetchAhead>
 LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                                 bool mapCross, MakeToken makeToken, FetchAhead fetchAhead) {
+  LineList result(static_cast<std::size_t>(LineCount(axis, grid)), Line::Empty());
+  const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+  auto build = [&](std::size_t from, std::size_t to) {
+    BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, fetchAhead, from, to, result);
+  };
+  const std::vector<std::size_t> bounds = RangeBounds(axis, grid);
+  if (bounds.size() <= 2) {
+    build(0, indexes.size());
+    return result;
+  }
+  // Every line is made from its own cells alone, so ranges of lines are built
+  // side by side, each into an arena of its own. A thread waiting here takes
+  // only this build's ranges, not a longer task of whatever runs beside it.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(std::size_t{0}, bounds.size() - 1,
+                      Common::RunContext::Wrap([&](std::size_t r) { build(bounds[r], bounds[r + 1]); }));
+  });
+  return result;
+}
+
+template <class MakeToken, class FetchAhead>
+void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
+                             bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from,
+                             std::size_t to, LineList& result) {
   const auto& cells = grid.Sheet()->Cells();
-  const int lines = LineCount(axis, grid);
-  LineList result(static_cast<std::size_t>(lines), Line::Empty());
   std::vector<LineToken> tokens;
   LineArena arena;
   int line = 0, cross = 0;
@@ -70,11 +108,11 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
   const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
   auto rangeOf = [&](int l) { return axis == Axis::Row ? grid.Row(l) : grid.Column(l); };
   // The grid holds the cells of every line already, in order across it.
-  for (std::size_t p = 0; p < indexes.size(); ++p) {
+  for (std::size_t p = from; p < to; ++p) {
     const int l = indexes[p];
     const CellRange range = rangeOf(l);
     // Short lines: the next line's cells while this one is made; long ones: a run ahead.
-    if (p + 1 < indexes.size()) {
+    if (p + 1 < to) {
       const CellRange next = rangeOf(indexes[p + 1]);
       if (next.size() <= Ahead)
         for (std::size_t k = 0; k < next.size(); ++k) fetchAhead(next.Index(k));
@@ -93,7 +131,6 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
     }
     if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, contentKeyed, arena);
   }
-  return result;
 }
 
 inline bool LineBuilder::Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross,

@@ -552,9 +552,7 @@ struct ProductLineCostModel::SheetTexts {
     texts.Reserve(all);
     std::vector<std::vector<int>> toSheet(pieces);
     for (std::size_t p = 1; p < pieces; ++p) {
-      toSheet[p].resize(local[p].Size());
-      for (std::size_t id = 0; id < toSheet[p].size(); ++id)
-        toSheet[p][id] = texts.Intern(local[p].Text(static_cast<int>(id)), local[p].HashOf(static_cast<int>(id)));
+      toSheet[p] = texts.InternAll(local[p]);
       local[p] = TextInterner();
     }
     tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
@@ -730,17 +728,25 @@ void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts&
   auto entry = std::make_unique<GridEntry>();
   entry->sheet = grid.Sheet();
   entry->isA = isA;
-  std::vector<int> global(local.texts.Size());
+  std::vector<int> global;
   if (ids_.Size() == 0) {
     // The first sheet's distinct texts, interned in order, would keep their ids.
+    global.resize(local.texts.Size());
     for (std::size_t id = 0; id < global.size(); ++id) global[id] = static_cast<int>(id);
     ids_ = std::move(local.texts);
   } else {
-    for (std::size_t id = 0; id < global.size(); ++id)
-      global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)), local.texts.HashOf(static_cast<int>(id)));
+    global = ids_.InternAll(local.texts);
     // The sheet's ids become model-wide ones in place.
-    for (std::size_t k = 0; k < local.ids.size(); ++k)
-      local.ids.Content(k) = global[static_cast<std::size_t>(local.ids.Content(k))];
+    auto remap = [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k)
+        local.ids.Content(k) = global[static_cast<std::size_t>(local.ids.Content(k))];
+    };
+    if (const std::size_t pieces = PiecesFor(local.ids.size()); pieces > 1)
+      tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                          remap(PieceBound(local.ids.size(), pieces, p), PieceBound(local.ids.size(), pieces, p + 1));
+                        }));
+    else
+      remap(0, local.ids.size());
     for (CellIdList::Extra& extra : local.ids.Extras()) {
       if (extra.comment >= 0) extra.comment = global[static_cast<std::size_t>(extra.comment)];
       if (extra.link >= 0) extra.link = global[static_cast<std::size_t>(extra.link)];
