@@ -99,7 +99,8 @@ LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid
                             bool contentKeyed, const WeightFunction& weight, const InternFunction& intern,
                             bool mapCross, const KeyFunction& key) {
   // The callbacks may intern as they go: the lines are built in order, on this thread.
-  auto makeToken = [&](std::size_t, const Model::Cell& cell) {
+  auto makeToken = [&](std::size_t at, int, int) {
+    const Model::Cell& cell = grid.Sheet()->Cells()[at];
     const Weights w = weight(cell);
     LineToken token;
     std::optional<std::string> explicitKey = key ? key(cell) : std::nullopt;

@@ -42,8 +42,9 @@ class LineBuilder {
                         bool contentKeyed, const WeightFunction& weight, const InternFunction& intern, bool mapCross,
                         const KeyFunction& key);
 
-  // The same with tokens made by `makeToken(cell index, cell)` (the cross
-  // index is set afterwards): the cost model's path, which interns every cell once.
+  // The same with tokens made by `makeToken(cell index, row, column)` (the
+  // cross index is set afterwards): the cost model's path, which interns every
+  // cell once.
   template <class MakeToken>
   static LineList BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                             bool mapCross, MakeToken makeToken) {
@@ -57,8 +58,9 @@ class LineBuilder {
                             bool mapCross, MakeToken makeToken, FetchAhead fetchAhead);
 
  private:
-  static bool Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
-                    int& cross) noexcept;
+  // Whether a cell at `cross` across its line takes part; with mapCross,
+  // `cross` becomes the ordinal of its cross pair.
+  static bool Place(const CrossAxisMap::Side& side, bool mapCross, int& cross) noexcept;
   static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
   // Where the grid's lines along `axis` are cut into ranges built side by
   // side (positions in its line index list, first 0, last its size); just
@@ -103,8 +105,11 @@ void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMa
   const auto& cells = grid.Sheet()->Cells();
   std::vector<LineToken> tokens;
   LineArena arena;
-  int line = 0, cross = 0;
   constexpr std::size_t Ahead = 16;
+  // Down the columns of a filled rectangle, the grid knows every cell's row:
+  // the cells, a row's width apart, are then not read at all.
+  const bool rowsKnown = axis == Axis::Column && grid.ColumnsFillRows();
+  const std::vector<int>& rows = grid.RowIndexes();
   const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
   auto rangeOf = [&](int l) { return axis == Axis::Row ? grid.Row(l) : grid.Column(l); };
   // The grid holds the cells of every line already, in order across it.
@@ -124,8 +129,14 @@ void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMa
     for (std::size_t k = 0; k < range.size(); ++k) {
       if (range.size() > Ahead && k + Ahead < range.size()) fetchAhead(range.Index(k + Ahead));
       const std::uint32_t at = range.Index(k);
-      if (!Place(axis, cells[at], side, mapCross, line, cross)) continue;
-      LineToken token = makeToken(at, cells[at]);
+      int row = 0, column = l;
+      if (rowsKnown)
+        row = rows[k];
+      else
+        row = cells[at].Row(), column = cells[at].Column();
+      int cross = axis == Axis::Row ? column : row;
+      if (!Place(side, mapCross, cross)) continue;
+      LineToken token = makeToken(at, row, column);
       token.CrossIndex = cross;
       tokens.push_back(token);
     }
@@ -133,10 +144,7 @@ void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMa
   }
 }
 
-inline bool LineBuilder::Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross,
-                               int& line, int& cross) noexcept {
-  line = axis == Axis::Row ? cell.Row() : cell.Column();
-  cross = axis == Axis::Row ? cell.Column() : cell.Row();
+inline bool LineBuilder::Place(const CrossAxisMap::Side& side, bool mapCross, int& cross) noexcept {
   // Cells of a cross line without partner take no part.
   if (cross < side.Size() && side.At(cross) == CrossAxisMap::OneSided) return false;
   if (mapCross) {
