@@ -18,6 +18,7 @@ int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
 
 std::vector<std::size_t> LineBuilder::RangeBounds(Axis axis, const SheetGrid& grid) {
   const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+  auto cellsOf = [&](int l) { return (axis == Axis::Row ? grid.Row(l) : grid.Column(l)).size(); };
   const std::size_t cells = grid.Sheet()->Cells().size();
   const auto threads = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
   // Each range ends in a part-filled arena block and costs a task, so ranges
@@ -25,11 +26,20 @@ std::vector<std::size_t> LineBuilder::RangeBounds(Axis axis, const SheetGrid& gr
   // two builds share them.
   constexpr std::size_t RangeCells = std::size_t{1} << 17;
   if (threads <= 1 || cells < 2 * RangeCells) return {0, indexes.size()};
-  const std::size_t target = std::max(RangeCells, cells / (8 * threads));
+  std::size_t target = std::max(RangeCells, cells / (8 * threads));
+  // A range making a line holds its tokens and sort buffers, about 100 bytes
+  // a cell: long lines (a tall sheet's columns) are built side by side only as
+  // far as those stay within a budget, else one at a time as before.
+  constexpr std::size_t BytesPerCell = 100, LongLineBudget = std::size_t{128} << 20;
+  std::size_t longest = 0;
+  for (const int l : indexes) longest = std::max(longest, cellsOf(l));
+  const std::size_t concurrent = LongLineBudget / (BytesPerCell * std::max<std::size_t>(1, longest));
+  if (concurrent <= 1) return {0, indexes.size()};
+  target = std::max(target, cells / concurrent + 1);
   std::vector<std::size_t> bounds{0};
   std::size_t sum = 0;
   for (std::size_t p = 0; p + 1 < indexes.size(); ++p) {
-    sum += (axis == Axis::Row ? grid.Row(indexes[p]) : grid.Column(indexes[p])).size();
+    sum += cellsOf(indexes[p]);
     if (sum >= target) bounds.push_back(p + 1), sum = 0;
   }
   bounds.push_back(indexes.size());
