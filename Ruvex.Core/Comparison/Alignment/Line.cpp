@@ -7,31 +7,32 @@
 
 namespace Ruvex::Core::Comparison {
 
-bool Line::HasExtras(const std::vector<LineToken>& tokens) noexcept {
-  for (const LineToken& token : tokens)
-    if (token.CommentId >= 0 || token.LinkId >= 0 || token.WComment != 0 || token.WLink != 0) return true;
-  return false;
-}
-
-int Line::ContiguousStart(const std::vector<LineToken>& tokens) noexcept {
-  if (tokens.empty()) return -1;
+Line::Shape Line::ShapeOf(const std::vector<LineToken>& tokens) noexcept {
+  Shape shape;
+  if (tokens.empty()) return shape;
   const int start = tokens[0].CrossIndex;
-  for (std::size_t k = 1; k < tokens.size(); ++k)
-    if (tokens[k].CrossIndex != start + static_cast<int>(k)) return -1;
-  return start;
-}
-
-int Line::CrossWidth(const std::vector<LineToken>& tokens) noexcept {
-  if (ContiguousStart(tokens) >= 0) return 0;
+  bool run = true;
   int least = 0, largest = 0;
-  for (const LineToken& token : tokens)
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const LineToken& token = tokens[k];
+    shape.Extras |= token.CommentId >= 0 || token.LinkId >= 0 || token.WComment != 0 || token.WLink != 0;
+    run &= token.CrossIndex == start + static_cast<int>(k);
     least = std::min(least, token.CrossIndex), largest = std::max(largest, token.CrossIndex);
-  if (least < 0 || largest > UINT16_MAX) return sizeof(int);
-  return largest > UINT8_MAX ? 2 : 1;
+  }
+  // Stored indexes take as few bytes as the largest needs (row lines index
+  // at most Excel's 16,384 columns).
+  shape.CrossStart = run ? start : -1;
+  if (run)
+    shape.CrossWidth = 0;
+  else if (least < 0 || largest > UINT16_MAX)
+    shape.CrossWidth = sizeof(int);
+  else
+    shape.CrossWidth = largest > UINT8_MAX ? 2 : 1;
+  return shape;
 }
 
 std::size_t Line::StorageBytes(const std::vector<LineToken>& tokens) noexcept {
-  return BytesFor(tokens.size(), HasExtras(tokens), CrossWidth(tokens));
+  return StorageBytes(tokens.size(), ShapeOf(tokens));
 }
 
 namespace {
@@ -45,31 +46,38 @@ std::uint32_t CheckedSize(std::size_t size, std::size_t limit) {
 Line::Line(const std::vector<LineToken>& tokens) : size_(CheckedSize(tokens.size(), MaxSize)) {
   if (size_ == 0) return;
   // Aligned for doubles, as new[] of bytes is for any type.
-  auto* storage = new std::byte[StorageBytes(tokens)];
+  const Shape shape = ShapeOf(tokens);
+  auto* storage = new std::byte[StorageBytes(tokens.size(), shape)];
   owned_ = true;
-  Fill(tokens, storage);
+  Fill(tokens, storage, shape);
 }
 
-Line::Line(const std::vector<LineToken>& tokens, std::byte* storage) : size_(CheckedSize(tokens.size(), MaxSize)) {
-  if (size_ != 0) Fill(tokens, storage);
+Line::Line(const std::vector<LineToken>& tokens, std::byte* storage) : Line(tokens, storage, ShapeOf(tokens)) {}
+
+Line::Line(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape)
+    : size_(CheckedSize(tokens.size(), MaxSize)) {
+  if (size_ != 0) Fill(tokens, storage, shape);
 }
 
 Line::~Line() {
   if (owned_) delete[] storage_;
 }
 
-void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept {
-  extras_ = HasExtras(tokens);
-  crossStart_ = ContiguousStart(tokens);
-  crossWidth_ = static_cast<std::uint32_t>(CrossWidth(tokens));
+void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape) noexcept {
+  extras_ = shape.Extras;
+  crossStart_ = shape.CrossStart;
+  crossWidth_ = static_cast<std::uint32_t>(shape.CrossWidth);
   storage_ = storage;
-  for (const LineToken& token : tokens) weight_ += token.WTotal();
   auto* d = reinterpret_cast<double*>(storage);
   int* ids = const_cast<int*>(Ids());
+  // The weight is summed in token order as the arrays are filled.
+  double weight = 0;
   for (std::size_t k = 0; k < size_; ++k) {
+    weight += tokens[k].WTotal();
     d[k] = tokens[k].WContent;
     ids[k] = tokens[k].ContentId;
   }
+  weight_ = weight;
   auto storeCross = [&](auto* cross) {
     for (std::size_t k = 0; k < size_; ++k)
       cross[k] = static_cast<std::remove_reference_t<decltype(cross[k])>>(tokens[k].CrossIndex);

@@ -75,6 +75,14 @@ class Line {
     const Line* line_ = nullptr;
   };
 
+  // How a line of these tokens is stored, found in one walk over them.
+  struct Shape {
+    bool Extras = false;  // some token has a comment or a link
+    int CrossStart = -1;  // the first cross index when they run without a hole, else -1
+    int CrossWidth = 0;   // bytes per stored cross index: 0 for a run, else 1, 2 or 4
+  };
+  static Shape ShapeOf(const std::vector<LineToken>& tokens) noexcept;
+
   // Keeps the order of the tokens. Weight = sum of their WTotal, in that order.
   explicit Line(const std::vector<LineToken>& tokens);
   Line(const Line&) = delete;
@@ -83,7 +91,12 @@ class Line {
   // The same with its arrays in `storage`, StorageBytes(tokens) bytes aligned
   // for doubles, which must outlive the line (lines built by the thousand share blocks).
   Line(const std::vector<LineToken>& tokens, std::byte* storage);
+  // The same with `shape` = ShapeOf(tokens), known already.
+  Line(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape);
   static std::size_t StorageBytes(const std::vector<LineToken>& tokens) noexcept;
+  static std::size_t StorageBytes(std::size_t size, const Shape& shape) noexcept {
+    return BytesFor(size, shape.Extras, shape.CrossWidth);
+  }
   // The bytes of this line's arrays (what StorageBytes gave for its tokens).
   std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, crossWidth_); }
 
@@ -110,17 +123,11 @@ class Line {
   static const LineRef& Empty();
 
  private:
-  static bool HasExtras(const std::vector<LineToken>& tokens) noexcept;
-  // The first of the tokens' cross indexes when they run without a hole, else -1.
-  static int ContiguousStart(const std::vector<LineToken>& tokens) noexcept;
-  // The bytes a stored cross index takes: 0 for a run, else 1, 2 or 4 by the
-  // largest (row lines index at most Excel's 16,384 columns).
-  static int CrossWidth(const std::vector<LineToken>& tokens) noexcept;
   static std::size_t BytesFor(std::size_t size, bool extras, int crossWidth) noexcept {
     return size * ((extras ? 3 * sizeof(double) + 3 * sizeof(int) : sizeof(double) + sizeof(int)) +
                    static_cast<std::size_t>(crossWidth));
   }
-  void Fill(const std::vector<LineToken>& tokens, std::byte* storage) noexcept;
+  void Fill(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape) noexcept;
   // The arrays lie in one block, the doubles first (content, then comment and
   // link weights), then the ints (content, comment and link ids), then the
   // cross indexes unless they run without a hole; their places follow from

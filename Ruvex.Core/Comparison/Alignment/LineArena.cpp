@@ -36,10 +36,11 @@ struct LineArena::Block {
 };
 
 LineRef LineArena::Make(const std::vector<LineToken>& tokens) {
-  const std::size_t bytes = ArenaEntryBytes(Line::StorageBytes(tokens));
+  const Line::Shape shape = Line::ShapeOf(tokens);
+  const std::size_t bytes = ArenaEntryBytes(Line::StorageBytes(tokens.size(), shape));
   if (!block_ || block_->capacity - block_->used < bytes) block_ = std::make_shared<Block>(std::max(BlockBytes, bytes));
   std::byte* at = block_->data.get() + block_->used;
-  Line* line = new (at) Line(tokens, at + ArenaRounded(sizeof(Line)));
+  Line* line = new (at) Line(tokens, at + ArenaRounded(sizeof(Line)), shape);
   block_->used += bytes;
   return LineRef(block_, line);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RadixSort.h"
 
 namespace Ruvex::Core::Comparison {
@@ -13,6 +14,36 @@ int LineBuilder::LineCount(Axis axis, const SheetGrid& grid) noexcept {
   // The grid knows the last line holding a cell without a walk over the cells.
   const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
   return indexes.empty() ? lines : std::max(lines, indexes.back() + 1);
+}
+
+std::vector<std::size_t> LineBuilder::RangeBounds(Axis axis, const SheetGrid& grid) {
+  const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+  auto cellsOf = [&](int l) { return (axis == Axis::Row ? grid.Row(l) : grid.Column(l)).size(); };
+  const std::size_t cells = grid.Sheet()->Cells().size();
+  const auto threads = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
+  // Each range ends in a part-filled arena block and costs a task, so ranges
+  // hold at least RangeCells; about eight a thread keep the threads busy when
+  // two builds share them.
+  constexpr std::size_t RangeCells = std::size_t{1} << 17;
+  if (threads <= 1 || cells < 2 * RangeCells) return {0, indexes.size()};
+  std::size_t target = std::max(RangeCells, cells / (8 * threads));
+  // A range making a line holds its tokens and sort buffers, about 100 bytes
+  // a cell: long lines (a tall sheet's columns) are built side by side only as
+  // far as those stay within a budget, else one at a time as before.
+  constexpr std::size_t BytesPerCell = 100, LongLineBudget = std::size_t{128} << 20;
+  std::size_t longest = 0;
+  for (const int l : indexes) longest = std::max(longest, cellsOf(l));
+  const std::size_t concurrent = LongLineBudget / (BytesPerCell * std::max<std::size_t>(1, longest));
+  if (concurrent <= 1) return {0, indexes.size()};
+  target = std::max(target, cells / concurrent + 1);
+  std::vector<std::size_t> bounds{0};
+  std::size_t sum = 0;
+  for (std::size_t p = 0; p + 1 < indexes.size(); ++p) {
+    sum += cellsOf(indexes[p]);
+    if (sum >= target) bounds.push_back(p + 1), sum = 0;
+  }
+  bounds.push_back(indexes.size());
+  return bounds;
 }
 
 LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena) {
@@ -77,7 +108,9 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
 LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid, const CrossAxisMap::Side& side,
                             bool contentKeyed, const WeightFunction& weight, const InternFunction& intern,
                             bool mapCross, const KeyFunction& key) {
-  return BuildWith(axis, grid, side, contentKeyed, mapCross, [&](std::size_t, const Model::Cell& cell) {
+  // The callbacks may intern as they go: the lines are built in order, on this thread.
+  auto makeToken = [&](std::size_t at, int, int) {
+    const Model::Cell& cell = grid.Sheet()->Cells()[at];
     const Weights w = weight(cell);
     LineToken token;
     std::optional<std::string> explicitKey = key ? key(cell) : std::nullopt;
@@ -86,7 +119,12 @@ LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid
     token.LinkId = cell.Link() ? intern(*cell.Link()) : -1;
     token.WContent = w.Content, token.WComment = w.Comment, token.WLink = w.Link;
     return token;
-  });
+  };
+  auto noFetch = [](std::uint32_t) {};
+  LineList result(static_cast<std::size_t>(LineCount(axis, grid)), Line::Empty());
+  const std::size_t lines = (axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes()).size();
+  BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, noFetch, 0, lines, result);
+  return result;
 }
 
 }  // namespace Ruvex::Core::Comparison

@@ -3,12 +3,18 @@
 // sorted bag of tokens, one per cell, keyed by content or by position across
 // the line, optionally through the other axis's pairing.
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 #include "Ruvex.Core/Comparison/Alignment/LineArena.h"
@@ -36,8 +42,9 @@ class LineBuilder {
                         bool contentKeyed, const WeightFunction& weight, const InternFunction& intern, bool mapCross,
                         const KeyFunction& key);
 
-  // The same with tokens made by `makeToken(cell index, cell)` (the cross
-  // index is set afterwards): the cost model's path, which interns every cell once.
+  // The same with tokens made by `makeToken(cell index, row, column)` (the
+  // cross index is set afterwards): the cost model's path, which interns every
+  // cell once.
   template <class MakeToken>
   static LineList BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                             bool mapCross, MakeToken makeToken) {
@@ -45,14 +52,25 @@ class LineBuilder {
   }
   // `fetchAhead(cell index)` is told of the cells a little before their
   // tokens are made, so that what making them reads can be fetched early.
+  // Large builds call both from several threads at once: they must only read.
   template <class MakeToken, class FetchAhead>
   static LineList BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                             bool mapCross, MakeToken makeToken, FetchAhead fetchAhead);
 
  private:
-  static bool Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross, int& line,
-                    int& cross) noexcept;
+  // Whether a cell at `cross` across its line takes part; with mapCross,
+  // `cross` becomes the ordinal of its cross pair.
+  static bool Place(const CrossAxisMap::Side& side, bool mapCross, int& cross) noexcept;
   static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
+  // Where the grid's lines along `axis` are cut into ranges built side by
+  // side (positions in its line index list, first 0, last its size); just
+  // {0, size} where one thread builds them all.
+  static std::vector<std::size_t> RangeBounds(Axis axis, const SheetGrid& grid);
+  // The lines at positions [from, to) of the grid's line index list, into `result`.
+  template <class MakeToken, class FetchAhead>
+  static void BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
+                         bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from, std::size_t to,
+                         LineList& result);
   // Sorts the tokens of one line (by content then position, or by position) into a line.
   static LineRef MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena);
 };
@@ -60,21 +78,46 @@ class LineBuilder {
 template <class MakeToken, class FetchAhead>
 LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                                 bool mapCross, MakeToken makeToken, FetchAhead fetchAhead) {
+  LineList result(static_cast<std::size_t>(LineCount(axis, grid)), Line::Empty());
+  const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
+  auto build = [&](std::size_t from, std::size_t to) {
+    BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, fetchAhead, from, to, result);
+  };
+  const std::vector<std::size_t> bounds = RangeBounds(axis, grid);
+  if (bounds.size() <= 2) {
+    build(0, indexes.size());
+    return result;
+  }
+  // Every line is made from its own cells alone, so ranges of lines are built
+  // side by side, each into an arena of its own. A thread waiting here takes
+  // only this build's ranges, not a longer task of whatever runs beside it.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(std::size_t{0}, bounds.size() - 1,
+                      Common::RunContext::Wrap([&](std::size_t r) { build(bounds[r], bounds[r + 1]); }));
+  });
+  return result;
+}
+
+template <class MakeToken, class FetchAhead>
+void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
+                             bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from,
+                             std::size_t to, LineList& result) {
   const auto& cells = grid.Sheet()->Cells();
-  const int lines = LineCount(axis, grid);
-  LineList result(static_cast<std::size_t>(lines), Line::Empty());
   std::vector<LineToken> tokens;
   LineArena arena;
-  int line = 0, cross = 0;
   constexpr std::size_t Ahead = 16;
+  // Down the columns of a filled rectangle, the grid knows every cell's row:
+  // the cells, a row's width apart, are then not read at all.
+  const bool rowsKnown = axis == Axis::Column && grid.ColumnsFillRows();
+  const std::vector<int>& rows = grid.RowIndexes();
   const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
   auto rangeOf = [&](int l) { return axis == Axis::Row ? grid.Row(l) : grid.Column(l); };
   // The grid holds the cells of every line already, in order across it.
-  for (std::size_t p = 0; p < indexes.size(); ++p) {
+  for (std::size_t p = from; p < to; ++p) {
     const int l = indexes[p];
     const CellRange range = rangeOf(l);
     // Short lines: the next line's cells while this one is made; long ones: a run ahead.
-    if (p + 1 < indexes.size()) {
+    if (p + 1 < to) {
       const CellRange next = rangeOf(indexes[p + 1]);
       if (next.size() <= Ahead)
         for (std::size_t k = 0; k < next.size(); ++k) fetchAhead(next.Index(k));
@@ -86,20 +129,22 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
     for (std::size_t k = 0; k < range.size(); ++k) {
       if (range.size() > Ahead && k + Ahead < range.size()) fetchAhead(range.Index(k + Ahead));
       const std::uint32_t at = range.Index(k);
-      if (!Place(axis, cells[at], side, mapCross, line, cross)) continue;
-      LineToken token = makeToken(at, cells[at]);
+      int row = 0, column = l;
+      if (rowsKnown)
+        row = rows[k];
+      else
+        row = cells[at].Row(), column = cells[at].Column();
+      int cross = axis == Axis::Row ? column : row;
+      if (!Place(side, mapCross, cross)) continue;
+      LineToken token = makeToken(at, row, column);
       token.CrossIndex = cross;
       tokens.push_back(token);
     }
     if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, contentKeyed, arena);
   }
-  return result;
 }
 
-inline bool LineBuilder::Place(Axis axis, const Model::Cell& cell, const CrossAxisMap::Side& side, bool mapCross,
-                               int& line, int& cross) noexcept {
-  line = axis == Axis::Row ? cell.Row() : cell.Column();
-  cross = axis == Axis::Row ? cell.Column() : cell.Row();
+inline bool LineBuilder::Place(const CrossAxisMap::Side& side, bool mapCross, int& cross) noexcept {
   // Cells of a cross line without partner take no part.
   if (cross < side.Size() && side.At(cross) == CrossAxisMap::OneSided) return false;
   if (mapCross) {

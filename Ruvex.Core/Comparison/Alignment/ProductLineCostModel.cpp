@@ -552,9 +552,7 @@ struct ProductLineCostModel::SheetTexts {
     texts.Reserve(all);
     std::vector<std::vector<int>> toSheet(pieces);
     for (std::size_t p = 1; p < pieces; ++p) {
-      toSheet[p].resize(local[p].Size());
-      for (std::size_t id = 0; id < toSheet[p].size(); ++id)
-        toSheet[p][id] = texts.Intern(local[p].Text(static_cast<int>(id)), local[p].HashOf(static_cast<int>(id)));
+      toSheet[p] = texts.InternAll(local[p]);
       local[p] = TextInterner();
     }
     tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
@@ -662,19 +660,26 @@ struct ProductLineCostModel::GridEntry {
   }
   // As WeightOf, once prepared.
   CellWeight PreparedWeightOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
-    return PreparedWeightOf(k, cell, byFormula, ids->At(k, cell.Comment() || cell.Link()));
+    return PreparedWeightAt(k, cell.Row(), cell.Column(), byFormula, ids->At(k, cell.Comment() || cell.Link()));
   }
-  CellWeight PreparedWeightOf(std::size_t k, const Model::Cell& cell, bool byFormula, const CellIds& id) const {
-    const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
+  // The same for cell k at (row, column) with these ids.
+  CellWeight PreparedWeightAt(std::size_t k, int cellRow, int cellColumn, bool byFormula, const CellIds& id) const {
+    const auto row = static_cast<std::size_t>(cellRow), column = static_cast<std::size_t>(cellColumn);
     if (row >= rowU.size() || column >= columnU.size()) return WeightOf(k, byFormula);
     return tables.WeighParts(
         rowU[row] * columnU[column], id.content != emptyId, id.comment >= 0, id.link >= 0, [&](int part) {
           return rarityById[static_cast<std::size_t>(part == 0 ? id.content : part == 1 ? id.comment : id.link)];
         });
   }
-  LineToken TokenOf(std::size_t k, const Model::Cell& cell, bool byFormula) const {
-    const CellIds id = ids->At(k, cell.Comment() || cell.Link());
-    const CellWeight w = PreparedWeightOf(k, cell, byFormula, id);
+  // The token of cell k at (row, column). In a sheet without comments and
+  // links, the cell itself is not read.
+  LineToken TokenAt(std::size_t k, int row, int column, bool byFormula) const {
+    auto mayHaveExtras = [&] {
+      const Model::Cell& cell = sheet->Cells()[k];
+      return cell.Comment() || cell.Link();
+    };
+    const CellIds id = ids->At(k, !ids->Extras().empty() && mayHaveExtras());
+    const CellWeight w = PreparedWeightAt(k, row, column, byFormula, id);
     return LineToken{0, id.content, id.comment, id.link, w.Content, w.Comment, w.Link};
   }
 };
@@ -730,17 +735,25 @@ void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts&
   auto entry = std::make_unique<GridEntry>();
   entry->sheet = grid.Sheet();
   entry->isA = isA;
-  std::vector<int> global(local.texts.Size());
+  std::vector<int> global;
   if (ids_.Size() == 0) {
     // The first sheet's distinct texts, interned in order, would keep their ids.
+    global.resize(local.texts.Size());
     for (std::size_t id = 0; id < global.size(); ++id) global[id] = static_cast<int>(id);
     ids_ = std::move(local.texts);
   } else {
-    for (std::size_t id = 0; id < global.size(); ++id)
-      global[id] = ids_.Intern(local.texts.Text(static_cast<int>(id)), local.texts.HashOf(static_cast<int>(id)));
+    global = ids_.InternAll(local.texts);
     // The sheet's ids become model-wide ones in place.
-    for (std::size_t k = 0; k < local.ids.size(); ++k)
-      local.ids.Content(k) = global[static_cast<std::size_t>(local.ids.Content(k))];
+    auto remap = [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k)
+        local.ids.Content(k) = global[static_cast<std::size_t>(local.ids.Content(k))];
+    };
+    if (const std::size_t pieces = PiecesFor(local.ids.size()); pieces > 1)
+      tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                          remap(PieceBound(local.ids.size(), pieces, p), PieceBound(local.ids.size(), pieces, p + 1));
+                        }));
+    else
+      remap(0, local.ids.size());
     for (CellIdList::Extra& extra : local.ids.Extras()) {
       if (extra.comment >= 0) extra.comment = global[static_cast<std::size_t>(extra.comment)];
       if (extra.link >= 0) extra.link = global[static_cast<std::size_t>(extra.link)];
@@ -789,6 +802,12 @@ const std::vector<CellWeight>& ProductLineCostModel::CellWeights(const SheetGrid
 
 CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex) {
   const GridEntry& entry = EntryOf(grid, isA);
+  // Callers weigh the cells of a row one after another, and the rarity of a
+  // cell is read at a place no earlier read predicts: that of a cell a little
+  // ahead is fetched now.
+  constexpr std::size_t Ahead = 8;
+  if (!entry.rarityById.empty() && cellIndex + Ahead < entry.ids->size())
+    __builtin_prefetch(entry.rarityById.data() + entry.ids->Content(cellIndex + Ahead));
   // A line build prepared the entry: its line products answer without the factor lookups.
   return entry.prepared ? entry.PreparedWeightOf(cellIndex, grid.Sheet()->Cells()[cellIndex], byFormula_)
                         : entry.WeightOf(cellIndex, byFormula_);
@@ -824,7 +843,7 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
     const double* rarity = entry.rarityById.data();
     return LineBuilder::BuildWith(
         axis, grid, side, contentKeyed, mapCross,
-        [&](std::size_t k, const Model::Cell& cell) { return entry.TokenOf(k, cell, byFormula_); },
+        [&](std::size_t k, int row, int column) { return entry.TokenAt(k, row, column, byFormula_); },
         [&](std::uint32_t k) {
           // The rarity of a content is read at a place no earlier read predicts.
           if (rarity) __builtin_prefetch(rarity + ids.Content(k));

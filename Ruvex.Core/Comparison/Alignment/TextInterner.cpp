@@ -1,6 +1,13 @@
 #include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
 #include <functional>
+
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunContext.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -68,6 +75,29 @@ int TextInterner::Find(std::string_view text) const noexcept {
   if (slots_.empty()) return -1;
   const std::uint64_t entry = slots_[Slot(text, Hash(text))];
   return entry == FreeSlot ? -1 : static_cast<int>(static_cast<std::uint32_t>(entry));
+}
+
+std::vector<int> TextInterner::InternAll(const TextInterner& from) {
+  std::vector<int> ids(from.Size(), -1);
+  constexpr std::size_t Grain = std::size_t{1} << 14;
+  if (slots_.empty() || Common::ProcessorCount::Get() <= 1 || ids.size() < 2 * Grain) {
+    for (std::size_t id = 0; id < ids.size(); ++id) ids[id] = Intern(from.texts_[id], from.hashes_[id]);
+    return ids;
+  }
+  // Lookups only read the table, so they run side by side. `from`'s texts
+  // are distinct: interning one not found never makes another found.
+  tbb::this_task_arena::isolate([&] {
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, ids.size(), Grain),
+                      Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) {
+                        for (std::size_t id = r.begin(); id < r.end(); ++id) {
+                          const std::uint64_t entry = slots_[Slot(from.texts_[id], from.hashes_[id])];
+                          if (entry != FreeSlot) ids[id] = static_cast<int>(static_cast<std::uint32_t>(entry));
+                        }
+                      }));
+  });
+  for (std::size_t id = 0; id < ids.size(); ++id)
+    if (ids[id] < 0) ids[id] = Intern(from.texts_[id], from.hashes_[id]);
+  return ids;
 }
 
 }  // namespace Ruvex::Core::Comparison

@@ -28,6 +28,10 @@ class TextInterner {
   void PrefetchText(std::uint64_t hash) const noexcept;
   // The id of the text, or -1 when it was never interned.
   int Find(std::string_view text) const noexcept;
+  // The ids here of all of `from`'s texts, by `from`'s id, interning those
+  // not here yet in `from`'s id order: the ids interning them one by one
+  // gives. Large tables are looked up on several threads.
+  std::vector<int> InternAll(const TextInterner& from);
   std::size_t Size() const noexcept { return texts_.size(); }
   // Hash(Text(id)), kept from interning.
   std::uint64_t HashOf(int id) const noexcept { return hashes_[static_cast<std::size_t>(id)]; }

@@ -109,6 +109,9 @@ class SheetGrid {
     return CellRange(sheet_->Cells().data(), static_cast<std::uint32_t>(column - rectangleColumn_), rowIndexes_.size(),
                      static_cast<std::uint32_t>(rectangleWidth_));
   }
+  // Whether the k-th cell of every column lies in row RowIndexes()[k], so
+  // that a walk down a column need not read the cells to know their rows.
+  bool ColumnsFillRows() const noexcept { return rectangleWidth_ != 0; }
   // Indexes of the rows (columns) that have at least one cell, ascending.
   const std::vector<int>& RowIndexes() const noexcept { return rowIndexes_; }
   const std::vector<int>& ColumnIndexes() const noexcept { return columnIndexes_; }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/Quantum.h"
 #include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
@@ -319,5 +321,68 @@ TEST(ProductLineCostModel, GainlessPredicateLeftOutOnlyWhereNoPairPassesIt) {
     for (const auto& x : problem.LinesA)
       for (const auto& y : problem.LinesB)
         ASSERT_EQ(problem.AllowGainlessMatch(x, y), ProductLineCostModel::AllowGainlessMatch(*x, *y, true, columns));
+  }
+}
+
+TEST(ProductLineCostModel, LinesBuiltSideBySideEqualThoseBuiltInOrder) {
+  // Sheets large enough that texts are interned in pieces and lines built in
+  // ranges on several threads: every problem must equal the one-thread model's,
+  // token for token (interned ids included), for both axes, keyed by content,
+  // by position and through a cross pairing; on sheets with holes, and on
+  // filled rectangles, whose column walks never read the cells.
+  auto makeSheet = [](unsigned seed, const char* name, bool holes) {
+    std::mt19937 random(seed);
+    std::vector<Cell> cells;
+    constexpr int Rows = 15000, Columns = 20;
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Columns; ++c) {
+        const unsigned pick = random() % 1000;
+        if (holes && pick < 30) continue;
+        const std::string text = pick < 40 ? "" : std::to_string(random() % (c < 3 ? 200000u : 500u));
+        if (pick < 45)
+          cells.emplace_back(r, c, text, "note " + std::to_string(pick));
+        else if (pick < 48)
+          cells.emplace_back(r, c, text, std::nullopt, std::nullopt, std::nullopt, "https://x/" + text);
+        else
+          cells.emplace_back(r, c, text);
+      }
+    if (holes) cells.emplace_back(Rows + 3, 700, "far");  // a wide cross index in a sparse line
+    return SheetBuilder::FromCells(std::move(cells), name);
+  };
+  for (const bool holes : {true, false}) {
+    SCOPED_TRACE(holes ? "holes" : "rectangle");
+    const SheetGrid a(makeSheet(1, "A", holes)), b(makeSheet(2, "B", holes));
+    ASSERT_EQ(a.ColumnsFillRows(), !holes);
+    Ruvex::Core::Matching::Pairing columns;
+    for (int c = 0; c < 20; ++c) columns.push_back({c, c == 5 ? -1 : c});
+    columns.push_back({700, -1});
+    Ruvex::Core::Matching::Pairing rows;
+    for (int r = 0; r < 15004; ++r) rows.push_back({r, r % 97 == 0 ? -1 : r});
+
+    auto problems = [&](int processors) {
+      const Ruvex::Core::Common::ProcessorCount::Override count(processors);
+      ComparisonOptions options;
+      ProductLineCostModel model(options, true);
+      std::vector<LineMatchingProblem> built;
+      built.push_back(model.Build(Axis::Row, a, b, nullptr));
+      built.push_back(model.Build(Axis::Column, a, b, nullptr));
+      built.push_back(model.Build(Axis::Row, a, b, &columns));
+      built.push_back(model.Build(Axis::Column, a, b, &rows));
+      return built;
+    };
+    const auto inOrder = problems(1), sideBySide = problems(4);
+    auto expectSame = [](const LineList& x, const LineList& y) {
+      ASSERT_EQ(x.size(), y.size());
+      for (std::size_t l = 0; l < x.size(); ++l) {
+        ASSERT_EQ(x[l]->Tokens().ToVector(), y[l]->Tokens().ToVector()) << "line " << l;
+        ASSERT_EQ(x[l]->Weight(), y[l]->Weight()) << "line " << l;
+        ASSERT_EQ(x[l]->StorageBytes(), y[l]->StorageBytes()) << "line " << l;
+      }
+    };
+    for (std::size_t p = 0; p < inOrder.size(); ++p) {
+      SCOPED_TRACE(p);
+      expectSame(inOrder[p].LinesA, sideBySide[p].LinesA);
+      expectSame(inOrder[p].LinesB, sideBySide[p].LinesB);
+    }
   }
 }
