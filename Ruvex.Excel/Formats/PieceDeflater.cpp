@@ -7,13 +7,15 @@
 #include <new>
 #include <stdexcept>
 
+#include <tbb/global_control.h>
+
 #include "Ruvex.Core/Common/ProcessorCount.h"
 
 namespace Ruvex::Excel::Formats {
 
 namespace {
 // A piece's state is its ticket (one per dispatch) times 4 plus one of these,
-// so that a task left over from an earlier use of a reused piece claims nothing.
+// so that a helper holding an earlier use of a reused piece claims nothing.
 enum State : std::uint64_t { Queued = 0, Claimed = 1, Done = 2 };
 }  // namespace
 
@@ -72,20 +74,38 @@ PieceDeflater::PieceDeflater(Options options, std::string_view dictionary, Outpu
     : options_(options), output_(std::move(output)), streams_(std::make_unique<Streams>(options.Level)) {
   if (options.Level < -1 || options.Level > 9) throw std::invalid_argument("level");
   if (options.PieceSize == 0) throw std::invalid_argument("pieceSize");
-  const int processors = std::max(1, Core::Common::ProcessorCount::Get());
+  // As many threads as the pool may use, the writing thread among them.
+  const auto allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+  const auto processors = std::max<std::size_t>(1, std::min<std::size_t>(Core::Common::ProcessorCount::Get(), allowed));
   // With one processor the pieces are deflated in turn, as they fill.
   parallel_ = processors > 1;
-  window_ = parallel_ ? static_cast<std::size_t>(processors) + 2 : 1;
+  helperCount_ = processors - 1;
+  window_ = parallel_ ? processors + 2 : 1;
   if (dictionary.size() > MaxDictionary) dictionary.remove_prefix(dictionary.size() - MaxDictionary);
   current_ = NewPiece(dictionary);
 }
 
-PieceDeflater::~PieceDeflater() { Abandon(); }
+PieceDeflater::~PieceDeflater() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+}
 
-void PieceDeflater::Abandon() noexcept {
-  // Pieces not started yet are claimed here, so their tasks do nothing.
-  for (auto& piece : inFlight_) Claim(*piece, piece->Ticket);
-  group_.wait();
+void PieceDeflater::Help() {
+  for (;;) {
+    std::pair<Piece*, std::uint64_t> next;
+    {
+      std::unique_lock lock(queueMutex_);
+      queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      next = queue_.front();
+      queue_.pop_front();
+    }
+    if (Claim(*next.first, next.second)) Deflate(*next.first);
+  }
 }
 
 std::unique_ptr<PieceDeflater::Piece> PieceDeflater::NewPiece(std::string_view dictionary) {
@@ -138,9 +158,16 @@ void PieceDeflater::Dispatch(bool last) {
   queued->State.store(ticket * 4 + Queued, std::memory_order_release);
   inFlight_.push_back(std::move(piece));
   if (parallel_) {
-    group_.run([this, queued, ticket] {
-      if (Claim(*queued, ticket)) Deflate(*queued);
-    });
+    // Helpers start with the first piece, so entries that end before it
+    // start none.
+    if (helpers_.empty()) {
+      for (std::size_t i = 0; i < helperCount_; ++i) helpers_.emplace_back([this] { Help(); });
+    }
+    {
+      std::lock_guard lock(queueMutex_);
+      queue_.emplace_back(queued, ticket);
+    }
+    queued_.notify_one();
   }
   while (inFlight_.size() >= window_) CollectOldest();
 }
@@ -219,7 +246,6 @@ std::uint32_t PieceDeflater::Finish() {
   Dispatch(true);
   while (!inFlight_.empty()) CollectOldest();
   finished_ = true;
-  group_.wait();
   return crc_;
 }
 

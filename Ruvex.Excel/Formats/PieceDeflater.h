@@ -1,5 +1,5 @@
 #pragma once
-// Deflates a long stream in fixed pieces on the thread pool, as one raw
+// Deflates a long stream in fixed pieces on several threads, as one raw
 // deflate stream: each piece is compressed on its own with the 32 KB of input
 // before it as its dictionary, and every piece but the last ends on a byte
 // boundary (a sync flush), so the pieces' outputs simply follow each other.
@@ -7,10 +7,14 @@
 // depend only on the input, never on the processor count or on scheduling.
 //
 // Only a bounded number of pieces is held at a time. The output is handed on
-// by the thread calling Write or Finish; a failed piece raises its failure
-// there.
+// by the thread calling Write or Finish, which also deflates pieces itself
+// whenever the oldest has not been started; a failed piece raises its failure
+// there. The helper threads are the deflater's own and end with it, so no
+// thread outlives an entry (a process forked between entries loses nothing),
+// and they leave room for the thread pool's limit of parallelism.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -19,9 +23,9 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
-
-#include <tbb/task_group.h>
 
 typedef struct z_stream_s z_stream;
 
@@ -63,7 +67,7 @@ class PieceDeflater {
   void CollectOldest();
   void Deflate(Piece& piece);
   static bool Claim(Piece& piece, std::uint64_t ticket);
-  void Abandon() noexcept;
+  void Help();
 
   Options options_;
   Output output_;
@@ -77,7 +81,13 @@ class PieceDeflater {
   std::uint64_t size_ = 0;
   std::uint64_t tickets_ = 0;
   bool finished_ = false;
-  tbb::task_group group_;
+  // Pieces for the helpers, in the order dispatched, with their tickets.
+  std::mutex queueMutex_;
+  std::condition_variable queued_;
+  std::deque<std::pair<Piece*, std::uint64_t>> queue_;
+  bool stopping_ = false;
+  std::size_t helperCount_ = 0;
+  std::vector<std::thread> helpers_;
 };
 
 }  // namespace Ruvex::Excel::Formats

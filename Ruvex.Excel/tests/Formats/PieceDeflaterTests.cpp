@@ -145,9 +145,9 @@ TEST(PieceDeflaterTests, PiecesAroundTheirBoundariesInflateToTheInputAtAnyProces
   }
 }
 
-// With fewer pool threads than pieces in flight, the writing thread deflates
-// pieces whose tasks have not started, and reuses them while those tasks are
-// still queued.
+// With fewer threads than pieces in flight, the writing thread deflates
+// pieces no helper has started, and reuses them while they are still queued
+// for the helpers.
 TEST(PieceDeflaterTests, PiecesOutnumberingThePoolComeOutTheSame) {
   const std::string data = SheetRows(3 << 20, 6);
   const Deflated one = DeflateInPieces(data, {}, 1 << 14, 1 << 16, 1);
