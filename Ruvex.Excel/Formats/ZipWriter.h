@@ -5,7 +5,7 @@
 // sizes, offsets or the entry count need them; an entry expected to pass 4 GiB
 // must say so when it begins, because its local header has to announce it.
 // A deflated entry's first 4 MB go through one deflater; the rest of a
-// longer entry is deflated in pieces on the thread pool (PieceDeflater).
+// longer entry is deflated in pieces on several threads (PieceDeflater).
 
 #include <cstdint>
 #include <memory>
