@@ -74,13 +74,16 @@ PieceDeflater::PieceDeflater(Options options, std::string_view dictionary, Outpu
     : options_(options), output_(std::move(output)), streams_(std::make_unique<Streams>(options.Level)) {
   if (options.Level < -1 || options.Level > 9) throw std::invalid_argument("level");
   if (options.PieceSize == 0) throw std::invalid_argument("pieceSize");
-  // As many threads as the pool may use, the writing thread among them.
+  // The processors the pool may use. A large part is written while it is
+  // read and rewritten on threads of their own, often beside another copy,
+  // so the helpers take half of them: more only crowd the rewriting thread.
   const auto allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
   const auto processors = std::max<std::size_t>(1, std::min<std::size_t>(Core::Common::ProcessorCount::Get(), allowed));
   // With one processor the pieces are deflated in turn, as they fill.
   parallel_ = processors > 1;
-  helperCount_ = processors - 1;
-  window_ = parallel_ ? processors + 2 : 1;
+  helperCount_ = processors / 2;
+  // Enough pieces to keep every helper busy while this thread fills the next.
+  window_ = parallel_ ? helperCount_ + 2 : 1;
   if (dictionary.size() > MaxDictionary) dictionary.remove_prefix(dictionary.size() - MaxDictionary);
   current_ = NewPiece(dictionary);
 }

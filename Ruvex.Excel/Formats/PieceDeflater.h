@@ -9,9 +9,9 @@
 // Only a bounded number of pieces is held at a time. The output is handed on
 // by the thread calling Write or Finish, which also deflates pieces itself
 // whenever the oldest has not been started; a failed piece raises its failure
-// there. The helper threads are the deflater's own and end with it, so no
-// thread outlives an entry (a process forked between entries loses nothing),
-// and they leave room for the thread pool's limit of parallelism.
+// there. The helper threads (half the processors, within the thread pool's
+// limit of parallelism) are the deflater's own and end with it, so no thread
+// outlives an entry: a process forked between entries loses nothing.
 
 #include <atomic>
 #include <condition_variable>
@@ -35,7 +35,7 @@ class PieceDeflater {
  public:
   using Output = std::function<void(const unsigned char* data, std::size_t n)>;
 
-  static constexpr std::size_t DefaultPieceSize = 1 << 18;
+  static constexpr std::size_t DefaultPieceSize = 1 << 19;
   static constexpr std::size_t MaxDictionary = 1 << 15;
 
   struct Options {
