@@ -76,12 +76,12 @@ PieceDeflater::PieceDeflater(Options options, std::string_view dictionary, Outpu
   if (options.PieceSize == 0) throw std::invalid_argument("pieceSize");
   // The processors the pool may use. A large part is written while it is
   // read and rewritten on threads of their own, often beside another copy,
-  // so the helpers take half of them: more only crowd the rewriting thread.
+  // so the helpers take a quarter of them: more only crowd the rewriting
+  // thread. With fewer than four the pieces are deflated in turn, as they fill.
   const auto allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
   const auto processors = std::max<std::size_t>(1, std::min<std::size_t>(Core::Common::ProcessorCount::Get(), allowed));
-  // With one processor the pieces are deflated in turn, as they fill.
-  parallel_ = processors > 1;
-  helperCount_ = processors / 2;
+  helperCount_ = processors / 4;
+  parallel_ = helperCount_ > 0;
   // Enough pieces to keep every helper busy while this thread fills the next.
   window_ = parallel_ ? helperCount_ + 2 : 1;
   if (dictionary.size() > MaxDictionary) dictionary.remove_prefix(dictionary.size() - MaxDictionary);

@@ -150,12 +150,16 @@ TEST(PieceDeflaterTests, PiecesAroundTheirBoundariesInflateToTheInputAtAnyProces
 // for the helpers.
 TEST(PieceDeflaterTests, PiecesOutnumberingThePoolComeOutTheSame) {
   const std::string data = SheetRows(3 << 20, 6);
-  const Deflated one = DeflateInPieces(data, {}, 1 << 14, 1 << 16, 1);
-  for (const int threads : {1, 2, 3}) {
+  const Deflated one = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 1);
+  // One and two helpers (a quarter of the threads the pool allows), a few
+  // times over, since a reuse race shows only now and then.
+  for (const int threads : {4, 8}) {
     tbb::global_control pool(tbb::global_control::max_allowed_parallelism, threads);
-    const Deflated many = DeflateInPieces(data, {}, 1 << 14, 1 << 16, 8);
-    EXPECT_EQ(many.Bytes, one.Bytes) << threads << " threads";
-    EXPECT_EQ(many.Crc, one.Crc);
+    for (int round = 0; round < 3; ++round) {
+      const Deflated many = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 8);
+      EXPECT_EQ(many.Bytes, one.Bytes) << threads << " threads";
+      EXPECT_EQ(many.Crc, one.Crc);
+    }
   }
   EXPECT_EQ(InflateRaw(one.Bytes, {}), data);
 }
