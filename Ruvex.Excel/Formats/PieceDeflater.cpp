@@ -228,20 +228,22 @@ void PieceDeflater::Deflate(Piece& piece) {
 void PieceDeflater::CollectOldest() {
   std::unique_ptr<Piece> piece = std::move(inFlight_.front());
   inFlight_.pop_front();
-  const std::uint64_t done = piece->Ticket * 4 + Done;
+  const std::uint64_t finished = piece->Ticket * 4 + Done;
   if (Claim(*piece, piece->Ticket)) {
     Deflate(*piece);
   } else {
-    for (std::uint64_t s; (s = piece->State.load(std::memory_order_acquire)) != done;) piece->State.wait(s);
+    for (std::uint64_t s; (s = piece->State.load(std::memory_order_acquire)) != finished;) piece->State.wait(s);
   }
-  if (piece->Failure) {
-    finished_ = true;
-    std::rethrow_exception(piece->Failure);
-  }
-  output_(piece->Out.get(), piece->OutSize);
-  crc_ = static_cast<std::uint32_t>(
-      crc32_combine(crc_, piece->Crc, static_cast<z_off_t>(piece->Used - piece->DictionarySize)));
+  // Kept even when it failed: the helpers' queue may still name it.
+  const Piece& done = *piece;
   spare_.push_back(std::move(piece));
+  if (done.Failure) {
+    finished_ = true;
+    std::rethrow_exception(done.Failure);
+  }
+  output_(done.Out.get(), done.OutSize);
+  crc_ =
+      static_cast<std::uint32_t>(crc32_combine(crc_, done.Crc, static_cast<z_off_t>(done.Used - done.DictionarySize)));
 }
 
 std::uint32_t PieceDeflater::Finish() {
