@@ -4,6 +4,8 @@
 // descriptor, then the central directory. Zip64 records are written where
 // sizes, offsets or the entry count need them; an entry expected to pass 4 GiB
 // must say so when it begins, because its local header has to announce it.
+// A deflated entry's first 4 MB go through one deflater; the rest of a
+// longer entry is deflated in pieces on several threads (PieceDeflater).
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
+#include "Ruvex.Excel/Formats/PieceDeflater.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 
 typedef struct z_stream_s z_stream;
@@ -30,6 +33,9 @@ class ZipWriter {
   static constexpr int FastestDeflateLevel = 1;
   // 1980-01-01 00:00 as an MS-DOS date and time.
   static constexpr std::uint32_t DosEpoch = (0u << 25) | (1u << 21) | (1u << 16);
+  // Input of a deflated entry past this many bytes is deflated in pieces;
+  // smaller entries come out exactly as one deflater makes them.
+  static constexpr std::uint64_t PiecewiseFrom = 4u << 20;
 
   // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00).
   // Deflated entries use `deflateLevel` (std::invalid_argument outside -1..9).
@@ -72,6 +78,7 @@ class ZipWriter {
   void Emit(const void* data, std::size_t n);
   void Flush();
   void DeflateInput(const void* data, std::size_t n, int flush);
+  void StartPieces();
 
   ZipSink& sink_;
   std::uint32_t dosDateTime_;
@@ -84,6 +91,7 @@ class ZipWriter {
   bool finished_ = false;
   std::unique_ptr<z_stream> zs_;
   std::vector<unsigned char> zout_;
+  std::unique_ptr<PieceDeflater> pieces_;  // the open entry's input past PiecewiseFrom
 };
 
 }  // namespace Ruvex::Excel::Formats
