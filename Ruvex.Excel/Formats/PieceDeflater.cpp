@@ -10,6 +10,7 @@
 #include <tbb/global_control.h>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Excel/Formats/Crc32.h"
 
 namespace Ruvex::Excel::Formats {
 
@@ -185,7 +186,7 @@ void PieceDeflater::Deflate(Piece& piece) {
   try {
     const unsigned char* in = piece.In.get() + piece.DictionarySize;
     const std::size_t n = piece.Used - piece.DictionarySize;
-    piece.Crc = static_cast<std::uint32_t>(crc32_z(0, in, n));
+    piece.Crc = Crc32(0, in, n);
     s = streams_->Take();
     if (piece.DictionarySize > 0 &&
         deflateSetDictionary(s.get(), piece.In.get(), static_cast<uInt>(piece.DictionarySize)) != Z_OK) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Excel/Formats/Crc32.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 
 namespace Ruvex::Excel::Formats {
@@ -93,8 +94,7 @@ std::size_t ZipEntryReader::ReadRaw(void* buffer, std::size_t n) {
 
 void ZipEntryReader::Count(const void* inflated, std::size_t n) {
   if (inflater_) {
-    inflater_->Crc =
-        static_cast<std::uint32_t>(crc32(inflater_->Crc, static_cast<const Bytef*>(inflated), static_cast<uInt>(n)));
+    inflater_->Crc = Crc32(inflater_->Crc, inflated, n);
   }
   total_ += n;
   if (total_ > limit_) {

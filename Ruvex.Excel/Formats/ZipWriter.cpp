@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Ruvex.Excel/Formats/Crc32.h"
+
 namespace Ruvex::Excel::Formats {
 
 namespace {
@@ -172,7 +174,7 @@ void ZipWriter::Write(const void* data, std::size_t n) {
     throw std::length_error("zip entry " + c.Name + " passes 4 GiB but was not begun as a large entry");
   }
   if (head > 0) {
-    c.Crc = static_cast<std::uint32_t>(crc32_z(c.Crc, p, head));
+    c.Crc = Crc32(c.Crc, p, head);
     if (deflated) {
       DeflateInput(p, head, Z_NO_FLUSH);
     } else {
