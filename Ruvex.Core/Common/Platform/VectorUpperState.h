@@ -1,5 +1,5 @@
 #pragma once
-// Hand-written vector routines (ISA-L's checksum and deflate among them) may
+// Hand-written vector routines (ISA-L's checksum, inflate and deflate) may
 // return with the upper halves of the 256- and 512-bit registers still in use.
 // Every later SSE instruction on that thread then pays to merge with that
 // stale state: zlib's deflate ran 3.6 times slower after one ISA-L checksum
