@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
@@ -22,11 +24,24 @@ namespace Ruvex::Core::Matching {
 
 namespace {
 
-std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
-  std::sort(gaps.begin(), gaps.end());
-  std::vector<double> sums(gaps.size() + 1, 0.0);
-  for (std::size_t k = 0; k < gaps.size(); ++k) sums[k + 1] = sums[k] + gaps[k];
-  return sums;
+// The sums of the cheapest 0, 1, 2, ... gaps of each side. The two sides'
+// gaps are sorted side by side when long enough, in place: the memory stays
+// this thread's, and each side is sorted as alone.
+std::pair<std::vector<double>, std::vector<double>> CheapestGapPrefixSums(std::vector<double> gapsA,
+                                                                          std::vector<double> gapsB, int processors) {
+  constexpr std::size_t SortsSideBySide = 16'384;
+  auto sortA = [&] { std::sort(gapsA.begin(), gapsA.end()); };
+  auto sortB = [&] { std::sort(gapsB.begin(), gapsB.end()); };
+  if (processors > 1 && gapsA.size() + gapsB.size() >= SortsSideBySide)
+    tbb::parallel_invoke(Common::RunContext::Wrap(sortA), Common::RunContext::Wrap(sortB));
+  else
+    sortA(), sortB();
+  auto sumsOf = [](const std::vector<double>& gaps) {
+    std::vector<double> sums(gaps.size() + 1, 0.0);
+    for (std::size_t k = 0; k < gaps.size(); ++k) sums[k + 1] = sums[k] + gaps[k];
+    return sums;
+  };
+  return {sumsOf(gapsA), sumsOf(gapsB)};
 }
 
 double Bound(const std::vector<double>& sums, long long index) {
@@ -175,7 +190,7 @@ TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvide
 std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors, long long budgetBytes,
                                                                      long long guessedHalfWidth) {
   // On this thread: a worker's heap would keep these after the run.
-  cheapestA_ = CheapestGapPrefixSums(costs_.GapA), cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
+  std::tie(cheapestA_, cheapestB_) = CheapestGapPrefixSums(costs_.GapA, costs_.GapB, processors_);
   const long long d = std::max(n_, m_);
   const long long limit = std::min<long long>(budgetBytes, TableLimit);
 
