@@ -127,6 +127,15 @@ std::vector<std::pair<int, int>> Anchors(std::span<const LineRef> a, std::span<c
         anchors.emplace_back(uniqueA[x++].second, uniqueB[y++].second);
     }
   }
+  if (slices == 1) {
+    // Each line of A is unique at most once: the anchors go in A's order by place.
+    std::vector<int> partner(a.size(), -1);
+    for (const auto& [x, y] : anchors) partner[static_cast<std::size_t>(x)] = y;
+    anchors.clear();
+    for (std::size_t x = 0; x < partner.size(); ++x)
+      if (partner[x] >= 0) anchors.emplace_back(static_cast<int>(x), partner[x]);
+    return anchors;
+  }
   if (InParallel(anchors.size()))
     tbb::parallel_sort(anchors.begin(), anchors.end());
   else
