@@ -24,24 +24,28 @@ namespace Ruvex::Core::Matching {
 
 namespace {
 
-// The sums of the cheapest 0, 1, 2, ... gaps of each side. The two sides'
-// gaps are sorted side by side when long enough, in place: the memory stays
-// this thread's, and each side is sorted as alone.
-std::pair<std::vector<double>, std::vector<double>> CheapestGapPrefixSums(std::vector<double> gapsA,
-                                                                          std::vector<double> gapsB, int processors) {
+// The sums of the cheapest 0, 1, 2, ... gaps of each side. Each side's gaps
+// are sorted in the room of its sums, so no other copy is held; the memory is
+// this thread's, and long sides are sorted side by side, each as alone.
+std::pair<std::vector<double>, std::vector<double>> CheapestGapPrefixSums(const std::vector<double>& gapsA,
+                                                                          const std::vector<double>& gapsB,
+                                                                          int processors) {
   constexpr std::size_t SortsSideBySide = 16'384;
-  auto sortA = [&] { std::sort(gapsA.begin(), gapsA.end()); };
-  auto sortB = [&] { std::sort(gapsB.begin(), gapsB.end()); };
+  auto gapsAfterZero = [](const std::vector<double>& gaps) {
+    std::vector<double> sums(gaps.size() + 1, 0.0);
+    std::copy(gaps.begin(), gaps.end(), sums.begin() + 1);
+    return sums;
+  };
+  std::pair sums{gapsAfterZero(gapsA), gapsAfterZero(gapsB)};
+  auto sortA = [&] { std::sort(sums.first.begin() + 1, sums.first.end()); };
+  auto sortB = [&] { std::sort(sums.second.begin() + 1, sums.second.end()); };
   if (processors > 1 && gapsA.size() + gapsB.size() >= SortsSideBySide)
     tbb::parallel_invoke(Common::RunContext::Wrap(sortA), Common::RunContext::Wrap(sortB));
   else
     sortA(), sortB();
-  auto sumsOf = [](const std::vector<double>& gaps) {
-    std::vector<double> sums(gaps.size() + 1, 0.0);
-    for (std::size_t k = 0; k < gaps.size(); ++k) sums[k + 1] = sums[k] + gaps[k];
-    return sums;
-  };
-  return {sumsOf(gapsA), sumsOf(gapsB)};
+  for (std::vector<double>* side : {&sums.first, &sums.second})
+    for (std::size_t k = 1; k < side->size(); ++k) (*side)[k] += (*side)[k - 1];
+  return sums;
 }
 
 double Bound(const std::vector<double>& sums, long long index) {

@@ -76,29 +76,30 @@ void BothSides(bool sideBySide, A&& forA, B&& forB) {
 }
 
 // (hash, index) of the lines whose hash in slice s no other line of the list
-// has there, by hash, into `unique`; `hashed` is room to sort in. Both come
-// with room for every line, so that no task of the pool allocates: a
-// worker's heap would keep the memory after the run.
+// has there, by hash, into `unique`, which comes with room for every line:
+// no task of the pool allocates, since a worker's heap would keep the memory
+// after the run.
 void UniqueLines(const std::vector<std::uint64_t>& hashes, int slices, int s,
-                 std::vector<std::pair<std::uint64_t, int>>& hashed,
                  std::vector<std::pair<std::uint64_t, int>>& unique) {
   const std::size_t lines = hashes.size() / static_cast<std::size_t>(slices);
-  hashed.clear();
   unique.clear();
   for (std::size_t i = 0; i < lines; ++i)
     if (const std::uint64_t hash = hashes[i * static_cast<std::size_t>(slices) + static_cast<std::size_t>(s)])
-      hashed.emplace_back(hash, static_cast<int>(i));
+      unique.emplace_back(hash, static_cast<int>(i));
   // Every pair holds its own index: any sort gives the one order.
-  if (InParallel(hashed.size()))
-    tbb::parallel_sort(hashed.begin(), hashed.end());
+  if (InParallel(unique.size()))
+    tbb::parallel_sort(unique.begin(), unique.end());
   else
-    std::sort(hashed.begin(), hashed.end());
-  for (std::size_t k = 0; k < hashed.size();) {
+    std::sort(unique.begin(), unique.end());
+  // The lone hashes move to the front, in order.
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < unique.size();) {
     std::size_t end = k + 1;
-    while (end < hashed.size() && hashed[end].first == hashed[k].first) ++end;
-    if (end == k + 1) unique.push_back(hashed[k]);
+    while (end < unique.size() && unique[end].first == unique[k].first) ++end;
+    if (end == k + 1) unique[kept++] = unique[k];
     k = end;
   }
+  unique.resize(kept);
 }
 
 // The pairs of lines whose hash in some slice occurs once on each side and
@@ -109,15 +110,13 @@ std::vector<std::pair<int, int>> Anchors(std::span<const LineRef> a, std::span<c
   const bool sideBySide = InParallel(a.size() + b.size());
   BothSides(
       sideBySide, [&] { SliceHashes(a, slices, hashesA); }, [&] { SliceHashes(b, slices, hashesB); });
-  using Hashed = std::vector<std::pair<std::uint64_t, int>>;
-  Hashed hashedA, hashedB, uniqueA, uniqueB;
-  hashedA.reserve(a.size()), uniqueA.reserve(a.size());
-  hashedB.reserve(b.size()), uniqueB.reserve(b.size());
+  std::vector<std::pair<std::uint64_t, int>> uniqueA, uniqueB;
+  uniqueA.reserve(a.size()), uniqueB.reserve(b.size());
   std::vector<std::pair<int, int>> anchors;
   for (int s = 0; s < slices; ++s) {
     BothSides(
-        sideBySide, [&] { UniqueLines(hashesA, slices, s, hashedA, uniqueA); },
-        [&] { UniqueLines(hashesB, slices, s, hashedB, uniqueB); });
+        sideBySide, [&] { UniqueLines(hashesA, slices, s, uniqueA); },
+        [&] { UniqueLines(hashesB, slices, s, uniqueB); });
     for (std::size_t x = 0, y = 0; x < uniqueA.size() && y < uniqueB.size();) {
       if (uniqueA[x].first < uniqueB[y].first)
         ++x;
