@@ -8,6 +8,8 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
@@ -22,10 +24,27 @@ namespace Ruvex::Core::Matching {
 
 namespace {
 
-std::vector<double> CheapestGapPrefixSums(std::vector<double> gaps) {
-  std::sort(gaps.begin(), gaps.end());
-  std::vector<double> sums(gaps.size() + 1, 0.0);
-  for (std::size_t k = 0; k < gaps.size(); ++k) sums[k + 1] = sums[k] + gaps[k];
+// The sums of the cheapest 0, 1, 2, ... gaps of each side. Each side's gaps
+// are sorted in the room of its sums, so no other copy is held; the memory is
+// this thread's, and long sides are sorted side by side, each as alone.
+std::pair<std::vector<double>, std::vector<double>> CheapestGapPrefixSums(const std::vector<double>& gapsA,
+                                                                          const std::vector<double>& gapsB,
+                                                                          int processors) {
+  constexpr std::size_t SortsSideBySide = 16'384;
+  auto gapsAfterZero = [](const std::vector<double>& gaps) {
+    std::vector<double> sums(gaps.size() + 1, 0.0);
+    std::copy(gaps.begin(), gaps.end(), sums.begin() + 1);
+    return sums;
+  };
+  std::pair sums{gapsAfterZero(gapsA), gapsAfterZero(gapsB)};
+  auto sortA = [&] { std::sort(sums.first.begin() + 1, sums.first.end()); };
+  auto sortB = [&] { std::sort(sums.second.begin() + 1, sums.second.end()); };
+  if (processors > 1 && gapsA.size() + gapsB.size() >= SortsSideBySide)
+    tbb::parallel_invoke(Common::RunContext::Wrap(sortA), Common::RunContext::Wrap(sortB));
+  else
+    sortA(), sortB();
+  for (std::vector<double>* side : {&sums.first, &sums.second})
+    for (std::size_t k = 1; k < side->size(); ++k) (*side)[k] += (*side)[k - 1];
   return sums;
 }
 
@@ -175,7 +194,7 @@ TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvide
 std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors, long long budgetBytes,
                                                                      long long guessedHalfWidth) {
   // On this thread: a worker's heap would keep these after the run.
-  cheapestA_ = CheapestGapPrefixSums(costs_.GapA), cheapestB_ = CheapestGapPrefixSums(costs_.GapB);
+  std::tie(cheapestA_, cheapestB_) = CheapestGapPrefixSums(costs_.GapA, costs_.GapB, processors_);
   const long long d = std::max(n_, m_);
   const long long limit = std::min<long long>(budgetBytes, TableLimit);
 

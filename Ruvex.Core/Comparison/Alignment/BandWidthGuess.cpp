@@ -1,15 +1,30 @@
 #include "Ruvex.Core/Comparison/Alignment/BandWidthGuess.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/parallel_sort.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Matching/TableAligner.h"
 
 namespace Ruvex::Core::Comparison {
 
 namespace {
+
+// The guess sits on every large solve's path before the band starts: lists
+// of this many lines and more are hashed and sorted on the pool. Each line's
+// hashes and the sorted lists are the same either way.
+constexpr std::size_t kParallelLines = 16'384;
+constexpr std::size_t kLinesPerRange = 4'096;
+
+bool InParallel(std::size_t lines) { return lines >= kParallelLines && Common::ProcessorCount::Get() > 1; }
 
 std::uint64_t MixGuessHash(std::uint64_t hash, std::uint64_t value) {
   hash ^= value + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
@@ -17,59 +32,91 @@ std::uint64_t MixGuessHash(std::uint64_t hash, std::uint64_t value) {
   return hash * 0xBF58476D1CE4E5B9ull;
 }
 
+// Adds the tokens of one line to its slice hashes `own` (`count` slices).
+void HashLine(const Line& line, std::uint64_t* own, std::size_t count) {
+  const auto cross = line.CrossIndexes();
+  const auto content = line.ContentIds();
+  for (std::size_t k = 0; k < line.Size(); ++k) {
+    std::uint64_t& hash = own[static_cast<std::size_t>(cross[k]) % count];
+    if (hash == 0) hash = 1;
+    hash = MixGuessHash(hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cross[k])) << 32) |
+                                  static_cast<std::uint32_t>(content[k]));
+    if (line.HasExtras())
+      hash = MixGuessHash(hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line.CommentIds()[k])) << 32) |
+                                    static_cast<std::uint32_t>(line.LinkIds()[k]));
+  }
+  for (std::size_t s = 0; s < count; ++s)
+    if (own[s] != 0) own[s] |= 1;
+}
+
 // Per slice of the cross axis (the tokens whose cross index is s modulo
 // `slices`), a hash of what the line holds there; 0 for an empty slice.
-// Slot i * slices + s belongs to line i. One slice is the whole line.
-std::vector<std::uint64_t> SliceHashes(std::span<const LineRef> lines, int slices) {
+// Slot i * slices + s of `hashes` (all 0, lines * slices long) belongs to
+// line i. One slice is the whole line.
+void SliceHashes(std::span<const LineRef> lines, int slices, std::vector<std::uint64_t>& hashes) {
   const auto count = static_cast<std::size_t>(slices);
-  std::vector<std::uint64_t> hashes(lines.size() * count, 0);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = *lines[i];
-    std::uint64_t* own = hashes.data() + i * count;
-    const auto cross = line.CrossIndexes();
-    const auto content = line.ContentIds();
-    for (std::size_t k = 0; k < line.Size(); ++k) {
-      std::uint64_t& hash = own[static_cast<std::size_t>(cross[k]) % count];
-      if (hash == 0) hash = 1;
-      hash = MixGuessHash(hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cross[k])) << 32) |
-                                    static_cast<std::uint32_t>(content[k]));
-      if (line.HasExtras())
-        hash = MixGuessHash(hash, (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line.CommentIds()[k])) << 32) |
-                                      static_cast<std::uint32_t>(line.LinkIds()[k]));
-    }
-    for (std::size_t s = 0; s < count; ++s)
-      if (own[s] != 0) own[s] |= 1;
-  }
-  return hashes;
+  auto hashRange = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) HashLine(*lines[i], hashes.data() + i * count, count);
+  };
+  if (InParallel(lines.size()))
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, lines.size(), kLinesPerRange),
+        Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { hashRange(r.begin(), r.end()); }));
+  else
+    hashRange(0, lines.size());
+}
+
+// Runs the work of side A and of side B, side by side when asked.
+template <typename A, typename B>
+void BothSides(bool sideBySide, A&& forA, B&& forB) {
+  if (sideBySide)
+    tbb::parallel_invoke(Common::RunContext::Wrap(forA), Common::RunContext::Wrap(forB));
+  else
+    forA(), forB();
 }
 
 // (hash, index) of the lines whose hash in slice s no other line of the list
-// has there, by hash.
-std::vector<std::pair<std::uint64_t, int>> UniqueLines(const std::vector<std::uint64_t>& hashes, int slices, int s) {
+// has there, by hash, into `unique`, which comes with room for every line:
+// no task of the pool allocates, since a worker's heap would keep the memory
+// after the run.
+void UniqueLines(const std::vector<std::uint64_t>& hashes, int slices, int s,
+                 std::vector<std::pair<std::uint64_t, int>>& unique) {
   const std::size_t lines = hashes.size() / static_cast<std::size_t>(slices);
-  std::vector<std::pair<std::uint64_t, int>> hashed;
-  hashed.reserve(lines);
+  unique.clear();
   for (std::size_t i = 0; i < lines; ++i)
     if (const std::uint64_t hash = hashes[i * static_cast<std::size_t>(slices) + static_cast<std::size_t>(s)])
-      hashed.emplace_back(hash, static_cast<int>(i));
-  std::sort(hashed.begin(), hashed.end());
-  std::vector<std::pair<std::uint64_t, int>> unique;
-  for (std::size_t k = 0; k < hashed.size();) {
+      unique.emplace_back(hash, static_cast<int>(i));
+  // Every pair holds its own index: any sort gives the one order.
+  if (InParallel(unique.size()))
+    tbb::parallel_sort(unique.begin(), unique.end());
+  else
+    std::sort(unique.begin(), unique.end());
+  // The lone hashes move to the front, in order.
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < unique.size();) {
     std::size_t end = k + 1;
-    while (end < hashed.size() && hashed[end].first == hashed[k].first) ++end;
-    if (end == k + 1) unique.push_back(hashed[k]);
+    while (end < unique.size() && unique[end].first == unique[k].first) ++end;
+    if (end == k + 1) unique[kept++] = unique[k];
     k = end;
   }
-  return unique;
+  unique.resize(kept);
 }
 
 // The pairs of lines whose hash in some slice occurs once on each side and
 // is the same there, sorted.
 std::vector<std::pair<int, int>> Anchors(std::span<const LineRef> a, std::span<const LineRef> b, int slices) {
-  const auto hashesA = SliceHashes(a, slices), hashesB = SliceHashes(b, slices);
+  const auto count = static_cast<std::size_t>(slices);
+  std::vector<std::uint64_t> hashesA(a.size() * count, 0), hashesB(b.size() * count, 0);
+  const bool sideBySide = InParallel(a.size() + b.size());
+  BothSides(
+      sideBySide, [&] { SliceHashes(a, slices, hashesA); }, [&] { SliceHashes(b, slices, hashesB); });
+  std::vector<std::pair<std::uint64_t, int>> uniqueA, uniqueB;
+  uniqueA.reserve(a.size()), uniqueB.reserve(b.size());
   std::vector<std::pair<int, int>> anchors;
   for (int s = 0; s < slices; ++s) {
-    const auto uniqueA = UniqueLines(hashesA, slices, s), uniqueB = UniqueLines(hashesB, slices, s);
+    BothSides(
+        sideBySide, [&] { UniqueLines(hashesA, slices, s, uniqueA); },
+        [&] { UniqueLines(hashesB, slices, s, uniqueB); });
     for (std::size_t x = 0, y = 0; x < uniqueA.size() && y < uniqueB.size();) {
       if (uniqueA[x].first < uniqueB[y].first)
         ++x;
@@ -79,7 +126,19 @@ std::vector<std::pair<int, int>> Anchors(std::span<const LineRef> a, std::span<c
         anchors.emplace_back(uniqueA[x++].second, uniqueB[y++].second);
     }
   }
-  std::sort(anchors.begin(), anchors.end());
+  if (slices == 1) {
+    // Each line of A is unique at most once: the anchors go in A's order by place.
+    std::vector<int> partner(a.size(), -1);
+    for (const auto& [x, y] : anchors) partner[static_cast<std::size_t>(x)] = y;
+    anchors.clear();
+    for (std::size_t x = 0; x < partner.size(); ++x)
+      if (partner[x] >= 0) anchors.emplace_back(static_cast<int>(x), partner[x]);
+    return anchors;
+  }
+  if (InParallel(anchors.size()))
+    tbb::parallel_sort(anchors.begin(), anchors.end());
+  else
+    std::sort(anchors.begin(), anchors.end());
   anchors.erase(std::unique(anchors.begin(), anchors.end()), anchors.end());
   return anchors;
 }

@@ -27,6 +27,13 @@ std::optional<EmptyRunCompression::Compressed> EmptyRunCompression::Compress(con
                                                                              const std::set<int>* protectedLines) {
   const int n = static_cast<int>(lines.size());
   if (threshold <= 1 || threshold >= n) return std::nullopt;
+  // Most lists have no run long enough: they are told so without a copy.
+  bool anyLongRun = false;
+  for (int i = 0, run = 0; i < n && !anyLongRun; ++i) {
+    run = IsCompressible(*lines[static_cast<std::size_t>(i)], i, protectedLines) ? run + 1 : 0;
+    anyLongRun = run > threshold;
+  }
+  if (!anyLongRun) return std::nullopt;
   const int head = threshold / 2;
   Compressed result;
   for (int i = 0; i < n;) {

@@ -100,3 +100,28 @@ TEST(BandWidthGuess, NoGuessWhereItWouldSayNothing) {
     EXPECT_EQ(BandWidthGuess::For(problem.LinesA, problem.LinesB), 0);
   }
 }
+
+// Long lists are hashed and sorted on the pool: the same guess as in turn,
+// with rows repeated (never anchors) among unique ones and a moved block.
+TEST(BandWidthGuess, SameGuessAtOneAndFourProcessors) {
+  std::vector<int> order(20000);
+  std::iota(order.begin(), order.end(), 0);
+  std::rotate(order.begin() + 3000, order.begin() + 3150, order.begin() + 15000);
+  std::vector<Cell> cellsA, cellsB;
+  for (int r = 0; r < 20000; ++r)
+    for (int c = 0; c < 3; ++c) {
+      cellsA.emplace_back(r, c, "r" + std::to_string(r % 13000) + "c" + std::to_string(c));
+      cellsB.emplace_back(r, c,
+                          "r" + std::to_string(order[static_cast<std::size_t>(r)] % 13000) + "c" + std::to_string(c));
+    }
+  const SheetGrid a(SheetBuilder::FromCells(cellsA)), b(SheetBuilder::FromCells(cellsB));
+  ProductLineCostModel model(ComparisonOptions{}, true);
+  const auto problem = model.Build(Axis::Row, a, b, nullptr);
+  long long guesses[2] = {};
+  for (const int processors : {1, 4}) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    guesses[processors > 1] = BandWidthGuess::For(problem.LinesA, problem.LinesB);
+  }
+  EXPECT_GE(guesses[0], 150);
+  EXPECT_EQ(guesses[0], guesses[1]);
+}

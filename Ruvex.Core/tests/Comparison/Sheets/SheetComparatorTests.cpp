@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
@@ -291,6 +293,71 @@ TEST(SheetComparator, LargeSheetsCompareAlikeAtAnyProcessorCount) {
   EXPECT_TRUE(std::equal(one->MovedRows.begin(), one->MovedRows.end(), four->MovedRows.begin(), four->MovedRows.end()));
   EXPECT_TRUE(std::equal(one->RowScores.begin(), one->RowScores.end(), four->RowScores.begin(), four->RowScores.end()));
   EXPECT_TRUE(std::equal(one->DiffCells.begin(), one->DiffCells.end(), four->DiffCells.begin(), four->DiffCells.end()));
+}
+
+TEST(SheetComparator, SolvesSideBySideAnswerAsInTurn) {
+  // 17,000 x 5 cells a side: at 4 processors the axes' solves run side by
+  // side and the long row lists are hashed, sorted and bounded on the pool;
+  // at 1 everything runs in turn. Changed cells, repeated rows, a moved
+  // block, inserted rows, an inserted and a deleted column.
+  std::vector<std::vector<std::string>> rowsA, rowsB;
+  for (int r = 0; r < 17000; ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < 5; ++c) row.push_back("k" + std::to_string(r * 7919 % 10007) + "_" + std::to_string(c));
+    rowsA.push_back(row);
+  }
+  rowsB = rowsA;
+  for (int r = 0; r < 17000; r += 53) rowsB[static_cast<std::size_t>(r)][static_cast<std::size_t>(r % 5)] = "x";
+  std::rotate(rowsB.begin() + 2000, rowsB.begin() + 2150, rowsB.begin() + 12000);
+  for (int k = 0; k < 30; ++k)
+    rowsB.insert(rowsB.begin() + k * 541 % 16000, std::vector<std::string>(5, "new" + std::to_string(k)));
+  for (std::size_t r = 0; r < rowsB.size(); ++r) {
+    rowsB[r].erase(rowsB[r].begin() + 4);
+    rowsB[r].insert(rowsB[r].begin() + 2, "n" + std::to_string(r % 7));
+  }
+  const auto a = SheetOf(rowsA), b = SheetOf(rowsB);
+  struct Case {
+    bool bothOrders, rowsFirst;
+  } cases[] = {{true, false}, {false, false}, {false, true}};
+  for (const Case& c : cases) {
+    ComparisonOptions o;
+    o.TryBothOrders = c.bothOrders;
+    o.RowsFirst = c.rowsFirst;
+    std::vector<double> reported[2];
+    const auto compare = [&](int processors) {
+      Ruvex::Core::Common::ProcessorCount::Override count(processors);
+      auto& values = reported[processors > 1];
+      Ruvex::Core::Common::ProgressFunction sink([&values](double x) { values.push_back(x); });
+      return SheetComparator::Compare(a, b, o, &sink);
+    };
+    const auto one = compare(1), four = compare(4);
+    const std::string what =
+        std::string(c.bothOrders ? "both orders" : "one order") + (c.rowsFirst ? ", rows first" : "");
+    ASSERT_FALSE(one->MovedRows.empty()) << what;
+    ASSERT_FALSE(one->RedundantColumns.A.empty()) << what;
+    EXPECT_TRUE(std::equal(one->RowPairs.begin(), one->RowPairs.end(), four->RowPairs.begin(), four->RowPairs.end()))
+        << what;
+    EXPECT_TRUE(std::equal(one->ColumnPairs.begin(), one->ColumnPairs.end(), four->ColumnPairs.begin(),
+                           four->ColumnPairs.end()))
+        << what;
+    EXPECT_TRUE(
+        std::equal(one->MovedRows.begin(), one->MovedRows.end(), four->MovedRows.begin(), four->MovedRows.end()))
+        << what;
+    EXPECT_TRUE(std::equal(one->MovedColumns.begin(), one->MovedColumns.end(), four->MovedColumns.begin(),
+                           four->MovedColumns.end()))
+        << what;
+    EXPECT_TRUE(
+        std::equal(one->RowScores.begin(), one->RowScores.end(), four->RowScores.begin(), four->RowScores.end()))
+        << what;
+    EXPECT_TRUE(
+        std::equal(one->DiffCells.begin(), one->DiffCells.end(), four->DiffCells.begin(), four->DiffCells.end()))
+        << what;
+    for (const auto& values : reported) {
+      ASSERT_FALSE(values.empty()) << what;
+      EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << what;
+    }
+    EXPECT_EQ(reported[0].back(), reported[1].back()) << what;
+  }
 }
 
 TEST(SheetComparator, AntiPinnedPairsNeverMove) {
