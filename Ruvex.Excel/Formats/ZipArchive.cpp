@@ -1,8 +1,8 @@
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 
+#include <isa-l/igzip_lib.h>
 #include <unistd.h>
 #include <zip.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Ruvex.Core/Text/CaseFolding.h"
-#include "Ruvex.Excel/Formats/Crc32.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 
 namespace Ruvex::Excel::Formats {
@@ -34,11 +33,12 @@ std::string EntryPath(const ZipEntryInfo& entry) {
   return path;
 }
 
-// zlib with a large input buffer: libzip inflates through small buffers of
-// its own, which costs about a sixth more on a large worksheet.
+// ISA-L with a large input buffer: it inflates a worksheet part more than
+// twice as fast as zlib, checksum included, and libzip would inflate through
+// small buffers of its own.
 struct ZipEntryReader::Inflater {
   static constexpr std::size_t kInput = 1 << 18;
-  z_stream Stream{};
+  inflate_state Stream{};
   // Buffers no larger than the entry needs: small parts are many.
   std::unique_ptr<unsigned char[]> Input;
   std::size_t InputSize = 0;
@@ -46,7 +46,6 @@ struct ZipEntryReader::Inflater {
   std::size_t ScratchSize = 0;
   bool SourceEnded = false;
   bool StreamEnded = false;
-  std::uint32_t Crc = 0;
   std::uint32_t ExpectedCrc = 0;
   std::uint64_t ExpectedSize = 0;
 
@@ -55,11 +54,15 @@ struct ZipEntryReader::Inflater {
         ScratchSize(static_cast<std::size_t>(std::clamp<std::uint64_t>(size + 1, 64, kInput))),
         ExpectedCrc(crc),
         ExpectedSize(size) {
-    if (inflateInit2(&Stream, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    isal_inflate_init(&Stream);
+    Stream.crc_flag = ISAL_GZIP_NO_HDR;  // raw deflate; the zip checksum of the output kept in Stream.crc
   }
-  ~Inflater() { inflateEnd(&Stream); }
   Inflater(const Inflater&) = delete;
   Inflater& operator=(const Inflater&) = delete;
+
+  bool Finished() const noexcept { return Stream.block_state == ISAL_BLOCK_FINISH; }
+  // Inflates what fits of the input into next_out/avail_out; false on damaged data.
+  bool Step() { return isal_inflate(&Stream) == ISAL_DECOMP_OK; }
 };
 
 ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit)
@@ -92,10 +95,7 @@ std::size_t ZipEntryReader::ReadRaw(void* buffer, std::size_t n) {
   return static_cast<std::size_t>(got);
 }
 
-void ZipEntryReader::Count(const void* inflated, std::size_t n) {
-  if (inflater_) {
-    inflater_->Crc = Crc32(inflater_->Crc, inflated, n);
-  }
+void ZipEntryReader::Count(std::size_t n) {
   total_ += n;
   if (total_ > limit_) {
     throw InvalidDataException("zip entry '" + name_ + "' inflates beyond " + std::to_string(limit_) + " bytes");
@@ -105,7 +105,7 @@ void ZipEntryReader::Count(const void* inflated, std::size_t n) {
 void ZipEntryReader::CheckEnd() {
   Inflater& z = *inflater_;
   z.StreamEnded = true;
-  if (z.Crc != z.ExpectedCrc) Damaged(ZIP_ER_CRC);
+  if (z.Stream.crc != z.ExpectedCrc) Damaged(ZIP_ER_CRC);
   if (total_ != z.ExpectedSize) Damaged(ZIP_ER_INCONS);
 }
 
@@ -120,7 +120,7 @@ std::size_t ZipEntryReader::Read(void* buffer, std::size_t n) {
       break;
   }
   std::size_t got = ReadRaw(buffer, n);
-  Count(buffer, got);
+  Count(got);
   return got;
 }
 
@@ -128,52 +128,47 @@ std::size_t ZipEntryReader::ReadInflated(void* buffer, std::size_t n) {
   Inflater& z = *inflater_;
   if (z.StreamEnded) return 0;
   if (!z.Input) z.Input.reset(new unsigned char[z.InputSize]);
-  z.Stream.next_out = static_cast<Bytef*>(buffer);
-  z.Stream.avail_out = static_cast<uInt>(std::min<std::size_t>(n, UINT_MAX));
-  const uInt room = z.Stream.avail_out;
-  bool ended = false;
-  while (z.Stream.avail_out > 0) {
+  z.Stream.next_out = static_cast<std::uint8_t*>(buffer);
+  z.Stream.avail_out = static_cast<std::uint32_t>(std::min<std::size_t>(n, UINT32_MAX));
+  const std::uint32_t room = z.Stream.avail_out;
+  while (z.Stream.avail_out > 0 && !z.Finished()) {
     if (z.Stream.avail_in == 0 && !z.SourceEnded) {
       const std::size_t got = ReadRaw(z.Input.get(), z.InputSize);
       z.SourceEnded = got == 0;
       z.Stream.next_in = z.Input.get();
-      z.Stream.avail_in = static_cast<uInt>(got);
+      z.Stream.avail_in = static_cast<std::uint32_t>(got);
     }
-    const int rc = inflate(&z.Stream, Z_NO_FLUSH);
-    if (rc == Z_STREAM_END) {
-      ended = true;
-      break;
+    const std::uint32_t before = z.Stream.avail_out;
+    if (!z.Step()) Damaged(ZIP_ER_COMPRESSED_DATA);
+    // A call takes all the input it can: with none left and nothing more
+    // made, the stream stops short.
+    if (z.Stream.avail_in == 0 && z.SourceEnded && z.Stream.avail_out == before && !z.Finished()) {
+      Damaged(ZIP_ER_COMPRESSED_DATA);
     }
-    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-    // No progress with all input read: the stream stops short.
-    if (rc == Z_BUF_ERROR && z.Stream.avail_in == 0 && z.SourceEnded) Damaged(ZIP_ER_COMPRESSED_DATA);
-    if (rc != Z_OK && rc != Z_BUF_ERROR) Damaged(ZIP_ER_COMPRESSED_DATA);
   }
   const std::size_t produced = room - z.Stream.avail_out;
-  Count(buffer, produced);
-  if (ended) CheckEnd();
+  Count(produced);
+  if (z.Finished()) CheckEnd();
   return produced;
 }
 
 std::size_t ZipEntryReader::ReadCompressed(void* buffer, std::size_t n) {
   Inflater& z = *inflater_;
-  const std::size_t got = ReadRaw(buffer, std::min<std::size_t>(n, UINT_MAX));
+  const std::size_t got = ReadRaw(buffer, std::min<std::size_t>(n, UINT32_MAX));
   if (got == 0) {
     if (!z.StreamEnded) Damaged(ZIP_ER_COMPRESSED_DATA);
     return 0;
   }
   if (z.StreamEnded) return got;  // bytes after the stream's end pass as stored
   if (!z.Scratch) z.Scratch.reset(new unsigned char[z.ScratchSize]);
-  z.Stream.next_in = static_cast<Bytef*>(buffer);
-  z.Stream.avail_in = static_cast<uInt>(got);
+  z.Stream.next_in = static_cast<std::uint8_t*>(buffer);
+  z.Stream.avail_in = static_cast<std::uint32_t>(got);
   for (;;) {
     z.Stream.next_out = z.Scratch.get();
-    z.Stream.avail_out = static_cast<uInt>(z.ScratchSize);
-    const int rc = inflate(&z.Stream, Z_NO_FLUSH);
-    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
-    if (rc != Z_OK && rc != Z_BUF_ERROR && rc != Z_STREAM_END) Damaged(ZIP_ER_COMPRESSED_DATA);
-    Count(z.Scratch.get(), z.ScratchSize - z.Stream.avail_out);
-    if (rc == Z_STREAM_END) {
+    z.Stream.avail_out = static_cast<std::uint32_t>(z.ScratchSize);
+    if (!z.Step()) Damaged(ZIP_ER_COMPRESSED_DATA);
+    Count(z.ScratchSize - z.Stream.avail_out);
+    if (z.Finished()) {
       CheckEnd();
       break;
     }

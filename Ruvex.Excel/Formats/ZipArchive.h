@@ -64,7 +64,7 @@ class ZipEntryReader final : public ByteSource {
   std::size_t ReadInflated(void* buffer, std::size_t n);
   std::size_t ReadCompressed(void* buffer, std::size_t n);
   std::size_t ReadRaw(void* buffer, std::size_t n);
-  void Count(const void* inflated, std::size_t n);
+  void Count(std::size_t n);
   void CheckEnd();
   [[noreturn]] void Damaged(int zipError) const;
 
