@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Ruvex.Core/Common/Platform/VectorUpperState.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 
@@ -62,7 +63,11 @@ struct ZipEntryReader::Inflater {
 
   bool Finished() const noexcept { return Stream.block_state == ISAL_BLOCK_FINISH; }
   // Inflates what fits of the input into next_out/avail_out; false on damaged data.
-  bool Step() { return isal_inflate(&Stream) == ISAL_DECOMP_OK; }
+  bool Step() {
+    const bool ok = isal_inflate(&Stream) == ISAL_DECOMP_OK;
+    Core::Common::Platform::VectorUpperState::Clear();  // its checksum leaves the wide registers in use
+    return ok;
+  }
 };
 
 ZipEntryReader::ZipEntryReader(zip_file_t* file, std::string name, std::uint64_t limit)

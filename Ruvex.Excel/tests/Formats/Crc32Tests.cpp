@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,8 @@ TEST(Crc32, MatchesZlibWholeAndInPieces) {
     const auto expected = static_cast<std::uint32_t>(crc32_z(0, data.data(), n));
     EXPECT_EQ(Crc32(0, data.data(), n), expected) << n;
     std::uint32_t pieces = 0;
-    for (std::size_t at = 0; at < n; at += 7'001) pieces = Crc32(pieces, data.data() + at, std::min<std::size_t>(7'001, n - at));
+    for (std::size_t at = 0; at < n; at += 7'001)
+      pieces = Crc32(pieces, data.data() + at, std::min<std::size_t>(7'001, n - at));
     EXPECT_EQ(pieces, expected) << n;
   }
 }
