@@ -54,16 +54,21 @@ class RunContext {
 };
 
 // Installs a captured context on the calling thread; the destructor puts the
-// thread's earlier values back.
+// thread's earlier values back. The thread refers to `context` rather than
+// holding a share of it: a parallel loop opens a scope for every index, and
+// counting shares of the one snapshot from every thread made them all contend
+// for one cache line. So `context` must outlive the scope.
 class RunScope {
  public:
   explicit RunScope(const RunContext& context);
+  explicit RunScope(RunContext&&) = delete;
   ~RunScope();
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
 
  private:
-  RunContext previous_;
+  const std::shared_ptr<const detail::RunBindings>* previousView_;
+  std::shared_ptr<const detail::RunBindings> previousOwn_;
 };
 
 template <class F>

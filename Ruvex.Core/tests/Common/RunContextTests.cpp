@@ -90,3 +90,42 @@ TEST(RunContext, ScopeInstallsACapturedContextAndRestoresTheThreadsOwn) {
   }
   EXPECT_EQ(*kNumber.Get(), 2);
 }
+
+TEST(RunContext, NestedScopesRestoreInOrderAndUndoBindingsLeftOpenInside) {
+  RunContext first, second;
+  {
+    auto one = kNumber.Set(1);
+    first = RunContext::Capture();
+    auto two = kName.Set("two");
+    second = RunContext::Capture();
+  }
+  auto mine = kNumber.Set(9);
+  const RunContext before = RunContext::Capture();
+  {
+    RunScope outer(first);
+    EXPECT_EQ(RunContext::Capture(), first);  // the same snapshot, not a copy of its values
+    {
+      RunScope inner(second);
+      EXPECT_EQ(NameOr("-"), "two");
+      auto open = kName.Set("left open");  // disposed only after the scope ends
+      EXPECT_EQ(NameOr("-"), "left open");
+      {
+        RunScope innermost(first);
+        EXPECT_EQ(NameOr("-"), "-");
+      }
+      EXPECT_EQ(NameOr("-"), "left open");
+      open.Dispose();
+      EXPECT_EQ(NameOr("-"), "two");
+      open = kName.Set("dropped with the scope");
+      open = RunBinding();  // disposed here, inside
+      EXPECT_EQ(NameOr("-"), "two");
+    }
+    EXPECT_EQ(*kNumber.Get(), 1);
+    EXPECT_EQ(NameOr("-"), "-");
+    auto inside = kNumber.Set(5);
+    EXPECT_EQ(*kNumber.Get(), 5);
+    inside.Dispose();
+  }
+  EXPECT_EQ(RunContext::Capture(), before);
+  EXPECT_EQ(*kNumber.Get(), 9);
+}
