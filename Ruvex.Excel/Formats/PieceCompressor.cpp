@@ -115,7 +115,7 @@ class IsalPieceCompressor final : public PieceCompressor {
 
 std::unique_ptr<PieceCompressor> PieceCompressor::Make(int level) {
   if (level < -1 || level > 9) throw std::invalid_argument("level");
-  if (level == 1) return std::make_unique<IsalPieceCompressor>();
+  if (IsFast(level)) return std::make_unique<IsalPieceCompressor>();
   return std::make_unique<ZlibPieceCompressor>(level);
 }
 

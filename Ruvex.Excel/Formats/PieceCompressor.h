@@ -30,6 +30,8 @@ class PieceCompressor {
  public:
   // zlib's levels, -1..9 (std::invalid_argument otherwise).
   static std::unique_ptr<PieceCompressor> Make(int level);
+  // Whether the level is deflated by ISA-L.
+  static bool IsFast(int level) noexcept { return level == 1; }
   virtual ~PieceCompressor() = default;
 
   // Deflates `input` after `dictionary` into `out`; returns the output size.

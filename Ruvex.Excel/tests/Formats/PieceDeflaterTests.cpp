@@ -193,22 +193,25 @@ TEST(PieceDeflaterTests, APieceIsTheSameWhateverItsBufferAndCompressorDidBefore)
 }
 
 // With fewer threads than pieces in flight, the writing thread deflates
-// pieces no helper has started, and reuses them while they are still queued
-// for the helpers.
+// pieces no helper has started (the oldest, or later ones while a helper has
+// the oldest), and reuses them while they are still queued for the helpers.
 TEST(PieceDeflaterTests, PiecesOutnumberingThePoolComeOutTheSame) {
   const std::string data = SheetRows(3 << 20, 6);
-  const Deflated one = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 1);
-  // One and two helpers (a quarter of the threads the pool allows), a few
-  // times over, since a reuse race shows only now and then.
-  for (const int threads : {4, 8}) {
-    tbb::global_control pool(tbb::global_control::max_allowed_parallelism, threads);
-    for (int round = 0; round < 3; ++round) {
-      const Deflated many = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 8);
-      EXPECT_EQ(many.Bytes, one.Bytes) << threads << " threads";
-      EXPECT_EQ(many.Crc, one.Crc);
+  // ISA-L's level with none and one helper (an eighth of the threads the pool
+  // allows), zlib's with one and two (a quarter), a few times over, since a
+  // reuse race shows only now and then.
+  for (const int level : {1, 6}) {
+    const Deflated one = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 1, level);
+    for (const int threads : {4, 8}) {
+      tbb::global_control pool(tbb::global_control::max_allowed_parallelism, threads);
+      for (int round = 0; round < 3; ++round) {
+        const Deflated many = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 8, level);
+        EXPECT_EQ(many.Bytes, one.Bytes) << threads << " threads at level " << level;
+        EXPECT_EQ(many.Crc, one.Crc);
+      }
     }
+    EXPECT_EQ(InflateRaw(one.Bytes, {}), data);
   }
-  EXPECT_EQ(InflateRaw(one.Bytes, {}), data);
 }
 
 TEST(PieceDeflaterTests, LevelsApplyToEveryPieceAndAnUnfinishedDeflaterStopsCleanly) {
