@@ -9,10 +9,11 @@
 //
 // Only a bounded number of pieces is held at a time. The output is handed on
 // by the thread calling Write or Finish, which also deflates pieces itself
-// whenever the oldest has not been started; a failed piece raises its failure
-// there. The helper threads (a share of the processors, within the thread
-// pool's limit of parallelism) are the deflater's own and end with it, so no thread
-// outlives an entry: a process forked between entries loses nothing.
+// whenever the oldest has not been started, and later ones while a helper
+// has the oldest; a failed piece raises its failure there. The helper threads
+// (a share of the processors, within the thread pool's limit of parallelism)
+// are the deflater's own and end with it, so no thread outlives an entry: a
+// process forked between entries loses nothing.
 
 #include <atomic>
 #include <condition_variable>
