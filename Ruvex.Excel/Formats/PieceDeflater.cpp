@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 
 #include <tbb/global_control.h>
@@ -26,8 +25,7 @@ struct PieceDeflater::Piece {
   std::unique_ptr<unsigned char[]> In;
   std::size_t DictionarySize = 0;
   std::size_t Used = 0;  // dictionary and input
-  std::unique_ptr<unsigned char[]> Out;
-  std::size_t OutCapacity = 0;
+  PieceOutput Out;
   std::size_t OutSize = 0;
   std::uint32_t Crc = 0;
   bool Last = false;
@@ -36,52 +34,47 @@ struct PieceDeflater::Piece {
   std::exception_ptr Failure;
 };
 
-// Deflaters kept between pieces: setting one up clears 256 KB of tables.
-class PieceDeflater::Streams {
+// Compressors kept between pieces, one per thread deflating at a time.
+class PieceDeflater::Compressors {
  public:
-  explicit Streams(int level) : level_(level) {}
-  ~Streams() {
-    for (auto& s : free_) deflateEnd(s.get());
-  }
+  explicit Compressors(int level) : level_(level) {}
 
-  std::unique_ptr<z_stream> Take() {
+  std::unique_ptr<PieceCompressor> Take() {
     {
       std::lock_guard lock(mutex_);
       if (!free_.empty()) {
-        std::unique_ptr<z_stream> s = std::move(free_.back());
+        std::unique_ptr<PieceCompressor> c = std::move(free_.back());
         free_.pop_back();
-        if (deflateReset(s.get()) != Z_OK) throw std::runtime_error("deflate failed");
-        return s;
+        return c;
       }
     }
-    auto s = std::make_unique<z_stream>();
-    *s = {};
-    if (deflateInit2(s.get(), level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    return s;
+    return PieceCompressor::Make(level_);
   }
 
-  void Give(std::unique_ptr<z_stream> s) {
+  void Give(std::unique_ptr<PieceCompressor> c) {
     std::lock_guard lock(mutex_);
-    free_.push_back(std::move(s));
+    free_.push_back(std::move(c));
   }
 
  private:
   int level_;
   std::mutex mutex_;
-  std::vector<std::unique_ptr<z_stream>> free_;
+  std::vector<std::unique_ptr<PieceCompressor>> free_;
 };
 
 PieceDeflater::PieceDeflater(Options options, std::string_view dictionary, Output output)
-    : options_(options), output_(std::move(output)), streams_(std::make_unique<Streams>(options.Level)) {
+    : options_(options), output_(std::move(output)), compressors_(std::make_unique<Compressors>(options.Level)) {
   if (options.Level < -1 || options.Level > 9) throw std::invalid_argument("level");
   if (options.PieceSize == 0) throw std::invalid_argument("pieceSize");
   // The processors the pool may use. A large part is written while it is
   // read and rewritten on threads of their own, often beside another copy,
-  // so the helpers take a quarter of them: more only crowd the rewriting
-  // thread. With fewer than four the pieces are deflated in turn, as they fill.
+  // so the helpers take a quarter of them with zlib, an eighth with ISA-L
+  // (five times faster: one helper and the writing thread deflate 90 MB of
+  // sheet XML in 60 ms, where each thread more costs CPU in hand-overs).
+  // With fewer, the pieces are deflated in turn, as they fill.
   const auto allowed = tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
   const auto processors = std::max<std::size_t>(1, std::min<std::size_t>(Core::Common::ProcessorCount::Get(), allowed));
-  helperCount_ = processors / 4;
+  helperCount_ = processors / (PieceCompressor::IsFast(options.Level) ? 8 : 4);
   parallel_ = helperCount_ > 0;
   // Enough pieces to keep every helper busy while this thread fills the next.
   window_ = parallel_ ? helperCount_ + 2 : 1;
@@ -182,44 +175,15 @@ bool PieceDeflater::Claim(Piece& piece, std::uint64_t ticket) {
 }
 
 void PieceDeflater::Deflate(Piece& piece) {
-  std::unique_ptr<z_stream> s;
   try {
-    const unsigned char* in = piece.In.get() + piece.DictionarySize;
-    const std::size_t n = piece.Used - piece.DictionarySize;
-    piece.Crc = Crc32(0, in, n);
-    s = streams_->Take();
-    if (piece.DictionarySize > 0 &&
-        deflateSetDictionary(s.get(), piece.In.get(), static_cast<uInt>(piece.DictionarySize)) != Z_OK) {
-      throw std::runtime_error("deflate failed");
-    }
-    // Room for the whole piece at once, with its flush marker.
-    const std::size_t bound = deflateBound(s.get(), static_cast<uLong>(n)) + 16;
-    if (piece.OutCapacity < bound) {
-      piece.Out = std::make_unique_for_overwrite<unsigned char[]>(bound);
-      piece.OutCapacity = bound;
-    }
-    s->next_in = const_cast<unsigned char*>(in);
-    s->avail_in = static_cast<uInt>(n);
-    s->next_out = piece.Out.get();
-    s->avail_out = static_cast<uInt>(piece.OutCapacity);
-    for (;;) {
-      const int rc = deflate(s.get(), piece.Last ? Z_FINISH : Z_SYNC_FLUSH);
-      if (rc == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
-      if (piece.Last ? rc == Z_STREAM_END : s->avail_in == 0 && s->avail_out > 0) break;
-      if (s->avail_out > 0) throw std::runtime_error("deflate failed");
-      // The bound was short after all: continue in a larger buffer.
-      const std::size_t used = piece.OutCapacity;
-      auto larger = std::make_unique_for_overwrite<unsigned char[]>(2 * used);
-      std::memcpy(larger.get(), piece.Out.get(), used);
-      piece.Out = std::move(larger);
-      piece.OutCapacity = 2 * used;
-      s->next_out = piece.Out.get() + used;
-      s->avail_out = static_cast<uInt>(piece.OutCapacity - used);
-    }
-    piece.OutSize = piece.OutCapacity - s->avail_out;
-    streams_->Give(std::move(s));
+    const std::string_view all(reinterpret_cast<const char*>(piece.In.get()), piece.Used);
+    const std::string_view input = all.substr(piece.DictionarySize);
+    piece.Crc = Crc32(0, input.data(), input.size());
+    std::unique_ptr<PieceCompressor> compressor = compressors_->Take();
+    // A compressor that failed is dropped with its state.
+    piece.OutSize = compressor->Deflate(all.substr(0, piece.DictionarySize), input, piece.Last, piece.Out);
+    compressors_->Give(std::move(compressor));
   } catch (...) {
-    if (s) deflateEnd(s.get());
     piece.Failure = std::current_exception();
   }
   piece.State.store(piece.Ticket * 4 + Done, std::memory_order_release);
@@ -233,6 +197,12 @@ void PieceDeflater::CollectOldest() {
   if (Claim(*piece, piece->Ticket)) {
     Deflate(*piece);
   } else {
+    // A helper has it: deflate the later pieces no helper has started
+    // rather than wait, so that this thread adds to the helpers.
+    for (const std::unique_ptr<Piece>& later : inFlight_) {
+      if (piece->State.load(std::memory_order_acquire) == finished) break;
+      if (Claim(*later, later->Ticket)) Deflate(*later);
+    }
     for (std::uint64_t s; (s = piece->State.load(std::memory_order_acquire)) != finished;) piece->State.wait(s);
   }
   // Kept even when it failed: the helpers' queue may still name it.
@@ -242,7 +212,7 @@ void PieceDeflater::CollectOldest() {
     finished_ = true;
     std::rethrow_exception(done.Failure);
   }
-  output_(done.Out.get(), done.OutSize);
+  output_(done.Out.Bytes.get(), done.OutSize);
   crc_ =
       static_cast<std::uint32_t>(crc32_combine(crc_, done.Crc, static_cast<z_off_t>(done.Used - done.DictionarySize)));
 }

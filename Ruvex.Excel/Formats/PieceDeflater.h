@@ -5,13 +5,15 @@
 // boundary (a sync flush), so the pieces' outputs simply follow each other.
 // The pieces are cut at fixed offsets and written in order, so the bytes
 // depend only on the input, never on the processor count or on scheduling.
+// Each piece is compressed by a PieceCompressor (ISA-L at the fastest level).
 //
 // Only a bounded number of pieces is held at a time. The output is handed on
 // by the thread calling Write or Finish, which also deflates pieces itself
-// whenever the oldest has not been started; a failed piece raises its failure
-// there. The helper threads (half the processors, within the thread pool's
-// limit of parallelism) are the deflater's own and end with it, so no thread
-// outlives an entry: a process forked between entries loses nothing.
+// whenever the oldest has not been started, and later ones while a helper
+// has the oldest; a failed piece raises its failure there. The helper threads
+// (a share of the processors, within the thread pool's limit of parallelism)
+// are the deflater's own and end with it, so no thread outlives an entry: a
+// process forked between entries loses nothing.
 
 #include <atomic>
 #include <condition_variable>
@@ -27,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-typedef struct z_stream_s z_stream;
+#include "Ruvex.Excel/Formats/PieceCompressor.h"
 
 namespace Ruvex::Excel::Formats {
 
@@ -60,7 +62,7 @@ class PieceDeflater {
 
  private:
   struct Piece;
-  class Streams;
+  class Compressors;
 
   std::unique_ptr<Piece> NewPiece(std::string_view dictionary);
   void Dispatch(bool last);
@@ -73,7 +75,7 @@ class PieceDeflater {
   Output output_;
   std::size_t window_;
   bool parallel_;
-  std::unique_ptr<Streams> streams_;
+  std::unique_ptr<Compressors> compressors_;
   std::unique_ptr<Piece> current_;
   std::deque<std::unique_ptr<Piece>> inFlight_;
   std::vector<std::unique_ptr<Piece>> spare_;

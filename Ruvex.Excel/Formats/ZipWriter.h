@@ -4,8 +4,9 @@
 // descriptor, then the central directory. Zip64 records are written where
 // sizes, offsets or the entry count need them; an entry expected to pass 4 GiB
 // must say so when it begins, because its local header has to announce it.
-// A deflated entry's first 4 MB go through one deflater; the rest of a
-// longer entry is deflated in pieces on several threads (PieceDeflater).
+// A deflated entry's first 4 MB go through one zlib deflater; the rest of a
+// longer entry is deflated in pieces on several threads (PieceDeflater), at
+// the fastest level by ISA-L.
 
 #include <cstdint>
 #include <memory>

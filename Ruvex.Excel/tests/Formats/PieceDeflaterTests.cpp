@@ -11,6 +11,7 @@
 #include <tbb/global_control.h>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Excel/Formats/PieceCompressor.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
@@ -41,8 +42,9 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
 }
 
 // A raw deflate stream inflated as zlib does, after `dictionary`; fails the
-// test unless the stream ends exactly at its final block.
-std::string InflateRaw(const std::string& deflated, std::string_view dictionary) {
+// test unless the stream ends exactly at its final block, or, for a piece
+// that is not the last, stops on its byte boundary with nothing held back.
+std::string InflateRaw(const std::string& deflated, std::string_view dictionary, bool ends = true) {
   z_stream s{};
   EXPECT_EQ(inflateInit2(&s, -15), Z_OK);
   if (!dictionary.empty()) {
@@ -58,10 +60,10 @@ std::string InflateRaw(const std::string& deflated, std::string_view dictionary)
   do {
     s.next_out = buffer.data();
     s.avail_out = static_cast<uInt>(buffer.size());
-    rc = inflate(&s, Z_NO_FLUSH);
+    rc = inflate(&s, Z_SYNC_FLUSH);
     out.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - s.avail_out);
-  } while (rc == Z_OK);
-  EXPECT_EQ(rc, Z_STREAM_END);
+  } while (rc == Z_OK && (s.avail_in > 0 || s.avail_out == 0));
+  EXPECT_EQ(rc, ends ? Z_STREAM_END : Z_OK);
   EXPECT_EQ(s.avail_in, 0u) << "bytes after the final block";
   inflateEnd(&s);
   return out;
@@ -137,31 +139,79 @@ TEST(PieceDeflaterTests, PiecesAroundTheirBoundariesInflateToTheInputAtAnyProces
         EXPECT_EQ(four.Bytes, one.Bytes) << "slices of " << slice;
         EXPECT_EQ(four.Crc, one.Crc);
       }
-      // A single piece without a dictionary is exactly one deflater's stream.
+      // At zlib's levels, a single piece without a dictionary is exactly one
+      // deflater's stream.
       if (dictionary.empty() && c.Size <= kPiece) {
-        EXPECT_EQ(one.Bytes, DeflateWhole(data, 1));
+        EXPECT_EQ(DeflateInPieces(data, dictionary, kPiece, 333, 1, 6).Bytes, DeflateWhole(data, 6));
       }
     }
   }
 }
 
-// With fewer threads than pieces in flight, the writing thread deflates
-// pieces no helper has started, and reuses them while they are still queued
-// for the helpers.
-TEST(PieceDeflaterTests, PiecesOutnumberingThePoolComeOutTheSame) {
-  const std::string data = SheetRows(3 << 20, 6);
-  const Deflated one = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 1);
-  // One and two helpers (a quarter of the threads the pool allows), a few
-  // times over, since a reuse race shows only now and then.
-  for (const int threads : {4, 8}) {
-    tbb::global_control pool(tbb::global_control::max_allowed_parallelism, threads);
-    for (int round = 0; round < 3; ++round) {
-      const Deflated many = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 8);
-      EXPECT_EQ(many.Bytes, one.Bytes) << threads << " threads";
-      EXPECT_EQ(many.Crc, one.Crc);
+std::string Compress(PieceCompressor& compressor, std::string_view dictionary, std::string_view input, bool last,
+                     PieceOutput& out) {
+  const std::size_t n = compressor.Deflate(dictionary, input, last, out);
+  return {reinterpret_cast<const char*>(out.Bytes.get()), n};
+}
+
+// The bytes of a piece depend only on its dictionary, input and place: not on
+// the room an output buffer kept from a larger piece offers (ISA-L's would),
+// nor on what the compressor deflated before.
+TEST(PieceDeflaterTests, APieceIsTheSameWhateverItsBufferAndCompressorDidBefore) {
+  const std::string before = SheetRows(40000, 1);
+  const std::string_view dictionary = std::string_view(before).substr(before.size() - PieceDeflater::MaxDictionary);
+  struct Case {
+    const char* Name;
+    std::string Input;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"sheet rows", SheetRows(300000, 2)},
+      {"incompressible", RandomBytes(100000, 3)},
+  };
+  for (const int level : {1, 6}) {
+    for (const Case& c : cases) {
+      for (const bool last : {false, true}) {
+        if (c.Input.empty() && !last) continue;  // only a stream's end is empty
+        for (const std::string_view dict : {std::string_view(), dictionary}) {
+          SCOPED_TRACE(std::string(c.Name) + " at level " + std::to_string(level) + (last ? ", last" : "") +
+                       (dict.empty() ? "" : ", after a dictionary"));
+          PieceOutput fresh;
+          const std::string once = Compress(*PieceCompressor::Make(level), dict, c.Input, last, fresh);
+          EXPECT_EQ(InflateRaw(once, dict, last), c.Input);
+
+          auto used = PieceCompressor::Make(level);
+          PieceOutput roomy;
+          roomy.Reserve(8 << 20);
+          Compress(*used, {}, RandomBytes(70000, 9), false, roomy);
+          EXPECT_EQ(Compress(*used, dict, c.Input, last, roomy), once);
+        }
+      }
     }
   }
-  EXPECT_EQ(InflateRaw(one.Bytes, {}), data);
+  EXPECT_THROW(PieceCompressor::Make(10), std::invalid_argument);
+}
+
+// With fewer threads than pieces in flight, the writing thread deflates
+// pieces no helper has started (the oldest, or later ones while a helper has
+// the oldest), and reuses them while they are still queued for the helpers.
+TEST(PieceDeflaterTests, PiecesOutnumberingThePoolComeOutTheSame) {
+  const std::string data = SheetRows(3 << 20, 6);
+  // ISA-L's level with none and one helper (an eighth of the threads the pool
+  // allows), zlib's with one and two (a quarter), a few times over, since a
+  // reuse race shows only now and then.
+  for (const int level : {1, 6}) {
+    const Deflated one = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 1, level);
+    for (const int threads : {4, 8}) {
+      tbb::global_control pool(tbb::global_control::max_allowed_parallelism, threads);
+      for (int round = 0; round < 3; ++round) {
+        const Deflated many = DeflateInPieces(data, {}, 1 << 12, 1 << 16, 8, level);
+        EXPECT_EQ(many.Bytes, one.Bytes) << threads << " threads at level " << level;
+        EXPECT_EQ(many.Crc, one.Crc);
+      }
+    }
+    EXPECT_EQ(InflateRaw(one.Bytes, {}), data);
+  }
 }
 
 TEST(PieceDeflaterTests, LevelsApplyToEveryPieceAndAnUnfinishedDeflaterStopsCleanly) {
