@@ -7,6 +7,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "Ruvex.Core/Common/Platform/VectorUpperState.h"
+
 namespace Ruvex::Excel::Formats {
 
 unsigned char* PieceOutput::Reserve(std::size_t n, std::size_t keep) {
@@ -91,7 +93,9 @@ class IsalPieceCompressor final : public PieceCompressor {
     s_.next_out = out.Reserve(capacity);
     s_.avail_out = static_cast<std::uint32_t>(capacity);
     for (;;) {
-      if (isal_deflate(&s_) != COMP_OK) throw std::runtime_error("deflate failed");
+      const int rc = isal_deflate(&s_);
+      Core::Common::Platform::VectorUpperState::Clear();
+      if (rc != COMP_OK) throw std::runtime_error("deflate failed");
       if (s_.avail_in == 0 && (last ? s_.internal_state.state == ZSTATE_END : s_.avail_out > 0)) break;
       if (s_.avail_out > 0) throw std::runtime_error("deflate failed");
       // Never seen; the further room is again a function of the input size.
