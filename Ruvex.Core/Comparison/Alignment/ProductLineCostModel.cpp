@@ -137,12 +137,11 @@ std::size_t EvenSpreadGuess(std::size_t n, std::uint32_t from, double perLine) n
 }
 
 // The first of the places (in line order) on line `from` or after. A few
-// places are counted rather than searched: a search's turns follow the data,
-// and in a long list most keys that recur have a few dozen places. More
-// places spread over the lines about evenly, so the search starts where an
-// even spread would put that line and widens from there.
+// places are counted, without a turn that follows the data. More places
+// spread over the lines about evenly, so the search starts where an even
+// spread would put that line and widens from there.
 std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, double perLine) {
-  constexpr std::size_t CountedPlaces = 64;
+  constexpr std::size_t CountedPlaces = 8;
   const std::size_t n = places.size();
   if (n <= CountedPlaces) {
     std::size_t before = 0;
