@@ -131,7 +131,7 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
 
 // Where a key's n places would hold line `from`, were they spread evenly
 // over lines of which each takes `perLine` of the list. Only where a search
-// starts: a multiplication, since a division per key is a tenth of a band row.
+// starts, so a multiplication will do: a division per key waits tens of cycles.
 std::size_t EvenSpreadGuess(std::size_t n, std::uint32_t from, double perLine) noexcept {
   return std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * static_cast<double>(from) * perLine));
 }
