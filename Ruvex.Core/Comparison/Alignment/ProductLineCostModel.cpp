@@ -53,25 +53,22 @@ constexpr std::size_t JoinedKeysAhead = 64;
 }
 
 // Lines are walked in order, so the key lookups of the lines ahead are
-// started while this one is summed: the offsets of line i + 2 x LinesAhead's
-// keys, and what fetchPlaces reads of line i + LinesAhead's (whose offsets
-// were asked for LinesAhead lines earlier). In a long list, keys that recur
-// lie spread over far more memory than the caches hold, and a short line is
-// summed in less time than two fetches take. A long line's keys are fetched
-// as it is walked; only its first run is fetched this early.
-constexpr std::size_t LinesAhead = 2;
-template <class FetchPlaces>
+// started while this one is summed: the places of line i + Ahead's keys
+// (their first and last), whose offsets were asked for Ahead lines earlier,
+// and the offsets of line i + 2 x Ahead's. A long line's keys are fetched as
+// it is walked; only its first run is fetched this early.
+template <std::size_t Ahead>
 [[gnu::always_inline]] inline void FetchLinesAhead(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t i,
-                                                   std::size_t lines, FetchPlaces fetchPlaces) noexcept {
+                                                   std::size_t lines) noexcept {
   auto firstRun = [&](std::size_t line) {
     return own.JoinedOfLine(line).first(std::min(own.JoinedOfLine(line).size(), JoinedKeysAhead));
   };
-  if (i + 2 * LinesAhead < lines)
-    for (const std::int32_t there : firstRun(i + 2 * LinesAhead))
+  if (i + 2 * Ahead < lines)
+    for (const std::int32_t there : firstRun(i + 2 * Ahead))
       if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
-  if (i + LinesAhead < lines)
-    for (const std::int32_t there : firstRun(i + LinesAhead))
-      if (there >= 0) fetchPlaces(static_cast<std::size_t>(there));
+  if (i + Ahead < lines)
+    for (const std::int32_t there : firstRun(i + Ahead))
+      if (there >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there));
 }
 
 // Floors of one side against the other. Keyed by position, a token's
@@ -99,7 +96,8 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
       const Line& line = *lines[i];
       const long long limitFirst = static_cast<long long>(i) + first.offset;
       const long long limitSecond = static_cast<long long>(i) + second.offset;
-      FetchLinesAhead(own, other, i, lines.size(), [&](std::size_t key) { other.FetchPlacesAhead(key); });
+      // A line's floors take less time than two fetches from memory.
+      FetchLinesAhead<2>(own, other, i, lines.size());
       const auto joined = own.JoinedOfLine(i);
       const auto tokens = own.TokensOfLine(i);
       const auto parts = own.PartsOfLine(i);
@@ -129,26 +127,19 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
   return {std::move(floorsFirst), std::move(floorsSecond)};
 }
 
-// Where a key's n places would hold line `from`, were they spread evenly
-// over lines of which each takes `perLine` of the list. Only where a search
-// starts, so a multiplication will do: a division per key waits tens of cycles.
-std::size_t EvenSpreadGuess(std::size_t n, std::uint32_t from, double perLine) noexcept {
-  return std::min(n - 1, static_cast<std::size_t>(static_cast<double>(n) * static_cast<double>(from) * perLine));
-}
-
-// The first of the places (in line order) on line `from` or after. A few
-// places are counted, without a turn that follows the data. More places
-// spread over the lines about evenly, so the search starts where an even
-// spread would put that line and widens from there.
-std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, double perLine) {
-  constexpr std::size_t CountedPlaces = 8;
+// The first of the places (in line order, on lines below `lines`) on line
+// `from` or after. Places of a key spread over the lines about evenly, so the
+// search starts where an even spread would put that line and widens from there.
+std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, std::size_t lines) {
   const std::size_t n = places.size();
-  if (n <= CountedPlaces) {
-    std::size_t before = 0;
-    for (const LineKeyIndex::Place& place : places) before += place.Line < from;
-    return before;
+  if (n <= 8) {
+    std::size_t k = 0;
+    while (k < n && places[k].Line < from) ++k;
+    return k;
   }
-  const std::size_t guess = EvenSpreadGuess(n, from, perLine);
+  // n and from are below 2^32: their product fits.
+  const std::size_t guess =
+      std::min<std::size_t>(n - 1, static_cast<std::uint64_t>(n) * from / std::max<std::uint64_t>(lines, 1));
   // Every place before lo lies before `from`, every place from hi on does not.
   std::size_t lo, hi;
   if (places[guess].Line < from) {
@@ -172,15 +163,10 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
 // instead of following the line's reference to its header and arrays.
 struct BandLinesB {
   std::span<const LineRef> lines;
-  double perLine;  // the share of the list one line takes
   std::vector<double> weights;
   std::vector<const double*> contentWeights;
 
-  explicit BandLinesB(std::span<const LineRef> b)
-      : lines(b),
-        perLine(1.0 / static_cast<double>(std::max<std::size_t>(b.size(), 1))),
-        weights(b.size()),
-        contentWeights(b.size()) {
+  explicit BandLinesB(std::span<const LineRef> b) : lines(b), weights(b.size()), contentWeights(b.size()) {
     for (std::size_t j = 0; j < b.size(); ++j)
       weights[j] = b[j]->Weight(), contentWeights[j] = b[j]->ContentWeights().data();
   }
@@ -194,12 +180,8 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   const Line& line = *linesA[row];
   const LineKeyIndex& own = *lists.a;
   const LineKeyIndex& other = *lists.b;
-  // Of the places, where the window of the row ahead will start looking.
-  FetchLinesAhead(own, other, row, linesA.size(), [&](std::size_t key) {
-    const auto places = other.PlacesOf(key);
-    __builtin_prefetch(places.data() +
-                       EvenSpreadGuess(places.size(), static_cast<std::uint32_t>(from) + LinesAhead, linesB.perLine));
-  });
+  // The band asks for its rows in order.
+  FetchLinesAhead<1>(own, other, row, linesA.size());
   const auto joined = own.JoinedOfLine(row);
   const auto tokens = own.TokensOfLine(row);
   const auto parts = own.PartsOfLine(row);
@@ -210,7 +192,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   std::fill(agreed, agreed + width, 0.0);
   auto window = [&](std::int32_t there) {
     const auto places = other.PlacesOf(static_cast<std::size_t>(there));
-    return places.subspan(FirstPlaceFrom(places, first, linesB.perLine));
+    return places.subspan(FirstPlaceFrom(places, first, linesB.lines.size()));
   };
 
   if (own.ContentKeyed()) {

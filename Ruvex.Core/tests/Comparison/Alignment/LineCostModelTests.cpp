@@ -261,7 +261,7 @@ TEST(ProductLineCostModel, PairingCostInWholeQuantaEqualsTheOrderedSum) {
 TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
   std::mt19937 random(23);
   for (int round = 0; round < 40; ++round) {
-    // Some rounds have keys on dozens of lines (counted) or on more (searched from a guess).
+    // Some rounds have keys on dozens of lines, whose places are searched from a guess.
     const int lines = round % 8 == 7 ? 600 : round % 8 == 3 ? 100 : 30;
     auto sheet = [&](const char* name) {
       std::vector<Cell> cells;
