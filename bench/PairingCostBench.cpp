@@ -2,7 +2,9 @@
 // a 100,000 x 20 pair (1% changed cells, 0.3% inserted and deleted rows, a
 // moved block) over a band of 257 lines as the banded aligner asks for them,
 // keyed by content and by position through the column pairing; and the full
-// table of its 20 columns, keyed by content and through the row pairing.
+// table of its 20 columns, keyed by content and through the row pairing. The
+// band rows also of a 1,000,000 x 20 pair, where the key index outgrows the
+// caches: the cost per cell should not grow with the rows.
 // A fingerprint of the cost bits tells that a faster kernel answers the same.
 
 #include <benchmark/benchmark.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "BenchSheets.h"
@@ -30,16 +33,18 @@ struct Pair {
   SheetMatcher::Pairings pairings;
 };
 
-const Pair& EditedPair() {
-  static const Pair pair = [] {
+const Pair& EditedPair(int rowCount) {
+  static std::map<int, Pair> pairs;
+  if (const auto found = pairs.find(rowCount); found != pairs.end()) return found->second;
+  const Pair& pair = pairs[rowCount] = [rowCount] {
     tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
     Ruvex::Core::Common::ProcessorCount::Override processors(2);
     std::mt19937_64 random(1);
     std::vector<BenchSheets::Row> rows;
-    for (int r = 0; r < 100'000; ++r) rows.push_back(BenchSheets::MakeRow(random, r, 20));
+    for (int r = 0; r < rowCount; ++r) rows.push_back(BenchSheets::MakeRow(random, r, 20));
     Pair p;
     p.a = BenchSheets::ToSheet(rows, "A");
-    p.b = BenchSheets::ToSheet(BenchSheets::Edit(random, std::move(rows), 20, {}, 1'000'000), "B");
+    p.b = BenchSheets::ToSheet(BenchSheets::Edit(random, std::move(rows), 20, {}, 10 * rowCount), "B");
     const SheetGrid a(p.a), b(p.b);
     ProductLineCostModel model(ComparisonOptions{}, true);
     p.pairings = SheetMatcher::Match(a, b, ComparisonOptions{}, model, nullptr, nullptr);
@@ -55,8 +60,8 @@ struct Fingerprint {
   double Value() const { return static_cast<double>(static_cast<std::uint32_t>(hash ^ (hash >> 32))); }
 };
 
-void Run(benchmark::State& state, Axis axis, bool throughPairing) {
-  const Pair& pair = EditedPair();
+void Run(benchmark::State& state, Axis axis, bool throughPairing, int rowCount = 100'000) {
+  const Pair& pair = EditedPair(rowCount);
   tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 1);
   Ruvex::Core::Common::ProcessorCount::Override processors(1);
   const SheetGrid a(pair.a), b(pair.b);
@@ -90,14 +95,19 @@ void Run(benchmark::State& state, Axis axis, bool throughPairing) {
   state.counters["fingerprint"] = fingerprint.Value();
 }
 
-void BandRowsByContent(benchmark::State& state) { Run(state, Axis::Row, false); }
-void BandRowsByPosition(benchmark::State& state) { Run(state, Axis::Row, true); }
+void BandRowsByContent(benchmark::State& state) { Run(state, Axis::Row, false, static_cast<int>(state.range(0))); }
+void BandRowsByPosition(benchmark::State& state) { Run(state, Axis::Row, true, static_cast<int>(state.range(0))); }
 void ColumnsByContent(benchmark::State& state) { Run(state, Axis::Column, false); }
 void ColumnsByPosition(benchmark::State& state) { Run(state, Axis::Column, true); }
 
 }  // namespace
 
-BENCHMARK(BandRowsByContent)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BandRowsByPosition)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BandRowsByContent)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BandRowsByPosition)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(ColumnsByContent)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(ColumnsByPosition)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

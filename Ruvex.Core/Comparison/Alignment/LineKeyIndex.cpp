@@ -234,20 +234,55 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
            : part == Part::Link  ? line.LinkIds()[token]
                                  : line.ContentIds()[token];
   };
-  // The parts of lines [from, to) in part order with their line, token and bucket.
-  auto forEachPartInBucket = [&](std::size_t from, std::size_t to, auto&& visit) {
+  // The parts of lines [from, to) in part order with their line, token and
+  // bucket. What a visit reads and writes per bucket lies where no earlier
+  // part predicts once the buckets outgrow the caches, so each part's bucket
+  // is found 2 x PartsAhead parts early for fetchFar (the bucket's counter),
+  // and handed to fetchNear PartsAhead parts early (what the counter points at).
+  auto forEachPartInBucket = [&](std::size_t from, std::size_t to, auto&& visit, auto&& fetchFar, auto&& fetchNear) {
+    constexpr std::uint32_t PartsAhead = 16, Ring = 64;
+    static_assert(2 * PartsAhead < Ring && (Ring & (Ring - 1)) == 0);
+    std::size_t ring[Ring];
+    const std::uint32_t first = lineStart_[from], end = lineStart_[to];
+    std::size_t leadLine = from;
+    auto lead = [&](std::uint32_t at) {
+      while (lineStart_[leadLine + 1] <= at) ++leadLine;
+      const std::uint32_t token = TokenOfPart(at, leadLine);
+      const Part part = PartOfPart(at);
+      const std::size_t bucket = bucketOf(part, static_cast<std::size_t>(idOf(*lines[leadLine], token, part)));
+      ring[at & (Ring - 1)] = bucket;
+      fetchFar(bucket);
+    };
+    for (std::uint32_t at = first; at < std::min(end, first + 2 * PartsAhead); ++at) lead(at);
     for (std::size_t i = from; i < to; ++i) {
       const Line& line = *lines[i];
       for (std::uint32_t at = lineStart_[i]; at < lineStart_[i + 1]; ++at) {
+        if (at + 2 * PartsAhead < end) lead(at + 2 * PartsAhead);
+        if (at + PartsAhead < end) fetchNear(ring[(at + PartsAhead) & (Ring - 1)]);
         const std::uint32_t token = TokenOfPart(at, i);
         const Part part = PartOfPart(at);
-        const int id = idOf(line, token, part);
-        visit(at, i, line, token, part, id, bucketOf(part, static_cast<std::size_t>(id)));
+        visit(at, i, line, token, part, idOf(line, token, part), ring[at & (Ring - 1)]);
       }
     }
   };
   std::vector<std::uint32_t> start(buckets + 1, 0);
   std::vector<std::uint32_t> crossOf;
+  // The places (and positions) of lines [from, to) into their buckets, each
+  // bucket's next free slot kept in write[bucket].
+  auto scatter = [&](std::size_t from, std::size_t to, std::uint32_t* write) {
+    forEachPartInBucket(
+        from, to,
+        [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part, int, std::size_t bucket) {
+          const std::uint32_t pos = write[bucket]++;
+          places_[pos] = {static_cast<std::uint32_t>(i), token};
+          if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
+        },
+        [&](std::size_t bucket) { __builtin_prefetch(write + bucket, 1); },
+        [&](std::size_t bucket) {
+          __builtin_prefetch(places_.data() + write[bucket], 1);
+          if (!contentKeyed_) __builtin_prefetch(crossOf.data() + write[bucket], 1);
+        });
+  };
   // Large lists are counted and placed in pieces of lines side by side, each
   // piece writing its places after those of the pieces before it in every
   // bucket: the same places in the same order as one walk.
@@ -317,15 +352,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     if (!contentKeyed_) crossOf.resize(total);
     places_.resize(total);
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                        std::uint32_t* write = counts[p].data();
-                        forEachPartInBucket(firstLine[p], firstLine[p + 1],
-                                            [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token,
-                                                Part, int, std::size_t bucket) {
-                                              const std::uint32_t pos = write[bucket]++;
-                                              places_[pos] = {static_cast<std::uint32_t>(i), token};
-                                              if (!contentKeyed_)
-                                                crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
-                                            });
+                        scatter(firstLine[p], firstLine[p + 1], counts[p].data());
                       }));
     // As after one walk: start[b] at the end of bucket b.
     for (std::size_t b = 0; b < buckets; ++b) start[b] = start[b + 1];
@@ -342,13 +369,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     // beginning of bucket b to its end.
     if (!contentKeyed_) crossOf.resize(total);
     places_.resize(total);
-    forEachPartInBucket(
-        0, lines.size(),
-        [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part, int, std::size_t bucket) {
-          const std::uint32_t pos = start[bucket]++;
-          places_[pos] = {static_cast<std::uint32_t>(i), token};
-          if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
-        });
+    scatter(0, lines.size(), start.data());
   }
   const std::size_t total = lineStart_.back();
   // The keys bucket by bucket; start[b] becomes the first key of bucket b.
@@ -421,6 +442,10 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
           const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
           keyOfPart_[at] = static_cast<std::uint32_t>(
               std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
+        },
+        [&](std::size_t bucket) { __builtin_prefetch(start.data() + bucket); },
+        [&](std::size_t bucket) {
+          if (!contentKeyed_) __builtin_prefetch(keys_.data() + start[bucket]);
         });
   };
   if (pieces > 1)

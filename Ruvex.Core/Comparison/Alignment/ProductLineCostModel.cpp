@@ -52,6 +52,25 @@ constexpr std::size_t JoinedKeysAhead = 64;
     if (there[q] >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there[q]));
 }
 
+// Lines are walked in order, so the key lookups of the lines ahead are
+// started while this one is summed: the places of line i + Ahead's keys
+// (their first and last), whose offsets were asked for Ahead lines earlier,
+// and the offsets of line i + 2 x Ahead's. A long line's keys are fetched as
+// it is walked; only its first run is fetched this early.
+template <std::size_t Ahead>
+[[gnu::always_inline]] inline void FetchLinesAhead(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t i,
+                                                   std::size_t lines) noexcept {
+  auto firstRun = [&](std::size_t line) {
+    return own.JoinedOfLine(line).first(std::min(own.JoinedOfLine(line).size(), JoinedKeysAhead));
+  };
+  if (i + 2 * Ahead < lines)
+    for (const std::int32_t there : firstRun(i + 2 * Ahead))
+      if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
+  if (i + Ahead < lines)
+    for (const std::int32_t there : firstRun(i + Ahead))
+      if (there >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there));
+}
+
 // Floors of one side against the other. Keyed by position, a token's
 // comment or link can agree where its content does not, so each part is
 // judged by its own key. (Keying the whole token by position and content
@@ -77,6 +96,8 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
       const Line& line = *lines[i];
       const long long limitFirst = static_cast<long long>(i) + first.offset;
       const long long limitSecond = static_cast<long long>(i) + second.offset;
+      // A line's floors take less time than two fetches from memory.
+      FetchLinesAhead<2>(own, other, i, lines.size());
       const auto joined = own.JoinedOfLine(i);
       const auto tokens = own.TokensOfLine(i);
       const auto parts = own.PartsOfLine(i);
@@ -151,24 +172,6 @@ struct BandLinesB {
   }
 };
 
-// The band asks for its rows in order, so the key lookups of the next rows
-// are started while this one is summed: the places of line i + 1's keys,
-// whose offsets were asked for one row earlier, and the offsets of line
-// i + 2's. A long line's keys are fetched as it is walked; only its first run
-// is fetched this early.
-[[gnu::always_inline]] inline void FetchRowsAhead(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t i,
-                                                  std::size_t lines) noexcept {
-  auto firstRun = [&](std::size_t line) {
-    return own.JoinedOfLine(line).first(std::min(own.JoinedOfLine(line).size(), JoinedKeysAhead));
-  };
-  if (i + 2 < lines)
-    for (const std::int32_t there : firstRun(i + 2))
-      if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
-  if (i + 1 < lines)
-    for (const std::int32_t there : firstRun(i + 1))
-      if (there >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there));
-}
-
 // The agreement of A line i with every B line of [from, to], added in the
 // order the token walk of a pairing adds it.
 void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, const IndexedLists& lists, int i, int from,
@@ -177,7 +180,8 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   const Line& line = *linesA[row];
   const LineKeyIndex& own = *lists.a;
   const LineKeyIndex& other = *lists.b;
-  FetchRowsAhead(own, other, row, linesA.size());
+  // The band asks for its rows in order.
+  FetchLinesAhead<1>(own, other, row, linesA.size());
   const auto joined = own.JoinedOfLine(row);
   const auto tokens = own.TokensOfLine(row);
   const auto parts = own.PartsOfLine(row);

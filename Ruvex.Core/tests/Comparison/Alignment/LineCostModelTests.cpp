@@ -261,9 +261,11 @@ TEST(ProductLineCostModel, PairingCostInWholeQuantaEqualsTheOrderedSum) {
 TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
   std::mt19937 random(23);
   for (int round = 0; round < 40; ++round) {
+    // Some rounds have keys on dozens of lines, whose places are searched from a guess.
+    const int lines = round % 8 == 7 ? 600 : round % 8 == 3 ? 100 : 30;
     auto sheet = [&](const char* name) {
       std::vector<Cell> cells;
-      for (int r = 0; r < 30; ++r)
+      for (int r = 0; r < lines; ++r)
         for (int c = 0; c < 6; ++c) {
           if (random() % 4 == 0) continue;
           std::optional<std::string> comment, link;
@@ -283,7 +285,8 @@ TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
       const auto rows = problem.DiffRows(problem.LinesA, problem.LinesB);
       std::vector<double> out(problem.LinesB.size());
       for (int i = 0; i < static_cast<int>(problem.LinesA.size()); ++i) {
-        const int from = static_cast<int>(random() % 10), to = static_cast<int>(problem.LinesB.size()) - 1;
+        const int from = static_cast<int>(random() % static_cast<unsigned>(lines / 3)),
+                  to = static_cast<int>(problem.LinesB.size()) - 1;
         rows(i, from, to, out.data());
         for (int j = from; j <= to; ++j)
           ASSERT_EQ(out[j - from], problem.Diff(problem.LinesA[i], problem.LinesB[j])) << round << " " << i << " " << j;

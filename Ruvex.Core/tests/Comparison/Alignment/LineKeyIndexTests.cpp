@@ -61,10 +61,11 @@ std::map<ScanKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> ScanPart
 
 TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
   std::mt19937 random(7);
-  for (int round = 0; round < 8; ++round) {
+  for (int round = 0; round < 10; ++round) {
     // Sparse ids are sorted (large lists by radix); the wide ids do not fit a packed key.
-    const int count = round % 2 ? 40 : 20000;
-    const bool sparse = round >= 4;
+    // The last rounds hold fewer parts than the fill looks ahead.
+    const int count = round >= 8 ? 3 : round % 2 ? 40 : 20000;
+    const bool sparse = round >= 4 && round < 8;
     const LineList lines = RandomKeyIndexLines(random, count, round % 3 != 0, sparse ? 1 << 22 : 1);
     for (const bool contentKeyed : {false, true})
       for (const int idBits : {sparse ? 25 : 3, 40}) {
