@@ -1,10 +1,12 @@
 #include "Ruvex.Excel/Painting/Package/ChunkedSheetRewrite.h"
 
-#include <tbb/parallel_pipeline.h>
+#include <tbb/task_group.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -125,6 +127,15 @@ class ChunkOutput final : public Formats::XmlOutput {
   void Write(const char* data, std::size_t n) override { Bytes.append(data, n); }
 };
 
+struct RewriteClaim {
+  static constexpr int kQueued = 0, kRunning = 1, kDone = 2;
+  std::atomic<int> State = kQueued;
+  bool TryTake() {
+    int queued = kQueued;
+    return State.compare_exchange_strong(queued, kRunning);
+  }
+};
+
 struct Chunk {
   std::string Bytes;  // room; the first Size bytes are the chunk's
   std::size_t Size = 0;
@@ -135,6 +146,10 @@ struct Chunk {
   std::optional<RowCarry> Start;  // guessed; none when it cannot be
   // Its rewrite:
   bool Ok = false;
+  // Who rewrites it in flight: the pool's task or the join; none when the
+  // join does. A task left over from an earlier use of the chunk holds an
+  // older claim, already taken.
+  std::shared_ptr<RewriteClaim> Claim;
   RowCarry End;
   ChunkOutput Out;
   ChunkStyleRequests Requests;
@@ -177,19 +192,41 @@ class ChunkedRun {
       return;
     }
     held_->Release();
+    // Cutting and joining stay on this thread, which waits (without
+    // spinning) while the pool rewrites the chunks in flight.
     const int processors = std::max(1, Core::Common::ProcessorCount::Get());
     const auto window = static_cast<std::size_t>(processors + 2);
-    using Core::Common::RunContext;
-    tbb::parallel_pipeline(
-        window,
-        tbb::make_filter<void, Chunk*>(tbb::filter_mode::serial_in_order,
-                                       RunContext::Wrap([this](tbb::flow_control& flow) { return Next(flow); })) &
-            tbb::make_filter<Chunk*, Chunk*>(tbb::filter_mode::parallel, RunContext::Wrap([this](Chunk* c) {
-                                               if (!abandoned_ && !c->Resume && c->Start) Rewrite(*c, *c->Start);
-                                               return c;
-                                             })) &
-            tbb::make_filter<Chunk*, void>(tbb::filter_mode::serial_in_order,
-                                           RunContext::Wrap([this](Chunk* c) { Join(c); })));
+    tbb::task_group group;
+    std::deque<Chunk*> flight;
+    try {
+      while (!abandoned_) {
+        while (!flight.empty() && (flight.size() >= window || IsDone(*flight.front()))) {
+          WaitFor(*flight.front());
+          Join(flight.front());
+          flight.pop_front();
+        }
+        if (cutEnded_ || abandoned_) break;
+        Chunk* c = pool_.Take();
+        Cut(*c);
+        if (c->Resume) cutEnded_ = true;
+        c->Claim.reset();
+        flight.push_back(c);
+        if (!c->Resume && c->Start) {
+          c->Claim = std::make_shared<RewriteClaim>();
+          group.run(Core::Common::RunContext::Wrap([this, c, claim = c->Claim] {
+            if (claim->TryTake()) RewriteInFlight(*c, *claim);
+          }));
+        }
+      }
+      for (; !flight.empty(); flight.pop_front()) {
+        WaitFor(*flight.front());
+        Join(flight.front());
+      }
+    } catch (...) {
+      group.wait();
+      throw;
+    }
+    group.wait();
     Resume();
   }
 
@@ -262,15 +299,31 @@ class ChunkedRun {
     XmlRewriter::RewriteXml(source, output_, *main_);
   }
 
-  Chunk* Next(tbb::flow_control& flow) {
-    if (abandoned_ || cutEnded_) {
-      flow.stop();
-      return nullptr;
+  void RewriteInFlight(Chunk& c, RewriteClaim& claim) {
+    if (!abandoned_) {
+      try {
+        Rewrite(c, *c.Start);
+      } catch (...) {
+        c.Ok = false;  // short of memory: the join rewrites it again or gives up
+      }
     }
-    Chunk* c = pool_.Take();
-    Cut(*c);
-    if (c->Resume) cutEnded_ = true;
-    return c;
+    std::lock_guard lock(doneMutex_);
+    claim.State = RewriteClaim::kDone;
+    doneChanged_.notify_all();
+  }
+
+  bool IsDone(const Chunk& c) { return !c.Claim || c.Claim->State == RewriteClaim::kDone; }
+
+  // A chunk no thread took yet is rewritten here: waiting for the pool from
+  // a thread of the pool could wait for ever.
+  void WaitFor(Chunk& c) {
+    if (!c.Claim) return;
+    if (c.Claim->TryTake()) {
+      RewriteInFlight(c, *c.Claim);
+      return;
+    }
+    std::unique_lock lock(doneMutex_);
+    doneChanged_.wait(lock, [&c] { return c.Claim->State == RewriteClaim::kDone; });
   }
 
   void Cut(Chunk& c) {
@@ -338,7 +391,11 @@ class ChunkedRun {
       c.Holes.push_back(at);
     }
     if (c.Holes.size() != c.Requests.Holes()) return;
-    c.Newlines = static_cast<std::size_t>(std::count(c.Bytes.data(), c.Bytes.data() + c.Size, '\n'));
+    c.Newlines = 0;
+    const char* const end = c.Bytes.data() + c.Size;
+    for (const char* p = c.Bytes.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
+      ++c.Newlines;
+    }
     c.Ok = true;
   }
 
@@ -405,6 +462,8 @@ class ChunkedRun {
   std::string reopen_;
   ChunkPool pool_;
   std::atomic<bool> abandoned_ = false;
+  std::mutex doneMutex_;
+  std::condition_variable doneChanged_;
   // Cutting (one thread at a time):
   std::string carry_;  // read past the last cut
   bool ended_ = false;

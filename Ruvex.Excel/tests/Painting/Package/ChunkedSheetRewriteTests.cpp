@@ -1,6 +1,8 @@
 #include "Ruvex.Excel/Painting/Package/ChunkedSheetRewrite.h"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_invoke.h>
 
 #include <typeinfo>
 
@@ -34,13 +36,17 @@ struct Case {
 };
 
 Painted Paint(const Case& c, const SheetPaintPlan& plan, std::optional<ChunkedSheetRewrite::Sizes> sizes,
-              int processors) {
+              std::optional<int> processors) {
   XmlDocument styles = StylesBuilder::NewStylesDocument();
   StylesBuilder::EnsureMinimal(styles);
   StylesBuilder builder(styles);
-  const ProcessorCount::Override cores(processors);
+  // Without a processor count, the caller holds the overrides.
+  std::optional<ProcessorCount::Override> cores;
   std::optional<ChunkedSheetRewrite::SizesOverride> chunking;
-  if (sizes) chunking.emplace(*sizes);
+  if (processors) {
+    cores.emplace(*processors);
+    if (sizes) chunking.emplace(*sizes);
+  }
   Formats::MemoryByteSource in(c.Xml);
   Formats::StringXmlOutput out;
   Painted painted;
@@ -155,6 +161,25 @@ TEST(ChunkedSheetRewriteTests, GivesTheOnePassBytes) {
       }
     }
   }
+}
+
+// Two parts rewritten side by side on a pool of two threads, each waiting for
+// its chunks from a thread of the pool, both finish.
+TEST(ChunkedSheetRewriteTests, PartsSideBySideOnASmallPoolFinish) {
+  const tbb::global_control pool(tbb::global_control::max_allowed_parallelism, 2);
+  const Case c{"rich", Sheet(Rows(1, 140))};
+  const SheetPaintPlan plan = Plan();
+  const Painted expected = Paint(c, plan, std::nullopt, 1);
+  const ChunkedSheetRewrite::Sizes sizes{1, 0};
+  const ChunkedSheetRewrite::SizesOverride chunking(sizes);
+  const ProcessorCount::Override cores(2);
+  const std::uint64_t joined = ChunkedSheetRewrite::ChunksJoined();
+  Painted first, second;
+  tbb::parallel_invoke([&] { first = Paint(c, plan, sizes, std::nullopt); },
+                       [&] { second = Paint(c, plan, sizes, std::nullopt); });
+  EXPECT_GT(ChunkedSheetRewrite::ChunksJoined(), joined + 100);
+  EXPECT_EQ(first.Sheet, expected.Sheet);
+  EXPECT_EQ(second.Sheet, expected.Sheet);
 }
 
 }  // namespace chunked_rewrites
