@@ -14,6 +14,7 @@
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.Excel/Ooxml/RowStartTags.h"
 
 namespace Ruvex::Excel {
 
@@ -26,32 +27,6 @@ constexpr std::size_t kMaxChunkBytes = 3u << 20;
 std::mutex sizesMutex;
 ChunkedSheetRewrite::Sizes sizes;
 std::atomic<std::uint64_t> chunksJoined = 0;
-
-bool EndsRowName(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool RowStartsAt(std::string_view bytes, std::size_t i) {
-  return i + 4 < bytes.size() && bytes.compare(i + 1, 3, "row") == 0 && EndsRowName(bytes[i + 4]);
-}
-
-// The '<' of the first row start tag in `bytes` (from byte 1), or 0.
-std::size_t FirstRowStart(std::string_view bytes) {
-  for (std::size_t i = bytes.find('<', 1); i != std::string_view::npos; i = bytes.find('<', i + 1)) {
-    if (RowStartsAt(bytes, i)) return i;
-  }
-  return 0;
-}
-
-// The '<' of the last row start tag in `bytes` (from byte 1), or 0.
-std::size_t LastRowStart(std::string_view bytes) {
-  for (std::size_t end = bytes.size(); end > 1;) {
-    const void* found = memrchr(bytes.data() + 1, '<', end - 1);
-    if (!found) return 0;
-    const auto i = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-    if (RowStartsAt(bytes, i)) return i;
-    end = i;
-  }
-  return 0;
-}
 
 // The row number (from 0) a row start tag at `at` names in a plain r="n", or none.
 std::optional<int> RowNumberAt(std::string_view bytes, std::size_t at) {
@@ -257,7 +232,7 @@ class ChunkedRun {
     std::size_t cut = 0;
     for (std::size_t target = sizes_.ChunkBytes; !cut; target = c.Size + sizes_.ChunkBytes) {
       Fill(c, std::max(target, c.Size + 1));
-      cut = FirstRowStart(c.View());
+      cut = RowStartTags::First(c.View());
       if (!cut && (ended_ || c.Size >= kMaxChunkBytes)) return false;
     }
     if (cut > kMaxChunkBytes) return false;
@@ -338,7 +313,7 @@ class ChunkedRun {
     std::size_t cut = 0;
     for (std::size_t target = step;; target = c.Size + step) {
       Fill(c, std::max(target, c.Size + 1));
-      cut = LastRowStart(c.View());
+      cut = RowStartTags::Last(c.View());
       if (ended_ || c.Size >= kMaxChunkBytes) break;
       if (cut > 0) break;
     }
@@ -352,7 +327,7 @@ class ChunkedRun {
     // when they come in order; the join checks it.
     const std::size_t last = c.View().rfind("<row", cut);
     std::optional<int> row;
-    if (last != std::string_view::npos && RowStartsAt(c.View(), last)) row = RowNumberAt(c.View(), last);
+    if (last != std::string_view::npos && RowStartTags::StartsAt(c.View(), last)) row = RowNumberAt(c.View(), last);
     nextStart_.reset();
     if (row) nextStart_ = main_->AfterRow(*row);
   }
