@@ -56,6 +56,18 @@ class XmlStreamWriter {
   // copied as they are.
   void StartElementAsRead(std::string_view qualifiedName, std::string_view attributes);
   void EndElement();
+  // Bytes already in the writer's form (a rewritten stretch of the same
+  // document), after closing the open start tag.
+  void Raw(std::string_view bytes) {
+    CloseStartTag();
+    if (bytes.size() >= kFlushAt) {
+      Flush();
+      output_.Write(bytes.data(), bytes.size());
+      return;
+    }
+    Put(bytes);
+    FlushIfFull();
+  }
 
   void Text(std::string_view text);
   void Comment(std::string_view text);

@@ -13,6 +13,7 @@
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.Excel/Ooxml/RowStartTags.h"
 
 namespace Ruvex::Excel {
 
@@ -25,32 +26,6 @@ constexpr std::size_t kMaxChunkBytes = 3u << 20;
 std::mutex sizesMutex;
 WorksheetChunks::Sizes sizes;
 std::atomic<std::uint64_t> partsJoined = 0;
-
-bool EndsRowName(char c) { return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool RowStartsAt(std::string_view bytes, std::size_t i) {
-  return i + 4 < bytes.size() && bytes.compare(i + 1, 3, "row") == 0 && EndsRowName(bytes[i + 4]);
-}
-
-// The '<' of the first row start tag in `bytes` (from byte 1), or 0.
-std::size_t FirstRowStart(std::string_view bytes) {
-  for (std::size_t i = bytes.find('<', 1); i != std::string_view::npos; i = bytes.find('<', i + 1)) {
-    if (RowStartsAt(bytes, i)) return i;
-  }
-  return 0;
-}
-
-// The '<' of the last row start tag in `bytes` (from byte 1), or 0.
-std::size_t LastRowStart(std::string_view bytes) {
-  for (std::size_t end = bytes.size(); end > 1;) {
-    const void* found = memrchr(bytes.data() + 1, '<', end - 1);
-    if (!found) return 0;
-    const auto i = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-    if (RowStartsAt(bytes, i)) return i;
-    end = i;
-  }
-  return 0;
-}
 
 struct Chunk {
   std::string Bytes;  // room; the first Size bytes are the chunk's
@@ -153,7 +128,7 @@ class ChunkedRead {
     std::size_t cut = 0;
     for (;;) {
       Fill(c, std::max(target, c.Size + 1));
-      cut = c.Index == 0 ? FirstRowStart(c.View()) : LastRowStart(c.View());
+      cut = c.Index == 0 ? RowStartTags::First(c.View()) : RowStartTags::Last(c.View());
       if (cut > 0) break;
       if (ended_) {
         cut = c.Size;

@@ -207,12 +207,13 @@ class EntryWriter {
       };
     }
     if (routing_.SheetParts.contains(name)) {
-      return [this, &name](Formats::ByteSource& in, Formats::XmlOutput& out) {
+      return [this, &name, &entry](Formats::ByteSource& in, Formats::XmlOutput& out) {
         auto plan = routing_.PlansByPart.find(name);
         auto view = routing_.ViewStates.find(name);
-        WorksheetPainter::PaintWorksheet(
-            in, out, plan == routing_.PlansByPart.end() ? nullptr : plan->second.get(), *routing_.Styles, colors_,
-            view == routing_.ViewStates.end() ? SheetViewState{} : view->second, reveal_, LegendRelIdOf(name));
+        WorksheetPainter::PaintWorksheet(in, out, plan == routing_.PlansByPart.end() ? nullptr : plan->second.get(),
+                                         *routing_.Styles, colors_,
+                                         view == routing_.ViewStates.end() ? SheetViewState{} : view->second, reveal_,
+                                         LegendRelIdOf(name), entry.Size);
       };
     }
     if (name == routing_.WorkbookPart && (routing_.ActiveTab || reveal_.Reveal)) {

@@ -11,6 +11,7 @@
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
+#include "Ruvex.Excel/Painting/Package/ChunkedSheetRewrite.h"
 #include "Ruvex.Excel/Painting/Package/HiddenContent.h"
 #include "Ruvex.Excel/Painting/Package/PaintNamespaces.h"
 #include "Ruvex.Excel/Painting/Package/PaintNumbers.h"
@@ -53,7 +54,18 @@ struct BandRow {
   bool Moved;
 };
 
-class SheetRewrite final : public XmlRewriteHandler {
+// What the plan comes to for the rewrite, built once and shared by the
+// rewrites of a part's chunks.
+struct PlanIndex {
+  std::vector<std::uint8_t> ColumnFlags;
+  std::unordered_map<int, std::vector<int>> DiffCellsByRow;
+  std::unordered_map<int, std::vector<int>> UnknownCellsByRow;
+  std::vector<std::uint8_t> RowTable;
+  std::vector<int> RedundantColumnsOfMovedRows;
+  std::vector<BandRow> Band;  // rows the source may lack, by row
+};
+
+class SheetRewrite final : public RowsRewriteHandler {
  public:
   SheetRewrite(const SheetPaintPlan* plan, StylesBuilder& styles, const PaintColors& colors, const SheetViewState& view,
                const PaintRevealSpec& reveal, const std::optional<std::string>& legendRelId)
@@ -63,8 +75,57 @@ class SheetRewrite final : public XmlRewriteHandler {
         view_(view),
         reveal_(reveal),
         legendRelId_(legendRelId),
+        index_(std::make_shared<PlanIndex>()),
+        columnFlags_(index_->ColumnFlags),
+        diffCellsByRow_(index_->DiffCellsByRow),
+        unknownCellsByRow_(index_->UnknownCellsByRow),
+        rowTable_(index_->RowTable),
+        redundantColumnsOfMovedRows_(index_->RedundantColumnsOfMovedRows),
+        band_(index_->Band),
         drawingRefWritten_(!legendRelId) {
     if (plan_) PreparePlan();
+  }
+
+  // A rewrite of one chunk of rows of `main`'s part, starting from `start`;
+  // its style numbers go to `requests`.
+  SheetRewrite(const SheetRewrite& main, const RowCarry& start, ChunkStyleRequests& requests)
+      : defaultRowHeight(main.defaultRowHeight),
+        defaultColWidth(main.defaultColWidth),
+        plan_(main.plan_),
+        styles_(main.styles_),
+        colors_(main.colors_),
+        view_(main.view_),
+        reveal_(main.reveal_),
+        legendRelId_(main.legendRelId_),
+        index_(main.index_),
+        columnFlags_(index_->ColumnFlags),
+        diffCellsByRow_(index_->DiffCellsByRow),
+        unknownCellsByRow_(index_->UnknownCellsByRow),
+        rowTable_(index_->RowTable),
+        redundantColumnsOfMovedRows_(index_->RedundantColumnsOfMovedRows),
+        band_(index_->Band),
+        bandHead_(start.BandHead),
+        requests_(&requests),
+        currentRow_(start.Row),
+        tabWritten_(true),
+        drawingRefWritten_(true),
+        sheetViewsWritten_(true),
+        colsWritten_(true) {}
+
+  RowCarry Carry() const override { return RowCarry{currentRow_, bandHead_}; }
+  void Continue(const RowCarry& carry) override {
+    currentRow_ = carry.Row;
+    bandHead_ = carry.BandHead;
+  }
+  // Passing row `row` leaves the inserted rows up to it behind.
+  RowCarry AfterRow(int row) const override {
+    auto after = std::upper_bound(band_.begin(), band_.end(), row, [](int r, const BandRow& b) { return r < b.Row; });
+    return RowCarry{row, static_cast<std::size_t>(after - band_.begin())};
+  }
+  bool AtRows() const override { return sheetDataOpen_; }
+  bool Unusual() const override { return unusual_; }
+  std::unique_ptr<RowsRewriteHandler> NewChunk(const RowCarry& start, ChunkStyleRequests& requests) const override {
+    return std::make_unique<SheetRewrite>(*this, start, requests);
   }
 
   void Begin(const std::function<const char*(std::string_view)>& intern) override {
@@ -92,6 +153,15 @@ class SheetRewrite final : public XmlRewriteHandler {
   ElementHandling OnElement(XmlRewriteElement& e) override {
     const char* name = e.LocalName();
     const int depth = e.Depth();
+    // A chunk holds rows and their cells; what sits elsewhere, or what the
+    // rewrite carries past rows (views, formats, columns), is left to the
+    // rewrite in one pass.
+    if (requests_ && (depth <= 1 || (depth == 2 && name != row_) || (depth == 3 && name != c_) || name == sheetPr_ ||
+                      name == sheetViews_ || name == sheetFormatPr_ || name == cols_ || name == sheetData_)) {
+      unusual_ = true;
+      e.SkipSubtree();
+      return ElementHandling::ConsumedSubtree;
+    }
     // Below the cells only the rules that hold at any depth can apply; most
     // elements of a sheet are there (values, formulas, inline text).
     if (depth > 3 && name != conditionalFormatting_ && name != sheetViews_ && name != sheetFormatPr_ &&
@@ -183,6 +253,7 @@ class SheetRewrite final : public XmlRewriteHandler {
       });
       return ElementHandling::ConsumedSubtree;
     }
+    if (name == sheetData_ && depth == 1) sheetDataOpen_ = true;
     if (name == row_ && depth == 2 && !plan_ && reveal_.Reveal) {
       e.ReadAttributes(attributes_);
       HiddenContent::RevealRow(attributes_, reveal_);
@@ -196,6 +267,8 @@ class SheetRewrite final : public XmlRewriteHandler {
   }
 
   void BeforeEnd(const char* name, int depth, XmlStreamWriter& w) override {
+    if (requests_ && depth < 2) unusual_ = true;
+    if (name == sheetData_ && depth == 1) sheetDataOpen_ = false;
     if (!drawingRefWritten_ && depth == 0) {
       WorksheetPainter::WriteDrawingReference(w, *legendRelId_);
       drawingRefWritten_ = true;
@@ -348,12 +421,17 @@ class SheetRewrite final : public XmlRewriteHandler {
     return d;
   }
 
+  // The number of a painted (or, for `dotted`, dotted) cell format made from
+  // format `index`; in a chunk, a hole the join fills.
+  std::string StyleText(bool dotted, int index, const std::string* paint) {
+    if (requests_) return requests_->Hole(dotted, index, paint);
+    return std::to_string(dotted ? styles_.GetDottedStyle(index, paint) : styles_.GetPaintedStyle(index, *paint));
+  }
+
   void ApplyStyle(XmlAttrList& attributes, const Decision& d) {
     const std::string* current = FindValue(attributes, "s");
     int index = PaintNumbers::ParseInt(current).value_or(0);
-    int styled = d.Unknown ? styles_.GetDottedStyle(index, d.Fill ? &*d.Fill : nullptr)
-                           : styles_.GetPaintedStyle(index, *d.Fill);
-    SetAttr(attributes, "s", std::to_string(styled));
+    SetAttr(attributes, "s", StyleText(d.Unknown, index, d.Fill ? &*d.Fill : nullptr));
   }
 
   ElementHandling OnCell(XmlRewriteElement& e) {
@@ -444,11 +522,7 @@ class SheetRewrite final : public XmlRewriteHandler {
     Decision d = Decide(address, row, column);
     w.StartElementIn(PaintNamespaces::SpreadsheetMain, "c");
     w.Attribute("", "r", address);
-    if (d.Unknown) {
-      w.Attribute("", "s", std::to_string(styles_.GetDottedStyle(0, d.Fill ? &*d.Fill : nullptr)));
-    } else if (d.Fill) {
-      w.Attribute("", "s", std::to_string(styles_.GetPaintedStyle(0, *d.Fill)));
-    }
+    if (d.Unknown || d.Fill) w.Attribute("", "s", StyleText(d.Unknown, 0, d.Fill ? &*d.Fill : nullptr));
     w.EndElement();
   }
 
@@ -469,7 +543,7 @@ class SheetRewrite final : public XmlRewriteHandler {
       w.StartElementIn(PaintNamespaces::SpreadsheetMain, "row");
       w.Attribute("", "r", std::to_string(static_cast<long long>(head.Row) + 1));
       if (head.Fill) {
-        w.Attribute("", "s", std::to_string(styles_.GetPaintedStyle(0, *head.Fill)));
+        w.Attribute("", "s", StyleText(false, 0, &*head.Fill));
         w.Attribute("", "customFormat", "1");
         if (defaultRowHeight) {
           w.Attribute("", "ht", *defaultRowHeight);
@@ -612,13 +686,16 @@ class SheetRewrite final : public XmlRewriteHandler {
   const char* drawing_ = nullptr;
   std::array<const char*, 9> followers_{};
 
-  std::vector<std::uint8_t> columnFlags_;
-  std::unordered_map<int, std::vector<int>> diffCellsByRow_;
-  std::unordered_map<int, std::vector<int>> unknownCellsByRow_;
-  std::vector<std::uint8_t> rowTable_;
-  std::vector<int> redundantColumnsOfMovedRows_;
-  std::vector<BandRow> band_;
+  std::shared_ptr<PlanIndex> index_;
+  std::vector<std::uint8_t>& columnFlags_;
+  std::unordered_map<int, std::vector<int>>& diffCellsByRow_;
+  std::unordered_map<int, std::vector<int>>& unknownCellsByRow_;
+  std::vector<std::uint8_t>& rowTable_;
+  std::vector<int>& redundantColumnsOfMovedRows_;
+  std::vector<BandRow>& band_;
   std::size_t bandHead_ = 0;
+  ChunkStyleRequests* requests_ = nullptr;  // a chunk's: style numbers are left as holes
+  bool unusual_ = false;
   std::vector<int> cellQueue_;
   std::size_t cellHead_ = 0;
   std::vector<int> bandCells_;
@@ -634,6 +711,7 @@ class SheetRewrite final : public XmlRewriteHandler {
   bool drawingRefWritten_;
   bool sheetViewsWritten_ = false;
   bool colsWritten_ = false;
+  bool sheetDataOpen_ = false;
   XmlAttrList attributes_;
 };
 
@@ -642,7 +720,14 @@ class SheetRewrite final : public XmlRewriteHandler {
 void WorksheetPainter::PaintWorksheet(Formats::ByteSource& input, Formats::XmlOutput& output,
                                       const SheetPaintPlan* plan, StylesBuilder& styles, const PaintColors& colors,
                                       const SheetViewState& view, const PaintRevealSpec& reveal,
-                                      const std::optional<std::string>& legendRelId) {
+                                      const std::optional<std::string>& legendRelId,
+                                      std::optional<std::uint64_t> partSize) {
+  if (partSize && ChunkedSheetRewrite::Applies(*partSize)) {
+    ChunkedSheetRewrite::Rewrite(
+        input, output, [&] { return std::make_unique<SheetRewrite>(plan, styles, colors, view, reveal, legendRelId); },
+        styles);
+    return;
+  }
   SheetRewrite rewrite(plan, styles, colors, view, reveal, legendRelId);
   XmlRewriter::RewriteXml(input, output, rewrite);
 }

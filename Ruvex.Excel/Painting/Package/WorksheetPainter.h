@@ -9,6 +9,7 @@
 // columns revealed. Only sheetPr, sheetViews, sheetFormatPr and cols are ever
 // held whole; rows and cells pass through one by one.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,10 +25,13 @@ namespace Ruvex::Excel {
 
 class WorksheetPainter {
  public:
-  // Malformed source XML and writer failures pass to the caller.
+  // Malformed source XML and writer failures pass to the caller. A part of
+  // known size past a few MB has its rows rewritten on several cores, to the
+  // same bytes.
   static void PaintWorksheet(Formats::ByteSource& input, Formats::XmlOutput& output, const SheetPaintPlan* plan,
                              StylesBuilder& styles, const PaintColors& colors, const SheetViewState& view,
-                             const PaintRevealSpec& reveal, const std::optional<std::string>& legendRelId);
+                             const PaintRevealSpec& reveal, const std::optional<std::string>& legendRelId,
+                             std::optional<std::uint64_t> partSize = std::nullopt);
 
   // The `drawing` element that points at a sheet's drawing part.
   static void WriteDrawingReference(Formats::XmlStreamWriter& writer, const std::string& relId);

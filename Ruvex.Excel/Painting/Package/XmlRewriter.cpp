@@ -93,6 +93,16 @@ void XmlRewriteElement::CopyStartTag() {
   }
 }
 
+void XmlRewriteElement::CopyStartTagFrom(const char* localName, const char* prefix,
+                                         const Formats::XmlNamespaces& namespaces,
+                                         const Formats::XmlAttributes& attributes) {
+  localName_ = localName;
+  prefix_ = prefix;
+  namespaces_ = &namespaces;
+  attributes_ = &attributes;
+  CopyStartTag();
+}
+
 void XmlRewriteElement::SkipSubtree() { skip_ = true; }
 
 void XmlRewriteElement::ReadSubtree(SubtreeDone done) { capture_ = std::move(done); }
@@ -107,13 +117,25 @@ class XmlRewriteRun final : public Formats::XmlSaxHandler {
     element_.writer_ = &writer;
   }
   void SetParser(Formats::XmlSaxParser& parser) { element_.parser_ = &parser; }
+  void SetPart(const XmlRewritePart& part) {
+    part_ = &part;
+    reopening_ = part.Reopened;
+  }
+  int OpenElements() const noexcept { return static_cast<int>(names_.size()); }
 
   void StartDocument(const Formats::XmlDeclaration& declaration) override {
+    if (part_ && part_->Reopened > 0) return;
     writer_.Declaration(declaration.Version, declaration.Standalone);
   }
 
   void StartElement(const char* localName, const char* prefix, const char* uri,
                     const Formats::XmlNamespaces& namespaces, const Formats::XmlAttributes& attributes) override {
+    if (reopening_ > 0) {
+      if (part_->WriteReopened) element_.CopyStartTagFrom(localName, prefix, namespaces, attributes);
+      names_.push_back(localName);
+      if (--reopening_ == 0 && part_->AfterReopened) part_->AfterReopened();
+      return;
+    }
     if (skipDepth_ > 0) {
       ++skipDepth_;
       return;
@@ -189,6 +211,8 @@ class XmlRewriteRun final : public Formats::XmlSaxHandler {
   int skipDepth_ = 0;
   XmlRewriteElement::SubtreeDone capture_;
   Formats::XmlTreeBuilder builder_;
+  const XmlRewritePart* part_ = nullptr;
+  int reopening_ = 0;  // reopened start tags still to come
 };
 
 void XmlRewriter::RewriteXml(Formats::ByteSource& input, Formats::XmlOutput& output, XmlRewriteHandler& handler,
@@ -200,6 +224,23 @@ void XmlRewriter::RewriteXml(Formats::ByteSource& input, Formats::XmlOutput& out
   handler.Begin([&parser](std::string_view name) { return parser.Intern(name); });
   parser.Parse();
   writer.Flush();
+}
+
+bool XmlRewriter::RewritePart(Formats::ByteSource& input, XmlStreamWriter& writer, XmlRewriteHandler& handler,
+                              XmlRewritePart& part) {
+  XmlRewriteRun run(writer, handler);
+  run.SetPart(part);
+  Formats::XmlSaxParser parser(input, run);
+  run.SetParser(parser);
+  handler.Begin([&parser](std::string_view name) { return parser.Intern(name); });
+  bool whole = true;
+  if (part.FastOnly) {
+    whole = parser.ParseFast(part.Reopen, part.Unread);
+  } else {
+    parser.Parse();
+  }
+  part.OpenElements = run.OpenElements();
+  return whole;
 }
 
 namespace {

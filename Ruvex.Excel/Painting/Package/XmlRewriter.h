@@ -66,6 +66,8 @@ class XmlRewriteElement {
   // Copies the source's attribute bytes when they already are what the
   // writer would make of them; false (nothing written) otherwise.
   bool CopyStartTagAsRead();
+  void CopyStartTagFrom(const char* localName, const char* prefix, const Formats::XmlNamespaces& namespaces,
+                        const Formats::XmlAttributes& attributes);
   struct NameSlot {
     const char* Pointer = nullptr;
     std::size_t Length = 0;
@@ -90,12 +92,36 @@ class XmlRewriteHandler {
   virtual void BeforeEnd(const char* /*localName*/, int /*depth*/, Formats::XmlStreamWriter& /*writer*/) {}
 };
 
+// A rewrite of one stretch of a document into a writer that outlives it.
+// The input may begin with an XML declaration and start tags that reopen
+// elements open at the stretch's start: those reach no handler.
+struct XmlRewritePart {
+  int Reopened = 0;
+  // Reopened elements are written (a fresh writer learns their namespaces
+  // that way), or left out (the writer has them open already).
+  bool WriteReopened = false;
+  std::function<void()> AfterReopened;  // once they are in, before the stretch's first event
+  // Only the fast scanner reads; where libxml2 would take over, the rewrite
+  // stops and tells what it would hand over.
+  bool FastOnly = false;
+  // Out: for FastOnly, the hand-off (see XmlSaxParser::ParseFast), and the
+  // elements then open, reopened ones included.
+  std::string Reopen;
+  std::string Unread;
+  int OpenElements = 0;
+};
+
 class XmlRewriter {
  public:
   // Malformed input (a document type declaration included) and writer
   // failures pass to the caller. The output does not depend on `options`.
   static void RewriteXml(Formats::ByteSource& input, Formats::XmlOutput& output, XmlRewriteHandler& handler,
                          const Formats::XmlScanOptions& options = {});
+
+  // True when the document ended in the stretch. Malformed input and writer
+  // failures pass to the caller; nothing is flushed.
+  static bool RewritePart(Formats::ByteSource& input, Formats::XmlStreamWriter& writer, XmlRewriteHandler& handler,
+                          XmlRewritePart& part);
 
   // Drops every element whose local name `remove` accepts (any namespace, any
   // depth, with its content); on elements named `stripNameOf`, leaves out the
