@@ -23,8 +23,6 @@ namespace {
 // one the whole part's read would leave to libxml2.
 constexpr std::size_t kMaxChunkBytes = 3u << 20;
 
-std::mutex sizesMutex;
-WorksheetChunks::Sizes sizes;
 std::atomic<std::uint64_t> partsJoined = 0;
 
 struct Chunk {
@@ -270,22 +268,6 @@ void ChunkCells::Clear() {
   Uncached.clear();
   Arrays.clear();
   Links.clear();
-}
-
-WorksheetChunks::Sizes WorksheetChunks::Current() {
-  std::lock_guard lock(sizesMutex);
-  return sizes;
-}
-
-WorksheetChunks::SizesOverride::SizesOverride(const Sizes& next) {
-  std::lock_guard lock(sizesMutex);
-  previous_ = sizes;
-  sizes = next;
-}
-
-WorksheetChunks::SizesOverride::~SizesOverride() {
-  std::lock_guard lock(sizesMutex);
-  sizes = previous_;
 }
 
 bool WorksheetChunks::Applies(std::uint64_t partSize) {

@@ -21,6 +21,7 @@
 #include "Ruvex.Core/Model/Cell.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/Formats/SizesSetting.h"
 #include "Ruvex.Excel/Ooxml/CellTable.h"
 #include "Ruvex.Excel/Ooxml/PackageTables.h"
 #include "Ruvex.Excel/Ooxml/WorksheetCellStream.h"
@@ -87,17 +88,8 @@ class WorksheetChunks {
   static std::uint64_t PartsJoined() noexcept;
 
   // Other sizes while it lives (tests put cuts everywhere); nests.
-  class SizesOverride {
-   public:
-    explicit SizesOverride(const Sizes& sizes);
-    ~SizesOverride();
-    SizesOverride(const SizesOverride&) = delete;
-    SizesOverride& operator=(const SizesOverride&) = delete;
-
-   private:
-    Sizes previous_;
-  };
-  static Sizes Current();
+  using SizesOverride = Formats::SizesSetting<Sizes>::Override;
+  static Sizes Current() { return Formats::SizesSetting<Sizes>::Current(); }
 };
 
 }  // namespace Ruvex::Excel

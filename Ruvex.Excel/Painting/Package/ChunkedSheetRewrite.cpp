@@ -24,8 +24,6 @@ namespace {
 // is one the whole part's rewrite would leave to libxml2.
 constexpr std::size_t kMaxChunkBytes = 3u << 20;
 
-std::mutex sizesMutex;
-ChunkedSheetRewrite::Sizes sizes;
 std::atomic<std::uint64_t> chunksJoined = 0;
 
 // The row number (from 0) a row start tag at `at` names in a plain r="n", or none.
@@ -479,22 +477,6 @@ void ChunkStyleRequests::Clear() {
   distinct_.clear();
   ids_.clear();
   holes_.clear();
-}
-
-ChunkedSheetRewrite::Sizes ChunkedSheetRewrite::Current() {
-  std::lock_guard lock(sizesMutex);
-  return sizes;
-}
-
-ChunkedSheetRewrite::SizesOverride::SizesOverride(const Sizes& next) {
-  std::lock_guard lock(sizesMutex);
-  previous_ = sizes;
-  sizes = next;
-}
-
-ChunkedSheetRewrite::SizesOverride::~SizesOverride() {
-  std::lock_guard lock(sizesMutex);
-  sizes = previous_;
 }
 
 bool ChunkedSheetRewrite::Applies(std::uint64_t partSize) { return partSize >= Current().MinPartBytes; }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
+#include "Ruvex.Excel/Formats/SizesSetting.h"
 #include "Ruvex.Excel/Formats/XmlStreamWriter.h"
 #include "Ruvex.Excel/Painting/Package/StylesBuilder.h"
 #include "Ruvex.Excel/Painting/Package/XmlRewriter.h"
@@ -101,17 +102,8 @@ class ChunkedSheetRewrite {
   static std::uint64_t ChunksJoined() noexcept;
 
   // Other sizes while it lives (tests put cuts everywhere); nests.
-  class SizesOverride {
-   public:
-    explicit SizesOverride(const Sizes& sizes);
-    ~SizesOverride();
-    SizesOverride(const SizesOverride&) = delete;
-    SizesOverride& operator=(const SizesOverride&) = delete;
-
-   private:
-    Sizes previous_;
-  };
-  static Sizes Current();
+  using SizesOverride = Formats::SizesSetting<Sizes>::Override;
+  static Sizes Current() { return Formats::SizesSetting<Sizes>::Current(); }
 };
 
 }  // namespace Ruvex::Excel
