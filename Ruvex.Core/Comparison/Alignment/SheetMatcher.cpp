@@ -1,15 +1,12 @@
 #include "Ruvex.Core/Comparison/Alignment/SheetMatcher.h"
 
-#include <tbb/parallel_invoke.h>
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <atomic>
 #include <optional>
 
 #include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
-#include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.Core/Common/SideBySide.h"
 #include "Ruvex.Core/Comparison/Alignment/AxisMatcher.h"
 
 namespace Ruvex::Core::Comparison {
@@ -131,13 +128,9 @@ std::optional<SheetMatcher::SideBySideAnswers> SheetMatcher::SolveSideBySide(con
       solve(request.Which == Axis::Row ? Axis::Column : Axis::Row, &*own.pairing, cross, nullptr);
   };
   // Only the first solve reports as it goes; the others' ends are told after
-  // it, in the order in turn. Isolated, a thread waiting inside one solve
-  // never picks up the other chain whole.
-  tbb::parallel_invoke(
-      Common::RunContext::Wrap(
-          [&] { tbb::this_task_arena::isolate([&] { chain(first, outcomes[0], outcomes[2], context.Progress); }); }),
-      Common::RunContext::Wrap(
-          [&] { tbb::this_task_arena::isolate([&] { chain(second, outcomes[1], outcomes[3], nullptr); }); }));
+  // it, in the order in turn.
+  Common::SideBySide::Run([&] { chain(second, outcomes[1], outcomes[3], nullptr); },
+                          [&] { chain(first, outcomes[0], outcomes[2], context.Progress); });
   auto ranShort = [](const Outcome& outcome) {
     if (outcome.fellBack) return true;
     if (!outcome.failure) return false;
