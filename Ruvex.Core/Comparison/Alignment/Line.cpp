@@ -102,7 +102,11 @@ LineToken Line::Token(std::size_t k) const noexcept {
 }
 
 const LineRef& Line::Empty() {
-  static const LineRef empty = std::make_shared<const Line>(std::vector<LineToken>{});
+  // Most lines of a sparse sheet are this one: a reference without an owner
+  // is copied and dropped without touching a count every thread would share.
+  // Never destroyed, so that lists dropped late at exit still point at it.
+  static const Line* const line = new Line(std::vector<LineToken>{});
+  static const LineRef empty(LineRef(), line);
   return empty;
 }
 

@@ -119,7 +119,8 @@ class Line {
   // c when the cross indexes run c, c + 1, c + 2, ... without a hole; else -1.
   int ContiguousCrossStart() const noexcept { return crossStart_; }
 
-  // The one shared line with no tokens and weight 0.
+  // The one shared line with no tokens and weight 0. Its references own
+  // nothing (the line lives as long as the program).
   static const LineRef& Empty();
 
  private:

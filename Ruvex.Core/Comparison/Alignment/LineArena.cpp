@@ -16,6 +16,28 @@ std::size_t ArenaEntryBytes(std::size_t storageBytes) {
   return ArenaRounded(sizeof(Line)) + ArenaRounded(storageBytes);
 }
 
+// Gives a block and its count cache lines of their own. Every line's
+// reference takes and drops the count, and the blocks of threads building
+// side by side would otherwise be neighbours on the heap, each thread's
+// count stealing the others' line.
+template <class T>
+struct CacheLineAllocator {
+  using value_type = T;
+  static constexpr std::size_t CacheLine = 64;
+
+  CacheLineAllocator() = default;
+  template <class U>
+  explicit CacheLineAllocator(const CacheLineAllocator<U>&) noexcept {}
+
+  static std::size_t Bytes(std::size_t n) noexcept { return (n * sizeof(T) + CacheLine - 1) / CacheLine * CacheLine; }
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new (Bytes(n), std::align_val_t{CacheLine})); }
+  void deallocate(T* p, std::size_t n) noexcept { ::operator delete (p, Bytes(n), std::align_val_t{CacheLine}); }
+  template <class U>
+  bool operator==(const CacheLineAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
 }  // namespace
 
 struct LineArena::Block {
@@ -38,7 +60,8 @@ struct LineArena::Block {
 LineRef LineArena::Make(const std::vector<LineToken>& tokens) {
   const Line::Shape shape = Line::ShapeOf(tokens);
   const std::size_t bytes = ArenaEntryBytes(Line::StorageBytes(tokens.size(), shape));
-  if (!block_ || block_->capacity - block_->used < bytes) block_ = std::make_shared<Block>(std::max(BlockBytes, bytes));
+  if (!block_ || block_->capacity - block_->used < bytes)
+    block_ = std::allocate_shared<Block>(CacheLineAllocator<Block>(), std::max(BlockBytes, bytes));
   std::byte* at = block_->data.get() + block_->used;
   Line* line = new (at) Line(tokens, at + ArenaRounded(sizeof(Line)), shape);
   block_->used += bytes;

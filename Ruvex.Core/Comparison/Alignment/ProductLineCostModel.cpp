@@ -6,6 +6,7 @@
 #include <tbb/parallel_invoke.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <unordered_set>
@@ -1184,14 +1185,19 @@ double ProductLineCostModel::ClassNats(char32_t cp) noexcept {
 
 double ProductLineCostModel::DescriptionNats(std::string_view text) {
   // Distinct code points, summed in order of first appearance.
+  // The first ones are kept on the stack: this runs for every distinct text
+  // on all threads at once, where growing a vector meant a few trips to the heap.
   double nats = 0;
-  std::vector<char32_t> seen;
+  constexpr std::size_t Few = 64;
+  std::array<char32_t, Few> seen;
+  std::size_t seenCount = 0;
   std::unordered_set<char32_t> seenMany;
   Text::ForEachCodePoint(text, [&](char32_t cp) {
-    if (seen.size() < 64) {
-      if (std::find(seen.begin(), seen.end(), cp) != seen.end()) return;
-      seen.push_back(cp);
-      if (seen.size() == 64) seenMany.insert(seen.begin(), seen.end());
+    if (seenCount < Few) {
+      const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
+      if (std::find(seen.begin(), seenEnd, cp) != seenEnd) return;
+      seen[seenCount++] = cp;
+      if (seenCount == Few) seenMany.insert(seen.begin(), seen.end());
     } else if (!seenMany.insert(cp).second) {
       return;
     }

@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
@@ -77,11 +78,23 @@ int TextInterner::Find(std::string_view text) const noexcept {
   return entry == FreeSlot ? -1 : static_cast<int>(static_cast<std::uint32_t>(entry));
 }
 
+void TextInterner::FetchAhead(const TextInterner& from, std::size_t first, std::size_t last) const noexcept {
+  for (std::size_t id = first; id < last; ++id) PrefetchSlot(from.hashes_[id]);
+  for (std::size_t id = first; id < last; ++id) PrefetchText(from.hashes_[id]);
+}
+
 std::vector<int> TextInterner::InternAll(const TextInterner& from) {
   std::vector<int> ids(from.Size(), -1);
+  // The lookups land all over a large table: a run of them is fetched
+  // ahead, so that their reads overlap instead of waiting one by one.
+  constexpr std::size_t Run = 16;
   constexpr std::size_t Grain = std::size_t{1} << 14;
   if (slots_.empty() || Common::ProcessorCount::Get() <= 1 || ids.size() < 2 * Grain) {
-    for (std::size_t id = 0; id < ids.size(); ++id) ids[id] = Intern(from.texts_[id], from.hashes_[id]);
+    for (std::size_t first = 0; first < ids.size(); first += Run) {
+      const std::size_t last = std::min(ids.size(), first + Run);
+      if (!slots_.empty()) FetchAhead(from, first, last);
+      for (std::size_t id = first; id < last; ++id) ids[id] = Intern(from.texts_[id], from.hashes_[id]);
+    }
     return ids;
   }
   // Lookups only read the table, so they run side by side. `from`'s texts
@@ -89,14 +102,23 @@ std::vector<int> TextInterner::InternAll(const TextInterner& from) {
   tbb::this_task_arena::isolate([&] {
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, ids.size(), Grain),
                       Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) {
-                        for (std::size_t id = r.begin(); id < r.end(); ++id) {
-                          const std::uint64_t entry = slots_[Slot(from.texts_[id], from.hashes_[id])];
-                          if (entry != FreeSlot) ids[id] = static_cast<int>(static_cast<std::uint32_t>(entry));
+                        for (std::size_t first = r.begin(); first < r.end(); first += Run) {
+                          const std::size_t last = std::min(r.end(), first + Run);
+                          FetchAhead(from, first, last);
+                          for (std::size_t id = first; id < last; ++id) {
+                            const std::uint64_t entry = slots_[Slot(from.texts_[id], from.hashes_[id])];
+                            if (entry != FreeSlot) ids[id] = static_cast<int>(static_cast<std::uint32_t>(entry));
+                          }
                         }
                       }));
   });
-  for (std::size_t id = 0; id < ids.size(); ++id)
-    if (ids[id] < 0) ids[id] = Intern(from.texts_[id], from.hashes_[id]);
+  for (std::size_t first = 0; first < ids.size(); first += Run) {
+    const std::size_t last = std::min(ids.size(), first + Run);
+    for (std::size_t id = first; id < last; ++id)
+      if (ids[id] < 0) PrefetchSlot(from.hashes_[id]);
+    for (std::size_t id = first; id < last; ++id)
+      if (ids[id] < 0) ids[id] = Intern(from.texts_[id], from.hashes_[id]);
+  }
   return ids;
 }
 

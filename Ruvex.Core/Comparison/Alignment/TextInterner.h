@@ -46,6 +46,8 @@ class TextInterner {
   static constexpr std::uint64_t FreeSlot = ~std::uint64_t{0};
   static constexpr std::uint64_t TagMask = ~std::uint64_t{0} << 32;
   std::size_t Slot(std::string_view text, std::uint64_t hash) const noexcept;
+  // Prefetches where looking up `from`'s texts [first, last) here will read.
+  void FetchAhead(const TextInterner& from, std::size_t first, std::size_t last) const noexcept;
   void Grow();
   void Rehash(std::size_t capacity);
 

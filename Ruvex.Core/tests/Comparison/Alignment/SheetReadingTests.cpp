@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
@@ -196,4 +197,43 @@ TEST(TextInterner, HandsOutFirstSeenIdsThroughGrowthAndReserve) {
   for (const auto& [text, id] : plain) EXPECT_EQ(interner.Find(text), id);
   EXPECT_EQ(interner.Find("absent"), -1);
   EXPECT_EQ(TextInterner().Find(""), -1);
+}
+
+// Joining one table into another gives the ids interning its texts one by
+// one gives, on one processor or several, whether the target is empty,
+// reserved or still growing, and with lookups that find some texts and miss
+// others across run and range boundaries.
+TEST(TextInterner, InternAllGivesTheIdsOfInterningOneByOne) {
+  struct Case {
+    const char* what;
+    int present;   // texts in the target first
+    int incoming;  // texts of the joined table
+    bool reserve;
+  };
+  const Case cases[] = {
+      {"into an empty table", 0, 1000, false},
+      {"small, growing", 3000, 5000, false},
+      {"large, growing", 30000, 50000, false},
+      {"large, reserved", 30000, 50000, true},
+  };
+  for (const Case& c : cases)
+    for (const int processors : {1, 4}) {
+      ProcessorCount::Override count(processors);
+      std::mt19937 random(17);
+      TextInterner target, plain, from;
+      for (int k = 0; k < c.present; ++k) {
+        const std::string text = "p" + std::to_string(random() % 40000);
+        target.Intern(text), plain.Intern(text);
+      }
+      for (int k = 0; k < c.incoming; ++k) from.Intern((random() % 3 ? "p" : "q") + std::to_string(random() % 60000));
+      if (c.reserve) target.Reserve(target.Size() + from.Size());
+      const std::vector<int> ids = target.InternAll(from);
+      ASSERT_EQ(ids.size(), from.Size()) << c.what;
+      for (std::size_t id = 0; id < from.Size(); ++id)
+        ASSERT_EQ(ids[id], plain.Intern(from.Text(static_cast<int>(id))))
+            << c.what << " at " << processors << ": " << id;
+      ASSERT_EQ(target.Size(), plain.Size()) << c.what;
+      for (std::size_t id = 0; id < plain.Size(); ++id)
+        ASSERT_EQ(target.Text(static_cast<int>(id)), plain.Text(static_cast<int>(id))) << c.what;
+    }
 }
