@@ -132,25 +132,31 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
 // Up to this many places, a key's places are walked from the first.
 constexpr std::size_t WalkedPlaces = 8;
 
-// Where the search for a key's first place on line `from` or after starts
-// among its n places (more than WalkedPlaces): where an even spread of the
-// places over the lines would put that line.
-std::size_t GuessedPlace(std::size_t n, std::uint32_t from, std::size_t lines) noexcept {
-  // n and from are below 2^32: their product fits.
-  return std::min<std::size_t>(n - 1, static_cast<std::uint64_t>(n) * from / std::max<std::uint64_t>(lines, 1));
+// Where a line lies among `lines` lines, as a fraction of 2^32: the
+// search for a key's first place on that line or after starts where an even
+// spread of its places over the lines would put it. Worked out once per
+// window, where a division per key would cost more than a fetch.
+std::uint64_t LineFraction(std::uint32_t line, std::size_t lines) noexcept {
+  return (std::uint64_t{line} << 32) / std::max<std::uint64_t>(lines, 1);
+}
+// The place of n (more than WalkedPlaces) to start from.
+std::size_t GuessedPlace(std::size_t n, std::uint64_t fraction) noexcept {
+  // n is below 2^32 and the fraction at most 2^32: their product fits.
+  return std::min<std::size_t>(n - 1, (static_cast<std::uint64_t>(n) * fraction) >> 32);
 }
 
-// The first of the places (in line order, on lines below `lines`) on line
-// `from` or after. Places of a key spread over the lines about evenly, so the
-// search starts where an even spread would put that line and widens from there.
-std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, std::size_t lines) {
+// The first of the places (in line order) on line `from` or after, which
+// lies at `fraction` of the lines (LineFraction). Places of a key spread over
+// the lines about evenly, so the search starts where an even spread would put
+// that line and widens from there.
+std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, std::uint64_t fraction) {
   const std::size_t n = places.size();
   if (n <= WalkedPlaces) {
     std::size_t k = 0;
     while (k < n && places[k].Line < from) ++k;
     return k;
   }
-  const std::size_t guess = GuessedPlace(n, from, lines);
+  const std::size_t guess = GuessedPlace(n, fraction);
   // Every place before lo lies before `from`, every place from hi on does not.
   std::size_t lo, hi;
   if (places[guess].Line < from) {
@@ -170,13 +176,13 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
 }
 
 // For line `line`'s first run of keys, the places where the search for its
-// window (from line `from` of the other side) will look first: a key's first
+// window (whose first line lies at `fraction`) will look first: a key's first
 // places when they are walked, else the cache lines around the guess. A key
 // with many places spread over many lines (a value recurring in a tall sheet)
 // has them over several cache lines, and its first and last place would miss
 // the one the search reads.
 [[gnu::always_inline]] inline void FetchWindows(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t line,
-                                                std::uint32_t from, std::size_t linesB) noexcept {
+                                                std::uint64_t fraction) noexcept {
   constexpr std::size_t PlacesPerCacheLine = 64 / sizeof(LineKeyIndex::Place);
   for (const std::int32_t there : FirstRunOfKeys(own, line)) {
     if (there < 0) continue;
@@ -187,7 +193,7 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
       __builtin_prefetch(places.data() + n - 1);
       continue;
     }
-    const std::size_t guess = GuessedPlace(n, from, linesB);
+    const std::size_t guess = GuessedPlace(n, fraction);
     __builtin_prefetch(places.data() + guess);
     __builtin_prefetch(places.data() + (guess >= PlacesPerCacheLine / 2 ? guess - PlacesPerCacheLine / 2 : 0));
     __builtin_prefetch(places.data() + std::min(n - 1, guess + PlacesPerCacheLine / 2));
@@ -203,7 +209,7 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
   if (row + 2 < rows)
     for (const std::int32_t there : FirstRunOfKeys(own, row + 2))
       if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
-  if (row + 1 < rows) FetchWindows(own, other, row + 1, nextFrom, linesB);
+  if (row + 1 < rows) FetchWindows(own, other, row + 1, LineFraction(nextFrom, linesB));
 }
 
 // What a band row reads of the B lines, laid out side by side once per pair
@@ -234,7 +240,8 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   // first run of keys already, for this window; its first row is fetched here.
   thread_local const LineKeyIndex* fetchedIndex = nullptr;
   thread_local std::size_t fetchedRow = 0;
-  if (fetchedIndex != &own || fetchedRow != row) FetchWindows(own, other, row, first, linesB.lines.size());
+  const std::uint64_t fraction = LineFraction(first, linesB.lines.size());
+  if (fetchedIndex != &own || fetchedRow != row) FetchWindows(own, other, row, fraction);
   FetchWindowsAhead(own, other, row, linesA.size(), first + 1, linesB.lines.size());
   fetchedIndex = &own, fetchedRow = row + 1;
   const auto joined = own.JoinedOfLine(row);
@@ -245,7 +252,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   std::fill(agreed, agreed + width, 0.0);
   auto window = [&](std::int32_t there) {
     const auto places = other.PlacesOf(static_cast<std::size_t>(there));
-    return places.subspan(FirstPlaceFrom(places, first, linesB.lines.size()));
+    return places.subspan(FirstPlaceFrom(places, first, fraction));
   };
 
   if (own.ContentKeyed()) {
