@@ -53,6 +53,11 @@ constexpr std::size_t JoinedKeysAhead = 64;
     if (there[q] >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there[q]));
 }
 
+std::span<const std::int32_t> FirstRunOfKeys(const LineKeyIndex& own, std::size_t line) noexcept {
+  const auto joined = own.JoinedOfLine(line);
+  return joined.first(std::min(joined.size(), JoinedKeysAhead));
+}
+
 // Lines are walked in order, so the key lookups of the lines ahead are
 // started while this one is summed: the places of line i + Ahead's keys
 // (their first and last), whose offsets were asked for Ahead lines earlier,
@@ -61,14 +66,11 @@ constexpr std::size_t JoinedKeysAhead = 64;
 template <std::size_t Ahead>
 [[gnu::always_inline]] inline void FetchLinesAhead(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t i,
                                                    std::size_t lines) noexcept {
-  auto firstRun = [&](std::size_t line) {
-    return own.JoinedOfLine(line).first(std::min(own.JoinedOfLine(line).size(), JoinedKeysAhead));
-  };
   if (i + 2 * Ahead < lines)
-    for (const std::int32_t there : firstRun(i + 2 * Ahead))
+    for (const std::int32_t there : FirstRunOfKeys(own, i + 2 * Ahead))
       if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
   if (i + Ahead < lines)
-    for (const std::int32_t there : firstRun(i + Ahead))
+    for (const std::int32_t there : FirstRunOfKeys(own, i + Ahead))
       if (there >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there));
 }
 
@@ -128,19 +130,34 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
   return {std::move(floorsFirst), std::move(floorsSecond)};
 }
 
-// The first of the places (in line order, on lines below `lines`) on line
-// `from` or after. Places of a key spread over the lines about evenly, so the
-// search starts where an even spread would put that line and widens from there.
-std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, std::size_t lines) {
+// Up to this many places, a key's places are walked from the first.
+constexpr std::size_t WalkedPlaces = 8;
+
+// Where a line lies among `lines` lines, as a fraction of 2^32: the
+// search for a key's first place on that line or after starts where an even
+// spread of its places over the lines would put it. Worked out once per
+// window, where a division per key would cost more than a fetch.
+std::uint64_t LineFraction(std::uint32_t line, std::size_t lines) noexcept {
+  return (std::uint64_t{line} << 32) / std::max<std::uint64_t>(lines, 1);
+}
+// The place of n (more than WalkedPlaces) to start from.
+std::size_t GuessedPlace(std::size_t n, std::uint64_t fraction) noexcept {
+  // n is below 2^32 and the fraction at most 2^32: their product fits.
+  return std::min<std::size_t>(n - 1, (static_cast<std::uint64_t>(n) * fraction) >> 32);
+}
+
+// The first of the places (in line order) on line `from` or after, which
+// lies at `fraction` of the lines (LineFraction). Places of a key spread over
+// the lines about evenly, so the search starts where an even spread would put
+// that line and widens from there.
+std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, std::uint64_t fraction) {
   const std::size_t n = places.size();
-  if (n <= 8) {
+  if (n <= WalkedPlaces) {
     std::size_t k = 0;
     while (k < n && places[k].Line < from) ++k;
     return k;
   }
-  // n and from are below 2^32: their product fits.
-  const std::size_t guess =
-      std::min<std::size_t>(n - 1, static_cast<std::uint64_t>(n) * from / std::max<std::uint64_t>(lines, 1));
+  const std::size_t guess = GuessedPlace(n, fraction);
   // Every place before lo lies before `from`, every place from hi on does not.
   std::size_t lo, hi;
   if (places[guess].Line < from) {
@@ -157,6 +174,43 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
                        places.begin() + static_cast<std::ptrdiff_t>(hi), from,
                        [](const LineKeyIndex::Place& place, std::uint32_t l) { return place.Line < l; }) -
       places.begin());
+}
+
+// For line `line`'s first run of keys, the places where the search for its
+// window (whose first line lies at `fraction`) will look first: a key's first
+// places when they are walked, else the cache lines around the guess. A key
+// with many places spread over many lines (a value recurring in a tall sheet)
+// has them over several cache lines, and its first and last place would miss
+// the one the search reads.
+[[gnu::always_inline]] inline void FetchWindows(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t line,
+                                                std::uint64_t fraction) noexcept {
+  constexpr std::size_t PlacesPerCacheLine = 64 / sizeof(LineKeyIndex::Place);
+  for (const std::int32_t there : FirstRunOfKeys(own, line)) {
+    if (there < 0) continue;
+    const auto places = other.PlacesOf(static_cast<std::size_t>(there));
+    const std::size_t n = places.size();
+    if (n <= WalkedPlaces) {
+      __builtin_prefetch(places.data());
+      __builtin_prefetch(places.data() + n - 1);
+      continue;
+    }
+    const std::size_t guess = GuessedPlace(n, fraction);
+    __builtin_prefetch(places.data() + guess);
+    __builtin_prefetch(places.data() + (guess >= PlacesPerCacheLine / 2 ? guess - PlacesPerCacheLine / 2 : 0));
+    __builtin_prefetch(places.data() + std::min(n - 1, guess + PlacesPerCacheLine / 2));
+  }
+}
+
+// The band asks for its rows in order, each window a line further on: the
+// offsets of line row + 2's keys are fetched, and the places of line row + 1's
+// for its window, from `nextFrom`.
+[[gnu::always_inline]] inline void FetchWindowsAhead(const LineKeyIndex& own, const LineKeyIndex& other,
+                                                     std::size_t row, std::size_t rows, std::uint32_t nextFrom,
+                                                     std::size_t linesB) noexcept {
+  if (row + 2 < rows)
+    for (const std::int32_t there : FirstRunOfKeys(own, row + 2))
+      if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
+  if (row + 1 < rows) FetchWindows(own, other, row + 1, LineFraction(nextFrom, linesB));
 }
 
 // What a band row reads of the B lines, laid out side by side once per pair
@@ -181,19 +235,25 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   const Line& line = *linesA[row];
   const LineKeyIndex& own = *lists.a;
   const LineKeyIndex& other = *lists.b;
-  // The band asks for its rows in order.
-  FetchLinesAhead<1>(own, other, row, linesA.size());
+  const std::size_t width = static_cast<std::size_t>(to - from + 1);
+  const auto first = static_cast<std::uint32_t>(from), last = static_cast<std::uint32_t>(to);
+  // A thread that asked for the row before this one has fetched this row's
+  // first run of keys already, for this window; its first row is fetched here.
+  thread_local const LineKeyIndex* fetchedIndex = nullptr;
+  thread_local std::size_t fetchedRow = 0;
+  const std::uint64_t fraction = LineFraction(first, linesB.lines.size());
+  if (fetchedIndex != &own || fetchedRow != row) FetchWindows(own, other, row, fraction);
+  FetchWindowsAhead(own, other, row, linesA.size(), first + 1, linesB.lines.size());
+  fetchedIndex = &own, fetchedRow = row + 1;
   const auto joined = own.JoinedOfLine(row);
   const auto tokens = own.TokensOfLine(row);
   const auto parts = own.PartsOfLine(row);
-  const std::size_t width = static_cast<std::size_t>(to - from + 1);
-  const auto first = static_cast<std::uint32_t>(from), last = static_cast<std::uint32_t>(to);
   const double* const* weightsB = linesB.contentWeights.data();
   const double* ownWeights = line.ContentWeights().data();
   std::fill(agreed, agreed + width, 0.0);
   auto window = [&](std::int32_t there) {
     const auto places = other.PlacesOf(static_cast<std::size_t>(there));
-    return places.subspan(FirstPlaceFrom(places, first, linesB.lines.size()));
+    return places.subspan(FirstPlaceFrom(places, first, fraction));
   };
 
   if (own.ContentKeyed()) {
@@ -203,7 +263,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
     // each B line still gets its pairs in token order.
     // Keys joined to B's are equal where the keys are (where B has them at all).
     const bool extras = line.HasExtras();
-    std::size_t fetchedTo = 0;
+    std::size_t fetchedTo = JoinedKeysAhead;
     for (std::size_t p = 0; p < joined.size();) {
       if (p >= fetchedTo) FetchJoinedAhead(joined, p, other), fetchedTo = p + JoinedKeysAhead;
       const std::int32_t there = joined[p];
@@ -246,7 +306,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   if (!line.HasExtras()) {
     // One part per token, its content: each adds to its lines at once.
     for (std::size_t p = 0; p < joined.size(); ++p) {
-      if (p % JoinedKeysAhead == 0) FetchJoinedAhead(joined, p, other);
+      if (p % JoinedKeysAhead == 0 && p > 0) FetchJoinedAhead(joined, p, other);
       const std::int32_t there = joined[p];
       if (there < 0) continue;
       const double ownWeight = ownWeights[tokens[p]];
@@ -260,7 +320,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   std::vector<double> pairSum(width, 0.0);
   std::vector<char> isTouched(width, 0);
   std::vector<std::uint32_t> touched;
-  std::size_t fetchedTo = 0;
+  std::size_t fetchedTo = JoinedKeysAhead;
   for (std::size_t p = 0; p < joined.size();) {
     if (p >= fetchedTo) FetchJoinedAhead(joined, p, other), fetchedTo = p + JoinedKeysAhead;
     std::size_t end = p + 1;

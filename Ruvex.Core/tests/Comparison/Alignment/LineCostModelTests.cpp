@@ -295,6 +295,54 @@ TEST(ProductLineCostModel, RowsOfDifferencesEqualThePairwiseOnes) {
   }
 }
 
+// A band row fetches ahead for the row after it, and skips what the row
+// before fetched for it: rows asked out of order, by turns from two problems,
+// with windows moving back and windows at the edges of the lines, must still
+// equal the pairwise costs.
+TEST(ProductLineCostModel, BandRowsAskedInAnyOrderEqualThePairwiseOnes) {
+  std::mt19937 random(31);
+  auto sheet = [&](const char* name, int lines) {
+    std::vector<Cell> cells;
+    for (int r = 0; r < lines; ++r)
+      for (int c = 0; c < 5; ++c)
+        if (random() % 5 != 0) cells.emplace_back(r, c, "v" + std::to_string(random() % (c == 0 ? 400 : 7)));
+    return SheetBuilder::FromCells(cells, name);
+  };
+  const SheetGrid a(sheet("A", 300)), b(sheet("B", 280)), c(sheet("C", 90)), d(sheet("D", 120));
+  ProductLineCostModel first(ComparisonOptions{}, true), second(ComparisonOptions{}, true);
+  const auto one = first.Build(Axis::Row, a, b, nullptr), other = second.Build(Axis::Row, c, d, nullptr);
+  const auto rowsOne = one.DiffRows(one.LinesA, one.LinesB), rowsOther = other.DiffRows(other.LinesA, other.LinesB);
+  std::vector<double> out(one.LinesB.size() + other.LinesB.size());
+  auto check = [&](const LineMatchingProblem& problem, const auto& rows, int i, int from, int to) {
+    rows(i, from, to, out.data());
+    for (int j = from; j <= to; ++j)
+      ASSERT_EQ(out[static_cast<std::size_t>(j - from)], problem.Diff(problem.LinesA[i], problem.LinesB[j]))
+          << i << " " << from << " " << to << " " << j;
+  };
+  for (int step = 0; step < 2000; ++step) {
+    const bool inOne = step % 3 != 0;
+    const auto& problem = inOne ? one : other;
+    const int n = static_cast<int>(problem.LinesA.size()), m = static_cast<int>(problem.LinesB.size());
+    // Mostly the next row of a band, sometimes a jump back or forth, or a row at either end.
+    const int i = step % 5 == 4   ? static_cast<int>(random() % static_cast<unsigned>(n))
+                  : step % 7 == 6 ? n - 1
+                                  : (step / 3) % n;
+    int from = 0, to = m - 1;
+    switch (step % 4) {
+      case 0:
+        from = std::max(0, std::min(m - 1, i - 20)), to = std::min(m - 1, from + 40);
+        break;
+      case 1:
+        from = to = static_cast<int>(random() % static_cast<unsigned>(m));
+        break;
+      case 2:
+        from = m - 1;
+        break;
+    }
+    check(problem, inOne ? rowsOne : rowsOther, i, from, to);
+  }
+}
+
 // The predicate for pairs that gain nothing is left out only where no pair of
 // the problem could pass it: every line of a side fills more than half the
 // cross extent.
