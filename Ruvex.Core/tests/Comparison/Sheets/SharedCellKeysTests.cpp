@@ -37,6 +37,24 @@ std::vector<Cell> Rows(int rows, int salt, int copyFrom = -1, int shift = 0) {
   return cells;
 }
 
+struct RowPairing {
+  Pairing rows;
+  std::vector<int> onlyA, onlyB;
+};
+
+// Every sixth of 60 rows of A matched to the same row of B (of 70), the rest one-sided.
+RowPairing FewMatched() {
+  RowPairing p;
+  for (int r = 0; r < 60; ++r)
+    if (r % 6 == 0)
+      p.rows.push_back({r, r});
+    else
+      p.rows.push_back({r, -1}), p.onlyA.push_back(r);
+  for (int r = 0; r < 70; ++r)
+    if (r >= 60 || r % 6 != 0) p.rows.push_back({-1, r}), p.onlyB.push_back(r);
+  return p;
+}
+
 }  // namespace
 
 TEST(SharedCellKeys, PairsLeftOutAgreeWithNothing) {
@@ -77,15 +95,7 @@ TEST(SharedCellKeys, MovesAreTheSameWithAndWithoutTheSieve) {
   const Pairing columns{{0, 0}, {1, 1}, {2, 2}, {3, 3}};
   const MatchedLines cross = MatchedLines::Of(columns);
   // A few matched rows, the rest one-sided; weak matches are released too.
-  Pairing rows;
-  std::vector<int> onlyA, onlyB;
-  for (int r = 0; r < 60; ++r)
-    if (r % 6 == 0)
-      rows.push_back({r, r});
-    else
-      rows.push_back({r, -1}), onlyA.push_back(r);
-  for (int r = 0; r < 70; ++r)
-    if (r >= 60 || r % 6 != 0) rows.push_back({-1, r}), onlyB.push_back(r);
+  const auto [rows, onlyA, onlyB] = FewMatched();
   const CellTally::Weights one = [](const Cell&) { return CellWeight{1, 1, 1, 1, 1, 1}; };
   ComparisonOptions o;
   o.WeakMatchReleaseFloor = 0.9;
@@ -171,15 +181,7 @@ TEST(SharedCellKeys, MovesAreTheSameWithTheBoundAndWithCounts) {
   const SheetGrid gridA(a), gridB(b);
   const Pairing columns{{0, 0}, {1, 1}, {2, 2}, {3, 3}};
   const MatchedLines cross = MatchedLines::Of(columns);
-  Pairing rows;
-  std::vector<int> onlyA, onlyB;
-  for (int r = 0; r < 60; ++r)
-    if (r % 6 == 0)
-      rows.push_back({r, r});
-    else
-      rows.push_back({r, -1}), onlyA.push_back(r);
-  for (int r = 0; r < 70; ++r)
-    if (r >= 60 || r % 6 != 0) rows.push_back({-1, r}), onlyB.push_back(r);
+  const auto [rows, onlyA, onlyB] = FewMatched();
   const CellTally::Weights wa = VaryingWeights(1), wb = VaryingWeights(2);
   for (const double floor : {0.2, 0.4}) {
     ComparisonOptions o;
