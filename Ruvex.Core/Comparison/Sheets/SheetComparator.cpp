@@ -200,13 +200,13 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
                                                             const ComparisonOptions& options, double leastAgreedRarity,
                                                             MatchProgress* progress, const HasCells& hasCellsA,
                                                             const HasCells& hasCellsB, std::size_t cells,
-                                                            const AgreementSieve& sieve) {
+                                                            const AgreementSieve& sieve, const Evaluator& counts) {
   // Weak matches below the floor are offered to move detection, weakest first,
   // as many as keep the candidate table within the budget.
   MoveDetector::PairSet released;
   if (options.WeakMatchReleaseFloor > 0) {
     std::vector<std::tuple<double, int, int>> candidates;
-    const std::vector<double> agreements = MatchAgreements(pairing, evaluate, cells);
+    const std::vector<double> agreements = MatchAgreements(pairing, counts ? counts : evaluate, cells);
     for (std::size_t k = 0; k < pairing.size(); ++k) {
       const auto& c = pairing[k];
       if (c.A >= 0 && c.B >= 0 && agreements[k] < options.WeakMatchReleaseFloor)
@@ -348,6 +348,11 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
       leastRarity = options.MoveMinAgreeRarity;
     }
     const std::size_t cells = a->Cells().size() + b->Cells().size();
+    // Weighed scoring reads every cell's weight, while the agreement of a
+    // matched pair needs only its counts: the same counts, without weights.
+    const bool weighed = wA && wB;
+    // The sieve also leaves out pairs whose shared cells weigh too little.
+    const SharedCellKeys::Bound weightBound{wA, wB, options.MoveFloor, options.MoveDiffPenalty, leastRarity};
     if (options.ConsiderRowGaps) {
       const MatchedLines matchedColumns = MatchedLines::Of(columns);
       const Evaluator eval = ExcludeAntiPinned(
@@ -358,8 +363,12 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           rows, rowsA, rowsB, eval, options, leastRarity, match.get(), [&](int r) { return !gridA.Row(r).empty(); },
           [&](int r) { return !gridB.Row(r).empty(); }, cells,
           [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
-            return SharedCellKeys({gridA, gridB, linesA, linesB, true, matchedColumns, byFormula});
-          });
+            return SharedCellKeys({gridA, gridB, linesA, linesB, true, matchedColumns, byFormula},
+                                  weighed ? &weightBound : nullptr);
+          },
+          weighed ? ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, {}, {}),
+                                      options.RowAntiPins)
+                  : Evaluator{});
       rows = std::move(moves.Pairing);
       movedRows = std::move(moves.Moved);
       rowsA = std::move(moves.OnlyA);
@@ -375,8 +384,12 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
           [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); }, cells,
           [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
-            return SharedCellKeys({gridA, gridB, linesA, linesB, false, matchedRows, byFormula});
-          });
+            return SharedCellKeys({gridA, gridB, linesA, linesB, false, matchedRows, byFormula},
+                                  weighed ? &weightBound : nullptr);
+          },
+          weighed ? ExcludeAntiPinned(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, {}, {}),
+                                      options.ColumnAntiPins)
+                  : Evaluator{});
       columns = std::move(moves.Pairing);
       movedColumns = std::move(moves.Moved);
       columnsA = std::move(moves.OnlyA);

@@ -64,11 +64,13 @@ class SheetComparator {
   // `cells`: the cells of the two sheets, which tells whether weighing every
   // matched pair is work enough for several threads. `sieve`: pairs that
   // share nothing score zero, below any positive floor, and are not scored.
+  // `counts`: the same Agree and Diff as `evaluate`, cheaper, for weighing
+  // the matched pairs whose release is considered; empty: `evaluate`.
   static AxisMoves DetectAxisMoves(const Matching::Pairing& pairing, const std::vector<int>& onlyA,
                                    const std::vector<int>& onlyB, const Evaluator& evaluate,
                                    const ComparisonOptions& options, double leastAgreedRarity, MatchProgress* progress,
                                    const HasCells& hasCellsA, const HasCells& hasCellsB, std::size_t cells = 0,
-                                   const AgreementSieve& sieve = {});
+                                   const AgreementSieve& sieve = {}, const Evaluator& counts = {});
 
   // (A-only indexes, B-only indexes) in pairing order.
   static std::pair<std::vector<int>, std::vector<int>> Redundant(const Matching::Pairing& pairing);
