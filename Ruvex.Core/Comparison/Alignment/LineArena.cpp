@@ -31,7 +31,8 @@ struct CacheLineAllocator {
 
   static std::size_t Bytes(std::size_t n) noexcept { return (n * sizeof(T) + CacheLine - 1) / CacheLine * CacheLine; }
   T* allocate(std::size_t n) { return static_cast<T*>(::operator new (Bytes(n), std::align_val_t{CacheLine})); }
-  void deallocate(T* p, std::size_t n) noexcept { ::operator delete (p, Bytes(n), std::align_val_t{CacheLine}); }
+  // Unsized: compilers without sized deallocation declare no sized form.
+  void deallocate(T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t{CacheLine}); }
   template <class U>
   bool operator==(const CacheLineAllocator<U>&) const noexcept {
     return true;
