@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
+#include "Ruvex.Excel/Painting/Package/AddressesByRow.h"
 #include "Ruvex.Excel/Painting/Package/ChunkedSheetRewrite.h"
 #include "Ruvex.Excel/Painting/Package/HiddenContent.h"
 #include "Ruvex.Excel/Painting/Package/PaintNamespaces.h"
@@ -58,8 +59,8 @@ struct BandRow {
 // rewrites of a part's chunks.
 struct PlanIndex {
   std::vector<std::uint8_t> ColumnFlags;
-  std::unordered_map<int, std::vector<int>> DiffCellsByRow;
-  std::unordered_map<int, std::vector<int>> UnknownCellsByRow;
+  AddressesByRow DiffCells;
+  AddressesByRow UnknownCells;
   std::vector<std::uint8_t> RowTable;
   std::vector<int> RedundantColumnsOfMovedRows;
   std::vector<BandRow> Band;  // rows the source may lack, by row
@@ -77,8 +78,8 @@ class SheetRewrite final : public RowsRewriteHandler {
         legendRelId_(legendRelId),
         index_(std::make_shared<PlanIndex>()),
         columnFlags_(index_->ColumnFlags),
-        diffCellsByRow_(index_->DiffCellsByRow),
-        unknownCellsByRow_(index_->UnknownCellsByRow),
+        diffCells_(index_->DiffCells),
+        unknownCells_(index_->UnknownCells),
         rowTable_(index_->RowTable),
         redundantColumnsOfMovedRows_(index_->RedundantColumnsOfMovedRows),
         band_(index_->Band),
@@ -99,8 +100,8 @@ class SheetRewrite final : public RowsRewriteHandler {
         legendRelId_(main.legendRelId_),
         index_(main.index_),
         columnFlags_(index_->ColumnFlags),
-        diffCellsByRow_(index_->DiffCellsByRow),
-        unknownCellsByRow_(index_->UnknownCellsByRow),
+        diffCells_(index_->DiffCells),
+        unknownCells_(index_->UnknownCells),
         rowTable_(index_->RowTable),
         redundantColumnsOfMovedRows_(index_->RedundantColumnsOfMovedRows),
         band_(index_->Band),
@@ -292,9 +293,9 @@ class SheetRewrite final : public RowsRewriteHandler {
   struct RowFlags {
     bool Redundant = false;
     bool Moved = false;
-    // Ascending columns of the row's differing and unknown cells, or null.
-    const std::vector<int>* DiffColumns = nullptr;
-    const std::vector<int>* UnknownColumns = nullptr;
+    // The row's differing and unknown cells.
+    AddressesByRow::Cells DiffCells;
+    AddressesByRow::Cells UnknownCells;
   };
   enum : std::uint8_t { kRedundantColumn = 1, kMovedColumn = 2 };
   enum : std::uint8_t { kRedundantRow = 1, kMovedRow = 2, kAddressRow = 4 };
@@ -309,20 +310,10 @@ class SheetRewrite final : public RowsRewriteHandler {
     for (int c : *plan_->MovedColumns) {
       if (c >= 0 && c < kColumnCount) columnFlags_[static_cast<std::size_t>(c)] |= kMovedColumn;
     }
-    for (const std::string& address : *plan_->DiffCellAddresses) {
-      int row, column;
-      if (ParseAddress(address, row, column)) diffCellsByRow_[row].push_back(column);
-    }
-    for (const std::string& address : *plan_->UnknownCellAddresses) {
-      int row, column;
-      if (ParseAddress(address, row, column)) unknownCellsByRow_[row].push_back(column);
-    }
-    for (auto* byRow : {&diffCellsByRow_, &unknownCellsByRow_}) {
-      for (auto& [row, columns] : *byRow) {
-        std::sort(columns.begin(), columns.end());
-        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-        MarkRow(row, kAddressRow);
-      }
+    diffCells_ = AddressesByRow(plan_->DiffCellAddresses);
+    unknownCells_ = AddressesByRow(plan_->UnknownCellAddresses);
+    for (const AddressesByRow* cells : {&diffCells_, &unknownCells_}) {
+      for (int row : cells->Rows()) MarkRow(row, kAddressRow);
     }
     for (int row : *plan_->RedundantRows) MarkRow(row, kRedundantRow);
     for (int row : *plan_->MovedRows) MarkRow(row, kMovedRow);
@@ -338,7 +329,7 @@ class SheetRewrite final : public RowsRewriteHandler {
     for (int row : *plan_->MovedRows) {
       if (!plan_->RedundantRows->contains(row)) band_.push_back(BandRow{row, colors_.Moved, true});
     }
-    for (const auto& [row, columns] : diffCellsByRow_) {
+    for (int row : diffCells_.Rows()) {
       if (!plan_->RedundantRows->contains(row) && !plan_->MovedRows->contains(row)) {
         band_.push_back(BandRow{row, std::nullopt, false});
       }
@@ -366,21 +357,17 @@ class SheetRewrite final : public RowsRewriteHandler {
     } else {
       if (plan_->RedundantRows->contains(row)) f |= kRedundantRow;
       if (plan_->MovedRows->contains(row)) f |= kMovedRow;
-      if (diffCellsByRow_.contains(row) || unknownCellsByRow_.contains(row)) f |= kAddressRow;
+      f |= kAddressRow;  // looked up below
     }
     flags_.Redundant = f & kRedundantRow;
     flags_.Moved = f & kMovedRow;
-    flags_.DiffColumns = nullptr;
-    flags_.UnknownColumns = nullptr;
+    flags_.DiffCells = {};
+    flags_.UnknownCells = {};
     if (f & kAddressRow) {
-      if (auto it = diffCellsByRow_.find(row); it != diffCellsByRow_.end()) flags_.DiffColumns = &it->second;
-      if (auto it = unknownCellsByRow_.find(row); it != unknownCellsByRow_.end()) flags_.UnknownColumns = &it->second;
+      flags_.DiffCells = diffCells_.Find(row, diffHint_);
+      flags_.UnknownCells = unknownCells_.Find(row, unknownHint_);
     }
     return flags_;
-  }
-
-  static bool Holds(const std::vector<int>* columns, int column) {
-    return columns && std::binary_search(columns->begin(), columns->end(), column);
   }
 
   std::uint8_t ColumnFlags(int column) const {
@@ -408,7 +395,7 @@ class SheetRewrite final : public RowsRewriteHandler {
     const RowFlags& flags = FlagsOf(row);
     std::uint8_t columnFlags = ColumnFlags(column);
     // Addresses compare as written; the parsed position only rules most cells out cheaply.
-    if (Holds(flags.DiffColumns, column) && plan_->DiffCellAddresses->contains(address)) {
+    if (flags.DiffCells.Holds(column, address, plan_->DiffCellAddresses)) {
       d.Fill = plan_->CellFill(address, colors_.DiffCell);
     } else if (flags.Redundant) {
       d.Fill = RedundantRowFill(row);
@@ -417,7 +404,7 @@ class SheetRewrite final : public RowsRewriteHandler {
     } else if (flags.Moved || (columnFlags & kMovedColumn)) {
       d.Fill = colors_.Moved;
     }
-    d.Unknown = Holds(flags.UnknownColumns, column) && plan_->UnknownCellAddresses->contains(address);
+    d.Unknown = flags.UnknownCells.Holds(column, address, plan_->UnknownCellAddresses);
     return d;
   }
 
@@ -511,7 +498,8 @@ class SheetRewrite final : public RowsRewriteHandler {
     out.clear();
     const RowFlags& flags = FlagsOf(row);
     if (flags.Moved && !flags.Redundant) out = redundantColumnsOfMovedRows_;
-    if (flags.DiffColumns) out.insert(out.end(), flags.DiffColumns->begin(), flags.DiffColumns->end());
+    const std::span<const int> diff = flags.DiffCells.Columns();
+    out.insert(out.end(), diff.begin(), diff.end());
     if (out.empty()) return;
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -688,8 +676,10 @@ class SheetRewrite final : public RowsRewriteHandler {
 
   std::shared_ptr<PlanIndex> index_;
   std::vector<std::uint8_t>& columnFlags_;
-  std::unordered_map<int, std::vector<int>>& diffCellsByRow_;
-  std::unordered_map<int, std::vector<int>>& unknownCellsByRow_;
+  AddressesByRow& diffCells_;
+  AddressesByRow& unknownCells_;
+  std::size_t diffHint_ = 0;  // places in the rows of diffCells_ and unknownCells_
+  std::size_t unknownHint_ = 0;
   std::vector<std::uint8_t>& rowTable_;
   std::vector<int>& redundantColumnsOfMovedRows_;
   std::vector<BandRow>& band_;
