@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
@@ -73,6 +76,31 @@ TEST(LineBuilder, ContentKeyedTokensSortByContentThenPosition) {
   EXPECT_EQ(line->Tokens()[0].ContentId, line->Tokens()[1].ContentId);
   EXPECT_EQ(Crosses(line), (std::vector<int>{0, 2, 1, 3}));
   EXPECT_EQ(line->Weight(), 4.0);
+}
+
+TEST(LineBuilder, LinesOfEveryLengthSortLikeAStableSortByContent) {
+  // Short lines sort numbers and gather, long ones radix-sort the tokens
+  // themselves; few distinct texts take one pass, many two.
+  struct Case {
+    int cells;
+    int distinct;
+  };
+  for (const Case c :
+       {Case{40, 7}, Case{64, 3}, Case{5'000, 4'000}, Case{16'385, 1}, Case{20'000, 50}, Case{40'000, 30'000}}) {
+    std::vector<std::vector<std::string>> rows;
+    std::uint32_t state = 12345;
+    for (int r = 0; r < c.cells; ++r) {
+      state = state * 1664525u + 1013904223u;
+      rows.push_back({"t" + std::to_string((state >> 8) % static_cast<std::uint32_t>(c.distinct))});
+    }
+    const SheetGrid grid(SheetBuilder::FromRows(rows));
+    const LineRef byContent = Build(grid, Axis::Column, {}, true, false)[0];
+    std::vector<LineToken> expected = Build(grid, Axis::Column, {}, false, false)[0]->Tokens().ToVector();
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const LineToken& x, const LineToken& y) { return x.ContentId < y.ContentId; });
+    EXPECT_EQ(byContent->Tokens().ToVector(), expected) << c.cells << " cells";
+    EXPECT_EQ(byContent->Weight(), static_cast<double>(c.cells));
+  }
 }
 
 TEST(CellMatch, KeysAndDataEquality) {
