@@ -46,7 +46,8 @@ std::vector<std::size_t> LineBuilder::RangeBounds(Axis axis, const SheetGrid& gr
   return bounds;
 }
 
-LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena) {
+LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, bool contentKeyed,
+                              LineArena& arena) {
   auto byContent = [](const LineToken& x, const LineToken& y) {
     return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
   };
@@ -69,10 +70,11 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
         // A long line (a column of a tall sheet) is sorted as tokens, by radix:
         // each pass streams them, where sorting numbers and then gathering the
         // tokens in content order read them at random, a cache miss each once
-        // the line outgrows the cache.
+        // the line outgrows the cache. The spare buffer serves the next long
+        // line too, without being cleared and filled afresh.
         std::uint32_t largest = 0;
         for (const LineToken& token : tokens) largest = std::max(largest, static_cast<std::uint32_t>(token.ContentId));
-        std::vector<LineToken> spare(tokens.size());
+        if (spare.size() < tokens.size()) spare.resize(tokens.size());
         const LineToken* sorted =
             Common::RadixSortByKey(tokens.data(), spare.data(), tokens.size(), 0, Common::RadixBitsFor(largest),
                                    [](const LineToken& t) { return static_cast<std::uint32_t>(t.ContentId); });
@@ -81,7 +83,7 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
       }
       // (content, place) numbers sorted by content: numbers sort faster than
       // tokens. The buffers stay with the thread for the next line.
-      thread_local std::vector<std::uint64_t> order, spare;
+      thread_local std::vector<std::uint64_t> order, spareOrder;
       thread_local std::vector<LineToken> sorted;
       order.resize(tokens.size());
       std::uint64_t largest = 0;
@@ -92,8 +94,8 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
       }
       const std::uint64_t* byId = order.data();
       if (tokens.size() >= 64) {
-        spare.resize(tokens.size());
-        byId = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largest),
+        spareOrder.resize(tokens.size());
+        byId = Common::RadixSortByKey(order.data(), spareOrder.data(), order.size(), 32, Common::RadixBitsFor(largest),
                                       [](std::uint64_t x) { return x; });
       } else {
         std::sort(order.begin(), order.end());
