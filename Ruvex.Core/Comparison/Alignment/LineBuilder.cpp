@@ -74,7 +74,8 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineTo
         // line too, without being cleared and filled afresh.
         std::uint32_t largest = 0;
         for (const LineToken& token : tokens) largest = std::max(largest, static_cast<std::uint32_t>(token.ContentId));
-        if (spare.size() < tokens.size()) spare.resize(tokens.size());
+        // Sized as this line, since an odd number of passes swaps it in.
+        spare.resize(tokens.size());
         const LineToken* sorted =
             Common::RadixSortByKey(tokens.data(), spare.data(), tokens.size(), 0, Common::RadixBitsFor(largest),
                                    [](const LineToken& t) { return static_cast<std::uint32_t>(t.ContentId); });
