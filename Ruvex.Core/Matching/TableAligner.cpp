@@ -8,11 +8,9 @@
 #include <functional>
 #include <limits>
 #include <new>
-#include <tuple>
 #include <utility>
 
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_invoke.h>
 #include <tbb/task_group.h>
 
 #include "Ruvex.Core/Common/Assert.h"
@@ -23,34 +21,6 @@
 namespace Ruvex::Core::Matching {
 
 namespace {
-
-// The sums of the cheapest 0, 1, 2, ... gaps of each side. Each side's gaps
-// are sorted in the room of its sums, so no other copy is held; the memory is
-// this thread's, and long sides are sorted side by side, each as alone.
-std::pair<std::vector<double>, std::vector<double>> CheapestGapPrefixSums(const std::vector<double>& gapsA,
-                                                                          const std::vector<double>& gapsB,
-                                                                          int processors) {
-  constexpr std::size_t SortsSideBySide = 16'384;
-  auto gapsAfterZero = [](const std::vector<double>& gaps) {
-    std::vector<double> sums(gaps.size() + 1, 0.0);
-    std::copy(gaps.begin(), gaps.end(), sums.begin() + 1);
-    return sums;
-  };
-  std::pair sums{gapsAfterZero(gapsA), gapsAfterZero(gapsB)};
-  auto sortA = [&] { std::sort(sums.first.begin() + 1, sums.first.end()); };
-  auto sortB = [&] { std::sort(sums.second.begin() + 1, sums.second.end()); };
-  if (processors > 1 && gapsA.size() + gapsB.size() >= SortsSideBySide)
-    tbb::parallel_invoke(Common::RunContext::Wrap(sortA), Common::RunContext::Wrap(sortB));
-  else
-    sortA(), sortB();
-  for (std::vector<double>* side : {&sums.first, &sums.second})
-    for (std::size_t k = 1; k < side->size(); ++k) (*side)[k] += (*side)[k - 1];
-  return sums;
-}
-
-double Bound(const std::vector<double>& sums, long long index) {
-  return index < static_cast<long long>(sums.size()) ? sums[static_cast<std::size_t>(index)] : Infinity;
-}
 
 std::vector<double> PrefixSums(const std::vector<double>& values) {
   std::vector<double> sums(values.size() + 1, 0.0);
@@ -122,15 +92,15 @@ double TableAligner::DiagonalPathCost() {
   return cost;
 }
 
-double TableAligner::EscapeBound(long long w) const {
+double TableAligner::EscapeBound(long long w) {
   const long long lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
   const long long shift = static_cast<long long>(m_) - n_;
-  const double up = Bound(cheapestB_, hi + w + 1) + Bound(cheapestA_, std::max(hi + w + 1 - shift, 0LL));
-  const double down = Bound(cheapestA_, w - lo + 1) + Bound(cheapestB_, std::max(w - lo + 1 + shift, 0LL));
+  const double up = cheapestB_.Sum(hi + w + 1) + cheapestA_.Sum(std::max(hi + w + 1 - shift, 0LL));
+  const double down = cheapestA_.Sum(w - lo + 1) + cheapestB_.Sum(std::max(w - lo + 1 + shift, 0LL));
   return std::min(up, down);
 }
 
-long long TableAligner::RequiredHalfWidth(double cost, long long w, long long d) const {
+long long TableAligner::RequiredHalfWidth(double cost, long long w, long long d) {
   if (!(cost < EscapeBound(d))) return d + 1;
   long long low = w + 1, high = d;
   while (low < high) {
@@ -194,7 +164,7 @@ TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvide
 std::optional<std::vector<Correspondence>> TableAligner::SolveBanded(const FloorProvider* floors, long long budgetBytes,
                                                                      long long guessedHalfWidth) {
   // On this thread: a worker's heap would keep these after the run.
-  std::tie(cheapestA_, cheapestB_) = CheapestGapPrefixSums(costs_.GapA, costs_.GapB, processors_);
+  cheapestA_ = CheapestGapSums(costs_.GapA), cheapestB_ = CheapestGapSums(costs_.GapB);
   const long long d = std::max(n_, m_);
   const long long limit = std::min<long long>(budgetBytes, TableLimit);
 

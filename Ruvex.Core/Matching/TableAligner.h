@@ -12,6 +12,7 @@
 #include "Ruvex.Core/Common/ArrayPool.h"
 #include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Core/Matching/AlignmentCosts.h"
+#include "Ruvex.Core/Matching/CheapestGapSums.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
 #include "Ruvex.Core/Matching/OutOfBandFloors.h"
 
@@ -88,10 +89,10 @@ class TableAligner {
   void FillTiled(std::uint8_t* table, int tileSize, bool parallel);
   std::vector<Correspondence> Trace(const std::uint8_t* table) const;
 
-  double EscapeBound(long long w) const;  // min(Up(w), Down(w))
+  double EscapeBound(long long w);  // min(Up(w), Down(w))
   // Cost of one path that every band contains (an upper bound of its best).
   double DiagonalPathCost();
-  long long RequiredHalfWidth(double cost, long long w, long long d) const;
+  long long RequiredHalfWidth(double cost, long long w, long long d);
   void ReportRow(int i) const;
 
   const AlignmentCosts& costs_;
@@ -103,8 +104,8 @@ class TableAligner {
   std::vector<int> bIndex_;
   std::vector<std::int64_t> matchPosition_;
   std::vector<std::int64_t> leftPosition_;
-  std::vector<double> cheapestA_;  // prefix sums of the sorted gap costs
-  std::vector<double> cheapestB_;
+  CheapestGapSums cheapestA_;  // sums of the cheapest gaps of each side
+  CheapestGapSums cheapestB_;
   AlignmentCosts::RowDiffFunction rowDiff_;
   std::optional<double> diagonalCost_;
 };

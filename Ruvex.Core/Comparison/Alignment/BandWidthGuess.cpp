@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Core/Common/HashSort.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Matching/TableAligner.h"
@@ -75,22 +76,21 @@ void BothSides(bool sideBySide, A&& forA, B&& forB) {
     forA(), forB();
 }
 
+using HashedLine = std::pair<std::uint64_t, int>;
+
 // (hash, index) of the lines whose hash in slice s no other line of the list
-// has there, by hash, into `unique`, which comes with room for every line:
-// no task of the pool allocates, since a worker's heap would keep the memory
-// after the run.
-void UniqueLines(const std::vector<std::uint64_t>& hashes, int slices, int s,
-                 std::vector<std::pair<std::uint64_t, int>>& unique) {
+// has there, by hash, into `unique`, which comes with room for every line, as
+// `spare` does: no task of the pool allocates a buffer, since a worker's heap
+// would keep the memory after the run.
+void UniqueLines(const std::vector<std::uint64_t>& hashes, int slices, int s, std::vector<HashedLine>& unique,
+                 std::vector<HashedLine>& spare) {
   const std::size_t lines = hashes.size() / static_cast<std::size_t>(slices);
   unique.clear();
   for (std::size_t i = 0; i < lines; ++i)
     if (const std::uint64_t hash = hashes[i * static_cast<std::size_t>(slices) + static_cast<std::size_t>(s)])
       unique.emplace_back(hash, static_cast<int>(i));
   // Every pair holds its own index: any sort gives the one order.
-  if (InParallel(unique.size()))
-    tbb::parallel_sort(unique.begin(), unique.end());
-  else
-    std::sort(unique.begin(), unique.end());
+  Common::SortByMixedHash(unique, spare, [](const HashedLine& line) { return line.first; });
   // The lone hashes move to the front, in order.
   std::size_t kept = 0;
   for (std::size_t k = 0; k < unique.size();) {
@@ -110,13 +110,13 @@ std::vector<std::pair<int, int>> Anchors(std::span<const LineRef> a, std::span<c
   const bool sideBySide = InParallel(a.size() + b.size());
   BothSides(
       sideBySide, [&] { SliceHashes(a, slices, hashesA); }, [&] { SliceHashes(b, slices, hashesB); });
-  std::vector<std::pair<std::uint64_t, int>> uniqueA, uniqueB;
-  uniqueA.reserve(a.size()), uniqueB.reserve(b.size());
+  std::vector<HashedLine> uniqueA, uniqueB, spareA, spareB;
+  uniqueA.reserve(a.size()), uniqueB.reserve(b.size()), spareA.reserve(a.size()), spareB.reserve(b.size());
   std::vector<std::pair<int, int>> anchors;
   for (int s = 0; s < slices; ++s) {
     BothSides(
-        sideBySide, [&] { UniqueLines(hashesA, slices, s, uniqueA); },
-        [&] { UniqueLines(hashesB, slices, s, uniqueB); });
+        sideBySide, [&] { UniqueLines(hashesA, slices, s, uniqueA, spareA); },
+        [&] { UniqueLines(hashesB, slices, s, uniqueB, spareB); });
     for (std::size_t x = 0, y = 0; x < uniqueA.size() && y < uniqueB.size();) {
       if (uniqueA[x].first < uniqueB[y].first)
         ++x;

@@ -46,7 +46,8 @@ std::vector<std::size_t> LineBuilder::RangeBounds(Axis axis, const SheetGrid& gr
   return bounds;
 }
 
-LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena) {
+LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, bool contentKeyed,
+                              LineArena& arena) {
   auto byContent = [](const LineToken& x, const LineToken& y) {
     return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
   };
@@ -62,20 +63,29 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
       // already in order
     } else if (inOrderAcross() &&
                std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) { return t.ContentId < 0; })) {
-      // A line in order across: (content, place) numbers sorted by content
-      // keep equal contents in that order; numbers sort faster than tokens,
-      // and a long line's by radix. The buffers of short lines stay with the
-      // thread for the next line; a long line's (a column of a tall sheet)
-      // are given back with it.
-      thread_local std::vector<std::uint64_t> kept[2];
-      thread_local std::vector<LineToken> keptSorted;
+      // A line in order across: sorted stably by content, equal contents keep
+      // that order.
       constexpr std::size_t LongLine = 1 << 14;
-      std::vector<std::uint64_t> ownOrder, ownSpare;
-      std::vector<LineToken> ownSorted;
-      const bool isLong = tokens.size() > LongLine;
-      std::vector<std::uint64_t>& order = isLong ? ownOrder : kept[0];
-      std::vector<std::uint64_t>& spare = isLong ? ownSpare : kept[1];
-      std::vector<LineToken>& sorted = isLong ? ownSorted : keptSorted;
+      if (tokens.size() > LongLine) {
+        // A long line (a column of a tall sheet) is sorted as tokens, by radix:
+        // each pass streams them, where sorting numbers and then gathering the
+        // tokens in content order read them at random, a cache miss each once
+        // the line outgrows the cache. The spare buffer serves the next long
+        // line too, without being cleared and filled afresh.
+        std::uint32_t largest = 0;
+        for (const LineToken& token : tokens) largest = std::max(largest, static_cast<std::uint32_t>(token.ContentId));
+        // Sized as this line, since an odd number of passes swaps it in.
+        spare.resize(tokens.size());
+        const LineToken* sorted =
+            Common::RadixSortByKey(tokens.data(), spare.data(), tokens.size(), 0, Common::RadixBitsFor(largest),
+                                   [](const LineToken& t) { return static_cast<std::uint32_t>(t.ContentId); });
+        if (sorted != tokens.data()) tokens.swap(spare);
+        return arena.Make(tokens);
+      }
+      // (content, place) numbers sorted by content: numbers sort faster than
+      // tokens. The buffers stay with the thread for the next line.
+      thread_local std::vector<std::uint64_t> order, spareOrder;
+      thread_local std::vector<LineToken> sorted;
       order.resize(tokens.size());
       std::uint64_t largest = 0;
       for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -85,8 +95,8 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, bool contentKeyed,
       }
       const std::uint64_t* byId = order.data();
       if (tokens.size() >= 64) {
-        spare.resize(tokens.size());
-        byId = Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largest),
+        spareOrder.resize(tokens.size());
+        byId = Common::RadixSortByKey(order.data(), spareOrder.data(), order.size(), 32, Common::RadixBitsFor(largest),
                                       [](std::uint64_t x) { return x; });
       } else {
         std::sort(order.begin(), order.end());

@@ -71,8 +71,10 @@ class LineBuilder {
   static void BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                          bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from, std::size_t to,
                          LineList& result);
-  // Sorts the tokens of one line (by content then position, or by position) into a line.
-  static LineRef MakeLine(std::vector<LineToken>& tokens, bool contentKeyed, LineArena& arena);
+  // Sorts the tokens of one line (by content then position, or by position)
+  // into a line; `spare` is a buffer the caller keeps from line to line.
+  static LineRef MakeLine(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, bool contentKeyed,
+                          LineArena& arena);
 };
 
 template <class MakeToken, class FetchAhead>
@@ -103,7 +105,7 @@ void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMa
                              bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from,
                              std::size_t to, LineList& result) {
   const auto& cells = grid.Sheet()->Cells();
-  std::vector<LineToken> tokens;
+  std::vector<LineToken> tokens, spare;
   LineArena arena;
   constexpr std::size_t Ahead = 16;
   // Down the columns of a filled rectangle, the grid knows every cell's row:
@@ -140,7 +142,7 @@ void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMa
       token.CrossIndex = cross;
       tokens.push_back(token);
     }
-    if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, contentKeyed, arena);
+    if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, spare, contentKeyed, arena);
   }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
@@ -73,6 +76,40 @@ TEST(LineBuilder, ContentKeyedTokensSortByContentThenPosition) {
   EXPECT_EQ(line->Tokens()[0].ContentId, line->Tokens()[1].ContentId);
   EXPECT_EQ(Crosses(line), (std::vector<int>{0, 2, 1, 3}));
   EXPECT_EQ(line->Weight(), 4.0);
+}
+
+TEST(LineBuilder, LinesOfEveryLengthSortLikeAStableSortByContent) {
+  // Short lines sort numbers and gather, long ones radix-sort the tokens
+  // themselves; few distinct texts take one pass, many two. Each sheet's
+  // second column is shorter than its first, and both are long or both short.
+  struct Case {
+    int cells;
+    int distinct;
+  };
+  for (const Case c :
+       {Case{40, 7}, Case{64, 3}, Case{5'000, 4'000}, Case{16'385, 1}, Case{20'000, 50}, Case{40'000, 30'000}}) {
+    const int shorter = c.cells > 16'384 ? 16'385 + (c.cells - 16'385) / 3 : c.cells / 2;
+    std::vector<std::vector<std::string>> rows;
+    std::uint32_t state = 12345;
+    auto text = [&] {
+      state = state * 1664525u + 1013904223u;
+      return "t" + std::to_string((state >> 8) % static_cast<std::uint32_t>(c.distinct));
+    };
+    for (int r = 0; r < c.cells; ++r) {
+      rows.push_back({text()});
+      if (r < shorter) rows.back().push_back(text());
+    }
+    const SheetGrid grid(SheetBuilder::FromRows(rows));
+    const LineList byContent = Build(grid, Axis::Column, {}, true, false);
+    const LineList byPosition = Build(grid, Axis::Column, {}, false, false);
+    for (std::size_t column = 0; column < 2; ++column) {
+      std::vector<LineToken> expected = byPosition[column]->Tokens().ToVector();
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const LineToken& x, const LineToken& y) { return x.ContentId < y.ContentId; });
+      EXPECT_EQ(byContent[column]->Tokens().ToVector(), expected) << c.cells << " cells, column " << column;
+      EXPECT_EQ(byContent[column]->Weight(), static_cast<double>(column == 0 ? c.cells : shorter));
+    }
+  }
 }
 
 TEST(CellMatch, KeysAndDataEquality) {
