@@ -155,9 +155,11 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   std::size_t count = 0;
   const auto [ids, buckets] = CountableIds(lines, total);
   // The places of the index built before this one serve as this one's when
-  // it fills them by counting; they are freed at once otherwise. An index
-  // whose places go on to the next one takes a little room for that.
+  // it fills them by counting and has no fewer parts (it would otherwise keep
+  // pages of the other list's places); they are freed at once otherwise. An
+  // index whose places go on to the next one takes a little room for that.
   if (buffers && buckets > 0) places_ = buffers->TakePlaces();
+  if (places_.size() > total) places_ = std::vector<Place>();
   if (buffers) buffers->KeepPlaces({});
   if (buffers && buckets > 0 && kept == Kept::FirstAndLastLines && places_.capacity() < total)
     places_ = std::vector<Place>(), places_.reserve(SortBuffers::RoundedUp(total));
@@ -392,7 +394,6 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
   // The keys bucket by bucket; start[b] becomes the first key of bucket b.
   std::vector<std::uint64_t> order, spare;
   std::vector<Place> placeScratch;
-  std::vector<std::uint32_t> crossScratch, crossCount;
   // First the buckets put in order and their keys counted, so that the keys
   // are stored at their size instead of growing by copies.
   std::size_t keyCount = 0;
@@ -401,23 +402,25 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     if (begin == end) continue;
     if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
       // Stable: ties keep the part order the bucket was written in.
-      const std::uint32_t largestCross = *std::max_element(crossOf.begin() + begin, crossOf.begin() + end);
+      order.clear();
+      std::uint32_t largestCross = 0;
+      for (std::uint32_t pos = begin; pos < end; ++pos) {
+        order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
+        largestCross = std::max(largestCross, crossOf[pos]);
+      }
       placeScratch.assign(places_.begin() + begin, places_.begin() + end);
-      if (largestCross <= 2 * (end - begin) + 64) {
-        // Few positions (a row's columns): counted, in one pass over the bucket.
-        crossScratch.assign(crossOf.begin() + begin, crossOf.begin() + end);
-        crossCount.assign(largestCross + 2, 0);
-        for (const std::uint32_t cross : crossScratch) ++crossCount[cross + 1];
-        for (std::size_t c = 1; c < crossCount.size(); ++c) crossCount[c] += crossCount[c - 1];
-        for (std::size_t r = 0; r < crossScratch.size(); ++r) {
-          const std::uint32_t to = begin + crossCount[crossScratch[r]]++;
-          places_[to] = placeScratch[r];
-          crossOf[to] = crossScratch[r];
+      if (largestCross < std::max<std::size_t>(order.size(), 64)) {
+        // Few positions (a row's columns): counted, with no more working
+        // memory than the radix sort would take (heap pages stay taken).
+        spare.assign(largestCross + 2, 0);
+        for (const std::uint64_t item : order) ++spare[(item >> 32) + 1];
+        for (std::size_t c = 1; c < spare.size(); ++c) spare[c] += spare[c - 1];
+        for (const std::uint64_t item : order) {
+          const auto to = static_cast<std::size_t>(begin + spare[item >> 32]++);
+          places_[to] = placeScratch[static_cast<std::size_t>(item & 0xFFFFFFFFu)];
+          crossOf[to] = static_cast<std::uint32_t>(item >> 32);
         }
       } else {
-        order.clear();
-        for (std::uint32_t pos = begin; pos < end; ++pos)
-          order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
         if (order.size() >= 256) {
           spare.resize(order.size());
           const std::uint64_t* sorted =
