@@ -29,6 +29,9 @@ struct PackedKeyed {
 // Below this many items a comparison sort is cheaper than the digit tables.
 constexpr std::size_t RadixSortFrom = 65536;
 
+// Positions below this many are put in order by counting them.
+constexpr std::uint32_t SmallCrossCount = 64;
+
 // Stable sort by key over the bits the keys use.
 void SortByKey(std::vector<Keyed>& items, int bits) {
   if (items.size() < RadixSortFrom) {
@@ -409,14 +412,16 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
         largestCross = std::max(largestCross, crossOf[pos]);
       }
       placeScratch.assign(places_.begin() + begin, places_.begin() + end);
-      if (largestCross < std::max<std::size_t>(order.size(), 64)) {
-        // Few positions (a row's columns): counted, with no more working
-        // memory than the radix sort would take (heap pages stay taken).
-        spare.assign(largestCross + 2, 0);
-        for (const std::uint64_t item : order) ++spare[(item >> 32) + 1];
-        for (std::size_t c = 1; c < spare.size(); ++c) spare[c] += spare[c - 1];
+      if (order.size() < 256 && largestCross < SmallCrossCount) {
+        // A short bucket of few positions (a row's columns): counted, in
+        // counters on the stack. Long ones keep the radix sort and its spare
+        // memory: skipping those blocks shifts malloc's mapping threshold and
+        // raised the peak of a 1,000,000-row comparison by 9 MB.
+        std::uint32_t counts[SmallCrossCount + 1] = {};
+        for (const std::uint64_t item : order) ++counts[(item >> 32) + 1];
+        for (std::size_t c = 1; c <= largestCross + 1; ++c) counts[c] += counts[c - 1];
         for (const std::uint64_t item : order) {
-          const auto to = static_cast<std::size_t>(begin + spare[item >> 32]++);
+          const std::uint32_t to = begin + counts[item >> 32]++;
           places_[to] = placeScratch[static_cast<std::size_t>(item & 0xFFFFFFFFu)];
           crossOf[to] = static_cast<std::uint32_t>(item >> 32);
         }
