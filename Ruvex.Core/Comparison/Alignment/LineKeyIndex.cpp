@@ -29,7 +29,8 @@ struct PackedKeyed {
 // Below this many items a comparison sort is cheaper than the digit tables.
 constexpr std::size_t RadixSortFrom = 65536;
 
-// Positions below this many are put in order by counting them.
+// Positions below this many are put in order by counting them, in buckets
+// too long for the insertion sort that std::sort does below 16.
 constexpr std::uint32_t SmallCrossCount = 64;
 
 // Stable sort by key over the bits the keys use.
@@ -412,12 +413,13 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
         largestCross = std::max(largestCross, crossOf[pos]);
       }
       placeScratch.assign(places_.begin() + begin, places_.begin() + end);
-      if (order.size() < 256 && largestCross < SmallCrossCount) {
+      if (order.size() >= 16 && order.size() < 256 && largestCross < SmallCrossCount) {
         // A short bucket of few positions (a row's columns): counted, in
         // counters on the stack. Long ones keep the radix sort and its spare
         // memory: skipping those blocks shifts malloc's mapping threshold and
         // raised the peak of a 1,000,000-row comparison by 9 MB.
-        std::uint32_t counts[SmallCrossCount + 1] = {};
+        std::uint32_t counts[SmallCrossCount + 1];
+        std::fill_n(counts, largestCross + 2, 0u);
         for (const std::uint64_t item : order) ++counts[(item >> 32) + 1];
         for (std::size_t c = 1; c <= largestCross + 1; ++c) counts[c] += counts[c - 1];
         for (const std::uint64_t item : order) {

@@ -148,9 +148,9 @@ TEST(LineKeyIndex, IndexesBuiltOneAfterAnotherMatchAPlainScan) {
     bool extras;
   };
   const Case cases[] = {
-      {20000, 20000, 1, 1, false},      {20000, 30000, 1, 1, true},      {30000, 5000, 1, 1, true},
-      {20000, 20000, 1, 1 << 12, true}, {3000, 3000, 1, 1 << 16, false}, {200, 300, 1, 1 << 16, true},
-      {20000, 20000, 1 << 22, 1, true},
+      {20000, 20000, 1, 1, false},      {20000, 30000, 1, 1, true},       {30000, 5000, 1, 1, true},
+      {20000, 20000, 1, 1 << 12, true}, {3000, 3000, 1, 1 << 16, false},  {200, 300, 1, 1 << 16, true},
+      {300, 200, 1, 1, true},           {20000, 20000, 1 << 22, 1, true},
   };
   std::mt19937 random(13);
   for (const Case& c : cases)
