@@ -29,6 +29,10 @@ struct PackedKeyed {
 // Below this many items a comparison sort is cheaper than the digit tables.
 constexpr std::size_t RadixSortFrom = 65536;
 
+// Positions below this many are put in order by counting them, in buckets
+// too long for the insertion sort that std::sort does below 16.
+constexpr std::uint32_t SmallCrossCount = 64;
+
 // Stable sort by key over the bits the keys use.
 void SortByKey(std::vector<Keyed>& items, int bits) {
   if (items.size() < RadixSortFrom) {
@@ -75,15 +79,17 @@ int LineKeyIndex::BitsFor(long long largest) noexcept {
   return bits;
 }
 
+std::size_t LineKeyIndex::SortBuffers::RoundedUp(std::size_t count) noexcept {
+  std::size_t step = 1;
+  while (step <= count / 16) step <<= 1;
+  return (count + step - 1) / step * step;
+}
+
 std::byte* LineKeyIndex::SortBuffers::Get(int which, std::size_t bytes) {
   auto& [data, capacity] = buffers_[which];
   if (capacity < bytes) {
-    // Rounded up to an eighth of the size, so that the next list, a little
-    // longer, still fits.
-    std::size_t step = 1;
-    while (step <= bytes / 16) step <<= 1;
     data.reset();
-    capacity = (bytes + step - 1) / step * step;
+    capacity = RoundedUp(bytes);
     data = std::make_unique_for_overwrite<std::byte[]>(capacity);
   }
   return data.get();
@@ -151,7 +157,17 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   };
 
   std::size_t count = 0;
-  if (const auto [ids, buckets] = CountableIds(lines, total); buckets > 0) {
+  const auto [ids, buckets] = CountableIds(lines, total);
+  // The places of the index built before this one serve as this one's when
+  // it fills them by counting and has no fewer parts (it would otherwise keep
+  // pages of the other list's places); they are freed at once otherwise. An
+  // index whose places go on to the next one takes a little room for that.
+  if (buffers && buckets > 0) places_ = buffers->TakePlaces();
+  if (places_.size() > total) places_ = std::vector<Place>();
+  if (buffers) buffers->KeepPlaces({});
+  if (buffers && buckets > 0 && kept == Kept::FirstAndLastLines && places_.capacity() < total)
+    places_ = std::vector<Place>(), places_.reserve(SortBuffers::RoundedUp(total));
+  if (buckets > 0) {
     FillByCounting(lines, total, ids, buckets, forEachPart, partKey, crossBits);
   } else if (keyBits <= 32) {
     SortBuffers own;
@@ -183,16 +199,23 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   }
   offsets_.push_back(static_cast<std::uint32_t>(places_.size()));
   keyCount_ = offsets_.size() - 1;
-  if (kept == Kept::FirstAndLastLines) KeepEdgesOnly();
+  if (kept == Kept::FirstAndLastLines) KeepEdgesOnly(buffers);
 }
 
-void LineKeyIndex::KeepEdgesOnly() {
+void LineKeyIndex::SizePlaces(std::size_t count) {
+  // Assigned an empty vector first: growing would copy the old places.
+  if (places_.capacity() < count) places_ = std::vector<Place>();
+  places_.resize(count);
+}
+
+void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
   // Two lines a key in place of a place per token part: most keys have several.
   std::vector<std::uint32_t> edges(2 * keyCount_);
   for (std::size_t key = 0; key < keyCount_; ++key) {
     edges[2 * key] = places_[offsets_[key]].Line;
     edges[2 * key + 1] = places_[offsets_[key + 1] - 1].Line;
   }
+  if (buffers) buffers->KeepPlaces(std::move(places_));
   // Assigned empty vectors, not `{}`: that would keep the capacity.
   places_ = std::vector<Place>(), offsets_ = std::vector<std::uint32_t>();
   edges_ = std::move(edges);
@@ -350,7 +373,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     }
     start[buckets] = next;
     if (!contentKeyed_) crossOf.resize(total);
-    places_.resize(total);
+    SizePlaces(total);
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
                         scatter(firstLine[p], firstLine[p + 1], counts[p].data());
                       }));
@@ -368,7 +391,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     // The places in part order into their buckets; start[b] moves on from the
     // beginning of bucket b to its end.
     if (!contentKeyed_) crossOf.resize(total);
-    places_.resize(total);
+    SizePlaces(total);
     scatter(0, lines.size(), start.data());
   }
   const std::size_t total = lineStart_.back();
@@ -389,19 +412,35 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
         order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
         largestCross = std::max(largestCross, crossOf[pos]);
       }
-      if (order.size() >= 256) {
-        spare.resize(order.size());
-        const std::uint64_t* sorted =
-            Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largestCross),
-                                   [](std::uint64_t x) { return x; });
-        if (sorted != order.data()) order.swap(spare);
-      } else {
-        std::sort(order.begin(), order.end());
-      }
       placeScratch.assign(places_.begin() + begin, places_.begin() + end);
-      for (std::size_t r = 0; r < order.size(); ++r) {
-        places_[begin + r] = placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)];
-        crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
+      if (order.size() >= 16 && order.size() < 256 && largestCross < SmallCrossCount) {
+        // A short bucket of few positions (a row's columns): counted, in
+        // counters on the stack. Long ones keep the radix sort and its spare
+        // memory: skipping those blocks shifts malloc's mapping threshold and
+        // raised the peak of a 1,000,000-row comparison by 9 MB.
+        std::uint32_t counts[SmallCrossCount + 1];
+        std::fill_n(counts, largestCross + 2, 0u);
+        for (const std::uint64_t item : order) ++counts[(item >> 32) + 1];
+        for (std::size_t c = 1; c <= largestCross + 1; ++c) counts[c] += counts[c - 1];
+        for (const std::uint64_t item : order) {
+          const std::uint32_t to = begin + counts[item >> 32]++;
+          places_[to] = placeScratch[static_cast<std::size_t>(item & 0xFFFFFFFFu)];
+          crossOf[to] = static_cast<std::uint32_t>(item >> 32);
+        }
+      } else {
+        if (order.size() >= 256) {
+          spare.resize(order.size());
+          const std::uint64_t* sorted =
+              Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largestCross),
+                                     [](std::uint64_t x) { return x; });
+          if (sorted != order.data()) order.swap(spare);
+        } else {
+          std::sort(order.begin(), order.end());
+        }
+        for (std::size_t r = 0; r < order.size(); ++r) {
+          places_[begin + r] = placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)];
+          crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
+        }
       }
     }
     ++keyCount;
@@ -427,8 +466,10 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     begin = end;
   }
   start[buckets] = static_cast<std::uint32_t>(keys_.size());
-  crossOf = std::vector<std::uint32_t>();  // not `= {}`, which keeps the capacity
-  // Each part's key: its bucket's one, or the one of its position among the bucket's.
+  // Each part's key: its bucket's one, or the one of its position among the
+  // bucket's. The positions' array, one entry per part, is done with and
+  // takes the keys: no fresh pages, no clearing.
+  keyOfPart_ = std::move(crossOf);
   keyOfPart_.resize(total);
   auto keysOf = [&](std::size_t from, std::size_t to) {
     forEachPartInBucket(

@@ -42,9 +42,17 @@ class LineKeyIndex {
     std::byte* Get(int which, std::size_t bytes);
     void SwapRoles() noexcept;
     void Release(int which) noexcept;
+    // The places of an index that kept only its keys' first and last lines,
+    // handed to the next index to fill in place of fresh pages.
+    void KeepPlaces(std::vector<Place>&& places) noexcept { places_ = std::move(places); }
+    std::vector<Place> TakePlaces() noexcept { return std::move(places_); }
+    // A capacity of at least `count`, rounded up to an eighth of it at most,
+    // so that the next list, a little longer, still fits.
+    static std::size_t RoundedUp(std::size_t count) noexcept;
 
    private:
     std::pair<std::unique_ptr<std::byte[]>, std::size_t> buffers_[2];
+    std::vector<Place> places_;
   };
 
   // Values stored per token part, or made from the part's place where every
@@ -176,8 +184,11 @@ class LineKeyIndex {
     return onePart_ ? at - lineStart_[line] : tokenOf_[at];
   }
   Part PartOfPart(std::uint32_t at) const noexcept { return onePart_ ? OnlyPart() : partOf_[at]; }
-  // Replaces the places and their offsets by each key's first and last line.
-  void KeepEdgesOnly();
+  // Replaces the places and their offsets by each key's first and last line
+  // (the places' array going to `buffers` when there are some).
+  void KeepEdgesOnly(SortBuffers* buffers);
+  // places_ sized to `count`, in the array it holds when that is large enough.
+  void SizePlaces(std::size_t count);
 
   bool contentKeyed_;
   // Every token has one part (keyed by content, or no comments and links):

@@ -16,14 +16,14 @@ using namespace Ruvex::Core::Comparison;
 
 namespace {
 
-LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras, int idStep) {
+LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras, int idStep, int crossStep = 1) {
   LineList lines;
   for (int i = 0; i < count; ++i) {
     std::vector<LineToken> tokens;
     for (int c = 0; c < 6; ++c) {
       if (random() % 3 == 0) continue;
       LineToken token;
-      token.CrossIndex = c;
+      token.CrossIndex = c * crossStep;
       token.ContentId = static_cast<int>(random() % 5) * idStep;
       token.WContent = 1;
       if (extras && random() % 2) token.CommentId = static_cast<int>(random() % 3), token.WComment = 0.5;
@@ -136,4 +136,52 @@ TEST(LineKeyIndex, PiecesSideBySideMakeTheIndexOfOneWalk) {
       ASSERT_TRUE(std::ranges::equal(one.PartsOfLine(i), several.PartsOfLine(i))) << i;
     }
   }
+}
+
+// Indexes built one after the other hand on their working memory (the first
+// one's places, a position array becoming the keys' array): each must still
+// be the index of its own lines, whether the next list is shorter or longer,
+// filled by counting or sorted, its positions few or far apart.
+TEST(LineKeyIndex, IndexesBuiltOneAfterAnotherMatchAPlainScan) {
+  struct Case {
+    int countA, countB, idStepB, crossStep;
+    bool extras;
+  };
+  const Case cases[] = {
+      {20000, 20000, 1, 1, false},      {20000, 30000, 1, 1, true},       {30000, 5000, 1, 1, true},
+      {20000, 20000, 1, 1 << 12, true}, {3000, 3000, 1, 1 << 16, false},  {200, 300, 1, 1 << 16, true},
+      {300, 200, 1, 1, true},           {20000, 20000, 1 << 22, 1, true},
+  };
+  std::mt19937 random(13);
+  for (const Case& c : cases)
+    for (const bool contentKeyed : {false, true})
+      for (const int processors : {1, 4}) {
+        Ruvex::Core::Common::ProcessorCount::Override count(processors);
+        const LineList a = RandomKeyIndexLines(random, c.countA, c.extras, 1, c.crossStep);
+        const LineList b = RandomKeyIndexLines(random, c.countB, c.extras, c.idStepB, c.crossStep);
+        const int idBits = c.idStepB > 1 ? 25 : 3, crossBits = LineKeyIndex::BitsFor(5LL * c.crossStep);
+        LineKeyIndex::SortBuffers buffers;
+        const LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        const LineKeyIndex next(b, contentKeyed, idBits, crossBits, &buffers);
+        for (const auto& [index, lines] : {std::pair{&first, &a}, std::pair{&next, &b}}) {
+          const auto scan = ScanParts(*lines, contentKeyed);
+          ASSERT_EQ(index->KeyCount(), scan.size()) << c.countB << ' ' << contentKeyed;
+          std::size_t key = 0;
+          for (const auto& [_, places] : scan) {
+            ASSERT_EQ(index->FirstLine(key), places.front().first) << key;
+            ASSERT_EQ(index->LastLine(key), places.back().first) << key;
+            if (index == &next) {
+              const auto found = index->PlacesOf(key);
+              ASSERT_TRUE(std::ranges::equal(found, places, [](const LineKeyIndex::Place& x, const auto& y) {
+                return x.Line == y.first && x.Token == y.second;
+              })) << key;
+            }
+            ++key;
+          }
+          // Each part's key holds the part: its line among the key's lines.
+          for (std::size_t i = 0; i < lines->size(); ++i)
+            for (const std::uint32_t k : index->KeysOfLine(i))
+              ASSERT_TRUE(index->FirstLine(k) <= i && i <= index->LastLine(k)) << i;
+        }
+      }
 }
