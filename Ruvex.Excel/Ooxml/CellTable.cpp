@@ -103,10 +103,11 @@ bool CellTable::TryAppend(int row, int column, ContentText&& content, OptText st
 // doubling, moving every cell each time onto freshly faulted pages. Once
 // some thirty thousand cells are in, their share of the bytes read tells how
 // many the whole part holds.
-bool CellTable::ReserveByDensity(std::uint64_t bytesRead, std::uint64_t partSize) {
+bool CellTable::ReserveByDensity(std::size_t cellsRead, std::uint64_t bytesRead, std::uint64_t partSize) {
   constexpr std::size_t kMeasuredCells = 1 << 15;
-  if (Size() < kMeasuredCells || bytesRead == 0) return false;
-  const double expected = static_cast<double>(Size()) * static_cast<double>(partSize) / static_cast<double>(bytesRead);
+  if (cellsRead < kMeasuredCells || bytesRead == 0) return false;
+  const double expected =
+      static_cast<double>(cellsRead) * static_cast<double>(partSize) / static_cast<double>(bytesRead);
   const double ceiling = static_cast<double>(std::min<std::uint64_t>(partSize / 12 + 16, 1ull << 26));
   const auto n = static_cast<std::uint64_t>(std::min(expected * 1.125 + 1024, ceiling));
   if (n <= Capacity()) return true;

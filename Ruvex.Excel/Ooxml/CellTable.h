@@ -52,10 +52,10 @@ class CellTable {
   // Enters a cell without formula as Enter would when it comes after every
   // cell in the table; false (and nothing entered) otherwise.
   bool TryAppend(int row, int column, ContentText&& content, OptText strike, bool hasData);
-  // Room for the cells of a part of `partSize` bytes, judged from the cells
-  // entered in its first `bytesRead` bytes, made once it fits in memory.
-  // False while too few cells are in to tell.
-  bool ReserveByDensity(std::uint64_t bytesRead, std::uint64_t partSize);
+  // Room for the cells of a part of `partSize` bytes, judged from the
+  // `cellsRead` cells its first `bytesRead` bytes held, made once it fits in
+  // memory. False while too few cells are in to tell.
+  bool ReserveByDensity(std::size_t cellsRead, std::uint64_t bytesRead, std::uint64_t partSize);
 
   // Index of the cell at a position, or -1.
   std::ptrdiff_t Find(std::uint64_t key) const;

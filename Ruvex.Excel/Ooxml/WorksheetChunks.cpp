@@ -197,7 +197,7 @@ class ChunkedRead {
       const ChunkCell& cell = cells[i];
       if (!estimated_ && table.Size() == table.Capacity()) {
         const std::uint64_t read = c.Offset + c.Size * (i + 1) / cells.size();
-        estimated_ = table.ReserveByDensity(read, join_.PartSize);
+        estimated_ = table.ReserveByDensity(table.Size(), read, join_.PartSize);
       }
       ContentText content;
       if (cell.SharedIndex >= 0) {

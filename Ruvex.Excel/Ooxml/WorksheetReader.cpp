@@ -44,20 +44,30 @@ std::optional<std::int32_t> ReadCellIndex(std::string_view text) noexcept {
 // more than the overlap gains.
 constexpr std::uint64_t ReadAheadPartBytes = std::uint64_t{4} << 20;
 
-// The bytes the cell stream has taken from its part so far.
+// The bytes the cell stream has taken from its part, and how many cells the
+// bytes before its last block held: the parser asks for a block when it has
+// read the one before through, so the cells entered then came from those
+// bytes. Cells against all bytes taken would count the block still being
+// parsed (256 KB) and judge the part to hold fewer cells than it does.
 class CountedWorksheetBytes final : public Formats::ByteSource {
  public:
-  explicit CountedWorksheetBytes(Formats::ByteSource& inner) : inner_(inner) {}
+  CountedWorksheetBytes(Formats::ByteSource& inner, const CellTable& cells) : inner_(inner), cells_(cells) {}
   std::size_t Read(void* buffer, std::size_t n) override {
+    parsedBytes_ = count_;
+    parsedCells_ = cells_.Size();
     const std::size_t k = inner_.Read(buffer, n);
     count_ += k;
     return k;
   }
-  std::uint64_t Count() const noexcept { return count_; }
+  std::uint64_t ParsedBytes() const noexcept { return parsedBytes_; }
+  std::size_t ParsedCells() const noexcept { return parsedCells_; }
 
  private:
   Formats::ByteSource& inner_;
+  const CellTable& cells_;
   std::uint64_t count_ = 0;
+  std::uint64_t parsedBytes_ = 0;
+  std::size_t parsedCells_ = 0;
 };
 
 bool On(const FormulaElement& f, std::string_view name) {
@@ -277,7 +287,7 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       if (!formula) formula = formulas.RangeFormulaR1C1(row, column);
     }
     if (!estimated && cells.Cells.Size() == cells.Cells.Capacity())
-      estimated = cells.Cells.ReserveByDensity(counted->Count(), entry->Size);
+      estimated = cells.Cells.ReserveByDensity(counted->ParsedCells(), counted->ParsedBytes(), entry->Size);
     cells.Cells.Enter(row, column, std::move(content), std::move(formula), std::move(strike), hasData);
   };
   auto dimension = [&](const std::string& ref) {
@@ -328,7 +338,7 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       // where there are cores beyond the two books read side by side.
       std::optional<ReadAheadSource> ahead;
       if (entry->Size >= ReadAheadPartBytes && Core::Common::ProcessorCount::Get() > 2) ahead.emplace(*reader);
-      counted.emplace(ahead ? static_cast<Formats::ByteSource&>(*ahead) : *reader);
+      counted.emplace(ahead ? static_cast<Formats::ByteSource&>(*ahead) : *reader, cells.Cells);
       WorksheetCellStream::Stream(*counted, part, visit, &hyperlinks, dimension);
     });
 

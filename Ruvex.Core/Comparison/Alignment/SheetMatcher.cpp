@@ -62,6 +62,12 @@ constexpr std::size_t kFewestCellsSideBySide = 4'096;
 constexpr std::size_t kMostCellsSideBySide = 8'000'000;
 // Free memory asked for per cell before a second problem is built alongside.
 constexpr std::uint64_t kFreeBytesPerCellSideBySide = 256;
+// Side by side only with a processor beyond the two each solve's loops keep
+// busy: on two, the second problem took the core that one solve's loops used
+// anyway, and faulting in its memory cost more than the overlap (100,000 x 20
+// on two cores: 3.45 s in turn against 3.76 s side by side, 283 against
+// 404 MB). From three on, side by side is faster.
+constexpr int kFewestProcessorsSideBySide = 3;
 
 }  // namespace
 
@@ -168,7 +174,7 @@ std::optional<SheetMatcher::SideBySideAnswers> SheetMatcher::SolveSideBySide(con
 }
 
 bool SheetMatcher::AllowsSideBySide(const SheetGrid& gridA, const SheetGrid& gridB, ILineCostModel& costModel) {
-  if (Common::ProcessorCount::Get() < 2) return false;
+  if (Common::ProcessorCount::Get() < kFewestProcessorsSideBySide) return false;
   const std::size_t cells = gridA.Sheet()->Cells().size() + gridB.Sheet()->Cells().size();
   if (cells < kFewestCellsSideBySide || cells > kMostCellsSideBySide) return false;
   const auto available = Common::MemoryGuard::AvailableBytes();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Ooxml/WorksheetReader.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
@@ -44,6 +45,28 @@ TEST(WorksheetCellRoomTests, SheetWithoutDimensionGetsRoomFromItsCellDensity) {
   const WorksheetCells shortDimension = ReadFirstSheet("<dimension ref=\"A1:B100\"/>" + RowsOfTwoCells(kRows));
   ASSERT_EQ(shortDimension.Cells.Size(), 2u * kRows);
   EXPECT_LE(shortDimension.Cells.Capacity(), 2u * kRows * 13 / 10);
+}
+
+// The room comes from the cells of the bytes the parser has read through,
+// not from every byte it has taken: the block it is still parsing would put
+// too few cells in a byte, and the room would fall short and double. Rows of
+// several widths make the room at different places within a block. One
+// processor: larger parts are read in chunks on several.
+TEST(WorksheetCellRoomTests, RoomIsJudgedFromTheBytesReadThrough) {
+  const Core::Common::ProcessorCount::Override oneProcessor(1);
+  constexpr int kRows = 60000;
+  for (const std::size_t width : {1, 9, 23, 40, 61, 90, 130}) {
+    const std::string padding(width, 'p');
+    std::string xml = "<sheetData>";
+    for (int r = 1; r <= kRows; ++r) {
+      const std::string n = std::to_string(r);
+      xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+             "\" t=\"inlineStr\"><is><t>" + padding + "</t></is></c></row>";
+    }
+    const WorksheetCells read = ReadFirstSheet(xml + "</sheetData>");
+    ASSERT_EQ(read.Cells.Size(), 2u * kRows) << width;
+    EXPECT_LE(read.Cells.Capacity(), read.Cells.Size() * 13 / 10) << width;
+  }
 }
 
 }  // namespace
