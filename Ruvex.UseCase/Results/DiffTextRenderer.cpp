@@ -59,10 +59,20 @@ void CollectTreeRows(const std::vector<DiffTextRenderer::TextNode>& nodes, const
   }
 }
 
+// The rows CollectTreeRows makes of `nodes`.
+std::size_t CountTreeRows(const std::vector<DiffTextRenderer::TextNode>& nodes) {
+  std::size_t count = 0;
+  for (const auto& node : nodes) count += (node.Line && node.Line->Row ? 1 : 0) + CountTreeRows(node.Children);
+  return count;
+}
+
 }  // namespace
 
 std::vector<ComparisonRow> DiffTextRenderer::Rows(const std::vector<TextNode>& nodes) {
+  // Room for them all first: a large sheet's rows, grown by doubling, would
+  // be copied onto fresh pages a few times over.
   std::vector<ComparisonRow> rows;
+  rows.reserve(CountTreeRows(nodes));
   CollectTreeRows(nodes, std::string(), 0, rows);
   return rows;
 }

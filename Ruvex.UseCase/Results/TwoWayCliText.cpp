@@ -1,5 +1,6 @@
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Ruvex.Core/Comparison/Books/CodeComparator.h"
@@ -420,14 +421,11 @@ void TwoWayCliText::AddCodeUnits(std::vector<TextNode>& nodes, std::string_view 
 }
 
 std::vector<TwoWayCliText::TextNode> TwoWayCliText::SheetLines(const SheetComparison& comparison) {
-  std::vector<TextNode> nodes;
-  const auto append = [&](std::vector<LineText> lines) {
-    for (auto& line : lines) nodes.emplace_back(std::move(line), true);
-  };
-  append(LineRows("Line.Row", *comparison.RowPairs, *comparison.RedundantRows.A, *comparison.RedundantRows.B,
-                  *comparison.MovedRows, RowLabelOf, RowGapOf));
-  append(LineRows("Line.Column", *comparison.ColumnPairs, *comparison.RedundantColumns.A,
-                  *comparison.RedundantColumns.B, *comparison.MovedColumns, ColumnLabelOf, ColumnGapOf));
+  std::vector<LineText> rowLines = LineRows("Line.Row", *comparison.RowPairs, *comparison.RedundantRows.A,
+                                            *comparison.RedundantRows.B, *comparison.MovedRows, RowLabelOf, RowGapOf);
+  std::vector<LineText> columnLines =
+      LineRows("Line.Column", *comparison.ColumnPairs, *comparison.RedundantColumns.A, *comparison.RedundantColumns.B,
+               *comparison.MovedColumns, ColumnLabelOf, ColumnGapOf);
 
   std::vector<ShownCellPair> cells;
   cells.reserve(comparison.DiffCells.size() + comparison.UnknownCells.size());
@@ -437,6 +435,39 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::SheetLines(const SheetCompar
     if (x.A->Row() != y.A->Row()) return x.A->Row() < y.A->Row();
     return x.A->Column() < y.A->Column();
   });
+
+  const auto& sheetA = comparison.Sheets.A;
+  const auto& sheetB = comparison.Sheets.B;
+  const auto objectsWithText = [](const SheetPtr& sheet) {
+    std::vector<Core::Model::SheetObject> objects;
+    if (sheet && sheet->Objects())
+      for (const auto& o : *sheet->Objects())
+        if (!o.Text().empty()) objects.push_back(o);
+    return objects;
+  };
+  std::vector<LineText> unreadObjectLines = UnreadLines(
+      "Line.Object", sheetA && sheetA->ObjectsUnreadable(), sheetB && sheetB->ObjectsUnreadable(),
+      objectsWithText(sheetA), objectsWithText(sheetB),
+      [](const Core::Model::SheetObject& o) { return ItemText::ObjectSide(o); }, nullptr);
+  const auto allCharts = [](const SheetPtr& sheet) {
+    return sheet && sheet->Charts() ? *sheet->Charts() : std::vector<Core::Model::SheetChart>();
+  };
+  std::vector<LineText> unreadChartLines = UnreadLines(
+      "Line.Chart", sheetA && sheetA->ChartsUnreadable(), sheetB && sheetB->ChartsUnreadable(), allCharts(sheetA),
+      allCharts(sheetB), [](const Core::Model::SheetChart& c) { return ItemText::ChartSide(c); }, nullptr);
+
+  // Room for every line at once: a large sheet has hundreds of thousands, and
+  // a list grown by doubling would copy them onto fresh pages each time.
+  const std::size_t commentLines = static_cast<std::size_t>(std::count_if(
+      cells.begin(), cells.end(), [](const ShownCellPair& c) { return c.A->Comment() != c.B->Comment(); }));
+  std::vector<TextNode> nodes;
+  nodes.reserve(rowLines.size() + columnLines.size() + cells.size() + commentLines + comparison.ObjectDiffs.size() +
+                unreadObjectLines.size() + comparison.ChartDiffs.size() + unreadChartLines.size());
+  const auto append = [&](std::vector<LineText>& lines) {
+    for (auto& line : lines) nodes.emplace_back(std::move(line), true);
+  };
+  append(rowLines);
+  append(columnLines);
   for (const auto& c : cells) {
     if (!c.Unknown) {
       if (CellMatch::DataEqualsExceptComment(*c.A, *c.B, comparison.ByFormula, true)) continue;
@@ -462,19 +493,7 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::SheetLines(const SheetCompar
                             PresenceMark(d.A.has_value(), d.B.has_value())),
                        true);
   }
-  const auto& sheetA = comparison.Sheets.A;
-  const auto& sheetB = comparison.Sheets.B;
-  const auto objectsWithText = [](const SheetPtr& sheet) {
-    std::vector<Core::Model::SheetObject> objects;
-    if (sheet && sheet->Objects())
-      for (const auto& o : *sheet->Objects())
-        if (!o.Text().empty()) objects.push_back(o);
-    return objects;
-  };
-  append(UnreadLines(
-      "Line.Object", sheetA && sheetA->ObjectsUnreadable(), sheetB && sheetB->ObjectsUnreadable(),
-      objectsWithText(sheetA), objectsWithText(sheetB),
-      [](const Core::Model::SheetObject& o) { return ItemText::ObjectSide(o); }, nullptr));
+  append(unreadObjectLines);
 
   for (const auto& d : comparison.ChartDiffs) {
     TextNode node(Line("Line.Chart", d.A ? ItemText::ChartSide(*d.A) : SideValue::Absent("Text.None"),
@@ -493,12 +512,7 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::SheetLines(const SheetCompar
     }
     nodes.push_back(std::move(node));
   }
-  const auto allCharts = [](const SheetPtr& sheet) {
-    return sheet && sheet->Charts() ? *sheet->Charts() : std::vector<Core::Model::SheetChart>();
-  };
-  append(UnreadLines(
-      "Line.Chart", sheetA && sheetA->ChartsUnreadable(), sheetB && sheetB->ChartsUnreadable(), allCharts(sheetA),
-      allCharts(sheetB), [](const Core::Model::SheetChart& c) { return ItemText::ChartSide(c); }, nullptr));
+  append(unreadChartLines);
   return nodes;
 }
 
