@@ -1,5 +1,6 @@
-// The band filled in tiles on several threads against the row-by-row fill:
-// every step code inside the band and the end result, bit for bit.
+// The band filled in tiles on several threads, and row by row with its costs
+// evaluated ahead on several, against the row-by-row fill on one: every step
+// code inside the band and the end result, bit for bit.
 
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
@@ -27,20 +28,29 @@ double BandMatchCost(const void* context, int i, int j) {
   return static_cast<const BandProblem*>(context)->match[i][j];
 }
 
+double CostOfRoll(int i, int j, std::uint64_t roll) {
+  const bool near = std::abs(i - j) < 3;
+  return roll == 0 ? Ruvex::Core::Matching::Infinity : static_cast<double>(near ? roll % 3 : 2 + roll % 5);
+}
+
+// The same costs made from (i, j) alone, for bands too long to hold a table of.
+double HashedMatchCost(const void*, int i, int j) {
+  std::uint64_t x = (static_cast<std::uint64_t>(i) << 32 | static_cast<std::uint32_t>(j)) * 0x9E3779B97F4A7C15ull;
+  x ^= x >> 29, x *= 0xBF58476D1CE4E5B9ull, x ^= x >> 32;
+  return CostOfRoll(i, j, x % 9);
+}
+
 // Small integer costs, so that many paths tie and the tie-breaks decide;
 // pairs near the diagonal are cheap, as in edited sheets.
-std::unique_ptr<BandProblem> MakeBandProblem(std::mt19937& random, int n, int m) {
+std::unique_ptr<BandProblem> MakeBandProblem(std::mt19937& random, int n, int m, bool tabled = true) {
   auto p = std::make_unique<BandProblem>();
-  p->match.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(m)));
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < m; ++j) {
-      const bool near = std::abs(i - j) < 3;
-      const auto roll = random() % 9;
-      p->match[i][j] =
-          roll == 0 ? Ruvex::Core::Matching::Infinity : static_cast<double>(near ? roll % 3 : 2 + roll % 5);
-    }
+  if (tabled) {
+    p->match.assign(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(m)));
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < m; ++j) p->match[i][j] = CostOfRoll(i, j, random() % 9);
+  }
   p->costs.N = n, p->costs.M = m;
-  p->costs.MatchCostFn = &BandMatchCost;
+  p->costs.MatchCostFn = tabled ? &BandMatchCost : &HashedMatchCost;
   p->costs.Context = p.get();
   for (int i = 0; i < n; ++i) p->costs.GapA.push_back(1.0 + random() % 3);
   for (int j = 0; j < m; ++j) p->costs.GapB.push_back(1.0 + random() % 3);
@@ -122,6 +132,27 @@ TEST(TableAligner, TiledBandFillGivesTheRowByRowCodesAndResult) {
           ASSERT_EQ(tiled.table.size(), expected.table.size());
           EXPECT_EQ(FirstBandDifference(tiled.table, expected.table, static_cast<std::size_t>(kHi - kLo + 4) / 4), "");
         }
+    }
+  }
+}
+
+// A band of many blocks of costs: with threads, each block is evaluated while
+// the recurrence walks the one before, in the other of two buffers.
+TEST(TableAligner, RowFillOverManyBlocksGivesTheOneThreadCodesAndResult) {
+  std::mt19937 random(27);
+  const int n = 50000, m = 50010, w = 20;
+  const auto problem = MakeBandProblem(random, n, m, false);
+  const int kLo = -w, kHi = m - n + w;
+  ASSERT_GT(static_cast<long long>(kHi - kLo + 1) * n, 3LL * TableAligner::BandBlockCells);
+  for (const bool withFloors : {false, true}) {
+    const BandFillRun expected = FillBandOnce(*problem, kLo, kHi, withFloors, {}, 1);
+    for (const int threads : {2, 4}) {
+      SCOPED_TRACE(testing::Message() << "floors " << withFloors << " threads " << threads);
+      const BandFillRun filled = FillBandOnce(*problem, kLo, kHi, withFloors, {}, threads);
+      EXPECT_TRUE(SameBandBits(filled.result.Cost, expected.result.Cost));
+      EXPECT_EQ(filled.result.Matches, expected.result.Matches);
+      EXPECT_TRUE(SameBandBits(filled.result.FloorBound, expected.result.FloorBound));
+      EXPECT_EQ(FirstBandDifference(filled.table, expected.table, static_cast<std::size_t>(kHi - kLo + 4) / 4), "");
     }
   }
 }
