@@ -48,7 +48,8 @@ constexpr std::uint64_t ReadAheadPartBytes = std::uint64_t{4} << 20;
 // bytes before its last block held: the parser asks for a block when it has
 // read the one before through, so the cells entered then came from those
 // bytes. Cells against all bytes taken would count the block still being
-// parsed (256 KB) and judge the part to hold fewer cells than it does.
+// parsed (up to a megabyte) and judge the part to hold fewer cells than it
+// does.
 class CountedWorksheetBytes final : public Formats::ByteSource {
  public:
   CountedWorksheetBytes(Formats::ByteSource& inner, const CellTable& cells) : inner_(inner), cells_(cells) {}
