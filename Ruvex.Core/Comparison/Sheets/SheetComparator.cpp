@@ -200,16 +200,22 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
                                                             const ComparisonOptions& options, double leastAgreedRarity,
                                                             MatchProgress* progress, const HasCells& hasCellsA,
                                                             const HasCells& hasCellsB, std::size_t cells,
-                                                            const AgreementSieve& sieve, const Evaluator& counts) {
+                                                            const AgreementSieve& sieve, const Evaluator& counts,
+                                                            const PinMap& pins) {
   // Weak matches below the floor are offered to move detection, weakest first,
-  // as many as keep the candidate table within the budget.
+  // as many as keep the candidate table within the budget. A pinned pair is
+  // the user's word, however little its lines agree: it is never offered.
   MoveDetector::PairSet released;
   if (options.WeakMatchReleaseFloor > 0) {
     std::vector<std::tuple<double, int, int>> candidates;
     const std::vector<double> agreements = MatchAgreements(pairing, counts ? counts : evaluate, cells);
+    const auto pinned = [&pins](const Correspondence& c) {
+      const auto it = pins->find(c.A);
+      return it != pins->end() && it->second == c.B;
+    };
     for (std::size_t k = 0; k < pairing.size(); ++k) {
       const auto& c = pairing[k];
-      if (c.A >= 0 && c.B >= 0 && agreements[k] < options.WeakMatchReleaseFloor)
+      if (c.A >= 0 && c.B >= 0 && agreements[k] < options.WeakMatchReleaseFloor && !pinned(c))
         candidates.emplace_back(agreements[k], c.A, c.B);
     }
     std::sort(candidates.begin(), candidates.end());
@@ -368,7 +374,8 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           },
           weighed ? ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, {}, {}),
                                       options.RowAntiPins)
-                  : Evaluator{});
+                  : Evaluator{},
+          options.RowPins);
       rows = std::move(moves.Pairing);
       movedRows = std::move(moves.Moved);
       rowsA = std::move(moves.OnlyA);
@@ -389,7 +396,8 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           },
           weighed ? ExcludeAntiPinned(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, {}, {}),
                                       options.ColumnAntiPins)
-                  : Evaluator{});
+                  : Evaluator{},
+          options.ColumnPins);
       columns = std::move(moves.Pairing);
       movedColumns = std::move(moves.Moved);
       columnsA = std::move(moves.OnlyA);

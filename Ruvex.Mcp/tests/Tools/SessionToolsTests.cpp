@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Mcp/McpJsonContext.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
@@ -281,6 +282,43 @@ TEST_F(SessionToolsTest, AdjustMergesOverTheParentAndRefusesWhatWouldChangeNothi
   Touch(Source("pair/a.xlsx"));
   const Json rerun = Json::parse(adjust(R"({"detectMoves":true})", nullptr, nullptr));
   EXPECT_NE(rerun["comparisonId"], id);
+}
+
+TEST_F(SessionToolsTest, PinsOfAnAxisWithoutGapsAreNoticedAsIgnored) {
+  // A workbook comparison keeps its pins per sheet, a sheet comparison in the
+  // options themselves: either way an axis without gaps drops them, and says so.
+  const std::string book = CompareWorkbooks("pair/a.xlsx", "pair/b.xlsx");
+  const std::string sheet = ComparisonTools::Compare(store_, {.Kind = ComparisonKind::Sheet,
+                                                              .PathA = Source("pair/a.xlsx"),
+                                                              .PathB = Source("pair/b.xlsx"),
+                                                              .SheetA = "Data",
+                                                              .SheetB = "Data"})
+                                .comparisonId;
+  const std::string row = Localization::Loc::Get("Mcp.PinsIgnored.Row");
+  const std::string column = Localization::Loc::Get("Mcp.PinsIgnored.Column");
+  struct Case {
+    const char* Settings;
+    const char* Pins;
+    std::vector<std::string> Notices;
+  };
+  const Case cases[] = {
+      {R"({"considerRowGaps":false})", R"({"Data":{"rowPins":[{"a":2,"b":2}]}})", {row}},
+      {R"({"considerRowGaps":false})", R"({"Data":{"rowAntiPins":[{"a":3}]}})", {row}},
+      {R"({"considerColumnGaps":false})", R"({"Data":{"colPins":[{"a":"A","b":"A"}]}})", {column}},
+      {R"({"considerRowGaps":false,"considerColumnGaps":false})",
+       R"({"Data":{"rowPins":[{"a":2,"b":2}],"colAntiPins":[{"b":"B"}]}})",
+       {row, column}},
+      {R"({"considerColumnGaps":false})", R"({"Data":{"rowPins":[{"a":2,"b":2}]}})", {}},
+  };
+  for (const std::string& id : {book, sheet}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(id + " " + c.Settings + " " + c.Pins);
+      const Json settings = Json::parse(c.Settings), pins = Json::parse(c.Pins);
+      const Json result =
+          Json::parse(SessionTools::Adjust(store_, {.ComparisonId = id, .Settings = &settings, .SheetPins = &pins}));
+      EXPECT_EQ(result.value("notices", std::vector<std::string>()), c.Notices) << result.dump();
+    }
+  }
 }
 
 TEST_F(SessionToolsTest, AdjustRefusesWeightsWhereTheyCannotApply) {

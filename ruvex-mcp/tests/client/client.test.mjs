@@ -280,6 +280,34 @@ test("a protected workbook: a wrong password and then none fail; the right one i
   }
 });
 
+test("a pin set by adjust holds against move detection: get_details matched shows the pair", async () => {
+  // A block of five rows moved (A rows 11-15 to B rows 96-100); pinning A row 11
+  // to B row 11 makes them a pair, although the two rows share no cell.
+  const { home, env } = isolatedEnvironment();
+  const client = await connectIn(home, env);
+  try {
+    const moved = await callPayload(client, "compare_workbooks", {
+      pathA: path.join(fixtures, "moved/a.xlsx"), pathB: path.join(fixtures, "moved/b.xlsx") });
+    assert.match(moved.diffText, /Row {2}A:11-15 {2}B:96-100 {2}\{moved\}/);
+    const before = await callPayload(client, "get_details", {
+      comparisonId: moved.comparisonId, scope: "matched", target: "Data", rows: "11" });
+    assert.deepEqual(before.rows, { resolved: [], unmatched: ["11"] });
+
+    const pinned = await callPayload(client, "adjust", {
+      comparisonId: moved.comparisonId, sheetPins: { Data: { rowPins: [{ a: 11, b: 11 }] } } });
+    assert.deepEqual(pinned.effectiveSettings.sheetPins.Data.rowPins, [{ a: 11, b: 11 }]);
+    const after = await callPayload(client, "get_details", {
+      comparisonId: pinned.comparisonId, scope: "matched", target: "Data", rows: "11,12" });
+    assert.deepEqual(after.rows, { resolved: [{ a: "11", b: "11" }], unmatched: ["12"] });
+    // The rest of the block still moved; the pinned rows are not a move.
+    assert.match(pinned.diffText, /Row {2}A:12-15 {2}B:97-100 {2}\{moved\}/);
+    assert.doesNotMatch(pinned.diffText, /B:11 {2}\{moved\}/);
+  } finally {
+    await client.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
 // --- the whole road of an assistant's session, through the real client
 
 // A fake default opener first on the PATH: it notes each path it is handed.
