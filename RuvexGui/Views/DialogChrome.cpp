@@ -28,7 +28,12 @@ QPushButton* Button(std::string_view textKey, bool primary, int width) {
     button->setDefault(true);
     StyleClass::Add(button, "primary");
   }
-  if (width > 0) button->setFixedWidth(width);
+  // As wide as asked, wider only where a language's text needs more: a
+  // button's text is never cut.
+  if (width > 0) {
+    button->setMinimumWidth(width);
+    button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
+  }
   return button;
 }
 
