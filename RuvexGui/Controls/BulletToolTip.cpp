@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QScreen>
 #include <QToolTip>

@@ -158,7 +158,7 @@ SettingsDialogWindow::SettingsDialogWindow(MainViewModel& vm, QWidget* owner) : 
   Sync();
   // A reset reloads every value; the boxes follow the view model.
   token_ = vm_.SubscribeChanged([this](std::string_view) { Sync(); });
-  // As wide as its Part says, unless a language's texts need more: a button
+  // 374 wide, unless a language's texts need more: a button
   // is never cut.
   layout()->activate();
   DialogChrome::FitHeightToContent(*this, std::max(Width, layout()->totalMinimumSize().width()));

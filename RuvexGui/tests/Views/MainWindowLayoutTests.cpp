@@ -126,9 +126,9 @@ TEST(MainWindowLayout, TheSideBadgesHaveRoundCorners) {
   Shown s;
   s.Click("ThreeWayButton");
   const QImage picture = Screenshot(*s.Window, "main-badges");
-  for (const auto& [name, color] : {std::pair{"BadgeO", QColor(0x10, 0x3D, 0x25)},
-                                    std::pair{"BadgeA", Brushes::Color("BrandBrush")},
-                                    std::pair{"BadgeB", Brushes::Color("BrandBrush")}}) {
+  for (const auto& [name, color] :
+       {std::pair{"BadgeO", QColor(0x10, 0x3D, 0x25)}, std::pair{"BadgeA", Brushes::Color("BrandBrush")},
+        std::pair{"BadgeB", Brushes::Color("BrandBrush")}}) {
     const QRect badge = AreaOf(*s.Window, Child<QWidget>(*s.Window, name));
     EXPECT_EQ(badge.size(), QSize(28, 28)) << name;
     EXPECT_TRUE(Near(At(picture, badge.left() + 3, badge.center().y()), color, 8)) << name;
@@ -136,7 +136,8 @@ TEST(MainWindowLayout, TheSideBadgesHaveRoundCorners) {
     // Radius 8: the very corners show the card behind the badge.
     for (const QPoint corner : {badge.topLeft(), badge.topRight(), badge.bottomLeft(), badge.bottomRight()})
       EXPECT_TRUE(Near(At(picture, corner.x(), corner.y()), Brushes::Color("CardBrush"), 40))
-          << name << " " << corner.x() << "," << corner.y() << " " << At(picture, corner.x(), corner.y()).name().toStdString();
+          << name << " " << corner.x() << "," << corner.y() << " "
+          << At(picture, corner.x(), corner.y()).name().toStdString();
   }
 }
 
