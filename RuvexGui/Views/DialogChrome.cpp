@@ -61,9 +61,7 @@ QFrame* Hairline(Qt::Orientation orientation) {
     line->setFixedHeight(1);
   else
     line->setFixedWidth(1);
-  line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
-                          .arg(QString::fromLatin1(Brushes::Hex("HairlineBrush").data(),
-                                                   static_cast<int>(Brushes::Hex("HairlineBrush").size()))));
+  line->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(Brushes::HexText("HairlineBrush")));
   return line;
 }
 

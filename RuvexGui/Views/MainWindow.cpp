@@ -62,8 +62,6 @@ namespace {
 
 constexpr std::array<TargetSlot, 3> Slots{TargetSlot::O, TargetSlot::A, TargetSlot::B};
 
-QString Brush(std::string_view key) { return QString::fromLatin1(Brushes::Hex(key).data(), Brushes::Hex(key).size()); }
-
 // The looks that only this window uses.
 QString LocalStyles() {
   return QStringLiteral(
@@ -83,8 +81,9 @@ QString LocalStyles() {
              // At the narrowest window the work-folder column has 103 pixels:
              // its buttons keep their text whole with little padding.
              "QWidget#WorkFolderColumn QPushButton { padding-left: 3px; padding-right: 3px; }")
-      .arg(Brush("FieldBorderBrush"), Brush("BrandTextBrush"), Brush("ConsoleGroundBrush"), Brush("CardBorderBrush"),
-           Brush("CardBorderBrush"), Brush("InkDisabledBrush"));
+      .arg(Brushes::HexText("FieldBorderBrush"), Brushes::HexText("BrandTextBrush"),
+           Brushes::HexText("ConsoleGroundBrush"), Brushes::HexText("CardBorderBrush"),
+           Brushes::HexText("CardBorderBrush"), Brushes::HexText("InkDisabledBrush"));
 }
 
 // The edit-pairing mark: two upright bars, each with a round knob, the left one higher.

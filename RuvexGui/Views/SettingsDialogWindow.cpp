@@ -28,18 +28,13 @@ namespace Ruvex::Gui {
 
 namespace {
 
-QString Hex(std::string_view key) {
-  const auto hex = Brushes::Hex(key);
-  return QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()));
-}
-
 // The looks of this dialog only.
 QString DialogStyles() {
   return QStringLiteral(
              "QPushButton[styleClass~=\"link\"] { padding: 0px; }"
              "QLabel[styleClass~=\"linktext\"] { color: %1; text-decoration: underline; font-family: %2; }"
              "QLabel#RestartHint { color: %3; }")
-      .arg(Hex("BrandTextBrush"), RuvexStyle::ProseFamilyList(), Hex("InkMutedBrush"));
+      .arg(Brushes::HexText("BrandTextBrush"), RuvexStyle::ProseFamilyList(), Brushes::HexText("InkMutedBrush"));
 }
 
 // The information mark of an option; its tool tip lists the details as bullets.
