@@ -6,7 +6,6 @@
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
-#include "RuvexGui/Services/WorkerAwait.h"
 #include "RuvexGui/ViewModels/MainViewModel.Prepared.h"
 #include "RuvexGui/ViewModels/MainViewModel.Renewing.h"
 #include "RuvexGui/ViewModels/PairingEditViewModel.h"
@@ -111,13 +110,13 @@ bool MainViewModel::EnsureFolderPreparedAsync() {
   const bool retry = samePaths && old->FuzzyMatchingFellBack && !state.FolderPairingEdited;
   const bool check = samePaths && !state.FolderFuzzyChanged && !retry;
   bool sourcesChanged = false, editsLost = false;
-  if (check && AwaitWorker([&] { return UseCase::FolderComparisonRunner::StructureUnchanged(a, b, old.get()); })) {
-    editsLost = AwaitWorker([&] { return old->RefreshFileEdits(lookup); }) > 0;
+  if (check && AwaitRunWorker([&] { return UseCase::FolderComparisonRunner::StructureUnchanged(a, b, old.get()); })) {
+    editsLost = AwaitRunWorker([&] { return old->RefreshFileEdits(lookup); }) > 0;
   } else {
-    auto fresh = AwaitWorker([&] { return UseCase::FolderComparisonRunner::Prepare(a, b, options); });
+    auto fresh = AwaitRunWorker([&] { return UseCase::FolderComparisonRunner::Prepare(a, b, options); });
     const bool fuzzyChanged = state.FolderFuzzyChanged;
     const auto oldPairing = state.FolderPairing;
-    const int lost = AwaitWorker([&] {
+    const int lost = AwaitRunWorker([&] {
       if (retry) return fresh->CarryOverEditsFrom(*old, fresh->AutoPairing, false, lookup);
       if (samePaths) return fresh->CarryOverEditsFrom(*old, fresh->AutoPairing, fuzzyChanged, lookup);
       return 0;
@@ -153,12 +152,12 @@ bool MainViewModel::EnsureTreePreparedAsync() {
   const bool retry = samePaths && old->FuzzyMatchingFellBackAnywhere() && !state.TreeEdited;
   const bool check = samePaths && !state.TreeFuzzyChanged && !retry;
   bool sourcesChanged = false, editsLost = false;
-  if (check && AwaitWorker([&] { return UseCase::TreeComparisonRunner::StructureUnchanged(a, b, old.get()); })) {
-    editsLost = AwaitWorker([&] { return old->RefreshFileEdits(lookup); }) > 0;
+  if (check && AwaitRunWorker([&] { return UseCase::TreeComparisonRunner::StructureUnchanged(a, b, old.get()); })) {
+    editsLost = AwaitRunWorker([&] { return old->RefreshFileEdits(lookup); }) > 0;
   } else {
-    auto fresh = AwaitWorker([&] { return UseCase::TreeComparisonRunner::Prepare(a, b, options); });
+    auto fresh = AwaitRunWorker([&] { return UseCase::TreeComparisonRunner::Prepare(a, b, options); });
     const bool fuzzyChanged = state.TreeFuzzyChanged;
-    const int lost = AwaitWorker([&] {
+    const int lost = AwaitRunWorker([&] {
       if (retry) return fresh->CarryOverEditsFrom(*old, true, lookup, false);
       if (samePaths) return fresh->CarryOverEditsFrom(*old, fuzzyChanged, lookup);
       return 0;
@@ -199,6 +198,8 @@ bool MainViewModel::BusyReading(std::string_view tag, const std::function<bool()
   const IdleAtEnd idle{*this};
   try {
     return read();
+  } catch (const Core::Common::OperationCancelled&) {
+    return false;
   } catch (const std::exception& failure) {
     ErrorReporting::ReportCaught(std::current_exception(), tag);
     ShowError(Loc::Format("Vm.ReadError", failure.what()));
@@ -305,7 +306,7 @@ void MainViewModel::EditSheetAdjustAsync() {
   const auto passwords = passwordMap_;
   std::pair<Excel::ExcelReader::SheetPtr, Excel::ExcelReader::SheetPtr> sheets;
   if (!BusyReading("Gui.ReadSheetsForAdjust", [&] {
-        sheets = AwaitWorker([&] {
+        sheets = AwaitRunWorker([&] {
           auto a = Excel::ExcelReader::ReadSheet(pathA, sheetA, formulas, passwords->Find(pathA));
           auto b = Excel::ExcelReader::ReadSheet(pathB, sheetB, formulas, passwords->Find(pathB));
           return std::pair{std::move(a), std::move(b)};

@@ -13,7 +13,6 @@
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "RuvexGui/Services/UiDispatch.h"
-#include "RuvexGui/Services/WorkerAwait.h"
 #include "RuvexGui/ViewModels/MainViewModel.Prepared.h"
 #include "RuvexGui/ViewModels/MainViewModel.Renewing.h"
 
@@ -42,7 +41,8 @@ MainViewModel::RunFrame::RunFrame(MainViewModel& vm)
         PostToUi([&vm, alive, entry] {
           if (const auto living = alive.lock(); living && *living) vm.AppendLog(entry);
         });
-      }) {}
+      }),
+      Cancellation(vm.closing_.Token()) {}
 
 // --- the frame -----------------------------------------------------------------
 
@@ -75,9 +75,12 @@ void MainViewModel::RestartProgress() {
 
 // No exception of the comparison work leaves a run: it is reported under the
 // run's tag and shown, and the run ends without a result.
+// A run that ended because the main window closed says nothing more.
 void MainViewModel::RunGuarded(std::string_view tag, const std::function<void()>& body) {
   try {
     body();
+  } catch (const Core::Common::OperationCancelled&) {
+    SetHasResult(false);
   } catch (const std::exception& failure) {
     UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), tag);
     ShowError(Loc::Format("Vm.CompareError", failure.what()));
@@ -187,7 +190,7 @@ void MainViewModel::ExecuteBookAsync() {
     SetProgressIndeterminate(false);
     RunFrame frame(*this);
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
-    const auto result = AwaitWorker([&] {
+    const auto result = AwaitRunWorker([&] {
       auto run = UseCase::BookComparisonRunner::Execute(*context, pairing, output.Folder, Excel::PaintColors::Default(),
                                                         {.WriteReport = true,
                                                          .Options = options,
@@ -268,7 +271,7 @@ void MainViewModel::ExecuteContainerAsync(bool tree) {
       return std::tuple{std::move(result.RejectedPasswords), result.OutputRootA, result.OutputRootB, result.ReportPath,
                         result.ReadDiagnostics};
     };
-    const auto [rejected, rootA, rootB, report, diagnostics] = AwaitWorker([&] {
+    const auto [rejected, rootA, rootB, report, diagnostics] = AwaitRunWorker([&] {
       if (tree) {
         UseCase::TreeRunSpool spool(output.Folder, true, {});
         return run(spool, [&](const UseCase::FolderRunSettings& streamed) {

@@ -240,6 +240,8 @@ void MainViewModel::SetFileTargetAsync(TargetSlot slot, const std::string& path,
     SetSheets(slot, path, infos, stamp);
   } catch (const Excel::WrongWorkbookPasswordException&) {
     RejectUnconfirmedPasswordAsync(slot, typed);
+  } catch (const Core::Common::OperationCancelled&) {
+    // The window closed while the list was read.
   } catch (const Excel::UnsupportedWorkbookFormatException& unsupported) {
     ShowError(unsupported.what());
     SetSheets(slot, std::nullopt, {}, SourceStamp::Missing());
@@ -268,6 +270,8 @@ bool MainViewModel::EnsureSheetListsFreshAsync() {
     std::pair<SheetInfos, SourceStamp> read;
     try {
       read = ReadRenewingPasswordAsync([this, p = *path] { return ReadSheetInfosStamped(p); });
+    } catch (const Core::Common::OperationCancelled&) {
+      return false;
     } catch (const Excel::UnsupportedWorkbookFormatException& unsupported) {
       ShowError(unsupported.what());
       return false;

@@ -4,7 +4,6 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWaySheetComparisonRunner.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/ThreeWayRecipes.h"
-#include "RuvexGui/Services/WorkerAwait.h"
 #include "RuvexGui/ViewModels/MainViewModel.Prepared.h"
 #include "RuvexGui/ViewModels/MainViewModel.Renewing.h"
 
@@ -123,7 +122,7 @@ void MainViewModel::ExecuteThreeWayFolderAsync() {
   RunGuarded(recursive ? "Gui.CompareTree3" : "Gui.CompareFolder3", [&] {
     const auto passwords = passwordMap_->Snapshot();
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
-    const auto result = AwaitWorker([&] {
+    const auto result = AwaitRunWorker([&] {
       auto run = UseCase::ThreeWayFolderComparisonRunner::Run(*o, *a, *b, options, output.Folder,
                                                               {.Recursive = recursive,
                                                                .Passwords = &passwords,

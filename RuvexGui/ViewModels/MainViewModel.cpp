@@ -26,6 +26,8 @@ MainViewModel::MainViewModel(UseCase::Settings::SettingsStore store)
 
 MainViewModel::~MainViewModel() { *alive_ = false; }
 
+void MainViewModel::OnWindowClosed() { closing_.Cancel(); }
+
 std::string_view MainViewModel::Suffix(TargetSlot slot) {
   switch (slot) {
     case TargetSlot::A:

@@ -3,13 +3,16 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <thread>
 
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Platform/ChildProcess.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Settings/SettingsStore.h"
 #include "RuvexGui/ViewModels/MainViewModel.h"
@@ -602,6 +605,104 @@ TEST(MainViewModelRuns, BookPairingEditorAlignsMatchedSheetsAndACancelPutsTheirA
   EXPECT_EQ(loaded[2].Weights.RowFactorsA.FactorOf(1), 5.0) << loaded[2].Weights.ToString();
   EXPECT_EQ(loaded[2].Weights.RowFactorsA.FactorOf(0), 1.0);
   EXPECT_TRUE(h.Errors.empty());
+}
+
+// Closing the main window ends the program: whatever the run still delivers
+// afterwards opens and shows nothing, and a run closed before its worker
+// started never starts it (no result folder).
+TEST(MainViewModelRuns, AfterTheWindowClosedARunOpensAndShowsNothing) {
+  struct Case {
+    const char* Name;
+    ComparisonMode Mode;
+    bool ThreeWay;
+    const char* CloseOn;  // the property whose change closes the window
+    bool FolderExpected;
+  };
+  const Case cases[] = {
+      {"book, before its preparation", ComparisonMode::Book, false, "IsBusy", false},
+      {"book, while comparing", ComparisonMode::Book, false, "ProgressValue", true},
+      {"sheet, before its worker", ComparisonMode::Sheet, false, "IsBusy", false},
+      {"folder, before its preparation", ComparisonMode::Folder, false, "IsBusy", false},
+      {"folder, while comparing", ComparisonMode::Folder, false, "ProgressValue", true},
+      {"three-way book, while comparing", ComparisonMode::Book, true, "ProgressValue", true},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    auto& vm = *h.Vm;
+    vm.SetMode(c.Mode);
+    vm.SetIsThreeWaySelected(c.ThreeWay);
+    const bool folders = c.Mode == ComparisonMode::Folder;
+    if (c.ThreeWay)
+      SetTargets(vm, {Fixture("origin.xlsx"), Fixture("a.xlsx"), Fixture("b.xlsx")});
+    else
+      SetTargets(vm, folders ? std::vector{Fixture("folders/a"), Fixture("folders/b")}
+                             : std::vector{Fixture("a.xlsx"), Fixture("b.xlsx")});
+    ASSERT_TRUE(vm.CanExecute()) << c.Name;
+    bool closed = false;
+    vm.SubscribeChanged([&](std::string_view property) {
+      if (!closed && property == c.CloseOn && vm.IsBusy()) {
+        closed = true;
+        vm.OnWindowClosed();
+      }
+    });
+    vm.ExecuteCommand().Execute();
+    EXPECT_TRUE(closed) << c.Name;
+    EXPECT_TRUE(vm.IsClosed()) << c.Name;
+    EXPECT_FALSE(vm.IsBusy()) << c.Name;
+    EXPECT_TRUE(h.Opened.empty()) << c.Name << ": " << h.Opened.front();
+    EXPECT_TRUE(h.Errors.empty()) << c.Name << ": " << h.Errors.front();
+    EXPECT_TRUE(h.Warnings.empty()) << c.Name << ": " << h.Warnings.front();
+    if (!c.FolderExpected) {
+      EXPECT_TRUE(h.ResultFolders().empty()) << c.Name;
+    }
+    // And nothing starts any more.
+    vm.ExecuteCommand().Execute();
+    EXPECT_TRUE(h.Opened.empty()) << c.Name;
+  }
+}
+
+// An output that does not open is told once, with the system's text once,
+// whether or not the outputs were to be arranged side by side (on Linux both
+// open them one by one, in the order the arrangement uses).
+TEST(MainViewModelRuns, AnOutputThatDoesNotOpenIsToldOnceArrangedOrNot) {
+  const ScopedLanguage english("en");
+  for (const bool arranged : {true, false}) {
+    Harness h;
+    auto& vm = *h.Vm;
+    vm.ArrangeOutputs = nullptr;
+    vm.SetArrangeSideBySide(arranged);
+    std::vector<std::string> tried;
+    vm.OpenFile = [&](const std::string& path) {
+      tried.push_back(path);
+      if (path.ends_with("report.xlsx")) throw UseCase::ProcessStartError(ENOENT, std::strerror(ENOENT));
+    };
+    SetTargets(vm, {Fixture("a.xlsx"), Fixture("b.xlsx")});
+    vm.ExecuteCommand().Execute();
+    ASSERT_TRUE(h.Errors.empty()) << h.Errors.front();
+    ASSERT_EQ(tried.size(), 3u) << arranged;
+    EXPECT_NE(tried[0].find("【A】"), std::string::npos) << tried[0];
+    EXPECT_NE(tried[1].find("【B】"), std::string::npos) << tried[1];
+    EXPECT_EQ(h.Warnings, std::vector<std::string>{Loc::Format("Vm.OpenFailed", "No such file or directory")})
+        << arranged;
+  }
+}
+
+// "Open" makes a work folder that is not there yet as private as the
+// default one: painted copies of protected workbooks lie there decrypted.
+TEST(MainViewModelCommands, AWorkFolderMadeByOpenIsPrivate) {
+  Harness h;
+  auto& vm = *h.Vm;
+  const std::string root = h.Temp / "new/work";
+  vm.LoadFromSettings([&] {
+    AppSettings settings;
+    settings.WorkDirBase = root;
+    return settings;
+  }());
+  vm.OpenWorkFoldersCommand().Execute();
+  ASSERT_TRUE(fs::is_directory(root));
+  EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(h.Opened, std::vector<std::string>{root});
+  EXPECT_TRUE(h.Warnings.empty());
 }
 
 // --- texts ------------------------------------------------------------------------------
