@@ -7,14 +7,40 @@
 // must end in painted copies or a workbook error, never a crash, a hang or a
 // leak.
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RUVEX_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUVEX_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef RUVEX_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
+#include "Ruvex.Excel/Fonts/DigitWidth.h"
 #include "Ruvex.Excel/Formats/CompoundFile.h"
 #include "Ruvex.Excel/tests/Formats/CfbTestBuilder.h"
 #include "fuzz/FuzzInput.h"
+
+// fontconfig keeps blocks of its first match where the leak checker finds
+// no pointer to them until it is finished at exit; matched once before the
+// first input, with the checker told, they are no leak of any input's.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#ifdef RUVEX_LEAK_CHECKED
+  __lsan_disable();
+#endif
+  (void)Ruvex::Excel::DigitWidth(Ruvex::Excel::FontMeasurement::System(), "Arial", 10);
+#ifdef RUVEX_LEAK_CHECKED
+  __lsan_enable();
+#endif
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace Ruvex;
