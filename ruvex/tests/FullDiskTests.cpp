@@ -92,7 +92,8 @@ class FullDiskTests : public ::testing::Test {
 // (a few KB) fit.
 TEST_F(FullDiskTests, APaintedCopyThatDoesNotFitNamesTheCause) {
   Pair(1000, false);
-  const LimitedOutcome run = Limited({"--file-size-limit", "16384"}, {"--lang", "en", sandbox_ / "a.xlsx", sandbox_ / "b.xlsx"});
+  const LimitedOutcome run =
+      Limited({"--file-size-limit", "16384"}, {"--lang", "en", sandbox_ / "a.xlsx", sandbox_ / "b.xlsx"});
   EXPECT_EQ(run.Code, 0) << run.Err;
   EXPECT_NE(run.Err.find("the highlighted workbook could not be created (File too large)"), std::string::npos)
       << run.Err;
@@ -109,7 +110,8 @@ TEST_F(FullDiskTests, APaintedCopyThatDoesNotFitNamesTheCause) {
 // outputs elsewhere its result folder would hold nothing and goes.
 TEST_F(FullDiskTests, ASessionRecordThatDoesNotFitFailsTheRun) {
   Pair(400, true);
-  const LimitedOutcome run = Limited({"--file-size-limit", "131072"}, {"--lang", "en", sandbox_ / "a.xlsx", sandbox_ / "b.xlsx"});
+  const LimitedOutcome run =
+      Limited({"--file-size-limit", "131072"}, {"--lang", "en", sandbox_ / "a.xlsx", sandbox_ / "b.xlsx"});
   EXPECT_EQ(run.Code, 2) << run.Err;
   EXPECT_NE(run.Err.find("Cannot save the session record (File too large): " + Results() + "/"), std::string::npos)
       << run.Err;
@@ -120,8 +122,8 @@ TEST_F(FullDiskTests, ASessionRecordThatDoesNotFitFailsTheRun) {
   EXPECT_TRUE(HasFileEnding(left, "report.xlsx"));
 
   fs::remove_all(Results());
-  const LimitedOutcome elsewhere = Limited({"--file-size-limit", "131072"},
-                                {"--lang", "en", "-o", sandbox_ / "out", sandbox_ / "a.xlsx", sandbox_ / "b.xlsx"});
+  const LimitedOutcome elsewhere = Limited({"--file-size-limit", "131072"}, {"--lang", "en", "-o", sandbox_ / "out",
+                                                                             sandbox_ / "a.xlsx", sandbox_ / "b.xlsx"});
   EXPECT_EQ(elsewhere.Code, 2) << elsewhere.Err;
   // The local error log keeps why, in the work folder's logs.
   for (const auto& path : Tree(Results())) EXPECT_TRUE(path.starts_with("logs")) << path;
@@ -135,8 +137,8 @@ TEST_F(FullDiskTests, AFullDiskFailsTheRunAndLeavesNothingOnIt) {
   Pair(20, false);
   const std::string full = sandbox_ / "data";
   const std::string listing = sandbox_ / "listing.txt";
-  const LimitedOutcome record = Limited({"--full-folder", full, listing},
-                             {"--lang", "en", "-o", sandbox_ / "out", sandbox_ / "a.xlsx", sandbox_ / "b.xlsx"});
+  const LimitedOutcome record = Limited({"--full-folder", full, listing}, {"--lang", "en", "-o", sandbox_ / "out",
+                                                                           sandbox_ / "a.xlsx", sandbox_ / "b.xlsx"});
   if (record.Code == kNamespaceRefused) GTEST_SKIP() << "the kernel lets no test mount a file system here";
   EXPECT_EQ(record.Code, 2) << record.Err;
   EXPECT_NE(record.Err.find("(No space left on device)"), std::string::npos) << record.Err;

@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     Exec(argv + 3);
   }
   if (argc >= 5 && std::strcmp(argv[1], "--full-folder") == 0) return FullFolder(argv[2], argv[3], argv + 4);
-  std::fprintf(stderr, "usage: LimitedRun --file-size-limit BYTES PROGRAM... | --full-folder FOLDER LISTING PROGRAM...\n");
+  std::fprintf(stderr,
+               "usage: LimitedRun --file-size-limit BYTES PROGRAM... | --full-folder FOLDER LISTING PROGRAM...\n");
   return kOwnFailure;
 }
