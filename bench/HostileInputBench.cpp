@@ -7,23 +7,31 @@
 // Each read runs once; counters: refused (1) or read (0), cells read, the
 // peak resident memory of the process during the read, and the read's
 // budget. The workbooks are made on the fly.
+// Agile encryption at the format's ten million spins: a whole comparison
+// (reading, painting, report) of one and of two such books; counter: key
+// derivations per run (one per protected side).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
 #include "Ruvex.Excel/tests/HostileInputs.h"
 #include "Ruvex.Excel/tests/PeakMemory.h"
+#include "Ruvex.UseCase/Platform/ProcessRunner.h"
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 
 namespace {
 
@@ -189,8 +197,59 @@ void BM_MillionRowsTwentyColumns(benchmark::State& state) {
        }));
 }
 
+// --- Agile encryption at ten million spins ----------------------------------
+
+const std::string kSpinPassword = "bench-spins";
+
+// `plain` encrypted at the format's ten million spins by the fixture script's
+// encryptor (tens of seconds the first time), kept in the temporary folder.
+std::string TenMillionSpins(const std::string& plain, const std::string& name) {
+  const fs::path path = fs::temp_directory_path() / ("ruvex-bench-hostile-v1-" + name + ".xlsx");
+  if (fs::exists(path)) return path.string();
+  const fs::path passwordFile = path.string() + ".password";
+  std::ofstream(passwordFile) << kSpinPassword;
+  const auto outcome =
+      Ruvex::UseCase::ProcessRunner::Run("/usr/bin/python3",
+                                         {std::string(RUVEX_FIXTURES_DIR) + "/make_protected_fixtures.py",
+                                          "encrypt-agile", plain, path.string(), passwordFile.string(), "10000000"},
+                                         std::chrono::minutes(10));
+  fs::remove(passwordFile);
+  if (!outcome.Succeeded()) throw std::runtime_error("the encryptor failed: " + outcome.StdErr);
+  return path.string();
+}
+
+void CompareProtected(benchmark::State& state, bool both) {
+  const std::string plainA = std::string(RUVEX_FIXTURES_DIR) + "/protected_plain.xlsx";
+  const std::string plainB = std::string(RUVEX_FIXTURES_DIR) + "/protected_plain_lo.xlsx";
+  const std::string a = TenMillionSpins(plainA, "spins-a");
+  const std::string b = both ? TenMillionSpins(plainB, "spins-b") : plainB;
+  const fs::path results = fs::temp_directory_path() / "ruvex-bench-hostile-spins-results";
+  std::uint64_t derivations = 0;
+  int run = 0;
+  for (auto _ : state) {
+    fs::remove_all(results);
+    const std::string folder = (results / ("20261219-120000-" + std::to_string(100 + run++) + "-spnk")).string();
+    const std::uint64_t before = Ruvex::Excel::Crypto::PasswordKeyDerivation::Count();
+    Ruvex::UseCase::BookComparisonRunner::RunSettings settings;
+    settings.PasswordA = kSpinPassword;
+    if (both) settings.PasswordB = kSpinPassword;
+    const auto result = Ruvex::UseCase::BookComparisonRunner::Run(
+        a, b, Ruvex::Core::Comparison::ComparisonOptions(), folder, Ruvex::Excel::PaintColors::Default(), settings);
+    benchmark::DoNotOptimize(result.OutputPaths.size());
+    derivations += Ruvex::Excel::Crypto::PasswordKeyDerivation::Count() - before;
+  }
+  fs::remove_all(results);
+  state.counters["derivations"] =
+      benchmark::Counter(static_cast<double>(derivations), benchmark::Counter::kAvgIterations);
+}
+
+void BM_AgileTenMillionSpinsOneBook(benchmark::State& state) { CompareProtected(state, false); }
+void BM_AgileTenMillionSpinsBothBooks(benchmark::State& state) { CompareProtected(state, true); }
+
 }  // namespace
 
+BENCHMARK(BM_AgileTenMillionSpinsOneBook)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AgileTenMillionSpinsBothBooks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZipBombTrueSize)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZipBombDeclaring4096)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StartTagOfDeclarations)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

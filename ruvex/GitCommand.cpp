@@ -112,17 +112,19 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
                                                                Excel::PaintColors::Default(), settings);
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (!args.NoOutputFiles)
-      CliApp::SaveRecipe(repository, {.Id = id,
-                                      .Origin = "git",
-                                      .ResultFolder = recordDir,
-                                      .Kind = UseCase::ComparisonKind::Workbook,
-                                      .Options = args.Options,
-                                      .PathA = oldFile,
-                                      .PathB = newFile,
-                                      .Sheets = UseCase::SnapshotBuilder::BuildBook(*result.Comparison),
-                                      .Painted = result.OutputPaths,
-                                      .Report = result.ReportPath,
-                                      .Result = result.Comparison});
+      CliApp::SaveRecipe(repository,
+                         {.Id = id,
+                          .Origin = "git",
+                          .ResultFolder = recordDir,
+                          .Kind = UseCase::ComparisonKind::Workbook,
+                          .Options = args.Options,
+                          .PathA = oldFile,
+                          .PathB = newFile,
+                          .Sheets = UseCase::SnapshotBuilder::BuildBook(*result.Comparison),
+                          .Painted = result.OutputPaths,
+                          .Report = result.ReportPath,
+                          .Result = result.Comparison},
+                         err);
     out << UseCase::TwoWayCliText::RenderGitBook(
         nameA, nameB, naming, *result.Comparison,
         args.NoOutputFiles ? std::nullopt : std::optional<std::string>(outputDir), args.NameStatus, args.ShowAllPairs);
@@ -209,16 +211,18 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
                                                                 .Stream = spool.Stream()});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (writeOutputs)
-      CliApp::SaveRecipe(repository, {.Id = id,
-                                      .Origin = "git",
-                                      .ResultFolder = recordDir,
-                                      .Kind = UseCase::ComparisonKind::Tree,
-                                      .Options = args.Options,
-                                      .PathA = left,
-                                      .PathB = right,
-                                      .Painted = result.OutputPaths,
-                                      .Report = result.ReportPath,
-                                      .Spooled = spool.Record()});
+      CliApp::SaveRecipe(repository,
+                         {.Id = id,
+                          .Origin = "git",
+                          .ResultFolder = recordDir,
+                          .Kind = UseCase::ComparisonKind::Tree,
+                          .Options = args.Options,
+                          .PathA = left,
+                          .PathB = right,
+                          .Painted = result.OutputPaths,
+                          .Report = result.ReportPath,
+                          .Spooled = spool.Record()},
+                         err);
     spool.WriteText(out);
     out.flush();
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;

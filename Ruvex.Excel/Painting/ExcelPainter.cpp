@@ -43,6 +43,12 @@ void RefuseExisting(const std::string& dstPath) {
   }
 }
 
+// Painting from a source that changed since the run read it would put the
+// marks of the comparison on other content.
+void RefuseChangedSource(const std::string& srcPath) {
+  if (!WorkbookCrypto::UnchangedSinceRead(srcPath)) throw WorkbookChangedException(srcPath);
+}
+
 // Workbook-level meaning for failures met inside the package.
 template <class F>
 auto TranslatingPackageFailures(const std::string& srcPath, F step) {
@@ -131,6 +137,7 @@ ExcelPainter::Prepared ExcelPainter::Prepare(const std::string& srcPath, const s
     throw Core::Common::ArgumentException("dstPath", "コピー元とコピー先は異なるパスである必要があります。");
   }
   if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(srcPath, password)) {
+    RefuseChangedSource(srcPath);
     RefuseExisting(dstPath);
     auto copy = TranslatingLegacyFailures(srcPath, [&] {
       return XlsPainter::Paint(*legacy, {bySheet, colors, view, reveal, showLegend});
@@ -142,6 +149,7 @@ ExcelPainter::Prepared ExcelPainter::Prepare(const std::string& srcPath, const s
   }
   return TranslatingPackageFailures(srcPath, [&] {
     auto package = WorkbookCrypto::OpenPackage(srcPath, password);
+    RefuseChangedSource(srcPath);
     auto routing = PackageRouting::Collect(*package, srcPath, bySheet, colors, view, reveal, showLegend);
     RefuseExisting(dstPath);
     return Prepared(std::make_unique<Prepared::State>(

@@ -241,19 +241,26 @@ void XlsReader::DiagnosingContainer(const std::string& path, const std::function
       throw CorruptWorkbookException::UnreadablePart(path, std::nullopt, failure);
     }
     // Damaged compressed data or XML in the macros or queries: a corrupt
-    // workbook, as in a package.
+    // workbook, as in a package. A compound file that cannot be held again
+    // once decrypted (entries whose names clash) is one too, though the file
+    // itself reads.
     try {
       std::rethrow_exception(failure);
     } catch (const Formats::MalformedDataException& e) {
       throw CorruptWorkbookException::MalformedPart(path, e.PartName(), failure);
+    } catch (const Formats::CompoundFileException&) {
+      throw CorruptWorkbookException::UnreadablePart(path, std::nullopt, failure);
     } catch (...) {
     }
     throw;
   }
 }
 
-void XlsReader::Process(LegacyXlsFile& file, const std::function<void(std::string_view)>& pass) {
-  DiagnosingContainer(file.Path(), [&] {
+namespace {
+
+// Process, without telling a second FILEPASS apart.
+void ProcessPlain(LegacyXlsFile& file, const std::function<void(std::string_view)>& pass) {
+  XlsReader::DiagnosingContainer(file.Path(), [&] {
     std::string stream = ReadWorkbookStream(file.Plain());
     try {
       pass(stream);
@@ -268,6 +275,18 @@ void XlsReader::Process(LegacyXlsFile& file, const std::function<void(std::strin
       Core::Common::CaughtFailures::Report(first, "Excel.Xls.RepairedRecords");
     }
   });
+}
+
+}  // namespace
+
+void XlsReader::Process(LegacyXlsFile& file, const std::function<void(std::string_view)>& pass) {
+  try {
+    ProcessPlain(file, pass);
+  } catch (const EncryptedWorkbookException&) {
+    // A FILEPASS record met in a stream the password opened is a second one.
+    if (!file.Decrypted()) throw;
+    throw CorruptWorkbookException::UnreadablePart(file.Path(), std::nullopt, std::current_exception());
+  }
 }
 
 XlsReader::SheetInfoList XlsReader::ReadSheetInfos(LegacyXlsFile& file) {

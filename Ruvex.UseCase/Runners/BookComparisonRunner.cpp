@@ -187,7 +187,8 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   if (srcA.empty()) throw Core::Common::ArgumentNullException("srcA");
   if (srcB.empty()) throw Core::Common::ArgumentNullException("srcB");
   SelfComparison::RejectBook(srcA, srcB);
-  // Each protected book is decrypted once for all the reading of this step.
+  // Each protected book is decrypted once for the reading here and the
+  // painting of Execute: the context keeps the scope.
   auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
   // Stamped before reading, so that a change made while reading shows later.
   const auto stampA = SourceStamp::Capture(srcA);
@@ -228,6 +229,7 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   ctx.ExtrasA = a.Extras;
   ctx.ExtrasB = b.Extras;
   ctx.Uses1904A = a.Uses1904;
+  ctx.Decryption = Excel::WorkbookCrypto::KeepReuse();
   return ctx;
 }
 
@@ -284,8 +286,9 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
                                                    const std::string& outputDir, const Excel::PaintColors& colors,
                                                    const ExecuteSettings& settings) {
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
-  // Painting reads each protected source again: decrypted once for the call.
-  auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
+  // Painting reads each source again: from what the reading decrypted, and
+  // refused when the source changed since it was read.
+  auto decryption = Excel::WorkbookCrypto::ResumeDecryptionReuse(ctx.Decryption);
   const ComparisonOptions& options = settings.Options ? *settings.Options : ctx.Options;
   const LogSink& log = settings.Log;
   auto* progress = settings.Progress;

@@ -65,6 +65,11 @@ void RecordPaintFailure(PaintAllOutcome& outcome, const Excel::PaintJob& job, co
   } catch (const Excel::WorkbookFileException& e) {
     ErrorReporting::ReportCaught(failure, "Paint.Book");
     outcome.UnpaintedBooks.push_back(UnpaintedBook{job.SourcePath, std::nullopt, e.Reason()});
+  } catch (const std::system_error& e) {
+    // The system's own words (a full disk, a folder that went away) say why.
+    ErrorReporting::ReportCaught(failure, "Paint.Book");
+    outcome.UnpaintedBooks.push_back(UnpaintedBook{
+        job.SourcePath, std::nullopt, Localization::Loc::Format("Log.PaintFailedBecause", e.code().message())});
   } catch (...) {
     ErrorReporting::ReportCaught(failure, "Paint.Book");
     outcome.UnpaintedBooks.push_back(UnpaintedBook{job.SourcePath, std::nullopt, std::nullopt});

@@ -1,6 +1,7 @@
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
@@ -21,6 +22,7 @@
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
+#include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
@@ -78,6 +80,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   auto diagnostics = Excel::BookReadDiagnostics::Empty();
   bool datesDiffer = false;
   bool uses1904A = false;
+  std::optional<KeyDerivationProgress> deriving(std::in_place, progress, 0.0, 0.05);
   if (sameFile) {
     auto read = Excel::BookReadDiagnostics::Empty();
     const auto sheets = ReadingOutOfMemory(srcA, [&] {
@@ -101,6 +104,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
     b = b->WithoutCellStrikes();
   }
   if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
+  deriving.reset();
   RunnerScaffold::LogReadDiagnostics(log, diagnostics, false);
   if (progress) progress->Report(0.05);
 

@@ -123,6 +123,39 @@ TEST_F(DecryptionReuseTests, NestedScopesShareTheOutermost) {
   EXPECT_EQ(Derivations([&] { ReadNames(book); }), 1u);
 }
 
+// A run's reading and its painting are two calls: the scope kept after the
+// first is resumed by the second, decrypting nothing again, and it tells
+// whether a file is still the one the run first opened.
+TEST_F(DecryptionReuseTests, AKeptScopeIsResumedWithWhatItReadAndSaw) {
+  const std::string book = Copy("protected_agile.xlsx", "book.xlsx");
+  WorkbookCrypto::KeptReuse kept;
+  {
+    auto scope = WorkbookCrypto::BeginDecryptionReuse();
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 1u);
+    kept = WorkbookCrypto::KeepReuse();
+  }
+  EXPECT_EQ(WorkbookCrypto::KeepReuse().State, nullptr) << "the scope ended with its handle";
+  EXPECT_TRUE(WorkbookCrypto::UnchangedSinceRead(book)) << "outside a scope nothing is known";
+  {
+    auto resumed = WorkbookCrypto::ResumeDecryptionReuse(kept);
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 0u);
+    EXPECT_TRUE(WorkbookCrypto::UnchangedSinceRead(book));
+    EXPECT_TRUE(WorkbookCrypto::UnchangedSinceRead(folder_ / "never-opened.xlsx"));
+    // A scope already open stays: the handle of a second resume does nothing.
+    {
+      auto again = WorkbookCrypto::ResumeDecryptionReuse(WorkbookCrypto::KeptReuse{});
+      again.Dispose();
+    }
+    EXPECT_EQ(WorkbookCrypto::KeepReuse().State, kept.State);
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, book.c_str(), times, 0), 0);
+    EXPECT_FALSE(WorkbookCrypto::UnchangedSinceRead(book)) << "written since the run read it";
+    // Reading goes on as it did: the new file is decrypted again.
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 1u);
+    EXPECT_FALSE(WorkbookCrypto::UnchangedSinceRead(book)) << "what was read first still counts";
+  }
+}
+
 TEST_F(DecryptionReuseTests, TheScopeTravelsIntoTasksAndNotIntoOtherRuns) {
   const std::string book = Fixture("protected_agile.xlsx");
   auto scope = WorkbookCrypto::BeginDecryptionReuse();

@@ -47,14 +47,15 @@ std::optional<BookComparisonContext> FolderComparisonRunner::ReadPair(
   std::vector<ReadFailure> found;
   std::optional<BookComparisonRunner::BookRead> readA, readB;
   {
-    // Both reads of the pair share one decryption of each protected book.
+    // Both reads of the pair and its painting share one decryption of each
+    // protected book: the pair's context keeps the scope.
     auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
     readA = TryRead(pathA, options, passwordA, 'A', found);
     readB = TryRead(pathB, options, passwordB, 'B', found);
+    if (readA && readB)
+      return BookComparisonRunner::Prepare(pathA, pathB, options, *readA, *readB, passwordA, passwordB, stampA, stampB,
+                                           pairing);
   }
-  if (readA && readB)
-    return BookComparisonRunner::Prepare(pathA, pathB, options, *readA, *readB, passwordA, passwordB, stampA, stampB,
-                                         pairing);
   readA.reset();
   readB.reset();
   if (reportAll) {

@@ -22,6 +22,7 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
@@ -91,8 +92,11 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
 
   Write(log, Localization::Loc::Get("Log.BookStart"));
   LogPaths(log, sources, std::nullopt);
-  auto reads = BookComparisonRunner::ReadSideBySide(
-      {{srcO, settings.PasswordO}, {srcA, settings.PasswordA}, {srcB, settings.PasswordB}}, options);
+  auto reads = [&] {
+    const KeyDerivationProgress deriving(progress, 0.0, 0.1);
+    return BookComparisonRunner::ReadSideBySide(
+        {{srcO, settings.PasswordO}, {srcA, settings.PasswordA}, {srcB, settings.PasswordB}}, options);
+  }();
   const auto& [readO, readA, readB] = std::tie(reads[0], reads[1], reads[2]);
   Report(progress, 0.1);
 

@@ -317,5 +317,31 @@ TEST(XlsPainterTests, ProtectedBookGivesAPlainCopy) {
                std::system_error);
 }
 
+// Streams whose names the format forbids (a "/", an empty name, 32
+// characters) but that the file holds come through painting as they were,
+// and LibreOffice opens the copy.
+TEST(XlsPainterTests, EntriesOfForbiddenNamesAreCopiedAsTheyWere) {
+  TempFolder folder;
+  const std::string source = Excel::Testing::Fixture("legacy_odd_names.xls");
+  const std::string painted = (folder.path / "painted.xls").string();
+  ExcelPainter::Paint(source, painted, PlansOf({}), PaintColors::Default(), PaintViewSpec::Default(),
+                      PaintRevealSpec::None(), std::nullopt, false);
+  const auto streams = [](const std::string& path) {
+    std::map<std::string, std::string> out;
+    const auto file = WorkbookCrypto::OpenCfbFile(path);
+    for (const Formats::CfbEntry* e : file->Children(file->Root()))
+      if (e->Name != "Workbook") out[e->Name] = file->ReadStream(*e);
+    return out;
+  };
+  const auto copied = streams(painted);
+  EXPECT_EQ(copied, streams(source));
+  for (const std::string& name : std::vector<std::string>{"odd/name:with!marks", "", std::string(32, 'N')})
+    EXPECT_TRUE(copied.contains(name)) << '"' << name << '"';
+  // LibreOffice takes the source itself for text (the 32-character name
+  // declares a length beyond its field); the copy opens as the book it was
+  // made from does.
+  ExpectLibreOfficeReadsTheSameValues(folder, painted, Excel::Testing::Fixture("protected_plain.xls"));
+}
+
 }  // namespace
 }  // namespace Ruvex::Excel
