@@ -359,6 +359,25 @@ TEST(XlsPainterTests, UnreadableStreamsAreNamed) {
   EXPECT_FALSE(std::filesystem::exists(folder.Path("painted.xls")));
 }
 
+// A palette without yellow: the difference colour takes a free entry, never
+// the one the sheet's custom gridlines take (entry 11, named by nothing else).
+TEST(XlsPainterTests, CustomGridlineColourKeepsItsPaletteEntry) {
+  TempFolder folder;
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->DiffCellAddresses = Texts({"B2"});
+  plan->HasDiff = true;
+  const std::string painted = folder.Path("painted.xls");
+  PaintToFile(Excel::Testing::Fixture("legacy_grid_colour.xls"), PlansOf({{"Grid", plan}}), painted);
+  const char* script =
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+      "s = b.sheet_by_index(0)\n"
+      "bg = b.xf_list[s.cell_xf_index(1, 1)].background\n"
+      "print(s.gridline_colour_index, b.colour_map[s.gridline_colour_index], "
+      "b.colour_map[bg.pattern_colour_index])\n";
+  EXPECT_EQ(RunXlrd(script, painted, folder), "11 (0, 255, 0) (255, 255, 0)\n");
+}
+
 // A protected book is painted from its decrypted stream; the copy is stored
 // plain (owner-only) and reads as the source does.
 TEST(XlsPainterTests, ProtectedBookGivesAPlainCopy) {
