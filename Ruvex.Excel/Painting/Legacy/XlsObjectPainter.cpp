@@ -157,10 +157,11 @@ int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const Comm
           std::any_of(records.begin(), records.end(), [](const auto& r) { return r.Sid == Xls::Sid::MsoDrawing; });
       return hasDrawing ? 1 : 0;
     }
-    const auto types = drawing->ObjectTypesById();
+    const auto objects = drawing->RecordsById();
     bool changed = false;
     for (auto& [id, shape] : drawing->ShapesById()) {
-      if (auto type = types.find(id); type != types.end() && type->second == kCommentObject) continue;
+      if (auto r = objects.find(id); r != objects.end() && r->second.HasObj && r->second.ObjectType == kCommentObject)
+        continue;
       for (EscherRecord& table : shape->Children) {
         if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
         const auto flags = EscherPropertyTable::Simple(table, kShapeBooleans);
