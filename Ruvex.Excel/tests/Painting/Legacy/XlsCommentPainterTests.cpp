@@ -68,7 +68,7 @@ TEST(XlsCommentPainterTests, ShapesWithoutFillOrFlagsGetThem) {
 
   const auto shapes = CommentShapes(copy.Bytes, "Values");
   ASSERT_EQ(shapes.size(), 2u);
-  EXPECT_EQ(shapes.at("E1").first, 0x0000FFFFu);  // yellow, red in the low byte
+  EXPECT_EQ(shapes.at("E1").first, 0x0000FFFFu);   // yellow, red in the low byte
   EXPECT_EQ(shapes.at("E1").second, 0x00020000u);  // shown
   EXPECT_EQ(shapes.at("E2").first, std::nullopt);  // a hidden comment keeps its look
   EXPECT_EQ(shapes.at("E2").second, 0x00020002u);  // hidden
