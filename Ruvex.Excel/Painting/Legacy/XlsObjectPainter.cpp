@@ -12,6 +12,7 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsStyles.h"
 #include "Ruvex.Excel/Painting/Package/DrawingColorCleaner.h"
 #include "Ruvex.Excel/Painting/Package/DrawingDiffPainter.h"
+#include "Ruvex.Excel/Painting/Package/HiddenContent.h"
 #include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
 #include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
@@ -73,14 +74,39 @@ bool IsShapePart(const std::string& lowerName) {
          lowerName.ends_with("e2odoc.xml");
 }
 
-// The metroBlob of the shape's property tables rewritten in place; false when it has none.
-bool TryTransformMetro(EscherRecord& shape, std::optional<XlsObjectPainter::ObjectDiffKind> kind,
-                       const PaintColors& colors, bool redFont) {
+// An Office 2007 shape blob (a zip package) rewritten entry by entry, in the
+// same order and under the same names: `rewrite` gives an entry's new bytes
+// or none to keep it byte for byte. None when no entry was rewritten.
+template <class F>
+std::optional<std::string> RewriteBlob(std::string_view blob, F rewrite) {
+  auto zip = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob));
+  Formats::StringSink sink;
+  Formats::ZipWriter writer(sink);
+  std::uint64_t budget = Xls::XlsObjectParser::BlobBudget;
+  bool rewritten = false;
+  for (const auto& entry : zip->Entries()) {
+    std::string bytes = zip->ReadAll(entry, budget);
+    budget -= std::min<std::uint64_t>(budget, bytes.size());
+    if (auto changed = rewrite(Lower(entry.Name), bytes)) {
+      bytes = std::move(*changed);
+      rewritten = true;
+    }
+    writer.AddEntry(entry.Name, bytes);
+  }
+  writer.Finish();
+  if (!rewritten) return std::nullopt;
+  return sink.Take();
+}
+
+// The metroBlob of the shape's property tables, replaced by what `rewrite`
+// makes of it; false when the shape has none.
+template <class F>
+bool WithMetroBlob(EscherRecord& shape, F rewrite) {
   for (EscherRecord& table : shape.Children) {
     if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
     for (const auto& p : EscherPropertyTable::Read(table)) {
       if (!p.IsComplex() || p.Number() != Xls::Escher::PropertyId::MetroBlob) continue;
-      if (auto blob = XlsObjectPainter::TransformMetroBlob(p.ComplexData, kind, colors, redFont))
+      if (auto blob = rewrite(p.ComplexData))
         EscherPropertyTable::SetComplex(table, Xls::Escher::PropertyId::MetroBlob, *blob);
       return true;
     }
@@ -94,36 +120,22 @@ std::optional<std::string> XlsObjectPainter::TransformMetroBlob(std::string_view
                                                                 std::optional<ObjectDiffKind> kind,
                                                                 const PaintColors& colors, bool redFont) {
   try {
-    auto zip = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob));
-    Formats::StringSink sink;
-    Formats::ZipWriter writer(sink);
-    std::uint64_t budget = Xls::XlsObjectParser::BlobBudget;
-    bool rewritten = false;
-    for (const auto& entry : zip->Entries()) {
-      std::string bytes = zip->ReadAll(entry, budget);
-      budget -= std::min<std::uint64_t>(budget, bytes.size());
-      const std::string name = Lower(entry.Name);
+    return RewriteBlob(blob, [&](const std::string& name, const std::string& bytes) -> std::optional<std::string> {
       const bool colorsPart = IsDiagramPart(name, "colors"), drawingPart = IsDiagramPart(name, "drawing");
-      if (colorsPart || drawingPart || IsShapePart(name)) {
-        XmlDocument doc = XmlDom::Load(bytes);
-        if (colorsPart) {
-          DrawingColorCleaner::CleanDiagramColors(doc);
-          if (kind) DrawingDiffPainter::PaintDiagramColors(doc, *kind, colors);
-        } else if (drawingPart) {
-          DrawingColorCleaner::CleanDiagramDrawing(doc);
-          if (kind) DrawingDiffPainter::PaintDiagramDrawing(doc, *kind, colors);
-        } else {
-          DrawingColorCleaner::Clean(doc);
-          if (kind) DrawingDiffPainter::PaintMetroShape(doc, *kind, colors, redFont);
-        }
-        bytes = XmlDom::SaveToString(doc);
-        rewritten = true;
+      if (!colorsPart && !drawingPart && !IsShapePart(name)) return std::nullopt;
+      XmlDocument doc = XmlDom::Load(bytes);
+      if (colorsPart) {
+        DrawingColorCleaner::CleanDiagramColors(doc);
+        if (kind) DrawingDiffPainter::PaintDiagramColors(doc, *kind, colors);
+      } else if (drawingPart) {
+        DrawingColorCleaner::CleanDiagramDrawing(doc);
+        if (kind) DrawingDiffPainter::PaintDiagramDrawing(doc, *kind, colors);
+      } else {
+        DrawingColorCleaner::Clean(doc);
+        if (kind) DrawingDiffPainter::PaintMetroShape(doc, *kind, colors, redFont);
       }
-      writer.AddEntry(entry.Name, bytes);
-    }
-    writer.Finish();
-    if (!rewritten) return std::nullopt;
-    return sink.Take();
+      return XmlDom::SaveToString(doc);
+    });
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
@@ -131,6 +143,15 @@ std::optional<std::string> XlsObjectPainter::TransformMetroBlob(std::string_view
     CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintMetroBlob");
     return std::nullopt;
   }
+}
+
+std::optional<std::string> XlsObjectPainter::RevealMetroBlob(std::string_view blob) {
+  return RewriteBlob(blob, [](const std::string& name, const std::string& bytes) -> std::optional<std::string> {
+    if (!name.ends_with(".xml")) return std::nullopt;
+    XmlDocument doc = XmlDom::Load(bytes);
+    if (!HiddenContent::RevealDrawing(doc)) return std::nullopt;
+    return XmlDom::SaveToString(doc);
+  });
 }
 
 void XlsObjectPainter::Paint(EscherRecord& shape, const std::string& argb) {
@@ -223,7 +244,7 @@ void XlsObjectPainter::TryBlackText(std::vector<Xls::XlsRawRecord>& text, Xls::X
   text.insert(text.begin(), std::make_move_iterator(edited.begin()), std::make_move_iterator(edited.end()));
 }
 
-int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const CommitDrawing& commit) {
+int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, bool isChartSheet, const CommitDrawing& commit) {
   constexpr std::uint16_t kShapeBooleans = 0x03BF, kCommentObject = 0x19;
   constexpr std::uint32_t kHidden = 0x2;
   try {
@@ -235,9 +256,25 @@ int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const Comm
     }
     const auto objects = drawing->RecordsById();
     bool changed = false;
+    int failed = 0;
     for (auto& [id, shape] : drawing->ShapesById()) {
       if (auto r = objects.find(id); r != objects.end() && r->second.HasObj && r->second.ObjectType == kCommentObject)
         continue;
+      // A worksheet's Office 2007 shape shows its DrawingML: that is what gets revealed.
+      try {
+        if (!isChartSheet && WithMetroBlob(*shape, [&](std::string_view blob) {
+              auto revealed = RevealMetroBlob(blob);
+              changed |= revealed.has_value();
+              return revealed;
+            }))
+          continue;
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (...) {
+        CaughtFailures::Report(std::current_exception(), "Excel.Xls.RevealObject");
+        ++failed;
+        continue;
+      }
       for (EscherRecord& table : shape->Children) {
         if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
         const auto flags = EscherPropertyTable::Simple(table, kShapeBooleans);
@@ -247,7 +284,7 @@ int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const Comm
       }
     }
     if (changed) commit ? commit(*drawing) : drawing->Commit(records);
-    return 0;
+    return failed;
   } catch (...) {
     CaughtFailures::Report(std::current_exception(), "Excel.Xls.RevealObjects");
     return 1;
@@ -292,7 +329,10 @@ std::vector<std::optional<std::string>> XlsObjectPainter::CleanAndPaint(const Sh
           redFont = paint->second.RedFont;
       changed = true;
       // An Office 2007 shape shows its DrawingML: that is what gets painted.
-      if (!sheet.LegacyOnly && TryTransformMetro(*shape->second, kind, colors, redFont)) continue;
+      if (!sheet.LegacyOnly && WithMetroBlob(*shape->second, [&](std::string_view blob) {
+            return TransformMetroBlob(blob, kind, colors, redFont);
+          }))
+        continue;
       if (kind)
         Paint(*shape->second, *kind == ObjectDiffKind::Changed ? colors.DiffCell : colors.Redundant);
       else

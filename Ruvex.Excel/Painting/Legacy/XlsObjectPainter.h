@@ -52,9 +52,13 @@ class XlsObjectPainter {
   static std::vector<std::optional<std::string>> CleanAndPaint(const Sheet& sheet);
 
   // Clears the hidden flag of every hidden shape but comments (whose
-  // visibility the comment painter decides); 1 when the drawing could not be
-  // revealed, else 0.
-  static int Reveal(std::vector<Xls::XlsRawRecord>& records, const CommitDrawing& commit = {});
+  // visibility the comment painter decides); on a worksheet, a shape with an
+  // Office 2007 blob is revealed inside its DrawingML instead. The number of
+  // shapes that could not be revealed; 1 when the drawing could not be.
+  static int Reveal(std::vector<Xls::XlsRawRecord>& records, bool isChartSheet, const CommitDrawing& commit = {});
+  // A shape blob whose DrawingML parts show what they hid (HiddenContent::RevealDrawing);
+  // none when nothing was hidden. A blob that cannot be read fails.
+  static std::optional<std::string> RevealMetroBlob(std::string_view blob);
 
   // Turns the text of a shape (its TXO and the CONTINUE records of its text
   // and runs) black: every run takes the black font like its own, a text

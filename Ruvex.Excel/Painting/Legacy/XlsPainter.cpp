@@ -284,7 +284,7 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
   if (in.Reveal.Reveal) {
     XlsSheetViews::RevealHidden(book, in.Reveal);
     for (std::size_t s = 0; s < book.SheetCount(); ++s)
-      if (XlsObjectPainter::Reveal(book.SheetRecords(s), Committer(book, s)) > 0)
+      if (XlsObjectPainter::Reveal(book.SheetRecords(s), book.IsChartSheet(s), Committer(book, s)) > 0)
         unpainted.push_back({book.SheetName(s), "Log.UnpaintedItem.Shapes"});
   }
   std::optional<std::string> active;

@@ -323,7 +323,7 @@ TEST(XlsObjectPainterTests, RevealShowsHiddenShapesButNotComments) {
                                          {Xls::Sid::MsoDrawing, drawing.substr(cut)},
                                          {Xls::Sid::Obj, obj(0x19, 2)},
                                          {Xls::Sid::Eof, ""}};
-  EXPECT_EQ(XlsObjectPainter::Reveal(records), 0);
+  EXPECT_EQ(XlsObjectPainter::Reveal(records, false), 0);
   auto after = Xls::XlsDrawingRecords::Load(records);
   ASSERT_TRUE(after);
   auto flags = [&](std::uint32_t id) {
@@ -332,6 +332,62 @@ TEST(XlsObjectPainterTests, RevealShowsHiddenShapesButNotComments) {
   EXPECT_EQ(flags(1025), 0x00020000u);  // shown
   EXPECT_EQ(flags(1026), 0x00020002u);  // the comment keeps its own visibility
   EXPECT_EQ(records.size(), 6u);
+}
+
+// A worksheet shape with an Office 2007 blob: its DrawingML is painted
+// (its own fill gone, the difference colour in its place) and, on reveal,
+// shows what it hid; its legacy properties stay as they were. xlrd and
+// LibreOffice read the copy.
+TEST(XlsObjectPainterTests, ShapeBlobsArePaintedAndRevealed) {
+  const std::string source = Excel::Testing::Fixture("legacy_metro.xls");
+  TempFolder folder;
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->ObjectDiffIndexes = ReadOnlyMap<int, ObjectDiffKind>({{0, ObjectDiffKind::Changed}});
+  plan->HasDiff = true;
+  auto src = WorkbookCrypto::TryOpenLegacyXls(source, std::nullopt);
+  ASSERT_TRUE(src);
+  const XlsPainter::Copy copy = XlsPainter::Paint(*src, {PlansOf({{"Shapes", plan}}), PaintColors::Default(),
+                                                         PaintViewSpec::Default(), PaintRevealSpec::Tidy(), false});
+  EXPECT_TRUE(copy.Outcome.Unpainted->empty());
+  auto blobOf = [](const std::string& fileBytes) {
+    auto book = Xls::XlsBook::Read(*Formats::CompoundFile::Read(fileBytes));
+    auto drawing = Xls::XlsDrawingRecords::Load(book.SheetRecords(*book.SheetIndex("Shapes")));
+    const EscherRecord* table = drawing->ShapesById().at(1025)->FirstChild(Xls::Escher::RecordType::Fopt);
+    auto blob = EscherPropertyTable::ComplexData({table}, Xls::Escher::PropertyId::MetroBlob);
+    auto zip = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob.value_or("")));
+    std::string xml;
+    for (const auto& entry : zip->Entries())
+      if (entry.Name == "drs/shapexml.xml") xml = zip->ReadAll(entry, 1 << 20);
+    return std::pair{xml, EscherPropertyTable::Simple(*table, 0x0181)};
+  };
+  const auto [before, fillBefore] = blobOf(Slurp(source));
+  const auto [after, fillAfter] = blobOf(copy.Bytes);
+  ASSERT_NE(before.find("hidden=\"1\""), std::string::npos);
+  EXPECT_EQ(after.find("hidden"), std::string::npos) << after;
+  EXPECT_EQ(after.find("123456"), std::string::npos) << after;
+  EXPECT_NE(after.find("FFFF00"), std::string::npos) << after;
+  EXPECT_EQ(fillAfter, fillBefore);
+
+  const std::string painted = (folder.path / "painted.xls").string();
+  XlsPainter::Save(copy.Bytes, painted);
+  auto xlrd = RunProgram({"/usr/bin/python3", "-c",
+                          "import sys, xlrd\n"
+                          "print(xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_names())\n",
+                          painted},
+                         folder.path / "xlrd.log");
+  ASSERT_TRUE(xlrd);
+  EXPECT_EQ(xlrd->Output, "['Shapes']\n");
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  const std::string profile = "file://" + (folder.path / "profile").string();
+  for (const char* format : {"xlsx", "pdf"}) {
+    auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                                 format, "--outdir", folder.path.string(), painted},
+                                folder.path / "soffice.log");
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(converted->ExitCode, 0) << converted->Output;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.path / "painted.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path / "painted.xlsx"));
 }
 
 TEST(XlsObjectPainterTests, OfficeShapeBlobsArePaintedInTheirDrawingMl) {
@@ -362,6 +418,9 @@ TEST(XlsObjectPainterTests, OfficeShapeBlobsArePaintedInTheirDrawingMl) {
       XlsObjectPainter::TransformMetroBlob(zip({{"a.bin", "x"}}), std::nullopt, PaintColors::Default(), false));
   EXPECT_FALSE(
       XlsObjectPainter::TransformMetroBlob("PK\x03\x04 not a zip", std::nullopt, PaintColors::Default(), false));
+  // Revealing: a blob that hides nothing stays as it is; one that cannot be read fails.
+  EXPECT_FALSE(XlsObjectPainter::RevealMetroBlob(blob));
+  EXPECT_ANY_THROW(XlsObjectPainter::RevealMetroBlob("PK\x03\x04 not a zip"));
 }
 
 }  // namespace
