@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the fuzz targets from the reader's fixtures.
 
-corpus/ExcelReader and corpus/XlsRecord hold workbook files as they are;
+corpus/ExcelReader, corpus/XlsRecord and corpus/XlsPaint hold workbook files as they are;
 corpus/XlsRecord also holds the workbook streams of the legacy workbooks with
 drawings and charts (<name>.workbook), which the target takes as they are, and
 their sheets' drawing bytes after "escher\\n" (<name>.<sheet>.escher).
@@ -32,6 +32,10 @@ files = {
     "Paint": ["paint_pair_a.xlsx", "paint_book.xlsm", "charts_openpyxl.xlsx", "drawing_libreoffice.xlsx"],
     "XlsRecord": ["legacy.xls", "legacy_twin.xls", "legacy_xlwt.xls", "legacy_external.xls", "legacy_drawing.xls",
                   "legacy_charts.xls"],
+    # Painting legacy copies: shapes on a chart sheet and in a chart with texts, a shape blob, bare comment
+    # shapes, and books the painter repairs.
+    "XlsPaint": ["legacy_chart_shapes.xls", "legacy_metro.xls", "legacy_comment_bare.xls", "legacy_no_last_eof.xls",
+                 "legacy_book_stream.xls"],
 }
 drawing_books = ["legacy_drawing.xls", "legacy_charts.xls"]
 
@@ -73,7 +77,8 @@ for target, names in files.items():
     folder.mkdir(parents=True)
     for name in names:
         source = fixtures / name
-        if target == "ExcelReader" or not zipfile.is_zipfile(source):
+        # A package starts with a zip entry; a compound file may hold a zip (a shape blob) inside.
+        if target == "ExcelReader" or not source.read_bytes().startswith(b"PK\x03\x04"):
             shutil.copyfile(source, folder / name)
         else:
             (folder / (name + ".parts")).write_bytes(parts_of(source))
