@@ -134,8 +134,8 @@ void XlsCommentPainter::PaintComments(Xls::XlsBook& book, std::size_t sheet, con
     std::string& bytes = records[shape->second].Body;
     auto table = LastPropertyTable(bytes, 0, bytes.size(), 0);
     if (!table) continue;
-    EditProperty(bytes, *table, kShapeBooleans,
-                 [&](std::uint32_t v) { return CommentVisibility(v, fill.has_value()); });
+    const bool shown = fill.has_value();
+    EditProperty(bytes, *table, kShapeBooleans, [shown](std::uint32_t v) { return CommentVisibility(v, shown); });
     if (fill) {
       const std::uint32_t value = XlsBookColors::DrawingColor(*fill);
       EditProperty(bytes, *table, kFillColor, [&](std::uint32_t) { return value; });
