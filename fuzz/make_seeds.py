@@ -43,8 +43,11 @@ files = {
                      "powerquery.xlsx", "charts_openpyxl.xlsx", "drawing_libreoffice.xlsx", "legacy.xls",
                      "vba_legacy_storage.cfb"],
     "Paint": ["paint_pair_a.xlsx", "paint_book.xlsm", "charts_openpyxl.xlsx", "drawing_libreoffice.xlsx"],
+    # Painting legacy copies, also of shapes on a chart sheet and in a chart with texts, a shape blob, bare
+    # comment shapes, and books the painter repairs.
     "LegacyPaint": ["legacy.xls", "legacy_drawing.xls", "legacy_charts.xls", "legacy_hidden.xls", "legacy_xlwt.xls",
-                    "legacy_external.xls", "legacy_twin.xls"],
+                    "legacy_external.xls", "legacy_twin.xls", "legacy_chart_shapes.xls", "legacy_metro.xls",
+                    "legacy_comment_bare.xls", "legacy_no_last_eof.xls", "legacy_book_stream.xls"],
     "XlsRecord": ["legacy.xls", "legacy_twin.xls", "legacy_xlwt.xls", "legacy_external.xls", "legacy_drawing.xls",
                   "legacy_charts.xls"],
 }
@@ -146,7 +149,8 @@ for target, names in files.items():
     folder.mkdir(parents=True)
     for name in names:
         source = fixtures / name
-        if target in ("ExcelReader", "LegacyPaint") or not zipfile.is_zipfile(source):
+        # A package starts with a zip entry; a compound file may hold a zip (a shape blob) inside.
+        if target in ("ExcelReader", "LegacyPaint") or not source.read_bytes().startswith(b"PK\x03\x04"):
             shutil.copyfile(source, folder / name)
         else:
             (folder / (name + ".parts")).write_bytes(parts_of(source))

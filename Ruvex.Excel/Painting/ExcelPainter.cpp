@@ -61,15 +61,17 @@ auto TranslatingPackageFailures(const std::string& srcPath, F step) {
   }
 }
 
-// The same for a legacy book: records or containers that cannot be read.
+// The same for a legacy book: records or containers that cannot be read,
+// named where the failure names the record or the stream.
 template <class F>
 auto TranslatingLegacyFailures(const std::string& srcPath, F step) {
+  auto named = [](const std::string& name) { return name.empty() ? std::nullopt : std::optional<std::string>(name); };
   try {
     return step();
-  } catch (const Xls::XlsRecordException&) {
-    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
-  } catch (const Formats::CompoundFileException&) {
-    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
+  } catch (const Xls::XlsRecordException& e) {
+    throw CorruptWorkbookException::UnreadablePart(srcPath, named(e.Record()), std::current_exception());
+  } catch (const Formats::CompoundFileException& e) {
+    throw CorruptWorkbookException::UnreadablePart(srcPath, named(e.Stream()), std::current_exception());
   }
 }
 
