@@ -126,6 +126,46 @@ TEST(CompareCommand, TheSessionRecordKeepsTheFullPathsOfTheSources) {
   EXPECT_EQ(record->SrcB, kSampleNew);
 }
 
+TEST(CompareCommand, AnOutputFolderTypedWithDotDotIsShownAndRecordedInFull) {
+  namespace fs = std::filesystem;
+  CliSandbox sandbox;
+  // Relative to the current folder, with a ".." step of its own.
+  const std::string typed = (fs::relative(sandbox.Path()) / "sub" / ".." / "out").string();
+  ASSERT_NE(typed.find(".."), std::string::npos);
+  const std::string out = sandbox / "out";
+  const std::string threeWay = std::string(RUVEX_SOURCE_DIR) + "/Ruvex.UseCase/tests/fixtures/threeway/";
+  const std::vector<std::string> twoWay = {kSampleOld, kSampleNew};
+  const std::vector<std::string> triple = {threeWay + "o.xlsx", threeWay + "a.xlsx", threeWay + "b.xlsx"};
+  for (const auto& targets : {twoWay, triple}) {
+    fs::remove_all(sandbox.WorkRoot());
+    fs::remove_all(out);
+    std::vector<std::string> words = targets;
+    words.insert(words.end(), {"-o", typed});
+    const auto run = RunCli(sandbox, words, "en");
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out.find(".."), std::string::npos) << run.Out;
+    std::vector<fs::path> records;
+    for (const auto& entry : fs::directory_iterator(sandbox.WorkRoot())) records.push_back(entry.path());
+    ASSERT_EQ(records.size(), 1u);
+    const auto record = Ruvex::UseCase::SessionRepository::TryReadRecipe(records[0].string());
+    ASSERT_TRUE(record);
+    const std::string folder = out + "/" + records[0].filename().string() + "/";
+    ASSERT_TRUE(record->OutputPaths);
+    EXPECT_EQ(record->OutputPaths->size(), targets.size());
+    for (const auto& path : *record->OutputPaths) EXPECT_EQ(path.rfind(folder, 0), 0u) << path;
+    ASSERT_TRUE(record->ReportPath);
+    EXPECT_EQ(record->ReportPath->rfind(folder, 0), 0u) << *record->ReportPath;
+    EXPECT_NE(run.Out.find("Comparison report:\n  " + *record->ReportPath + "\n"), std::string::npos) << run.Out;
+    if (targets.size() == 3) {
+      ASSERT_TRUE(record->Painted);
+      for (const auto& side : {record->Painted->O, record->Painted->A, record->Painted->B}) {
+        ASSERT_TRUE(side);
+        EXPECT_EQ(side->rfind(folder, 0), 0u) << *side;
+      }
+    }
+  }
+}
+
 TEST(CompareCommand, ARecordBegunWhilePaintingEqualsOneSavedAtTheEnd) {
   // Outputs in the result folder: the record is begun while the copies are
   // painted. Outputs elsewhere: its result folder is made only at the end,
