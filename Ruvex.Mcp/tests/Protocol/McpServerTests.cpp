@@ -222,6 +222,15 @@ TEST(McpServer, CallResultsErrorsAndFailuresWithoutMessage) {
       Json::parse(R"({"content":[{"type":"text","text":"An error occurred invoking 'crash'."}],"isError":true})"));
 }
 
+TEST(McpServer, ANumberTooLargeForADoubleReachesTheCallOfItsRequest) {
+  const Session session = Serve({
+      Request(3, "tools/call", R"({"name":"echo","arguments":{"limit":1e400}})"),
+  });
+  ASSERT_EQ(session.answers.size(), 1u);
+  EXPECT_EQ(session.answers[0]["id"], 3);
+  EXPECT_FALSE(session.answers[0].contains("error"));
+}
+
 TEST(McpServer, ACancelledCallIsNotAnswered) {
   const Session session = Serve({
       Request(7, "tools/call", R"({"name":"wait"})"),
