@@ -7,6 +7,8 @@
 #include "Ruvex.Mcp/Results/ResultBuilder.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
 #include "Ruvex.Mcp/Results/SessionSnapshots.h"
+#include "Ruvex.Mcp/Sessions/SessionFootprint.h"
+#include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 
 namespace Ruvex::Mcp::Sessions {
@@ -47,7 +49,8 @@ std::size_t SessionStore::FullPathComparer::Hash(std::string_view path) const {
 
 // ---------------------------------------------------------------- passwords
 
-SessionStore::SessionStore(UseCase::SessionRepository repository) : repository_(std::move(repository)) {}
+SessionStore::SessionStore(UseCase::SessionRepository repository, std::uint64_t memoryBudget)
+    : repository_(std::move(repository)), budget_(memoryBudget) {}
 
 SessionStore::PasswordTrial SessionStore::TryPasswords(
     const std::vector<std::pair<std::string, std::optional<std::string>>>& entries) {
@@ -101,16 +104,71 @@ void SessionStore::PasswordTrial::Remember(const std::vector<std::string>& readP
 
 // ---------------------------------------------------------------- sessions
 
-void SessionStore::Put(const std::string& id, SessionPtr session) {
+void SessionStore::Put(const std::string& id, SessionPtr session, bool saved) {
+  const std::uint64_t bytes = saved ? SessionFootprint::Of(*session) : 0;
   std::unique_lock lock(sessionsLock_);
-  sessions_[id] = std::move(session);
+  issued_.insert(id.substr(0, 4));
+  Held& held = sessions_[id];
+  heldBytes_ -= held.Bytes;
+  held = Held{std::move(session), bytes, ++clock_, saved};
+  heldBytes_ += bytes;
+  FitLocked(id);
+}
+
+void SessionStore::Weigh(const std::string& id, const SessionPtr& session) {
+  const std::uint64_t bytes = SessionFootprint::Of(*session);
+  std::unique_lock lock(sessionsLock_);
+  const auto found = sessions_.find(id);
+  if (found == sessions_.end() || found->second.Session != session) return;
+  heldBytes_ = heldBytes_ - found->second.Bytes + bytes;
+  found->second.Bytes = bytes;
+  found->second.Saved = true;
+  found->second.LastUse = ++clock_;
+  FitLocked(id);
+}
+
+void SessionStore::FitLocked(const std::string& keep) {
+  while (heldBytes_ > budget_) {
+    auto oldest = sessions_.end();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+      if (it->second.Saved && it->first != keep &&
+          (oldest == sessions_.end() || it->second.LastUse < oldest->second.LastUse))
+        oldest = it;
+    if (oldest == sessions_.end()) return;
+    heldBytes_ -= oldest->second.Bytes;
+    // A call that still reads it keeps it alive until it is done.
+    sessions_.erase(oldest);
+  }
+}
+
+bool SessionStore::Holds(const std::string& id) const {
+  std::shared_lock lock(sessionsLock_);
+  return sessions_.contains(id);
+}
+
+std::uint64_t SessionStore::HeldBytes() const {
+  std::shared_lock lock(sessionsLock_);
+  return heldBytes_;
+}
+
+std::string SessionStore::NewId() {
+  std::unique_lock lock(sessionsLock_);
+  // The folders are listed under the lock too: two calls drawing at once never draw one ID.
+  std::string id =
+      UseCase::FreshComparisonId::Draw({.WorkRoot = repository_.Root(), .IsKept = [this](std::string_view id) {
+                                          return issued_.contains(std::string(id));
+                                        }});
+  issued_.insert(id);
+  return id;
 }
 
 SessionStore::SessionPtr SessionStore::Add(SessionPtr session) {
   // Stamped before it is visible, so no other call reads the stamps half-written.
   session->RefreshSourceStamps();
-  Put(session->Id, session);
+  Put(session->Id, session, false);
   Save(*session);
+  // Saved, its rows and snapshots made: weighed, and from now on it may be let go.
+  Weigh(session->Id, session);
   return session;
 }
 
@@ -159,9 +217,12 @@ SessionRecord SessionStore::ToRecord(ComparisonSession& session) const {
 
 SessionStore::SessionPtr SessionStore::Get(const std::string& id) {
   {
-    std::shared_lock lock(sessionsLock_);
+    std::unique_lock lock(sessionsLock_);
     const auto found = sessions_.find(id);
-    if (found != sessions_.end()) return found->second;
+    if (found != sessions_.end()) {
+      found->second.LastUse = ++clock_;
+      return found->second.Session;
+    }
   }
   const std::optional<int> version = repository_.PeekFormatVersion(id);
   std::optional<SessionRecord> record;
@@ -175,7 +236,7 @@ SessionStore::SessionPtr SessionStore::Get(const std::string& id) {
   if (!record->IsComplete()) RefuseId(id, kBroken);
   if (!record->IsCurrentFormat()) RefuseId(id, kOtherVersion);
   SessionPtr session = ColdLoad(*record);
-  Put(id, session);
+  Put(id, session, true);
   return session;
 }
 
@@ -213,6 +274,7 @@ std::pair<std::vector<std::string>, int> SessionStore::DeleteAll(int& outside) {
       {
         std::unique_lock lock(store.sessionsLock_);
         store.sessions_.clear();
+        store.heldBytes_ = 0;
       }
       std::unique_lock lock(store.passwordsLock_);
       store.remembered_.clear();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
+#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "ruvex/CompareCommand.h"
@@ -164,6 +167,29 @@ TEST(CompareCommand, AnOutputFolderTypedWithDotDotIsShownAndRecordedInFull) {
       }
     }
   }
+}
+
+TEST(CompareCommand, ANewComparisonTakesNoIdThatAResultFolderHas) {
+  namespace fs = std::filesystem;
+  CliSandbox sandbox;
+  fs::create_directories(sandbox.WorkRoot() + "/20250101-120000-000-bbbb");
+  fs::create_directories(sandbox / "out/20250101-120000-000-cccc");
+  auto next = std::make_shared<int>(0);
+  const auto bound = Ruvex::Core::Common::ComparisonId::DrawFrom([next] {
+    static const char* const ids[] = {"bbbb", "cccc", "dddd"};
+    return std::string(ids[std::min((*next)++, 2)]);
+  });
+  const auto run = RunCli(sandbox, {kSampleOld, kSampleNew, "-o", sandbox / "out"}, "en");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\nComparison ID: dddd\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(*next, 3);
+  std::vector<std::string> records;
+  for (const auto& entry : fs::directory_iterator(sandbox.WorkRoot())) records.push_back(entry.path().filename());
+  std::sort(records.begin(), records.end());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[1].ends_with("-dddd")) << records[1];
+  // `ruvex open` of the older ID still opens the older comparison, which has no outputs.
+  EXPECT_EQ(RunCli(sandbox, {"open", "bbbb"}, "en").Code, 2);
 }
 
 TEST(CompareCommand, ARecordBegunWhilePaintingEqualsOneSavedAtTheEnd) {
