@@ -144,8 +144,17 @@ Results::CompareResult SessionExecutor::Finish(SessionStore& store, const std::s
                                                UseCase::UnfinishedResultFolder& unfinished) {
   Core::Common::RunCancellation::ThrowIfRequested();
   store.Add(session);
+  Results::CompareResult result;
+  try {
+    Core::Common::RunCancellation::ThrowIfRequested();
+    result = Results::ResultBuilder::For(*session);
+    Core::Common::RunCancellation::ThrowIfRequested();
+  } catch (...) {
+    if (!Core::Common::RunCancellation::IsRequested()) throw;
+    store.Forget(session->Id, session);
+    throw Core::Common::OperationCancelled();
+  }
   unfinished.Finished();
-  Results::CompareResult result = Results::ResultBuilder::For(*session);
   // What later calls read (rows, snapshots) is kept; the live result would only hold memory.
   session->DropComparison();
   return result;

@@ -52,8 +52,8 @@ class SessionExecutor {
                                               const Core::Comparison::ComparisonOptions& options);
   // Adds a finished run's session to the store and answers its payload; the
   // live result is let go once rows and snapshots are kept. A call withdrawn
-  // by then keeps nothing: OperationCancelled, and `unfinished` (the run's
-  // result folder) goes with it; once the session is kept, the folder stays.
+  // before its payload is made keeps nothing: OperationCancelled, the session
+  // forgotten, and `unfinished` (the run's result folder) goes with it.
   static Results::CompareResult Finish(SessionStore& store, const std::shared_ptr<ComparisonSession>& session,
                                        UseCase::UnfinishedResultFolder& unfinished);
 };

@@ -20,9 +20,9 @@ std::uint64_t ListBlock(const std::vector<T>& list) {
 std::uint64_t SideBytes(const std::optional<UseCase::RowSide>& side) {
   if (!side) return 0;
   std::uint64_t bytes = 0;
-  for (const auto* text : {&side->name, &side->at, &side->gap, &side->value, &side->absent, &side->link, &side->hint,
-                           &side->strike, &side->type, &side->element, &side->refersTo, &side->values,
-                           &side->categories})
+  for (const auto* text :
+       {&side->name, &side->at, &side->gap, &side->value, &side->absent, &side->link, &side->hint, &side->strike,
+        &side->type, &side->element, &side->refersTo, &side->values, &side->categories})
     bytes += TextBytes(*text);
   return bytes;
 }

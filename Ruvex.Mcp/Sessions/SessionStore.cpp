@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Ruvex.Core/Common/FullPath.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Mcp/Results/ResultBuilder.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
@@ -166,19 +167,37 @@ SessionStore::SessionPtr SessionStore::Add(SessionPtr session) {
   // Stamped before it is visible, so no other call reads the stamps half-written.
   session->RefreshSourceStamps();
   Put(session->Id, session, false);
-  Save(*session);
+  try {
+    Save(*session);
+  } catch (...) {
+    if (!Core::Common::RunCancellation::IsRequested()) throw;
+    Forget(session->Id, session);
+    throw Core::Common::OperationCancelled();
+  }
   // Saved, its rows and snapshots made: weighed, and from now on it may be let go.
   Weigh(session->Id, session);
   return session;
 }
 
+void SessionStore::Forget(const std::string& id, const SessionPtr& session) {
+  std::unique_lock lock(sessionsLock_);
+  const auto found = sessions_.find(id);
+  if (found == sessions_.end() || (session && found->second.Session != session)) return;
+  heldBytes_ -= found->second.Bytes;
+  sessions_.erase(found);
+}
+
 void SessionStore::Save(ComparisonSession& session) {
   session.SetSourcesChangedWhenLoaded(false);
+  // Each step takes seconds for a large comparison; a cancelled call stops between them.
+  Core::Common::RunCancellation::ThrowIfRequested();
   if (session.Kind == ComparisonKind::Folder || session.Kind == ComparisonKind::Tree)
     Results::SessionSnapshots::BuildContainer(session);
   if (session.Kind == ComparisonKind::Sheet || session.Kind == ComparisonKind::Workbook)
     Results::SessionSnapshots::Build(session);
+  Core::Common::RunCancellation::ThrowIfRequested();
   const SessionRecord record = ToRecord(session);
+  Core::Common::RunCancellation::ThrowIfRequested();
   repository_.Save(record, session.ResultDir.empty() ? std::nullopt : std::optional<std::string>(session.ResultDir));
 }
 

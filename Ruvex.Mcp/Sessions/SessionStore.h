@@ -56,7 +56,7 @@ class SessionStore {
 
   // The weight of the sessions a store keeps in memory unless told otherwise:
   // a handful of large comparisons, or thousands of small ones.
-  static constexpr std::uint64_t DefaultMemoryBudget = std::uint64_t{128} << 20;
+  static constexpr std::uint64_t DefaultMemoryBudget = std::uint64_t{64} << 20;
 
   explicit SessionStore(UseCase::SessionRepository repository, std::uint64_t memoryBudget = DefaultMemoryBudget);
   SessionStore(const SessionStore&) = delete;
@@ -80,8 +80,14 @@ class SessionStore {
   // running) has; it counts as this process's from now on.
   std::string NewId();
   // Registers the session under its ID (replacing one of that ID), stamps its
-  // sources and saves its record; a failed save leaves it registered.
+  // sources and saves its record; a failed save leaves it registered, unless
+  // the call was cancelled (RunCancellation): then nothing of it stays but
+  // OperationCancelled.
   SessionPtr Add(SessionPtr session);
+  // Forgets the session of the ID when it is still that one, or whichever it
+  // is without one (a cancelled call taking back what it added); its record
+  // stays where it is.
+  void Forget(const std::string& id, const SessionPtr& session = nullptr);
   // The session held in memory, else the one loaded from its saved record.
   // UserSideException: not found, broken record, record of another version.
   SessionPtr Get(const std::string& id);

@@ -37,11 +37,20 @@ Results::ThreeWayFolderCompareResult ThreeWayFolderTools::Run(Sessions::SessionS
   session->ReadDiagnostics = std::move(run.ReadDiagnostics);
   session->LowMemoryPairs = collector.Pairs();
   collector.Dispose();
-  // A call withdrawn by now keeps no session, nor its folder.
+  // A call withdrawn before its payload is made keeps no session, nor its folder.
   Core::Common::RunCancellation::ThrowIfRequested();
+  Results::ThreeWayFolderCompareResult result;
+  try {
+    store.Add(session);
+    Core::Common::RunCancellation::ThrowIfRequested();
+    result = Results::ThreeWayResultBuilder::ForFolder(*session, *run.Comparison);
+    Core::Common::RunCancellation::ThrowIfRequested();
+  } catch (...) {
+    if (!Core::Common::RunCancellation::IsRequested()) throw;
+    store.Forget(session->Id, session);
+    throw Core::Common::OperationCancelled();
+  }
   unfinished.Finished();
-  store.Add(session);
-  auto result = Results::ThreeWayResultBuilder::ForFolder(*session, *run.Comparison);
   session->DropComparison();
   return result;
 }

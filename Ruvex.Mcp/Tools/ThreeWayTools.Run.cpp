@@ -107,12 +107,23 @@ Results::ThreeWayCompareResult ThreeWayTools::Run(Sessions::SessionStore& store,
   session->SetComparison(book);
   session->LowMemoryPairs = collector.Pairs();
   collector.Dispose();
-  // A call withdrawn by now keeps neither its halves nor itself, nor their folder.
+  // A call withdrawn before its payload is made keeps neither its halves nor
+  // itself, nor their folder.
   Core::Common::RunCancellation::ThrowIfRequested();
+  Results::ThreeWayCompareResult result;
+  try {
+    session->TwoWay = RegisterTwoWay(store, *session, *book);
+    store.Add(session);
+    Core::Common::RunCancellation::ThrowIfRequested();
+    result = Results::ThreeWayResultBuilder::For(*session, *book);
+    Core::Common::RunCancellation::ThrowIfRequested();
+  } catch (...) {
+    if (!Core::Common::RunCancellation::IsRequested()) throw;
+    for (const char* half : {"-oa", "-ob"}) store.Forget(session->Id + half);
+    store.Forget(session->Id, session);
+    throw Core::Common::OperationCancelled();
+  }
   unfinished.Finished();
-  session->TwoWay = RegisterTwoWay(store, *session, *book);
-  store.Add(session);
-  auto result = Results::ThreeWayResultBuilder::For(*session, *book);
   session->DropComparison();
   return result;
 }

@@ -24,9 +24,8 @@ std::set<std::string> FreshComparisonId::IdsIn(const std::string& folder) {
 std::string FreshComparisonId::Draw(const Places& places) {
   std::set<std::string> taken = IdsIn(places.WorkRoot);
   if (places.OutputFolder) taken.merge(IdsIn(Core::Common::FullPath(*places.OutputFolder)));
-  return Core::Common::ComparisonId::New([&](std::string_view id) {
-    return taken.contains(std::string(id)) || (places.IsKept && places.IsKept(id));
-  });
+  return Core::Common::ComparisonId::New(
+      [&](std::string_view id) { return taken.contains(std::string(id)) || (places.IsKept && places.IsKept(id)); });
 }
 
 }  // namespace Ruvex::UseCase

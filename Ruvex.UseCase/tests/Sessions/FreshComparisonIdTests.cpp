@@ -34,8 +34,7 @@ TEST(FreshComparisonId, AnIdOfAWorkRootFolderAnOutputFolderOrAKeptSessionIsDrawn
   const auto kept = [](std::string_view id) { return id == "gggg"; };
   {
     const auto bound = ComparisonId::DrawFrom(Seeded({"bbbb", "cccc", "gggg", "ffff"}));
-    EXPECT_EQ(FreshComparisonId::Draw({.WorkRoot = dir / "work", .OutputFolder = dir / "out", .IsKept = kept}),
-              "ffff");
+    EXPECT_EQ(FreshComparisonId::Draw({.WorkRoot = dir / "work", .OutputFolder = dir / "out", .IsKept = kept}), "ffff");
   }
   {
     // Without the output folder, its IDs are free.
