@@ -127,9 +127,8 @@ void BM_FiftyComparisonsInOneServer(benchmark::State& state) {
     std::string first;
     double afterSecond = 0, afterLast = 0;
     for (int i = 1; i <= calls; ++i) {
-      const Json payload =
-          Payload(server.Call(i + 1, "tools/call",
-                              {{"name", "compare_workbooks"}, {"arguments", {{"pathA", a}, {"pathB", b}}}}));
+      const Json payload = Payload(server.Call(
+          i + 1, "tools/call", {{"name", "compare_workbooks"}, {"arguments", {{"pathA", a}, {"pathB", b}}}}));
       if (!payload.contains("comparisonId")) {
         state.SkipWithError("a comparison failed");
         return;
