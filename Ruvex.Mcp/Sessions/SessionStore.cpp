@@ -1,7 +1,9 @@
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
 
 #include <mutex>
+#include <set>
 
+#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/UserSideException.h"
@@ -107,13 +109,17 @@ void SessionStore::PasswordTrial::Remember(const std::vector<std::string>& readP
 
 void SessionStore::Put(const std::string& id, SessionPtr session, bool saved) {
   const std::uint64_t bytes = saved ? SessionFootprint::Of(*session) : 0;
+  std::vector<SessionPtr> letGo;
   std::unique_lock lock(sessionsLock_);
   issued_.insert(id.substr(0, 4));
   Held& held = sessions_[id];
   heldBytes_ -= held.Bytes;
+  letGo.push_back(std::move(held.Session));
   held = Held{std::move(session), bytes, ++clock_, saved};
   heldBytes_ += bytes;
-  FitLocked(id);
+  for (auto& gone : FitLocked(id)) letGo.push_back(std::move(gone));
+  // Freeing a large session takes a while: not while other calls wait for the lock.
+  lock.unlock();
 }
 
 void SessionStore::Weigh(const std::string& id, const SessionPtr& session) {
@@ -125,21 +131,25 @@ void SessionStore::Weigh(const std::string& id, const SessionPtr& session) {
   found->second.Bytes = bytes;
   found->second.Saved = true;
   found->second.LastUse = ++clock_;
-  FitLocked(id);
+  const std::vector<SessionPtr> letGo = FitLocked(id);
+  lock.unlock();
 }
 
-void SessionStore::FitLocked(const std::string& keep) {
+std::vector<SessionStore::SessionPtr> SessionStore::FitLocked(const std::string& keep) {
+  std::vector<SessionPtr> letGo;
   while (heldBytes_ > budget_) {
     auto oldest = sessions_.end();
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
       if (it->second.Saved && it->first != keep &&
           (oldest == sessions_.end() || it->second.LastUse < oldest->second.LastUse))
         oldest = it;
-    if (oldest == sessions_.end()) return;
+    if (oldest == sessions_.end()) break;
     heldBytes_ -= oldest->second.Bytes;
     // A call that still reads it keeps it alive until it is done.
+    letGo.push_back(std::move(oldest->second.Session));
     sessions_.erase(oldest);
   }
+  return letGo;
 }
 
 bool SessionStore::Holds(const std::string& id) const {
@@ -153,12 +163,14 @@ std::uint64_t SessionStore::HeldBytes() const {
 }
 
 std::string SessionStore::NewId() {
+  // The folders are listed before the lock is taken; the draw then happens under
+  // it, so two calls drawing at once never draw one ID.
+  const std::set<std::string> folders = UseCase::FreshComparisonId::IdsIn(repository_.Root());
   std::unique_lock lock(sessionsLock_);
-  // The folders are listed under the lock too: two calls drawing at once never draw one ID.
-  std::string id =
-      UseCase::FreshComparisonId::Draw({.WorkRoot = repository_.Root(), .IsKept = [this](std::string_view id) {
-                                          return issued_.contains(std::string(id));
-                                        }});
+  std::string id = Core::Common::ComparisonId::New([&](std::string_view drawn) {
+    const std::string text(drawn);
+    return folders.contains(text) || issued_.contains(text);
+  });
   issued_.insert(id);
   return id;
 }

@@ -131,8 +131,8 @@ class SessionStore {
   // Weighs the saved session now that its rows and snapshots are made.
   void Weigh(const std::string& id, const SessionPtr& session);
   // Lets go of the least recently used saved sessions, all but `keep`, until
-  // the rest fit the budget.
-  void FitLocked(const std::string& keep);
+  // the rest fit the budget. The caller frees them once the lock is released.
+  [[nodiscard]] std::vector<SessionPtr> FitLocked(const std::string& keep);
 
   UseCase::SessionRepository repository_;
   std::uint64_t budget_;
