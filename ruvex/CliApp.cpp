@@ -281,7 +281,9 @@ std::pair<std::string, std::string> CliApp::PlanOutput(const std::string& workRo
                                                        const std::optional<std::string>& outputDir) {
   const auto work = UseCase::ResultFolderPath::Under(workRoot, id);
   if (!outputDir) return {work, work};
-  return {(std::filesystem::absolute(*outputDir) / std::filesystem::path(work).filename()).string(), work};
+  // Printed and recorded as the full path: "-o ../results" shows no ".." step.
+  return {(std::filesystem::path(Core::Common::FullPath(*outputDir)) / std::filesystem::path(work).filename()).string(),
+          work};
 }
 
 std::function<std::optional<std::string>()>& CliApp::ExecutablePathSource() {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <system_error>
 
-#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
@@ -20,6 +19,7 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayTreeRunSpool.h"
+#include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/ThreeWayRecipes.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
@@ -68,7 +68,7 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
   std::vector<std::string> planned;
   try {
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     planned = {outputDir, recordDir};
     const auto observer = CliApp::ObserveLowMemory(args, err);
@@ -151,7 +151,7 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
   std::vector<std::string> planned;
   try {
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     planned = {outputDir, recordDir};
     const auto observer = CliApp::ObserveLowMemory(args, err);
@@ -185,7 +185,7 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
   std::vector<std::string> planned;
   try {
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     planned = {outputDir, recordDir};
     const auto observer = CliApp::ObserveLowMemory(args, err);
@@ -226,7 +226,7 @@ int CompareThreeWayWorkbooks(const CliArgs& args, const CliContext& context, con
   try {
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     std::optional<std::pair<std::string, std::string>> plan;
     if (!args.NoOutputFiles) plan = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     if (plan) planned = {plan->first, plan->second};
@@ -339,7 +339,7 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
   try {
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     std::optional<std::pair<std::string, std::string>> plan;
     if (!args.NoOutputFiles) plan = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     if (plan) planned = {plan->first, plan->second};

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
@@ -39,8 +40,10 @@ struct PaintAttempt {
 };
 
 // A user-side failure other than the workbook refusals ends the run; every
-// other failure of a copy leaves it out.
+// other failure of a copy leaves it out. In a cancelled run every failure is
+// the cancellation's doing: it ends the run.
 bool FailureEndsRun(const std::exception_ptr& failure) {
+  if (Core::Common::RunCancellation::IsRequested()) return true;
   try {
     std::rethrow_exception(failure);
   } catch (const Excel::WorkbookNotPaintedException&) {

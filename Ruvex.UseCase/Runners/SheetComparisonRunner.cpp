@@ -5,6 +5,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
 #include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
@@ -27,6 +28,7 @@
 #include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::UseCase {
 
@@ -61,6 +63,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   RequireSheetRunArgument(sheetB, "sheetB");
   RequireSheetRunArgument(outputDir, "outputDir");
   SelfComparison::RejectSheet(srcA, sheetA, srcB, sheetB);
+  UnfinishedResultFolder unfinished(outputDir);
   // Reading, the candidate lists of a missing sheet and painting share one
   // decryption of each protected book.
   auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
@@ -95,6 +98,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
     auto readB = Excel::BookReadDiagnostics::Empty();
     bool uses1904B = false;
     a = FindSheet(srcA, sheetA, options.CompareByFormula, settings.PasswordA, readA, uses1904A);
+    Core::Common::RunCancellation::ThrowIfRequested();
     b = FindSheet(srcB, sheetB, options.CompareByFormula, settings.PasswordB, readB, uses1904B);
     diagnostics = readA.Labeled("A", srcA).Merge(readB.Labeled("B", srcB));
     datesDiffer = uses1904A != uses1904B;
@@ -107,6 +111,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   deriving.reset();
   RunnerScaffold::LogReadDiagnostics(log, diagnostics, false);
   if (progress) progress->Report(0.05);
+  Core::Common::RunCancellation::ThrowIfRequested();
 
   RunnerScaffold::LogSection(log, "Log.ComparingSheets");
   const auto unitKey = SheetUnitKey(sheetA, sheetB);
@@ -138,6 +143,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   RunnerScaffold::LogUncomparedCharts(log, diagnostics);
   if (auto notice = ReadNotices::DateSystemMismatch(diagnostics)) write(std::move(*notice));
 
+  Core::Common::RunCancellation::ThrowIfRequested();
   RunnerScaffold::LogSection(log, "Log.Painting");
   const auto [planA, planB] = Excel::PaintPlanBuilder::Build(comparison);
   Platform::CreatePrivateFolders(outputDir);
@@ -158,6 +164,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   diagnostics = outcome.AddTo(diagnostics, sides);
   if (progress) progress->Report(0.97);
 
+  Core::Common::RunCancellation::ThrowIfRequested();
   // The report carries the unread styles at workbook level only.
   auto reportSheet = std::make_shared<SheetComparison>(*comparison);
   reportSheet->UnreadStyles.reset();

@@ -1,4 +1,3 @@
-#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
@@ -7,6 +6,7 @@
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
+#include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/ResultFolderPath.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Sessions/TwoWayRecipes.h"
@@ -47,7 +47,8 @@ MainViewModel::RunFrame::RunFrame(MainViewModel& vm)
 // --- the frame -----------------------------------------------------------------
 
 MainViewModel::Output MainViewModel::NewOutput() const {
-  auto id = Core::Common::ComparisonId::New();
+  // No result folder of the work root (which the other programs share) has it yet.
+  auto id = UseCase::FreshComparisonId::Draw({WorkRoot()});
   auto folder = UseCase::ResultFolderPath::Under(WorkRoot(), id);
   return {std::move(id), std::move(folder)};
 }

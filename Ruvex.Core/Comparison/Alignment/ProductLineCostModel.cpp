@@ -14,6 +14,7 @@
 
 #include "Ruvex.Core/Common/Platform/HugePageAllocator.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
@@ -895,6 +896,7 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   const bool contentKeyed =
       mapCross ? false : (axis == Axis::Column ? options_.ConsiderRowGaps : options_.ConsiderColumnGaps);
   EnsureEntries(gridA, true, &gridB, false);
+  Common::RunCancellation::ThrowIfRequested();
   GridEntry& a = EntryOf(gridA, true);
   GridEntry& b = EntryOf(gridB, false);
 

@@ -13,6 +13,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/AxisConstraints.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemorySwitch.h"
@@ -313,7 +314,10 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     if (a->Cells().empty()) return Empty({a, b});
     throw Common::ArgumentException("b", "同一の非空シートインスタンス同士は比較できません。");
   }
+  // A cancelled run stops between the steps of the comparison.
+  Common::RunCancellation::ThrowIfRequested();
   const auto [builtA, builtB] = BuildGrids(a, b);
+  Common::RunCancellation::ThrowIfRequested();
   const SheetGrid &gridA = *builtA, &gridB = *builtB;
   const ComparisonOptions options = PinFilter::DropOnFixedAxes(callerOptions);
   PinValidator::Validate(options, *a, *b);
@@ -323,6 +327,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
       progress ? CreateMatchProgress(progress, gridA, gridB, options) : nullptr;
   LowMemorySwitch lowMemory(a->Name(), b->Name());
   auto [rows, columns] = SheetMatcher::Match(gridA, gridB, options, costModel, match.get(), &lowMemory);
+  Common::RunCancellation::ThrowIfRequested();
 
   auto [rowsA, rowsB] = Redundant(rows);
   auto [columnsA, columnsB] = Redundant(columns);
@@ -382,6 +387,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
       rowsB = std::move(moves.OnlyB);
     }
     if (options.ConsiderColumnGaps) {
+      Common::RunCancellation::ThrowIfRequested();
       const MatchedLines matchedRows = MatchedLines::Of(rows);
       const Evaluator eval = ExcludeAntiPinned(
           OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), gridA, gridB, columnsA,
@@ -405,6 +411,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     }
   }
 
+  Common::RunCancellation::ThrowIfRequested();
   // Comparing formulas, a formula's text is known even without a stored value.
   const CellPositions unknownA = byFormula ? CellPositions() : CellPositions(a->UncachedFormulaCells());
   const CellPositions unknownB = byFormula ? CellPositions() : CellPositions(b->UncachedFormulaCells());

@@ -438,3 +438,117 @@ TEST_F(SessionToolsTest, DeleteResultFoldersForgetsEverything) {
 
 }  // namespace
 }  // namespace Ruvex::Mcp::Tools
+
+namespace Ruvex::Mcp::Tools {
+namespace {
+
+// The answers an assistant reads of a comparison: rows, the detail scopes of
+// its first sheet pair and the cells of each side there, as JSON text.
+std::vector<std::string> AnswersOf(Sessions::SessionStore& store, const std::string& id, bool threeWay) {
+  std::vector<std::string> answers;
+  const auto details = [&](SessionTools::DetailsRequest request) {
+    request.ComparisonId = id;
+    answers.push_back(SessionTools::GetDetails(store, request));
+    return Json::parse(answers.back());
+  };
+  const Json rows = details({.Filter = "all"});
+  std::optional<std::string> sheet;
+  for (const Json& row : rows["rows"])
+    if (row["kind"] == "sheet") {
+      sheet = row["path"].get<std::string>();
+      break;
+    }
+  if (store.Get(id)->Kind == ComparisonKind::Sheet) sheet.reset();
+  details({.Target = sheet, .Filter = "all", .Kinds = "cell,row,column"});
+  details({.Target = sheet, .Offset = 1, .Limit = 2});
+  if (!threeWay) {
+    details({.Scope = "alignment", .Target = sheet});
+    details({.Scope = "scores", .Target = sheet});
+    details({.Scope = "matched", .Target = sheet, .Rows = "1,2,3"});
+  }
+  for (const char* side : threeWay ? std::vector<const char*>{"O", "A", "B"} : std::vector<const char*>{"A", "B"})
+    answers.push_back(McpJsonContext::ToJson(SessionTools::ReadCells(
+        store, {.ComparisonId = id, .Side = side, .Ranges = std::vector<std::string>{"A1:E9"}, .Target = sheet})));
+  return answers;
+}
+
+TEST_F(SessionToolsTest, ASessionLetGoAnswersAsBeforeOnceLoadedFromItsRecord) {
+  // Every kind of session, answered while its store still holds it.
+  struct Kept {
+    std::string Id;
+    bool ThreeWay;
+    std::vector<std::string> Answers;
+  };
+  std::vector<Kept> kept;
+  const auto keep = [&](Sessions::SessionStore& store, const std::string& id, bool threeWay) {
+    EXPECT_TRUE(store.Holds(id)) << id;
+    kept.push_back({id, threeWay, AnswersOf(store, id, threeWay)});
+  };
+  keep(store_, CompareWorkbooks("pair/a.xlsx", "pair/b.xlsx"), false);
+  keep(store_,
+       ComparisonTools::Compare(store_, {.Kind = ComparisonKind::Sheet,
+                                         .PathA = Source("pair/a.xlsx"),
+                                         .PathB = Source("pair/b.xlsx"),
+                                         .SheetA = "Data",
+                                         .SheetB = "Data"})
+           .comparisonId,
+       false);
+  keep(store_,
+       ComparisonTools::Compare(
+           store_, {.Kind = ComparisonKind::Tree, .PathA = Source("folders/A"), .PathB = Source("folders/B")})
+           .comparisonId,
+       false);
+  const auto three = ThreeWayTools::Compare(store_,
+                                            {.Kind = ComparisonKind::Workbook3,
+                                             .PathO = Source("threeway/o.xlsx"),
+                                             .PathA = Source("threeway/a.xlsx"),
+                                             .PathB = Source("threeway/b.xlsx")},
+                                            std::nullopt, std::nullopt, std::nullopt);
+  keep(store_, three.comparisonId, true);
+  keep(store_, *three.twoWay->oa, false);
+
+  // A store whose budget nothing fits lets each go as soon as another is used,
+  // and loads it again for the next call.
+  Sessions::SessionStore stingy{UseCase::SessionRepository(Root()), 0};
+  for (int round = 0; round < 2; ++round)
+    for (const Kept& session : kept) {
+      EXPECT_FALSE(stingy.Holds(session.Id)) << session.Id;
+      const auto again = AnswersOf(stingy, session.Id, session.ThreeWay);
+      ASSERT_EQ(again.size(), session.Answers.size());
+      for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], session.Answers[i]) << session.Id << " #" << i;
+    }
+
+  // And one it compared itself, let go once the next comparison came.
+  const std::string own =
+      ComparisonTools::Compare(
+          stingy, {.Kind = ComparisonKind::Workbook, .PathA = Source("cells/a.xlsx"), .PathB = Source("cells/b.xlsx")})
+          .comparisonId;
+  const auto before = AnswersOf(stingy, own, false);
+  ComparisonTools::Compare(
+      stingy, {.Kind = ComparisonKind::Workbook, .PathA = Source("pair/a.xlsx"), .PathB = Source("pair/b.xlsx")});
+  EXPECT_FALSE(stingy.Holds(own));
+  EXPECT_EQ(AnswersOf(stingy, own, false), before);
+}
+
+TEST_F(SessionToolsTest, TheLeastRecentlyUsedSessionsGoFirstAndAnUnsavedOneStays) {
+  const std::string first = CompareWorkbooks("pair/a.xlsx", "pair/b.xlsx");
+  const std::string second = CompareWorkbooks("pair/a.xlsx", "pair/b.xlsx");
+  const std::uint64_t each = store_.HeldBytes() / 2;
+  ASSERT_GT(each, 0u);
+  // Room for two sessions of this size: a third lets go of the one used least recently.
+  Sessions::SessionStore store{UseCase::SessionRepository(Root()), 2 * each + each / 2};
+  store.Get(first);
+  store.Get(second);
+  store.Get(first);
+  const std::string third =
+      ComparisonTools::Compare(
+          store, {.Kind = ComparisonKind::Workbook, .PathA = Source("pair/a.xlsx"), .PathB = Source("pair/b.xlsx")})
+          .comparisonId;
+  EXPECT_TRUE(store.Holds(first));
+  EXPECT_FALSE(store.Holds(second));
+  EXPECT_TRUE(store.Holds(third));
+  EXPECT_LE(store.HeldBytes(), 2 * each + each / 2);
+}
+
+}  // namespace
+}  // namespace Ruvex::Mcp::Tools

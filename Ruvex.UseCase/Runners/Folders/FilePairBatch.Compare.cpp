@@ -1,6 +1,7 @@
 // Walking one folder level: the file pairs in display order, one log line each.
 
 #include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
@@ -43,6 +44,8 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
   if (!env.Stream) results.reserve(batch.Pairing.size());
   int n = 0;
   for (const auto& c : InCliOrder(batch.Pairing, batch.NamesA, batch.NamesB)) {
+    // A cancelled run stops between file pairs.
+    Core::Common::RunCancellation::ThrowIfRequested();
     ++n;
     if (!c.IsMatched()) {
       const bool onA = c.A >= 0;

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
@@ -29,6 +30,8 @@ std::optional<BookComparisonRunner::BookRead> FolderComparisonRunner::TryRead(
     Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder.Read.OutOfMemory");
     failures.push_back({side, path, std::current_exception()});
   } catch (...) {
+    // A cancelled run left the book unread on purpose.
+    if (Core::Common::RunCancellation::IsRequested()) throw;
     failures.push_back({side, path, AsWorkbookFileException(path, std::current_exception())});
   }
   return std::nullopt;

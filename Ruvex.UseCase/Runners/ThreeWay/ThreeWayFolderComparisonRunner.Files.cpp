@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Ruvex.Core/Common/FullPath.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
@@ -421,6 +422,8 @@ OptText ThreeWayFolderComparisonRunner::FileSlot::Output(const Env& env, char si
 
 Runner::FileComparison ThreeWayFolderComparisonRunner::File(Env& env, const FileSlot& slot,
                                                             std::optional<Side> enclosingDeletion) {
+  // A cancelled run stops between file triples.
+  Core::Common::RunCancellation::ThrowIfRequested();
   std::optional<ThreeWayClass> known;
   try {
     if (slot.O && slot.A && slot.B) return Full(env, slot);
@@ -448,6 +451,7 @@ Runner::FileComparison ThreeWayFolderComparisonRunner::File(Env& env, const File
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
+    if (Core::Common::RunCancellation::IsRequested()) throw;
     Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder3.Book");
     CopyAll(env, slot);
     std::string message = "unknown failure";

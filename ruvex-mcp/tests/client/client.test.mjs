@@ -4,8 +4,8 @@
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
@@ -455,6 +455,77 @@ test("scenario: compare, details, cells, adjust, open, three-way, overlap, cance
     done.push("delete");
   } finally {
     console.log(`mcp scenario: ${done.length} of 10 steps passed (${done.join(", ")})`);
+    await client.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// --- a cancelled call stops its run
+
+// The large pair of make_big_pair.py, made once per machine and kept in the
+// temporary folder (it is too large to commit and takes seconds to make).
+function bigPair(rows, columns) {
+  const folder = path.join(tmpdir(), `ruvex-mcp-client-pair-v1-${rows}x${columns}`);
+  const a = path.join(folder, "a.xlsx"), b = path.join(folder, "b.xlsx");
+  if (!existsSync(a) || !existsSync(b))
+    execFileSync("/usr/bin/python3", [path.join(import.meta.dirname, "make_big_pair.py"), folder, `${rows}`, `${columns}`]);
+  return { a, b };
+}
+
+// Lines of the server's log as they come, and a wait for one that matches.
+function serverLog(transport) {
+  const lines = [];
+  const waiting = [];
+  let rest = "";
+  transport.stderr.setEncoding("utf8");
+  transport.stderr.on("data", (chunk) => {
+    rest += chunk;
+    for (let end; (end = rest.indexOf("\n")) >= 0; rest = rest.slice(end + 1)) {
+      const line = rest.slice(0, end);
+      lines.push({ line, at: performance.now() });
+      for (const w of [...waiting]) if (w.pattern.test(line)) { waiting.splice(waiting.indexOf(w), 1); w.resolve(performance.now()); }
+    }
+  });
+  return {
+    lines,
+    when(pattern) {
+      const seen = lines.find((entry) => pattern.test(entry.line));
+      if (seen) return Promise.resolve(seen.at);
+      return new Promise((resolve) => waiting.push({ pattern, resolve }));
+    },
+  };
+}
+
+test("a cancel in the middle of a 100,000 x 20 comparison ends it within 2 s and leaves no result folder", async () => {
+  const { a, b } = bigPair(100000, 20);
+  const { home, env } = isolatedEnvironment();
+  const transport = new sdk.StdioClientTransport({ command: exe, args: [], env, stderr: "pipe" });
+  const log = serverLog(transport);
+  const client = new sdk.Client({ name: "ruvex-mcp-tests", version: "1.0.0" });
+  await client.connect(transport);
+  const workRoot = path.join(home, "data", "app.ruvex.Ruvex");
+  try {
+    const controller = new AbortController();
+    const call = client.callTool({ name: "compare_workbooks", arguments: { pathA: a, pathB: b } }, undefined,
+      { signal: controller.signal, timeout: 600000 });
+    call.catch(() => {});
+    const started = await within(30000, log.when(/request "tools\/call" id/), "the call reaching the server");
+    // In the middle of its run: reading or comparing, whichever a machine has reached by then
+    // (RUVEX_MCP_TEST_CANCEL_AFTER_MS moves the cancel to another step, to try each one).
+    const delay = Number(process.env.RUVEX_MCP_TEST_CANCEL_AFTER_MS ?? 1500);
+    await new Promise((resolve) => setTimeout(resolve, delay));
+    const id = /request "tools\/call" id (\S+)/.exec(log.lines.find((e) => /request "tools\/call"/.test(e.line)).line)[1];
+    const cancelled = performance.now();
+    controller.abort("changed my mind");
+    await assert.rejects(call);
+    const ended = await within(30000, log.when(new RegExp(`call id ${id} cancelled; not answered`)), "the call ending");
+    console.log(`cancelled ${Math.round(cancelled - started)} ms into the run; ended ${Math.round(ended - cancelled)} ms later`);
+    assert.ok(ended - cancelled <= 2000, `the call ended ${Math.round(ended - cancelled)} ms after the cancel`);
+    assert.deepEqual(existsSync(workRoot) ? readdirSync(workRoot).filter((name) => name !== "logs") : [], []);
+    // The worker is free again: the next call is served.
+    const help = await client.callTool({ name: "get_help", arguments: {} });
+    assert.notEqual(help.isError, true);
+  } finally {
     await client.close();
     rmSync(home, { recursive: true, force: true });
   }
