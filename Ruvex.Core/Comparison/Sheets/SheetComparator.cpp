@@ -419,14 +419,14 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
 
   auto result = std::make_shared<SheetComparison>();
   result->Sheets = {a, b};
-  result->RowPairs = SharedList<Correspondence>(std::move(rows));
-  result->ColumnPairs = SharedList<Correspondence>(std::move(columns));
-  result->RedundantRows = {SharedList<int>(std::move(rowsA)), SharedList<int>(std::move(rowsB))};
-  result->RedundantColumns = {SharedList<int>(std::move(columnsA)), SharedList<int>(std::move(columnsB))};
+  result->RowPairs = SharedRuns<Correspondence>(rows);
+  result->ColumnPairs = SharedRuns<Correspondence>(columns);
+  result->RedundantRows = {SharedRuns<int>(rowsA), SharedRuns<int>(rowsB)};
+  result->RedundantColumns = {SharedRuns<int>(columnsA), SharedRuns<int>(columnsB)};
   result->DiffCells = SharedList<CellPair>(std::move(diffCells));
   result->ByFormula = byFormula;
-  result->RowScores = SharedList<LineMatchQuality>(std::move(scores.Rows));
-  result->ColumnScores = SharedList<LineMatchQuality>(std::move(scores.Columns));
+  result->RowScores = SharedRuns<LineMatchQuality>(scores.Rows);
+  result->ColumnScores = SharedRuns<LineMatchQuality>(scores.Columns);
   result->MovedRows = SharedList<LineMatchQuality>(std::move(movedRows));
   result->MovedColumns = SharedList<LineMatchQuality>(std::move(movedColumns));
   result->ObjectDiffs = SharedList<ObjectDiff>(std::move(objectDiffs));
