@@ -165,8 +165,8 @@ class RunList {
   // The run that holds entry k (the last run for k at or past the end).
   std::size_t RunOf(std::size_t k) const noexcept {
     if (runs_.empty()) return 0;
-    const auto it = std::upper_bound(runs_.begin(), runs_.end(), k,
-                                     [](std::size_t at, const Run& run) { return at < run.Start; });
+    const auto it =
+        std::upper_bound(runs_.begin(), runs_.end(), k, [](std::size_t at, const Run& run) { return at < run.Start; });
     return static_cast<std::size_t>(it - runs_.begin()) - 1;
   }
 

@@ -25,6 +25,7 @@
 #include "Ruvex.Core/Comparison/Sheets/CellPositions.h"
 #include "Ruvex.Core/Comparison/Sheets/CellTally.h"
 #include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetCondensing.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -289,8 +290,22 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
 
 SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
                                               Common::IProgress* progress) {
+  if (auto condensed = CompareCondensed(a, b, options, progress)) return condensed;
   ProductLineCostModel costModel(options, true);
   return Run(a, b, options, costModel, progress, &costModel);
+}
+
+SheetComparison::Ptr SheetComparator::CompareCondensed(const SheetPtr& a, const SheetPtr& b,
+                                                       const ComparisonOptions& options, Common::IProgress* progress) {
+  if (!a || !b || a == b) return nullptr;
+  const ComparisonOptions kept = PinFilter::DropOnFixedAxes(options);
+  const auto condensing = SheetCondensing::Plan(a, b, kept);
+  if (!condensing) return nullptr;
+  ProductLineCostModel costModel(options, true);
+  costModel.SetCrossExtents(std::max(a->RowCount(), b->RowCount()), std::max(a->ColumnCount(), b->ColumnCount()));
+  const auto condensed =
+      Run(condensing->CondensedA(), condensing->CondensedB(), options, costModel, progress, &costModel);
+  return condensing->Expand(*condensed, a, b, kept);
 }
 
 SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
