@@ -193,7 +193,8 @@ std::optional<ExpandedAxis> ExpandAxis(const std::vector<Correspondence>& pairin
       if (pairing[i].A >= 0) firstA = firstA < 0 ? pairing[i].A : std::min(firstA, pairing[i].A), ++countA;
       if (pairing[i].B >= 0) firstB = firstB < 0 ? pairing[i].B : std::min(firstB, pairing[i].B), ++countB;
     }
-    const int fullA = countA + extraA[static_cast<std::size_t>(s)], fullB = countB + extraB[static_cast<std::size_t>(s)];
+    const int fullA = countA + extraA[static_cast<std::size_t>(s)],
+              fullB = countB + extraB[static_cast<std::size_t>(s)];
     out.oneSidedChanged |= std::abs(fullA - fullB) != std::abs(countA - countB);
     EmitStretch(firstA < 0 ? 0 : map.ToOriginal(firstA), fullA, firstB < 0 ? 0 : map.ToOriginal(firstB), fullB,
                 out.pairing);
@@ -254,8 +255,7 @@ Scores ExpandScores(const Pairs& pairing, const Scores& condensed, const SheetCo
     if (!c.IsMatched()) continue;
     const int count = static_cast<int>(pairing.RunLength(r));
     int at = c.A;  // first A line of the run not yet scored
-    for (auto it = std::lower_bound(linesA.begin(), linesA.end(), c.A); it != linesA.end() && *it < c.A + count;
-         ++it) {
+    for (auto it = std::lower_bound(linesA.begin(), linesA.end(), c.A); it != linesA.end() && *it < c.A + count; ++it) {
       const int b = c.B + (*it - c.A);
       const auto hit = byOriginal.find((static_cast<std::uint64_t>(*it) << 32) | static_cast<std::uint32_t>(b));
       if (hit == byOriginal.end()) continue;
@@ -319,9 +319,8 @@ SheetComparison::Ptr SheetCondensing::Expand(const SheetComparison& condensed, c
                                              const ComparisonOptions& options) const {
   const auto rowPairs = condensed.RowPairs->ToVector();
   const auto columnPairs = condensed.ColumnPairs->ToVector();
-  const auto rows =
-      ExpandAxis(rowPairs, rows_, SideLinesOf(*condensedA_, true, *condensed.ColumnPairs, true),
-                 SideLinesOf(*condensedB_, true, *condensed.ColumnPairs, false), options.ConsiderRowGaps);
+  const auto rows = ExpandAxis(rowPairs, rows_, SideLinesOf(*condensedA_, true, *condensed.ColumnPairs, true),
+                               SideLinesOf(*condensedB_, true, *condensed.ColumnPairs, false), options.ConsiderRowGaps);
   if (!rows) return nullptr;
   const auto columns =
       ExpandAxis(columnPairs, columns_, SideLinesOf(*condensedA_, false, *condensed.RowPairs, true),

@@ -21,13 +21,14 @@ TEST(PackageRouting, HyperlinksAreNeverCommentParts) {
             hyperlink +
             "\" Target=\"https://example.com/comments/vmlDrawing1.vml\" TargetMode=\"External\"/>"
             "<Relationship Id=\"rId2\" Type=\"" +
-            hyperlink + "\" Target=\"https://example.com/comments1.xml\" TargetMode=\"External\"/>"
-                        "</Relationships>"}});
+            hyperlink +
+            "\" Target=\"https://example.com/comments1.xml\" TargetMode=\"External\"/>"
+            "</Relationships>"}});
   const auto package = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(Testing::ZipBytes(parts)));
   auto plan = std::make_shared<SheetPaintPlan>();
-  const auto routing = PackageRouting::Collect(*package, "book.xlsx", PaintTesting::PlansOf({{"Data", plan}}),
-                                               PaintColors::Default(), PaintViewSpec::Default(),
-                                               PaintRevealSpec::None(), false);
+  const auto routing =
+      PackageRouting::Collect(*package, "book.xlsx", PaintTesting::PlansOf({{"Data", plan}}), PaintColors::Default(),
+                              PaintViewSpec::Default(), PaintRevealSpec::None(), false);
   EXPECT_TRUE(routing.CommentDrawingPlans.empty());
   EXPECT_TRUE(routing.CommentParts.empty());
 }
