@@ -923,7 +923,8 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
     problem.LinesA = build(gridA, a, cross.A());
     problem.LinesB = build(gridB, b, cross.B());
   }
-  const int crossExtent = std::max(CrossExtent(gridA, axis), CrossExtent(gridB, axis));
+  const int crossExtent = crossExtents_ ? (axis == Axis::Row ? crossExtents_->second : crossExtents_->first)
+                                        : std::max(CrossExtent(gridA, axis), CrossExtent(gridB, axis));
   problem.GapA = [](const LineRef& line) { return line->Weight(); };
   problem.GapB = [](const LineRef& line) { return line->Weight(); };
   problem.Diff = [contentKeyed](const LineRef& x, const LineRef& y) { return DiffCost(*x, *y, contentKeyed, true); };

@@ -12,9 +12,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Ruvex.Core/Comparison/Alignment/CellWeight.h"
@@ -44,6 +46,10 @@ class ProductLineCostModel : public ILineCostModel {
   // The weight of one cell, without building the whole list.
   CellWeight CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex);
   int InternId(std::string_view text);
+  // The extents of the sheets the grids stand for, where the grids hold them
+  // condensed (their long empty stretches cut short): a pair's gainless match
+  // is judged by the lines a sheet really spans.
+  void SetCrossExtents(int rows, int columns) noexcept { crossExtents_ = {rows, columns}; }
 
   static std::vector<CellWeight> ComputeCellWeights(const SheetGrid& grid, bool useRarity, bool byFormula,
                                                     const WeightFactorMap& rowFactors,
@@ -83,6 +89,7 @@ class ProductLineCostModel : public ILineCostModel {
 
   ComparisonOptions options_;
   bool byFormula_;
+  std::optional<std::pair<int, int>> crossExtents_;  // rows, columns
   bool useCrossPairing_;
   TextInterner ids_;
   std::vector<std::unique_ptr<GridEntry>> grids_;

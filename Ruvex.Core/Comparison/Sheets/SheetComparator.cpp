@@ -26,6 +26,7 @@
 #include "Ruvex.Core/Comparison/Sheets/CellPositions.h"
 #include "Ruvex.Core/Comparison/Sheets/CellTally.h"
 #include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetCondensing.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -296,8 +297,22 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
 
 SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
                                               Common::IProgress* progress) {
+  if (auto condensed = CompareCondensed(a, b, options, progress)) return condensed;
   ProductLineCostModel costModel(options, true);
   return Run(a, b, options, costModel, progress, &costModel);
+}
+
+SheetComparison::Ptr SheetComparator::CompareCondensed(const SheetPtr& a, const SheetPtr& b,
+                                                       const ComparisonOptions& options, Common::IProgress* progress) {
+  if (!a || !b || a == b) return nullptr;
+  const ComparisonOptions kept = PinFilter::DropOnFixedAxes(options);
+  const auto condensing = SheetCondensing::Plan(a, b, kept);
+  if (!condensing) return nullptr;
+  ProductLineCostModel costModel(options, true);
+  costModel.SetCrossExtents(std::max(a->RowCount(), b->RowCount()), std::max(a->ColumnCount(), b->ColumnCount()));
+  const auto condensed =
+      Run(condensing->CondensedA(), condensing->CondensedB(), options, costModel, progress, &costModel);
+  return condensing->Expand(*condensed, a, b, kept);
 }
 
 SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
@@ -434,14 +449,14 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
 
   auto result = std::make_shared<SheetComparison>();
   result->Sheets = {a, b};
-  result->RowPairs = SharedList<Correspondence>(std::move(rows));
-  result->ColumnPairs = SharedList<Correspondence>(std::move(columns));
-  result->RedundantRows = {SharedList<int>(std::move(rowsA)), SharedList<int>(std::move(rowsB))};
-  result->RedundantColumns = {SharedList<int>(std::move(columnsA)), SharedList<int>(std::move(columnsB))};
+  result->RowPairs = SharedRuns<Correspondence>(rows);
+  result->ColumnPairs = SharedRuns<Correspondence>(columns);
+  result->RedundantRows = {SharedRuns<int>(rowsA), SharedRuns<int>(rowsB)};
+  result->RedundantColumns = {SharedRuns<int>(columnsA), SharedRuns<int>(columnsB)};
   result->DiffCells = SharedList<CellPair>(std::move(diffCells));
   result->ByFormula = byFormula;
-  result->RowScores = SharedList<LineMatchQuality>(std::move(scores.Rows));
-  result->ColumnScores = SharedList<LineMatchQuality>(std::move(scores.Columns));
+  result->RowScores = SharedRuns<LineMatchQuality>(scores.Rows);
+  result->ColumnScores = SharedRuns<LineMatchQuality>(scores.Columns);
   result->MovedRows = SharedList<LineMatchQuality>(std::move(movedRows));
   result->MovedColumns = SharedList<LineMatchQuality>(std::move(movedColumns));
   result->ObjectDiffs = SharedList<ObjectDiff>(std::move(objectDiffs));

@@ -46,6 +46,11 @@ class SheetComparator {
                                       Common::IProgress* progress = nullptr);
   static SheetComparison::Ptr Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
                                       ILineCostModel& costModel, Common::IProgress* progress);
+  // The comparison of two sheets whose cells lie far apart, made in condensed
+  // lines (SheetCondensing); null where the sheets are not condensed or the
+  // result could not be put back, which Compare then makes on the whole sheets.
+  static SheetComparison::Ptr CompareCondensed(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
+                                               Common::IProgress* progress = nullptr);
 
   static std::unique_ptr<MatchProgress> CreateMatchProgress(Common::IProgress* sink, const SheetGrid& gridA,
                                                             const SheetGrid& gridB, const ComparisonOptions& options);

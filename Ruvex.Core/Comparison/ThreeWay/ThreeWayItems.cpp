@@ -51,8 +51,9 @@ struct AnchorMaps {
   IndexMap rows;
   IndexMap columns;
   static AnchorMaps Of(const SheetComparison& oa, const SheetComparison& ob) {
-    return {ObjectMatcher::BuildIndexMap(ThreeWayItems::ThroughO(*oa.RowPairs, *ob.RowPairs)),
-            ObjectMatcher::BuildIndexMap(ThreeWayItems::ThroughO(*oa.ColumnPairs, *ob.ColumnPairs))};
+    return {
+        ObjectMatcher::BuildIndexMap(ThreeWayItems::ThroughO(oa.RowPairs->ToVector(), ob.RowPairs->ToVector())),
+        ObjectMatcher::BuildIndexMap(ThreeWayItems::ThroughO(oa.ColumnPairs->ToVector(), ob.ColumnPairs->ToVector()))};
   }
 };
 
@@ -203,9 +204,10 @@ std::vector<ThreeWayChartChange> ReadableCharts(const SheetComparison& oa, const
 // Shapes of A and B paired directly while the origin's could not be read.
 std::vector<ThreeWayObjectChange> DirectObjects(const SheetComparison& oa, const SheetComparison& ob) {
   std::vector<ObjectPair> same;
-  const auto diffs = ObjectMatcher::Match(oa.Sheets.B->Objects(), ob.Sheets.B->Objects(),
-                                          ThreeWayItems::ThroughO(*oa.RowPairs, *ob.RowPairs),
-                                          ThreeWayItems::ThroughO(*oa.ColumnPairs, *ob.ColumnPairs), same);
+  const auto diffs =
+      ObjectMatcher::Match(oa.Sheets.B->Objects(), ob.Sheets.B->Objects(),
+                           ThreeWayItems::ThroughO(oa.RowPairs->ToVector(), ob.RowPairs->ToVector()),
+                           ThreeWayItems::ThroughO(oa.ColumnPairs->ToVector(), ob.ColumnPairs->ToVector()), same);
   struct Paired {
     const SheetObject* a;
     const SheetObject* b;
@@ -239,10 +241,11 @@ std::vector<ThreeWayChartChange> DirectCharts(const SheetComparison& oa, const S
   const auto orEmpty = [](const Model::Sheet::ChartList& list) {
     return list ? list : std::make_shared<const std::vector<SheetChart>>();
   };
-  const auto diffs = ChartComparator::Match(orEmpty(oa.Sheets.B->Charts()), orEmpty(ob.Sheets.B->Charts()),
-                                            ThreeWayItems::ThroughO(*oa.RowPairs, *ob.RowPairs),
-                                            ThreeWayItems::ThroughO(*oa.ColumnPairs, *ob.ColumnPairs),
-                                            ChartReferenceMapper::Empty(), same);
+  const auto diffs =
+      ChartComparator::Match(orEmpty(oa.Sheets.B->Charts()), orEmpty(ob.Sheets.B->Charts()),
+                             ThreeWayItems::ThroughO(oa.RowPairs->ToVector(), ob.RowPairs->ToVector()),
+                             ThreeWayItems::ThroughO(oa.ColumnPairs->ToVector(), ob.ColumnPairs->ToVector()),
+                             ChartReferenceMapper::Empty(), same);
   struct Paired {
     const SheetChart* a;
     const SheetChart* b;
