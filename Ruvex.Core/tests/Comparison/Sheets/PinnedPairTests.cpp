@@ -57,7 +57,7 @@ ComparisonOptions PresetOptions(const AccuracyPreset& preset) {
   return o;
 }
 
-bool IsPaired(const SharedList<Correspondence>& pairs, int a, int b) {
+bool IsPaired(const SharedRuns<Correspondence>& pairs, int a, int b) {
   return std::find(pairs.begin(), pairs.end(), Correspondence{a, b}) != pairs.end();
 }
 
@@ -65,7 +65,7 @@ bool AnyMoveOf(const SharedList<LineMatchQuality>& moved, int a, int b) {
   return std::any_of(moved.begin(), moved.end(), [&](const auto& m) { return m.IndexA == a || m.IndexB == b; });
 }
 
-bool IsListed(const SharedList<int>& lines, int index) {
+bool IsListed(const SharedRuns<int>& lines, int index) {
   return std::find(lines.begin(), lines.end(), index) != lines.end();
 }
 
