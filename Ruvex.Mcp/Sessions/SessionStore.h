@@ -55,8 +55,11 @@ class SessionStore {
   class PasswordTrial;
 
   // The weight of the sessions a store keeps in memory unless told otherwise:
-  // a handful of large comparisons, or thousands of small ones.
-  static constexpr std::uint64_t DefaultMemoryBudget = std::uint64_t{64} << 20;
+  // one or two large comparisons, or thousands of small ones. The heap holds
+  // about as much again around what it keeps: after 50 comparisons of a
+  // 100,000-row pair a server had grown 75 MiB past its second with this
+  // budget, 112-152 MiB with twice it.
+  static constexpr std::uint64_t DefaultMemoryBudget = std::uint64_t{32} << 20;
 
   explicit SessionStore(UseCase::SessionRepository repository, std::uint64_t memoryBudget = DefaultMemoryBudget);
   SessionStore(const SessionStore&) = delete;
