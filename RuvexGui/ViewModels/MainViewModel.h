@@ -274,7 +274,8 @@ class MainViewModel : public ViewModelBase {
 
   // --- closing ---
   // The main window has closed, which ends the program: the run in progress
-  // is cancelled through its token (RunFrame), no further worker of it
+  // is cancelled (its workers run with the closing as their run's
+  // cancellation) and leaves no result folder, no further worker of it
   // starts, and nothing it still delivers is opened or shown.
   void OnWindowClosed();
   bool IsClosed() const { return closing_.IsCancellationRequested(); }
@@ -344,6 +345,7 @@ class MainViewModel : public ViewModelBase {
   void PruneBookAdjustments();
   bool BusyReading(std::string_view tag, const std::function<bool()>& read);
   void InvalidatePrepared();
+  void ForgetDecryptedBytes();
 
   // Runs.
   Output NewOutput() const;
