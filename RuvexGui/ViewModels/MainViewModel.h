@@ -371,6 +371,7 @@ class MainViewModel : public ViewModelBase {
   void OpenOutputsAsync(const std::function<void()>& open);
   void OpenPage(const std::string& address);
   RelayCommand& Command(std::unique_ptr<RelayCommand>& slot, void (MainViewModel::*body)());
+  UseCase::Updates::UpdateCheckResult CheckForUpdatesUntilClosed();
 
   UseCase::Settings::SettingsStore store_;
   UseCase::Settings::AppSettings settings_;  // loaded settings with the view model's values

@@ -112,7 +112,8 @@ void ForeignWindow::PressKeyFor(std::uint32_t symbol, unsigned short modifiers) 
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   const xcb_keycode_t first = setup->min_keycode;
   const auto mapping = Take(xcb_get_keyboard_mapping_reply(
-      connection_, xcb_get_keyboard_mapping(connection_, first, static_cast<std::uint8_t>(setup->max_keycode - first + 1)),
+      connection_,
+      xcb_get_keyboard_mapping(connection_, first, static_cast<std::uint8_t>(setup->max_keycode - first + 1)),
       nullptr));
   if (!mapping || mapping->keysyms_per_keycode == 0) return;
   const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
@@ -169,8 +170,7 @@ std::optional<QColor> ForeignWindow::PixelAt(QPoint at) {
 }
 
 QImage ForeignWindow::Picture() {
-  const auto geometry =
-      Take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr));
+  const auto geometry = Take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr));
   if (!geometry) return {};
   const auto image = Take(xcb_get_image_reply(
       connection_,
@@ -180,7 +180,8 @@ QImage ForeignWindow::Picture() {
   if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < size) return {};
   QImage picture(geometry->width, geometry->height, QImage::Format_RGB32);
   for (int y = 0; y < geometry->height; ++y)
-    std::memcpy(picture.scanLine(y), xcb_get_image_data(image.get()) + static_cast<std::size_t>(y) * geometry->width * 4,
+    std::memcpy(picture.scanLine(y),
+                xcb_get_image_data(image.get()) + static_cast<std::size_t>(y) * geometry->width * 4,
                 static_cast<std::size_t>(geometry->width) * 4);
   return picture;
 }

@@ -83,8 +83,7 @@ std::vector<fs::path> ResultFolders(const fs::path& root) {
 }
 
 bool Near(const QColor& a, const QColor& b) {
-  return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
-         std::abs(a.blue() - b.blue()) <= 8;
+  return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
 }
 
 // Where the window's controls lie, as a main window made from the same

@@ -820,6 +820,30 @@ TEST(MainViewModelStartup, ConsentIsStoredAndUpdateChecksKeepTheirInterval) {
   EXPECT_EQ(checks, 2);
 }
 
+// An update check that the window's closing ended (it stops the request in
+// flight, so that the program need not wait for the server) is neither
+// recorded nor told.
+TEST(MainViewModelStartup, AnUpdateCheckEndedByTheClosingIsNeitherRecordedNorShown) {
+  for (const bool manual : {false, true}) {
+    Harness h;
+    auto& vm = *h.Vm;
+    const auto before = ReadAll(h.SettingsPath);
+    vm.RunUpdateCheckAsync = [&] {
+      vm.OnWindowClosed();
+      return UseCase::Updates::UpdateCheckResult{.Outcome = UseCase::Updates::UpdateCheckOutcome::UpdateAvailable,
+                                                 .LatestVersion = "9.0.0"};
+    };
+    bool shown = false;
+    vm.ShowUpdateNoticeAsync = [&](const UseCase::Updates::UpdateCheckResult&) { shown = true; };
+    if (manual)
+      vm.CheckForUpdatesCommand().Execute();
+    else
+      vm.CheckForUpdatesOnStartupAsync();
+    EXPECT_FALSE(shown) << manual;
+    EXPECT_EQ(ReadAll(h.SettingsPath), before) << manual;
+  }
+}
+
 TEST(MainViewModelStartup, DecliningTheLicenceQuitsAndSavesNothing) {
   Harness h;
   auto& vm = *h.Vm;
