@@ -157,32 +157,30 @@ void ForeignWindow::Close() {
   xcb_flush(connection_);
 }
 
-// A window of depth 24 comes as one 32-bit pixel, blue first.
 std::optional<QColor> ForeignWindow::PixelAt(QPoint at) {
-  const auto image = Take(xcb_get_image_reply(
-      connection_,
-      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, static_cast<std::int16_t>(at.x()),
-                    static_cast<std::int16_t>(at.y()), 1, 1, ~0u),
-      nullptr));
-  if (!image || xcb_get_image_data_length(image.get()) < 4) return std::nullopt;
-  const std::uint8_t* bgrx = xcb_get_image_data(image.get());
-  return QColor(bgrx[2], bgrx[1], bgrx[0]);
+  const QImage pixel = Picture(QRect(at, QSize(1, 1)));
+  if (pixel.isNull()) return std::nullopt;
+  return pixel.pixelColor(0, 0);
 }
 
-QImage ForeignWindow::Picture() {
-  const auto geometry = Take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr));
-  if (!geometry) return {};
+// A window of depth 24 comes as 32-bit pixels, blue first: Qt's RGB32.
+QImage ForeignWindow::Picture(QRect area) {
+  if (area.isNull()) {
+    const auto geometry = Take(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window_), nullptr));
+    if (!geometry) return {};
+    area = QRect(0, 0, geometry->width, geometry->height);
+  }
   const auto image = Take(xcb_get_image_reply(
       connection_,
-      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, 0, 0, geometry->width, geometry->height, ~0u),
+      xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, static_cast<std::int16_t>(area.x()),
+                    static_cast<std::int16_t>(area.y()), static_cast<std::uint16_t>(area.width()),
+                    static_cast<std::uint16_t>(area.height()), ~0u),
       nullptr));
-  const auto size = static_cast<std::size_t>(geometry->width) * geometry->height * 4;
-  if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < size) return {};
-  QImage picture(geometry->width, geometry->height, QImage::Format_RGB32);
-  for (int y = 0; y < geometry->height; ++y)
-    std::memcpy(picture.scanLine(y),
-                xcb_get_image_data(image.get()) + static_cast<std::size_t>(y) * geometry->width * 4,
-                static_cast<std::size_t>(geometry->width) * 4);
+  const auto row = static_cast<std::size_t>(area.width()) * 4;
+  if (!image || static_cast<std::size_t>(xcb_get_image_data_length(image.get())) < row * area.height()) return {};
+  QImage picture(area.width(), area.height(), QImage::Format_RGB32);
+  for (int y = 0; y < area.height(); ++y)
+    std::memcpy(picture.scanLine(y), xcb_get_image_data(image.get()) + row * y, row);
   return picture;
 }
 

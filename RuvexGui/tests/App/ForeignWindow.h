@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -40,8 +41,9 @@ class ForeignWindow {
   // The colour of the window's pixel at `at` as the server shows it; none
   // when it cannot be read (the window is gone).
   std::optional<QColor> PixelAt(QPoint at);
-  // The whole window as the server shows it; null when it cannot be read.
-  QImage Picture();
+  // The window, or the part of it in `area`, as the server shows it; null
+  // when it cannot be read.
+  QImage Picture(QRect area = {});
 
  private:
   ForeignWindow(xcb_connection_t* connection, unsigned window, unsigned root);

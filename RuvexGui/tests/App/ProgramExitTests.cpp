@@ -211,7 +211,7 @@ TEST(RuvexGuiProgram, ClosingDuringALargeComparisonEndsTheProcessWithNothingOpen
   // The run reads both books (each held open while it is read), then
   // compares them with the books closed, logging, before its result folder
   // exists.
-  const QImage logBefore = window->Picture().copy(layout.LogTop);
+  const QImage logBefore = window->Picture(layout.LogTop);
   const auto clicked = Clock::now();
   window->Click(layout.Run);
   bool readA = false, readB = false;
@@ -225,7 +225,7 @@ TEST(RuvexGuiProgram, ClosingDuringALargeComparisonEndsTheProcessWithNothingOpen
       120s, 1ms))
       << "the run never read its books\n"
       << errorText();
-  ASSERT_TRUE(waitFor([&] { return window->Picture().copy(layout.LogTop) != logBefore; }, 60s, 10ms))
+  ASSERT_TRUE(waitFor([&] { return window->Picture(layout.LogTop) != logBefore; }, 60s, 10ms))
       << "the run never logged\n"
       << errorText();
   ASSERT_TRUE(ResultFolders(work).empty()) << "the run was already painting";
