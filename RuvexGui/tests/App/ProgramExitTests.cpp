@@ -6,12 +6,9 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <chrono>
@@ -26,6 +23,7 @@
 
 #include "Ruvex.UseCase/AppPaths.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "Ruvex.UseCase/Sessions/WorkFolders.h"
 #include "Ruvex.UseCase/Settings/SettingsStore.h"
 #include "RuvexGui/Localization/Tr.h"
 #include "RuvexGui/Styles/Brushes.h"
@@ -111,6 +109,7 @@ Layout LayoutOf(const std::string& settingsPath) {
   auto* console = window.findChild<QWidget*>(QStringLiteral("ResultBox"));
   layout.LogTop = QRect(console->mapTo(&window, QPoint(0, 0)), QSize(console->width(), 60));
   window.close();
+  UseCase::WorkFolders::SetRoot(std::nullopt);  // the view model set it for this process
   return layout;
 }
 
@@ -229,8 +228,8 @@ TEST(RuvexGuiProgram, ClosingDuringALargeComparisonEndsTheProcessWithNothingOpen
       << "the run never logged\n"
       << errorText();
   ASSERT_TRUE(ResultFolders(work).empty()) << "the run was already painting";
-  const auto comparing = Clock::now();
   Testing::SavePicture(window->Picture(), "program-02-comparing");
+  const auto comparing = Clock::now();
   window->Close();
   const bool ended = program.waitForFinished(15000);
   const auto exited = Clock::now();
