@@ -78,6 +78,13 @@ class WorkbookCrypto::ScopeState {
     return true;
   }
 
+  // Entries being produced or read now keep their own share.
+  void ForgetBytes() {
+    std::lock_guard guard(lock_);
+    entries_.clear();
+    kept_ = 0;
+  }
+
   // The first version of each file seen in the scope is the one read.
   void Witness(const std::string& fullPath, const FileVersion& version) {
     std::lock_guard guard(lock_);
@@ -167,6 +174,10 @@ WorkbookCrypto::KeptReuse WorkbookCrypto::KeepReuse() { return KeptReuse{Current
 WorkbookCrypto::ReuseScopeHandle WorkbookCrypto::ResumeDecryptionReuse(const KeptReuse& kept) {
   if (CurrentMap()) return ReuseScopeHandle();
   return ReuseScopeHandle(kReuseScope.Set(ReuseScopeValue{kept.State ? kept.State : std::make_shared<ReuseMap>()}));
+}
+
+void WorkbookCrypto::ForgetKeptBytes(const KeptReuse& kept) {
+  if (kept.State) kept.State->ForgetBytes();
 }
 
 void WorkbookCrypto::WitnessOpened(const std::string& path, std::int64_t length, std::int64_t lastWriteUtc) {

@@ -103,6 +103,10 @@ class WorkbookCrypto {
   // Opens the kept scope again for the calling flow (a new one when `kept`
   // is empty); a scope already open stays, and the handle does nothing.
   [[nodiscard]] static ReuseScopeHandle ResumeDecryptionReuse(const KeptReuse& kept);
+  // Lets go of the decrypted bytes `kept` holds, for a holder that keeps it
+  // past its run (the desktop's prepared books): a later resume decrypts
+  // again, and still knows the version of each file first read.
+  static void ForgetKeptBytes(const KeptReuse& kept);
 
   // Whether the file at `path` still has the length and write time it had
   // when the open scope first opened it; true outside a scope and for a file

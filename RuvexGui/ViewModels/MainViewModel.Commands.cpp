@@ -232,22 +232,26 @@ void MainViewModel::CheckForUpdatesOnStartupAsync() {
   if (settings_.LastCheckUpdates &&
       std::chrono::system_clock::now() < settings_.LastCheckUpdates->Utc + UpdateCheckInterval)
     return;
-  const auto result = RunUpdateCheckAsync ? RunUpdateCheckAsync()
-                                          : UpdateCheckService(UpdateCheckService::DefaultManifestUrl(),
-                                                               UseCase::Diagnostics::AppVersion::Current())
-                                                .CheckAsync();
+  const auto result = CheckForUpdatesUntilClosed();
+  if (IsClosed()) return;
   RecordUpdateChecked();
   if (result.Outcome == UseCase::Updates::UpdateCheckOutcome::UpdateAvailable && ShowUpdateNoticeAsync)
     ShowUpdateNoticeAsync(result);
 }
 
 void MainViewModel::CheckForUpdatesAsync() {
-  const auto result = RunUpdateCheckAsync ? RunUpdateCheckAsync()
-                                          : UpdateCheckService(UpdateCheckService::DefaultManifestUrl(),
-                                                               UseCase::Diagnostics::AppVersion::Current())
-                                                .CheckAsync();
+  const auto result = CheckForUpdatesUntilClosed();
+  if (IsClosed()) return;
   RecordUpdateChecked();
   if (ShowUpdateNoticeAsync) ShowUpdateNoticeAsync(result);
+}
+
+// The window's closing ends a request in flight, so that the program does
+// not wait for a slow server to end.
+UseCase::Updates::UpdateCheckResult MainViewModel::CheckForUpdatesUntilClosed() {
+  if (RunUpdateCheckAsync) return RunUpdateCheckAsync();
+  return UpdateCheckService(UpdateCheckService::DefaultManifestUrl(), UseCase::Diagnostics::AppVersion::Current())
+      .CheckAsync(closing_.Token());
 }
 
 void MainViewModel::RecordUpdateChecked() {

@@ -1,5 +1,6 @@
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Matching/Pairings.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/AdjustmentCarryOver.h"
 #include "Ruvex.UseCase/Runners/FileEditState.h"
@@ -190,9 +191,17 @@ void MainViewModel::InvalidatePrepared() {
   sheetAdjustments_ = {};
 }
 
+// The prepared books stay for the next run, which reads them no more; the
+// bytes decrypted for them are needed only by the run that follows their
+// preparation, and go when it has ended, or when the window closes, rather
+// than live on in memory. A later run decrypts again for its painting.
+void MainViewModel::ForgetDecryptedBytes() {
+  if (const auto& book = prepared_->Book) Excel::WorkbookCrypto::ForgetKeptBytes(book->Decryption);
+}
+
 // The reading before an editor opens: busy meanwhile; a failure is reported
 // under `tag` and shown as a read error, and gives false like a read that
-// found nothing to edit.
+// found nothing to edit. Once the main window has closed, nothing is.
 bool MainViewModel::BusyReading(std::string_view tag, const std::function<bool()>& read) {
   SetIsBusy(true);
   const IdleAtEnd idle{*this};
@@ -201,6 +210,7 @@ bool MainViewModel::BusyReading(std::string_view tag, const std::function<bool()
   } catch (const Core::Common::OperationCancelled&) {
     return false;
   } catch (const std::exception& failure) {
+    if (IsClosed()) return false;
     ErrorReporting::ReportCaught(std::current_exception(), tag);
     ShowError(Loc::Format("Vm.ReadError", failure.what()));
     return false;

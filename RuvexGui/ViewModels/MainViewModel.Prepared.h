@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "Ruvex.Core/Common/CancellationToken.h"
 #include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Core/Comparison/Pins/SheetPairAdjustments.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
@@ -40,14 +39,11 @@ struct MainViewModel::Prepared {
 };
 
 // The two reporters of a run: made on the user-interface thread, called by
-// the runner on its worker, delivering there in the order reported; and the
-// run's cancellation, requested when the main window closes, which is what a
-// runner's settings take to stop the run at its next step.
+// the runner on its worker, delivering there in the order reported.
 struct MainViewModel::RunFrame {
   explicit RunFrame(MainViewModel& vm);
   Core::Common::ProgressFunction Progress;
   UseCase::LogSink Log;
-  Core::Common::CancellationToken Cancellation;
 };
 
 }  // namespace Ruvex::Gui

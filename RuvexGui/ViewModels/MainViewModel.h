@@ -274,7 +274,8 @@ class MainViewModel : public ViewModelBase {
 
   // --- closing ---
   // The main window has closed, which ends the program: the run in progress
-  // is cancelled through its token (RunFrame), no further worker of it
+  // is cancelled (its workers run with the closing as their run's
+  // cancellation) and leaves no result folder, no further worker of it
   // starts, and nothing it still delivers is opened or shown.
   void OnWindowClosed();
   bool IsClosed() const { return closing_.IsCancellationRequested(); }
@@ -344,6 +345,7 @@ class MainViewModel : public ViewModelBase {
   void PruneBookAdjustments();
   bool BusyReading(std::string_view tag, const std::function<bool()>& read);
   void InvalidatePrepared();
+  void ForgetDecryptedBytes();
 
   // Runs.
   Output NewOutput() const;
@@ -369,6 +371,7 @@ class MainViewModel : public ViewModelBase {
   void OpenOutputsAsync(const std::function<void()>& open);
   void OpenPage(const std::string& address);
   RelayCommand& Command(std::unique_ptr<RelayCommand>& slot, void (MainViewModel::*body)());
+  UseCase::Updates::UpdateCheckResult CheckForUpdatesUntilClosed();
 
   UseCase::Settings::SettingsStore store_;
   UseCase::Settings::AppSettings settings_;  // loaded settings with the view model's values

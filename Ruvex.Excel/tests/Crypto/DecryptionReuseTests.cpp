@@ -156,6 +156,30 @@ TEST_F(DecryptionReuseTests, AKeptScopeIsResumedWithWhatItReadAndSaw) {
   }
 }
 
+// A holder that keeps the scope past its run lets go of the bytes: the next
+// resume decrypts again, and a file changed since its first reading is still
+// told apart.
+TEST_F(DecryptionReuseTests, AKeptScopeLetGoOfItsBytesDecryptsAgainAndRemembersWhatItRead) {
+  const std::string book = Copy("protected_agile.xlsx", "book.xlsx");
+  WorkbookCrypto::KeptReuse kept;
+  {
+    auto scope = WorkbookCrypto::BeginDecryptionReuse();
+    ReadNames(book);
+    kept = WorkbookCrypto::KeepReuse();
+  }
+  WorkbookCrypto::ForgetKeptBytes(kept);
+  WorkbookCrypto::ForgetKeptBytes(WorkbookCrypto::KeptReuse{});  // nothing kept: nothing to do
+  {
+    auto resumed = WorkbookCrypto::ResumeDecryptionReuse(kept);
+    EXPECT_EQ(WorkbookCrypto::TryReused(book, kFixturePassword, true), nullptr);
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 1u);
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 0u) << "kept again for the rest of the resumed run";
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, book.c_str(), times, 0), 0);
+    EXPECT_FALSE(WorkbookCrypto::UnchangedSinceRead(book)) << "the version first read is kept";
+  }
+}
+
 TEST_F(DecryptionReuseTests, TheScopeTravelsIntoTasksAndNotIntoOtherRuns) {
   const std::string book = Fixture("protected_agile.xlsx");
   auto scope = WorkbookCrypto::BeginDecryptionReuse();

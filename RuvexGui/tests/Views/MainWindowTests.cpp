@@ -391,9 +391,9 @@ TEST(MainWindow, GripResizesTheConsoleAndTheGeometryIsKept) {
   EXPECT_EQ(again.size(), QSize(900, 700));
 }
 
-// Closing the main window during a run ends the program: what the run still
-// delivers opens nothing and shows nothing, and a run closed before its
-// worker started leaves no result folder.
+// Closing the main window during a run ends the program: the run is
+// cancelled, opens nothing, shows nothing and leaves no result folder,
+// whether it was closed before its worker started or while comparing.
 TEST(MainWindow, ClosingDuringARunOpensNothing) {
   for (const char* closeOn : {"IsBusy", "ProgressValue"}) {
     FreshHome home;
@@ -427,9 +427,7 @@ TEST(MainWindow, ClosingDuringARunOpensNothing) {
     QTest::qWait(50);
     EXPECT_EQ(opener.Count(), 0u) << closeOn << ": " << opener.Opened.front();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << closeOn;
-    if (std::string_view(closeOn) == "IsBusy") {
-      EXPECT_TRUE(ResultFolders(temp / "work").empty());
-    }
+    EXPECT_TRUE(ResultFolders(temp / "work").empty()) << closeOn;
   }
 }
 
