@@ -54,13 +54,15 @@ class ReadBudget {
   // What comparing one cell read takes beyond what the reader counts for it
   // (its position and short text). Measured on the 1,000,000 x 20 pair of
   // bench/CliRunBench (HostileInputBench's BM_ComparisonBytesPerCell): the
-  // whole run, painted copies and report included, peaks at 64 bytes per cell
-  // of both books, 24 of which the readers count.
+  // whole run, painted copies and report included, peaks at 63.6 bytes per
+  // cell of both books, 24.1 of which the readers count.
   static constexpr std::uint64_t ComparisonBytesPerCell = 40;
 
   explicit ReadBudget(std::uint64_t limit) : limit_(limit) {}
+  // The limit of a budget opened now: LimitFor the available memory.
   static std::uint64_t DefaultLimit();
-  // The limit for `available` bytes available (none: unknown).
+  // `available` less a tenth (at least 64 MiB), and at least MinimumLimit;
+  // unlimited when the available memory is unknown.
   static std::uint64_t LimitFor(std::optional<std::uint64_t> available);
   // The budget of the read running on this thread (or in the run that
   // started this task); null outside a read.

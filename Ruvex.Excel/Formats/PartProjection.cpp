@@ -21,9 +21,8 @@ void PartProjection::CheckUpFront() const {
   if (size_ == 0) return;
   // Whether the items are values to compare shows only as they come: the
   // comparison's reserve is projected from the items read.
-  const double need =
-      static_cast<double>(size_) / static_cast<double>(std::max<std::uint64_t>(form_.ItemXmlBytes, 1)) *
-      static_cast<double>(form_.ItemBytes);
+  const double need = static_cast<double>(size_) / static_cast<double>(std::max<std::uint64_t>(form_.ItemXmlBytes, 1)) *
+                      static_cast<double>(form_.ItemBytes);
   const std::uint64_t room = RoomLeft();
   if (need > static_cast<double>(room)) Refuse(static_cast<std::uint64_t>(need), room);
 }

@@ -195,7 +195,7 @@ TEST_F(HostileInputTests, CellsCountWhatComparingThemWillTake) {
 
 // The budget is what the machine can give now, less a tenth kept free: the
 // kernel's available memory, or the room under a cgroup limit when that is
-// lower; no longer half of all memory.
+// lower.
 TEST_F(HostileInputTests, ReadBudgetFollowsTheMemoryTheMachineCanGiveNow) {
   using Core::Common::Platform::CgroupMemory;
   using Core::Common::Platform::MemoryFigures;
