@@ -4,7 +4,9 @@
 // RUVEX_BENCH_PROGRAM runs another build of the program instead.
 // RUVEX_BENCH_PAIRS adds pairs of other sizes, "ROWSxCOLUMNS" separated by
 // commas (say "1000000x20,2000x1000"); they are left out by default, since
-// the largest take minutes and gigabytes.
+// the largest take minutes and gigabytes. RUVEX_BENCH_MEMORY_LIMIT_MB runs
+// the program in a memory cgroup of that limit (as root; skipped where no
+// such group can be made), as a container would.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -13,11 +15,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "BookRunPair.h"
+#include "support/MemoryCgroup.h"
 #include "support/TimedProgram.h"
 
 namespace {
@@ -28,13 +32,24 @@ void RunPair(benchmark::State& state, const std::pair<std::string, std::string>&
   const auto& [a, b] = pair;
   const TimedProgram::TemporaryHome home("ruvex-cli-run");
   const char* chosen = ::getenv("RUVEX_BENCH_PROGRAM");
-  const TimedProgram::Request request{
-      .Program = chosen ? chosen : RUVEX_CLI_PATH, .Arguments = {a, b}, .Home = home.Path};
+  TimedProgram::Request request{.Program = chosen ? chosen : RUVEX_CLI_PATH, .Arguments = {a, b}, .Home = home.Path};
+  std::optional<TimedProgram::MemoryCgroup> group;
+  if (const char* limit = ::getenv("RUVEX_BENCH_MEMORY_LIMIT_MB")) {
+    group.emplace("ruvex-cli-run", std::stoull(limit) << 20);
+    if (!group->Failure().empty()) {
+      state.SkipWithError(("no memory cgroup: " + group->Failure()).c_str());
+      return;
+    }
+    request.Cgroup = group->Folder();
+    state.counters["limit_MiB"] = static_cast<double>(std::stoull(limit));
+  }
   for (auto _ : state) {
     fs::remove_all(home.Path / "data");
     const auto figures = TimedProgram::Run(request);
     if (figures.ExitCode != 0) {
-      state.SkipWithError("ruvex did not exit with 0");
+      state.SkipWithError(("ruvex exited with " + std::to_string(figures.ExitCode) +
+                           (group && group->OomKilled() ? ", killed for want of memory" : ""))
+                              .c_str());
       break;
     }
     state.SetIterationTime(figures.WallSeconds);
@@ -42,6 +57,7 @@ void RunPair(benchmark::State& state, const std::pair<std::string, std::string>&
     state.counters["user_s"] = figures.UserSeconds;
     state.counters["sys_s"] = figures.SystemSeconds;
     state.counters["peak_MiB"] = figures.PeakMiB;
+    if (group) state.counters["cgroup_peak_MiB"] = group->PeakMiB();
   }
 }
 

@@ -17,7 +17,17 @@
 // two books of 200 sheets that hold only A1 and XFD1048576, without and with
 // painted copies and the report, and two books of a million hyperlinks
 // painted. Memory bombs read at the default budget: shared strings of 1.5 GB
-// that no cell names, and 1 GB of number cells.
+// that no cell names, and 1 GB of number cells, read alone in the process, and
+// compared with a small book by `ruvex` in a memory cgroup of 4 GiB of the
+// benchmark's own making (as root; skipped where it cannot be made) and with
+// the machine's whole free memory (limit 0); counters: the exit code (2 is the
+// book's "Not enough memory"), wall seconds, peak resident memory and the
+// cgroup's peak.
+//
+// What comparing a cell takes beyond what the readers count for it
+// (ReadBudget::ComparisonBytesPerCell), on CliRunBench's 1,000,000 x 20 pair:
+// the peak of a whole `ruvex` run per cell of both books, the readers' count
+// per cell, and their difference.
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +36,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 
+#include "BookRunPair.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
@@ -40,6 +53,7 @@
 #include "Ruvex.Excel/tests/PeakMemory.h"
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "support/MemoryCgroup.h"
 #include "support/TimedProgram.h"
 
 namespace {
@@ -309,17 +323,121 @@ void BM_MillionHyperlinksPainted(benchmark::State& state) {
 
 // ---- Memory bombs at the default budget ---------------------------------------
 
-// 1.5 GB of tiny shared strings that no cell names (some 27 MB on disk).
-void BM_UnreferencedSharedStrings1500MB(benchmark::State& state) {
-  Read(state, MadeFromBytes("unreferenced-strings-1500m", [] {
-         return T::PackageWithDeflatedPart(T::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
-                                           T::TinySharedStrings(1'500'000'000ull / 13));
-       }));
+// 1.5 GB of shared strings that no cell names, some 100 million empty and
+// one-letter ones at random, so that the part deflates about as tightly as
+// real data does (strings all alike would be refused by the zip gates).
+std::string UnreferencedStrings1500MB() {
+  return MadeFromBytes("unreferenced-strings-1500m-mixed", [] {
+    constexpr int kItems = 1 << 16;
+    std::mt19937 random(54);
+    std::string items;
+    for (int i = 0; i < kItems; ++i) items += random() % 2 ? "<si><t/></si>" : "<si><t>a</t></si>";
+    return T::PackageWithDeflatedPart(T::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
+                                      T::RepeatedDeflate(std::string("<sst xmlns=\"") + T::kMain + "\">", items,
+                                                         1'500'000'000ull / items.size(), "</sst>"));
+  });
 }
 
-// 1 GB of <c><v>1</v></c>: 4,096 rows of 16,384 cells.
-void BM_NumberCells1GB(benchmark::State& state) {
-  Read(state, MadeFromBytes("number-cells-1g", [] { return T::PackageWithDeflatedSheet(T::WideRowsWorksheet(4096)); }));
+void BM_UnreferencedSharedStrings1500MB(benchmark::State& state) { Read(state, UnreferencedStrings1500MB()); }
+
+// 1 GB of <c><v>D</v></c>, 4,096 rows of 16,384 cells: digits D at random,
+// so that the part deflates about as tightly as real data does (a single
+// repeated digit would be refused by the zip gates as the zip bomb it then is).
+std::string NumberCells1GB() {
+  return MadeFromBytes("number-cells-1g-digits", [] {
+    constexpr int kRows = 64;
+    std::mt19937 random(54);
+    std::string rows;
+    for (int r = 0; r < kRows; ++r) {
+      rows += "<row>";
+      for (int c = 0; c < 16384; ++c) {
+        rows += "<c><v>";
+        rows += static_cast<char>('0' + random() % 10);
+        rows += "</v></c>";
+      }
+      rows += "</row>";
+    }
+    return T::PackageWithDeflatedSheet(T::RepeatedDeflate(T::kWorksheetOpen, rows, 4096 / kRows, T::kWorksheetClose));
+  });
+}
+
+void BM_NumberCells1GB(benchmark::State& state) { Read(state, NumberCells1GB()); }
+
+std::string SmallBook() {
+  return MadeFromBytes("small", [] {
+    return T::ZipBytes(
+        T::MinimalPackage({{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"}}));
+  });
+}
+
+// `ruvex bomb small` as a user runs it, in a cgroup of range(0) MiB (0: none).
+void RunBomb(benchmark::State& state, const std::string& bomb) {
+  const TimedProgram::TemporaryHome home("ruvex-hostile-bomb");
+  const char* chosen = ::getenv("RUVEX_BENCH_PROGRAM");
+  TimedProgram::Request request{
+      .Program = chosen ? chosen : RUVEX_CLI_PATH, .Arguments = {bomb, SmallBook()}, .Home = home.Path};
+  std::optional<TimedProgram::MemoryCgroup> group;
+  if (state.range(0) > 0) {
+    group.emplace("ruvex-hostile-bomb", static_cast<std::uint64_t>(state.range(0)) << 20);
+    if (!group->Failure().empty()) {
+      state.SkipWithError(("no memory cgroup: " + group->Failure()).c_str());
+      return;
+    }
+    request.Cgroup = group->Folder();
+  }
+  for (auto _ : state) {
+    fs::remove_all(home.Path / "data");
+    const auto figures = TimedProgram::Run(request);
+    state.SetIterationTime(figures.WallSeconds);
+    state.counters["exit"] = figures.ExitCode;
+    state.counters["wall_s"] = figures.WallSeconds;
+    state.counters["peak_MiB"] = figures.PeakMiB;
+    if (group) {
+      state.counters["cgroup_peak_MiB"] = group->PeakMiB();
+      state.counters["oom_killed"] = group->OomKilled() ? 1 : 0;
+    }
+  }
+}
+
+void BM_UnreferencedSharedStrings1500MBRun(benchmark::State& state) { RunBomb(state, UnreferencedStrings1500MB()); }
+void BM_NumberCells1GBRun(benchmark::State& state) { RunBomb(state, NumberCells1GB()); }
+
+// ---- What comparing a cell takes ----------------------------------------------
+
+void BM_ComparisonBytesPerCell(benchmark::State& state) {
+  const auto [a, b] = BookRunPair::Make(1'000'000, 20);
+  const TimedProgram::TemporaryHome home("ruvex-hostile-cells");
+  const char* chosen = ::getenv("RUVEX_BENCH_PROGRAM");
+  const TimedProgram::Request request{
+      .Program = chosen ? chosen : RUVEX_CLI_PATH, .Arguments = {a, b}, .Home = home.Path};
+  for (auto _ : state) {
+    double cells = 0;
+    double counted = 0;
+    {
+      // Both books under one budget, as the run reads them.
+      const Ruvex::Excel::Formats::ReadBudget::Scope scope;
+      for (const std::string& path : {a, b}) {
+        Ruvex::Excel::BookReadDiagnostics diagnostics = Ruvex::Excel::BookReadDiagnostics::Empty();
+        bool uses1904 = false;
+        for (const auto& sheet :
+             Ruvex::Excel::ExcelReader::ReadSheets(path, false, std::nullopt, diagnostics, uses1904))
+          cells += static_cast<double>(sheet->Cells().size());
+      }
+      counted = static_cast<double>(Ruvex::Excel::Formats::ReadBudget::Current()->Charged()) -
+                cells * static_cast<double>(Ruvex::Excel::Formats::ReadBudget::ComparisonBytesPerCell);
+    }
+    fs::remove_all(home.Path / "data");
+    const auto figures = TimedProgram::Run(request);
+    if (figures.ExitCode != 0) {
+      state.SkipWithError("ruvex did not exit with 0");
+      break;
+    }
+    const double run = figures.PeakMiB * (1 << 20);
+    state.counters["cells"] = cells;
+    state.counters["read_B_per_cell"] = counted / cells;
+    state.counters["run_peak_B_per_cell"] = run / cells;
+    state.counters["comparison_B_per_cell"] = (run - counted) / cells;
+  }
 }
 
 }  // namespace
@@ -340,3 +458,18 @@ BENCHMARK(BM_CornerSheets200Painted)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_MillionHyperlinksPainted)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_UnreferencedSharedStrings1500MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NumberCells1GB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnreferencedSharedStrings1500MBRun)
+    ->ArgName("limit_MiB")
+    ->Arg(4096)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_NumberCells1GBRun)
+    ->ArgName("limit_MiB")
+    ->Arg(4096)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_ComparisonBytesPerCell)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

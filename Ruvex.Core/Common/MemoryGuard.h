@@ -31,9 +31,6 @@ class MemoryGuard {
   // by the room under a cgroup limit when one applies. Absent when neither can
   // be read.
   static std::optional<std::uint64_t> AvailableBytes();
-  // All the memory this process may use: the machine's, or its cgroup's limit
-  // when that is lower. Absent when neither can be read.
-  static std::optional<std::uint64_t> TotalBytes();
 
   // Throws InsufficientMemoryException unless `bytes` fits in the available
   // memory with a margin (a tenth of it, and at least 64 MiB, stays free).
@@ -46,19 +43,6 @@ class MemoryGuard {
     ~AvailableOverride();
     AvailableOverride(const AvailableOverride&) = delete;
     AvailableOverride& operator=(const AvailableOverride&) = delete;
-
-   private:
-    std::int64_t previous_;
-  };
-
-  // Pretends that the process may use only `bytes` in all, for the lifetime of
-  // the object.
-  class TotalOverride {
-   public:
-    explicit TotalOverride(std::uint64_t bytes);
-    ~TotalOverride();
-    TotalOverride(const TotalOverride&) = delete;
-    TotalOverride& operator=(const TotalOverride&) = delete;
 
    private:
     std::int64_t previous_;

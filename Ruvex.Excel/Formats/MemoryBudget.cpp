@@ -33,7 +33,7 @@ std::uint64_t MemoryBudget::Room() {
   const std::uint64_t available = Available();
   std::uint64_t room = available > kMarginBytes ? available - kMarginBytes : 0;
   if (const auto budget = ReadBudget::Current()) {
-    room = std::min(room, budget->Limit() > budget->Charged() ? budget->Limit() - budget->Charged() : 0);
+    room = std::min(room, budget->Left());
   }
   return room;
 }
@@ -49,13 +49,13 @@ void MemoryBudget::PreferHugePages(void* data, std::size_t bytes) noexcept {
 std::uint64_t ReadBudget::DefaultLimit() {
   const std::int64_t forced = readLimitOverride.load(std::memory_order_relaxed);
   if (forced >= 0) return static_cast<std::uint64_t>(forced);
-  std::uint64_t limit = UINT64_MAX;
-  if (const auto total = MemoryGuard::TotalBytes()) limit = *total / 2;
-  if (const auto available = MemoryGuard::AvailableBytes()) {
-    const std::uint64_t reserve = std::max<std::uint64_t>(64ull << 20, *available / 10);
-    limit = std::min(limit, *available > reserve ? *available - reserve : 0);
-  }
-  return std::max(limit, MinimumLimit);
+  return LimitFor(MemoryGuard::AvailableBytes());
+}
+
+std::uint64_t ReadBudget::LimitFor(std::optional<std::uint64_t> available) {
+  if (!available) return UINT64_MAX;  // nothing to judge by: the allocations decide
+  const std::uint64_t reserve = std::max<std::uint64_t>(64ull << 20, *available / 10);
+  return std::max(*available > reserve ? *available - reserve : 0, MinimumLimit);
 }
 
 std::shared_ptr<const ReadBudget> ReadBudget::Current() { return kReadBudgetSlot.Get(); }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Ruvex.Core/Common/Platform/HugePageHeap.h"
@@ -38,22 +39,41 @@ class MemoryBudget {
   static void PreferHugePages(void* data, std::size_t bytes) noexcept;
 };
 
-// The memory one read of a workbook may keep: half of all the memory the
-// process may use (the machine's, or its cgroup's limit), and no more than is
-// available when the read begins. A hostile file of millions of tiny items
-// fails at its budget, long before the machine runs short.
+// The memory the reading of one comparison may keep, shared by every book it
+// reads (both sides read side by side, or a folder run's file pair): what the
+// machine can give when the reading begins (the kernel's available memory, or
+// less under a cgroup limit), less a tenth kept free. Each book counts against
+// it what its model holds and, for every cell read, what comparing the cell
+// will take later, so that the books together leave room for their
+// comparison. A hostile file of millions of tiny items fails at the budget,
+// long before the machine runs short.
 class ReadBudget {
  public:
   static constexpr std::uint64_t MinimumLimit = 64ull << 20;
 
+  // What comparing one cell read takes beyond what the reader counts for it
+  // (its position and short text). Measured on the 1,000,000 x 20 pair of
+  // bench/CliRunBench (HostileInputBench's BM_ComparisonBytesPerCell): the
+  // whole run, painted copies and report included, peaks at 63.6 bytes per
+  // cell of both books, 24.1 of which the readers count.
+  static constexpr std::uint64_t ComparisonBytesPerCell = 40;
+
   explicit ReadBudget(std::uint64_t limit) : limit_(limit) {}
+  // The limit of a budget opened now: LimitFor the available memory.
   static std::uint64_t DefaultLimit();
+  // `available` less a tenth (at least 64 MiB), and at least MinimumLimit;
+  // unlimited when the available memory is unknown.
+  static std::uint64_t LimitFor(std::optional<std::uint64_t> available);
   // The budget of the read running on this thread (or in the run that
   // started this task); null outside a read.
   static std::shared_ptr<const ReadBudget> Current();
 
   std::uint64_t Limit() const noexcept { return limit_; }
   std::uint64_t Charged() const noexcept { return charged_.load(std::memory_order_relaxed); }
+  std::uint64_t Left() const noexcept {
+    const std::uint64_t charged = Charged();
+    return limit_ > charged ? limit_ - charged : 0;
+  }
   // Counts `bytes` more against the budget; InsufficientMemoryException (and
   // nothing counted) when they would pass it.
   void Charge(std::uint64_t bytes) const;
@@ -62,8 +82,9 @@ class ReadBudget {
   // Counts `bytes` less: memory a reader has given back.
   void Release(std::uint64_t bytes) const noexcept { charged_.fetch_sub(bytes, std::memory_order_relaxed); }
 
-  // Opens a read's budget on the calling thread, unless a read is open already
-  // (a read that calls another read shares its budget).
+  // Opens a budget on the calling thread, unless one is open already: a
+  // runner opens one for all the books of a comparison, and every read it
+  // makes (on any thread that carries its run context) shares it.
   class Scope {
    public:
     Scope();

@@ -7,6 +7,7 @@
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/Formats/PartProjection.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
 #include "Ruvex.Excel/Ooxml/RichTextStream.h"
 
@@ -24,14 +25,17 @@ constexpr std::size_t kMaxItemBytes = 64u << 20;
 // costs no element trees.
 class SharedStringsHandler final : public Formats::XmlSaxHandler {
  public:
-  SharedStringsHandler(Formats::XmlSaxParser& parser, std::uint64_t partSize)
-      : partSize_(partSize),
+  SharedStringsHandler(Formats::XmlSaxParser& parser, std::uint64_t partSize, Formats::GrowthGuard& guard,
+                       std::vector<RichText>& strings)
+      : strings(strings),
+        partSize_(partSize),
+        guard_(guard),
         sst_(parser.Intern("sst")),
         uniqueCount_(parser.Intern("uniqueCount")),
         si_(parser.Intern("si")),
         item_(parser, kMaxItemBytes, "shared string too long") {}
 
-  std::vector<RichText> strings;
+  std::vector<RichText>& strings;
 
   void StartElement(const char* name, const char*, const char*, const XmlNamespaces&,
                     const XmlAttributes& attributes) override {
@@ -85,16 +89,47 @@ class SharedStringsHandler final : public Formats::XmlSaxHandler {
   }
 
   std::uint64_t partSize_;
+  Formats::GrowthGuard& guard_;
   const char *sst_, *uniqueCount_, *si_;
   int depth_ = 0;
   int siDepth_ = -1;
   RichTextStream item_;
-  Formats::GrowthGuard guard_;
+};
+
+// An empty string as applications write it, "<si><t/></si>", is the densest
+// form: each costs a RichText, its text needs bytes of its own.
+constexpr Formats::PartProjection::Form kStringForm{13, sizeof(RichText), 0};
+
+// The part's bytes as the parser takes them, a block at a time: the strings
+// parsed so far project what the rest will cost.
+class ProjectedStrings final : public Formats::ByteSource {
+ public:
+  ProjectedStrings(Formats::ByteSource& inner, Formats::PartProjection& projection,
+                   const std::vector<RichText>& strings)
+      : inner_(inner), projection_(projection), strings_(strings) {}
+  std::size_t Read(void* buffer, std::size_t n) override {
+    projection_.Measured(count_, strings_.size());
+    const std::size_t k = inner_.Read(buffer, n);
+    count_ += k;
+    return k;
+  }
+  std::optional<std::uint64_t> SizeHint() const override { return inner_.SizeHint(); }
+
+ private:
+  Formats::ByteSource& inner_;
+  Formats::PartProjection& projection_;
+  const std::vector<RichText>& strings_;
+  std::uint64_t count_ = 0;
 };
 
 }  // namespace
 
 std::vector<RichText> SharedStringTable::Parse(Formats::ByteSource& source, std::uint64_t partSize) {
+  std::vector<RichText> strings;
+  Formats::GrowthGuard guard;
+  Formats::PartProjection projection(partSize, guard, kStringForm);
+  projection.CheckUpFront();
+  ProjectedStrings projected(source, projection, strings);
   // The handler needs the parser for interning; the parser needs the handler.
   struct Forward final : Formats::XmlSaxHandler {
     SharedStringsHandler* target = nullptr;
@@ -105,11 +140,11 @@ std::vector<RichText> SharedStringTable::Parse(Formats::ByteSource& source, std:
     void EndElement() override { target->EndElement(); }
     void Characters(std::string_view t) override { target->Characters(t); }
   } forward;
-  Formats::XmlSaxParser parser(source, forward);
-  SharedStringsHandler handler(parser, partSize);
+  Formats::XmlSaxParser parser(projected, forward);
+  SharedStringsHandler handler(parser, partSize, guard, strings);
   forward.target = &handler;
   parser.Parse();
-  return std::move(handler.strings);
+  return strings;
 }
 
 std::vector<RichText> SharedStringTable::Read(const ZipArchive& archive, const std::string& workbookPart) {
@@ -120,7 +155,7 @@ std::vector<RichText> SharedStringTable::Read(const ZipArchive& archive, const s
   std::vector<RichText> strings;
   OoxmlParts::MarkingFailures(part, [&] {
     auto reader = archive.Open(*entry);
-    strings = Parse(*reader, entry->Size);
+    strings = Parse(*reader, entry->SizeKnown ? entry->Size : 0);
   });
   return strings;
 }

@@ -215,6 +215,7 @@ class ChunkedRead {
       join_.Uncached.push_back(position);
     }
     for (LegacyArrayFormula& a : c.Cells.Arrays) join_.Arrays.push_back(std::move(a));
+    if (join_.Projection) join_.Projection->Measured(c.Offset + c.Size, table.Size());
     row_ = c.End.Row;
     joinedLast_ = c.Last;
     return true;

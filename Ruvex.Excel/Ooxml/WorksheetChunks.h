@@ -21,6 +21,7 @@
 #include "Ruvex.Core/Model/Cell.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/Formats/PartProjection.h"
 #include "Ruvex.Excel/Formats/SizesSetting.h"
 #include "Ruvex.Excel/Ooxml/CellTable.h"
 #include "Ruvex.Excel/Ooxml/PackageTables.h"
@@ -64,6 +65,7 @@ struct ChunkJoin {
   Formats::GrowthGuard& Guard;  // counts the links and uncached cells joined
   std::uint64_t PartSize;
   std::shared_ptr<const std::vector<RichText>> SharedStrings;  // what a shared index refers to
+  Formats::PartProjection* Projection = nullptr;               // renewed as chunks are joined
 };
 
 class WorksheetChunks {

@@ -10,6 +10,7 @@
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/Formats/PartProjection.h"
 #include "Ruvex.Excel/Formula/DataTableFormula.h"
 #include "Ruvex.Excel/Formula/FormulaPrefixes.h"
 #include "Ruvex.Excel/Formula/R1C1Normalizer.h"
@@ -50,12 +51,15 @@ constexpr std::uint64_t ReadAheadPartBytes = std::uint64_t{4} << 20;
 // bytes. Cells against all bytes taken would count the block still being
 // parsed (up to a megabyte) and judge the part to hold fewer cells than it
 // does.
+// The same figures project what the rest of the part will cost.
 class CountedWorksheetBytes final : public Formats::ByteSource {
  public:
-  CountedWorksheetBytes(Formats::ByteSource& inner, const CellTable& cells) : inner_(inner), cells_(cells) {}
+  CountedWorksheetBytes(Formats::ByteSource& inner, const CellTable& cells, Formats::PartProjection& projection)
+      : inner_(inner), cells_(cells), projection_(projection) {}
   std::size_t Read(void* buffer, std::size_t n) override {
     parsedBytes_ = count_;
     parsedCells_ = cells_.Size();
+    projection_.Measured(parsedBytes_, parsedCells_);
     const std::size_t k = inner_.Read(buffer, n);
     count_ += k;
     return k;
@@ -66,6 +70,7 @@ class CountedWorksheetBytes final : public Formats::ByteSource {
  private:
   Formats::ByteSource& inner_;
   const CellTable& cells_;
+  Formats::PartProjection& projection_;
   std::uint64_t count_ = 0;
   std::uint64_t parsedBytes_ = 0;
   std::size_t parsedCells_ = 0;
@@ -188,6 +193,11 @@ std::optional<LegacyArrayFormula> LegacyArrayOf(const CellElement& c, int row, i
 
 bool HasData(const CellElement& c) { return c.HasValue() || c.Inline || !c.Formulas.empty(); }
 
+// A cell with a value and nothing else, "<c><v>1</v></c>", is the densest
+// form; each cell is a Cell in the model, and comparing it takes more later.
+constexpr Formats::PartProjection::Form kCellForm{15, sizeof(Core::Model::Cell),
+                                                  Formats::ReadBudget::ComparisonBytesPerCell};
+
 }  // namespace
 
 bool WorksheetReader::IsDynamicArray(const CellElement& c, const CellMetadata& metadata) {
@@ -266,6 +276,8 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
   std::vector<LegacyArrayFormula> arrays;
   Formats::GrowthGuard guard;
   cells.Cells.Watch(&guard);
+  Formats::PartProjection projection(entry->SizeKnown ? entry->Size : 0, guard, kCellForm);
+  projection.CheckUpFront();
 
   std::optional<CountedWorksheetBytes> counted;
   bool estimated = false;
@@ -321,15 +333,18 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       auto reader = archive.Open(*entry);
       chunked = WorksheetChunks::Read(
           *reader, part, collect, dimension,
-          {cells.Cells, cells.Uncached, arrays, hyperlinks, guard, entry->Size, book.SharedStrings});
+          {cells.Cells, cells.Uncached, arrays, hyperlinks, guard, entry->Size, book.SharedStrings, &projection});
     });
     if (!chunked) {
+      // Refused by its projection: reading it again would be refused too.
+      projection.ThrowIfRefused();
       // Given up: read in one pass from the start, counted afresh.
       cells = WorksheetCells();
       arrays.clear();
       hyperlinks.resize(linksBefore);
       guard.Release(guard.Total());
       cells.Cells.Watch(&guard);
+      projection.Restart();
     }
   }
   if (!chunked)
@@ -339,7 +354,7 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       // where there are cores beyond the two books read side by side.
       std::optional<ReadAheadSource> ahead;
       if (entry->Size >= ReadAheadPartBytes && Core::Common::ProcessorCount::Get() > 2) ahead.emplace(*reader);
-      counted.emplace(ahead ? static_cast<Formats::ByteSource&>(*ahead) : *reader, cells.Cells);
+      counted.emplace(ahead ? static_cast<Formats::ByteSource&>(*ahead) : *reader, cells.Cells, projection);
       WorksheetCellStream::Stream(*counted, part, visit, &hyperlinks, dimension);
     });
 
@@ -363,6 +378,7 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
       }
     }
   }
+  projection.Finish(cells.Cells.Size());
   // The guard ends here; what the cells hold stays counted.
   cells.Cells.Watch(nullptr);
   return cells;

@@ -1,10 +1,13 @@
 // Hostile workbooks end in a workbook error naming the file and the part,
 // with bounded work: zip bombs and crowded start tags; parts of millions of
-// tiny items stop at the read's memory budget.
+// tiny items stop at the read's memory budget, refused as soon as their size
+// projects past it.
 
 #include <gtest/gtest.h>
 
 #include "Ruvex.Core/Common/MemoryGuard.h"
+#include "Ruvex.Core/Common/Platform/MemoryProbe.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/MemoryBudget.h"
@@ -83,8 +86,8 @@ TEST_F(HostileInputTests, MemoryBombsStopAtTheReadBudget) {
       ADD_FAILURE() << "read without a failure";
     } catch (const Core::Common::InsufficientMemoryException& e) {
       // Refused at the budget: what was counted never passed it.
-      EXPECT_EQ(e.Available(), limit);
-      EXPECT_GT(e.Requested(), limit);
+      EXPECT_LE(e.Available(), limit);
+      EXPECT_GT(e.Requested(), e.Available());
     }
   }
   // An ordinary workbook reads under the same budget.
@@ -131,20 +134,93 @@ TEST_F(HostileInputTests, MemoryBombsAreRefusedBeforeTheirMemoryPassesTheBudget)
   }
 }
 
-TEST_F(HostileInputTests, ReadBudgetIsAShareOfTheMemoryTheProcessMayUse) {
-  const Core::Common::MemoryGuard::TotalOverride total(4ull << 30);
-  {
-    const Core::Common::MemoryGuard::AvailableOverride plenty(3ull << 30);
-    EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), 2ull << 30);
+// Bombs that pass the zip gates are refused by what their size projects, long
+// before their reading has spent the budget: shared strings before their part
+// is inflated, cells within the first block of theirs, read in one pass or in
+// chunks.
+TEST_F(HostileInputTests, MemoryBombsAreRefusedByTheirProjectionEarly) {
+  // 352 MiB available: a budget of 288 MiB.
+  const Core::Common::MemoryGuard::AvailableOverride available(352ull << 20);
+  struct Bomb {
+    const char* name;
+    std::string bytes;
+  };
+  const Bomb bombs[] = {
+      // 8.4 million strings (109 MB): 400 MB of strings.
+      {"shared strings",
+       Testing::PackageWithDeflatedPart(Testing::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
+                                        Testing::TinySharedStrings(8u << 20))},
+      // 6.7 million cells (100 MB): 160 MB of cells, and more again to compare them.
+      {"number cells", Testing::PackageWithDeflatedSheet(Testing::WideRowsWorksheet(408))},
+  };
+  for (const Bomb& bomb : bombs) {
+    const std::string path = dir_.File("bomb" + std::to_string(++n_) + ".xlsx", bomb.bytes);
+    for (const int processors : {1, 4}) {
+      const Core::Common::ProcessorCount::Override cores(processors);
+      const Formats::ReadBudget::Scope scope;
+      const auto budget = Formats::ReadBudget::Current();
+      ASSERT_EQ(budget->Limit(), 288ull << 20);
+      BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+      bool uses1904 = false;
+      EXPECT_THROW(ExcelReader::ReadSheets(path, false, std::nullopt, diagnostics, uses1904),
+                   Core::Common::InsufficientMemoryException)
+          << bomb.name << " at " << processors;
+      EXPECT_LT(budget->Charged(), budget->Limit() / 4) << bomb.name << " at " << processors;
+    }
   }
+}
+
+// What a book's cells count against the budget includes what comparing them
+// will take: a sheet whose cells fit the budget, but not with their
+// comparison, is refused.
+TEST_F(HostileInputTests, CellsCountWhatComparingThemWillTake) {
+  // 590,000 cells (8.8 MB): 16 MB of cells.
+  const std::string path = dir_.File("cells.xlsx", Testing::PackageWithDeflatedSheet(Testing::WideRowsWorksheet(36)));
+  BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+  bool uses1904 = false;
   {
-    // Less available than half the total: the read gets what is available,
-    // less a tenth kept free.
-    const Core::Common::MemoryGuard::AvailableOverride scarce(1ull << 30);
-    EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), (1ull << 30) - (1ull << 30) / 10);
+    const Formats::ReadBudget::LimitOverride small(24u << 20);
+    EXPECT_THROW(ExcelReader::ReadSheets(path, false, std::nullopt, diagnostics, uses1904),
+                 Core::Common::InsufficientMemoryException);
   }
-  const Core::Common::MemoryGuard::AvailableOverride none(0);
-  EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), Formats::ReadBudget::MinimumLimit);
+  const Formats::ReadBudget::LimitOverride room(64u << 20);
+  const Formats::ReadBudget::Scope scope;
+  const auto sheets = ExcelReader::ReadSheets(path, false, std::nullopt, diagnostics, uses1904);
+  ASSERT_EQ(sheets.size(), 1u);
+  const std::uint64_t cells = sheets[0]->Cells().size();
+  EXPECT_EQ(cells, 36u * 16384u);
+  EXPECT_GE(Formats::ReadBudget::Current()->Charged(),
+            cells * (sizeof(Core::Model::Cell) + Formats::ReadBudget::ComparisonBytesPerCell));
+}
+
+// The budget is what the machine can give now, less a tenth kept free: the
+// kernel's available memory, or the room under a cgroup limit when that is
+// lower.
+TEST_F(HostileInputTests, ReadBudgetFollowsTheMemoryTheMachineCanGiveNow) {
+  using Core::Common::Platform::CgroupMemory;
+  using Core::Common::Platform::MemoryFigures;
+  using Core::Common::Platform::MemoryProbe;
+  constexpr std::uint64_t GiB = 1ull << 30;
+  struct Case {
+    const char* what;
+    MemoryFigures figures;
+    std::uint64_t limit;
+  };
+  const Case cases[] = {
+      {"most of the machine free", {20 * GiB, 24 * GiB, std::nullopt}, 18 * GiB},
+      {"a cgroup of 4 GiB, 1 GiB used", {20 * GiB, 24 * GiB, CgroupMemory{4 * GiB, GiB}}, 3 * GiB - 3 * GiB / 10},
+      {"a cgroup with more room than the machine",
+       {2 * GiB, 24 * GiB, CgroupMemory{8 * GiB, GiB}},
+       2 * GiB - 2 * GiB / 10},
+      {"a little free", {300ull << 20, 24 * GiB, std::nullopt}, 236ull << 20},
+      {"nothing free", {0, 24 * GiB, std::nullopt}, Formats::ReadBudget::MinimumLimit},
+  };
+  for (const Case& c : cases) {
+    const MemoryProbe::Override probe(c.figures);
+    EXPECT_EQ(Formats::ReadBudget::DefaultLimit(), c.limit) << c.what;
+    const Formats::ReadBudget::Scope scope;
+    EXPECT_EQ(Formats::ReadBudget::Current()->Limit(), c.limit) << c.what;
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Painting/Planning/BookPaintPlanBuilder.h"
 #include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
@@ -258,6 +259,9 @@ std::vector<BookComparisonRunner::BookRead> BookComparisonRunner::ReadSideBySide
     const std::vector<std::pair<std::string, OptText>>& books, const ComparisonOptions& options) {
   std::vector<std::optional<BookRead>> reads(books.size());
   std::vector<std::exception_ptr> failures(books.size());
+  // The books read at once share one budget: each leaves the others the room
+  // their cells and their comparison will take.
+  const Excel::Formats::ReadBudget::Scope budget;
   tbb::parallel_for(std::size_t{0}, books.size(), Core::Common::RunContext::Wrap([&](std::size_t i) {
                       try {
                         reads[i] = Read(books[i].first, options, books[i].second, true);

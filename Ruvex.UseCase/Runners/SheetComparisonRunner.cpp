@@ -14,6 +14,7 @@
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/ExcelReader.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Painting/Planning/PaintJobPlanner.h"
 #include "Ruvex.Excel/Painting/Planning/PaintPlanBuilder.h"
 #include "Ruvex.Excel/Report/BookReportBuilder.h"
@@ -67,6 +68,8 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   // Reading, the candidate lists of a missing sheet and painting share one
   // decryption of each protected book.
   auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
+  // Both books' reads share one budget.
+  std::optional<Excel::Formats::ReadBudget::Scope> budget(std::in_place);
   const bool sameFile = Core::Common::PathIdentity::SameFullPath(srcA, srcB);
   const LogSink& log = settings.Log;
   auto* progress = settings.Progress;
@@ -109,6 +112,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   }
   if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
   deriving.reset();
+  budget.reset();
   RunnerScaffold::LogReadDiagnostics(log, diagnostics, false);
   if (progress) progress->Report(0.05);
   Core::Common::RunCancellation::ThrowIfRequested();

@@ -4,7 +4,8 @@
 // settings and work folders in a given temporary home. Standard input is a
 // pipe that gets `Input` and is closed once `CloseInputAfter` accepts a line
 // of standard output (at once when there is none), so a server can be fed its
-// requests and let go when its answer is in.
+// requests and let go when its answer is in. A request naming a cgroup folder
+// (see MemoryCgroup) runs the program inside that group.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -32,7 +33,17 @@ struct Request {
   fs::path Home;
   std::string Input;
   std::function<bool(const std::string&)> CloseInputAfter;
+  fs::path Cgroup;  // joined before the program starts, when given
 };
+
+// The child joins the cgroup before it becomes the program (exit 126 when it cannot).
+inline void JoinCgroup(const fs::path& cgroup) {
+  if (cgroup.empty()) return;
+  const std::string pid = std::to_string(::getpid());
+  const int fd = ::open((cgroup / "cgroup.procs").c_str(), O_WRONLY);
+  if (fd < 0 || ::write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) _exit(126);
+  ::close(fd);
+}
 
 struct Figures {
   int ExitCode = -1;
@@ -76,6 +87,7 @@ inline Figures Run(const Request& request) {
     if (::dup2(input[0], STDIN_FILENO) < 0 || ::dup2(output[1], STDOUT_FILENO) < 0) _exit(127);
     ::close(input[1]);
     ::close(output[0]);
+    JoinCgroup(request.Cgroup);
     ::setenv("HOME", request.Home.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (request.Home / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (request.Home / "data").c_str(), 1);

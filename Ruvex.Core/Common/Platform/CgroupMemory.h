@@ -13,7 +13,7 @@ namespace Ruvex::Core::Common::Platform {
 
 struct CgroupMemory {
   std::uint64_t Limit = 0;  // bytes the group may use
-  std::uint64_t Used = 0;   // bytes it uses now
+  std::uint64_t Used = 0;   // bytes it uses now, less file cache the kernel can drop
   std::uint64_t Room() const noexcept { return Limit > Used ? Limit - Used : 0; }
 
   // The limit that applies to this process, absent when none does.

@@ -6,6 +6,7 @@
 #include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/SourceStamp.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
@@ -53,6 +54,8 @@ std::optional<BookComparisonContext> FolderComparisonRunner::ReadPair(
     // Both reads of the pair and its painting share one decryption of each
     // protected book: the pair's context keeps the scope.
     auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
+    // ...and one reading budget, as the books of a book comparison do.
+    const Excel::Formats::ReadBudget::Scope budget;
     readA = TryRead(pathA, options, passwordA, 'A', found);
     readB = TryRead(pathB, options, passwordB, 'B', found);
     if (readA && readB)

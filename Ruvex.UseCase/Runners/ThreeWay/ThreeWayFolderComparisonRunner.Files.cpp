@@ -13,6 +13,7 @@
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintPlanBuilder.h"
@@ -425,6 +426,8 @@ Runner::FileComparison ThreeWayFolderComparisonRunner::File(Env& env, const File
   // A cancelled run stops between file triples.
   Core::Common::RunCancellation::ThrowIfRequested();
   std::optional<ThreeWayClass> known;
+  // The books of one file triple share one reading budget.
+  const Excel::Formats::ReadBudget::Scope budget;
   try {
     if (slot.O && slot.A && slot.B) return Full(env, slot);
     if (slot.O && !slot.A && !slot.B) {

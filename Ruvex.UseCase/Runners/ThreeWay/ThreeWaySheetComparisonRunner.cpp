@@ -11,6 +11,7 @@
 #include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWaySheetComparator.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
@@ -111,12 +112,16 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   bool uses1904[3] = {false, false, false};
   auto diagnostics = Excel::BookReadDiagnostics::Empty();
   const char* letters[] = {"O", "A", "B"};
-  for (int i = 0; i < 3; ++i) {
-    Core::Common::RunCancellation::ThrowIfRequested();
-    const auto& read = readOf(sides[i]);
-    found[i] = SheetComparisonRunner::FindIn(read.Sheets, sides[i].Sheet, sides[i].Src, sides[i].Password);
-    uses1904[i] = read.Uses1904;
-    diagnostics = diagnostics.Merge(read.Diagnostics.Labeled(letters[i], sides[i].Src));
+  {
+    // The books share one reading budget.
+    const Excel::Formats::ReadBudget::Scope budget;
+    for (int i = 0; i < 3; ++i) {
+      Core::Common::RunCancellation::ThrowIfRequested();
+      const auto& read = readOf(sides[i]);
+      found[i] = SheetComparisonRunner::FindIn(read.Sheets, sides[i].Sheet, sides[i].Src, sides[i].Password);
+      uses1904[i] = read.Uses1904;
+      diagnostics = diagnostics.Merge(read.Diagnostics.Labeled(letters[i], sides[i].Src));
+    }
   }
   if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
   RunnerScaffold::LogReadDiagnostics(log, diagnostics, true);

@@ -224,6 +224,36 @@ TEST(BookComparisonRunner, AReadPastItsMemoryBudgetIsTheBooksNotEnoughMemory) {
   }
 }
 
+// A book of 300,000 empty shared strings that no cell names: some 38 MB of
+// a 64 MiB reading budget, counted as it grows.
+std::string WriteStringsBook(const Testing::TempFolder& folder, const std::string& name) {
+  const auto path = folder / name;
+  Testing::WriteText(
+      path, Excel::Testing::PackageWithDeflatedPart(Excel::Testing::MinimalPackage({{"Sheet1", ""}}),
+                                                    "xl/sharedStrings.xml", Excel::Testing::TinySharedStrings(300000)));
+  return path;
+}
+
+// The books of one comparison, read side by side, share one budget: two
+// books that each fit it alone do not fit it together.
+TEST(BookComparisonRunner, TheBooksOfAComparisonShareOneReadingBudget) {
+  Testing::LanguageScope english("en");
+  Testing::TempFolder folder;
+  const std::string a = WriteStringsBook(folder, "a.xlsx");
+  const std::string b = WriteStringsBook(folder, "b.xlsx");
+  const Excel::Formats::ReadBudget::LimitOverride budget(64u << 20);
+  EXPECT_NO_THROW(BookComparisonRunner::Prepare(a, RunnerFixture("book_b.xlsx"), ComparisonOptions()));
+  EXPECT_NO_THROW(BookComparisonRunner::Prepare(RunnerFixture("book_a.xlsx"), b, ComparisonOptions()));
+  try {
+    BookComparisonRunner::Prepare(a, b, ComparisonOptions());
+    ADD_FAILURE() << "both read";
+  } catch (const Excel::WorkbookOutOfMemoryException& e) {
+    // Whichever side came second ran out.
+    EXPECT_TRUE(e.Path() == a || e.Path() == b) << e.Path();
+    EXPECT_EQ(e.Reason(), "Not enough memory");
+  }
+}
+
 TEST(BookComparisonRunner, WorkBesidePaintingGetsTheComparisonAndFailsOnlyAfterTheCopies) {
   for (const bool fails : {false, true}) {
     Testing::TempFolder folder;

@@ -67,6 +67,45 @@ TEST(CgroupMemory, LowestLimitOnTheWayUpCounts) {
   EXPECT_EQ(found->Limit, 3221225472u);
 }
 
+// A group's usage counts the page cache of the files its programs read and
+// wrote; the kernel drops the cache it has not touched lately before it runs
+// short, so that cache is room too (as the kernel's own MemAvailable counts it).
+TEST(CgroupMemory, CacheTheKernelCanDropIsRoom) {
+  FakeCgroups v2;
+  // 4 GiB, 3 GiB used, of which 2.5 GiB inactive file cache.
+  v2.Write("job/memory.max", "4294967296");
+  v2.Write("job/memory.current", "3221225472");
+  v2.Write("job/memory.stat", "anon 536870912\nfile 2684354560\ninactive_anon 0\ninactive_file 2684354560");
+  auto found = CgroupMemory::Read("0::/job\n", v2.root.string());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Room(), 3584ull << 20);
+
+  // cgroup v1 counts the group's whole subtree as total_inactive_file.
+  FakeCgroups v1;
+  v1.Write("memory/box/memory.limit_in_bytes", "4294967296");
+  v1.Write("memory/box/memory.usage_in_bytes", "3221225472");
+  v1.Write("memory/box/memory.stat", "cache 2684354560\ninactive_file 1073741824\ntotal_inactive_file 2684354560");
+  found = CgroupMemory::Read("3:memory:/box\n", v1.root.string());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Room(), 3584ull << 20);
+
+  // A statistic past the usage (the files are read at different moments)
+  // leaves no usage, not a negative one; a damaged one counts nothing.
+  FakeCgroups odd;
+  odd.Write("a/memory.max", "1073741824");
+  odd.Write("a/memory.current", "104857600");
+  odd.Write("a/memory.stat", "inactive_file 209715200");
+  odd.Write("b/memory.max", "1073741824");
+  odd.Write("b/memory.current", "104857600");
+  odd.Write("b/memory.stat", "inactive_file x12");
+  found = CgroupMemory::Read("0::/a\n", odd.root.string());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Room(), 1073741824u);
+  found = CgroupMemory::Read("0::/b\n", odd.root.string());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->Room(), 1073741824u - 104857600u);
+}
+
 TEST(CgroupMemory, NoLimitIsNone) {
   FakeCgroups none;
   none.Write("memory/memory.limit_in_bytes", "9223372036854771712");

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
+#include "Ruvex.Excel/Formats/MemoryBudget.h"
+#include "Ruvex.Excel/tests/HostileInputs.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
@@ -159,3 +161,32 @@ TEST(FilePairSteps, VirtualPathsAreNeverCopiedAndBelongToOneRun) {
   }
   EXPECT_FALSE(FolderComparisonRunner::IsVirtual(dir / "v.xlsx"));
 }
+
+namespace Ruvex::UseCase {
+namespace {
+
+// A folder run reads both books of a pair, one after the other, under one
+// budget: the second gets what the first leaves.
+TEST(FilePairSteps, BothBooksOfAPairShareOneReadingBudget) {
+  Testing::TempFolder folder;
+  std::vector<std::string> books;
+  for (const char* name : {"a.xlsx", "b.xlsx"}) {
+    books.push_back(folder / name);
+    Testing::WriteText(books.back(), Excel::Testing::PackageWithDeflatedPart(
+                                         Excel::Testing::MinimalPackage({{"Sheet1", ""}}), "xl/sharedStrings.xml",
+                                         Excel::Testing::TinySharedStrings(300000)));
+  }
+  // A budget of 64 MiB, of which each book takes some 38 MB.
+  const Excel::Formats::ReadBudget::LimitOverride budget(64u << 20);
+  FolderComparisonRunner::OptText unread;
+  std::vector<ReadFailure> failures;
+  const auto read = FolderComparisonRunner::ReadPair(books[0], books[1], Core::Comparison::ComparisonOptions(), nullptr,
+                                                     std::nullopt, unread, failures, "Folder.Book", false);
+  EXPECT_FALSE(read);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].Side, 'B');
+  EXPECT_THROW(std::rethrow_exception(failures[0].Error), Excel::WorkbookOutOfMemoryException);
+}
+
+}  // namespace
+}  // namespace Ruvex::UseCase
