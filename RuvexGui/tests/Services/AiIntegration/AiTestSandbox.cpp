@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,10 +64,15 @@ std::optional<std::string> AiTestSandbox::ReadText(const std::string& path) {
 FakeDesktopProcess::FakeDesktopProcess(const AiTestSandbox& sandbox, const std::string& name, bool ignoreTerm) {
   const std::string exe = sandbox / ("opt/claude-desktop/" + name);
   fs::create_directories(fs::path(exe).parent_path());
-  fs::copy_file("/bin/sh", exe, fs::copy_options::overwrite_existing);
+  fs::copy_file("/bin/bash", exe, fs::copy_options::overwrite_existing);
+  // It waits on a pipe nobody writes to, inside the shell itself: a loop of
+  // sleeps would fork copies of the same name and path that a look at the
+  // process table can catch between their fork and exec.
+  const std::string fifo = exe + ".fifo";
+  if (::mkfifo(fifo.c_str(), 0600) != 0 && errno != EEXIST) throw std::runtime_error("mkfifo " + fifo);
   UseCase::ProcessStartInfo info;
   info.File = exe;
-  info.Arguments = {"-c", std::string(ignoreTerm ? "trap '' TERM; " : "") + "while :; do sleep 0.1; done"};
+  info.Arguments = {"-c", std::string(ignoreTerm ? "trap '' TERM; " : "") + "exec 3<>'" + fifo + "'; read -r -u 3 _"};
   info.Input = info.Output = info.Error = UseCase::StreamMode::Discard;
   child_ = UseCase::ChildProcess::Start(info);
 }
