@@ -16,8 +16,8 @@ namespace {
 
 struct LinkCase {
   const char* name;
-  std::string sheet;  // inside <worksheet>
-  std::string rels;   // the sheet's relationships, inside the root; none when empty
+  std::string sheet;               // inside <worksheet>
+  std::string rels;                // the sheet's relationships, inside the root; none when empty
   std::vector<std::string> cells;  // address|content|formula|comment|link|tooltip, as read
 };
 
@@ -42,7 +42,8 @@ TEST(HyperlinkReadingTests, LinksReachTheirCells) {
        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1*2</f><v>2</v></c></row></sheetData>"
        "<hyperlinks><hyperlink ref=\"A1\" r:id=\"w\"/><hyperlink ref=\"B1\" r:id=\"w\" location=\"part\" "
        "tooltip=\"tip\"/><hyperlink ref=\"C1\" location=\"Other!A1\"/></hyperlinks>",
-       "<Relationship Id=\"w\" Type=\"" + h + "\" Target=\"https://example.com/?a=1&amp;b=2\" TargetMode=\"External\"/>",
+       "<Relationship Id=\"w\" Type=\"" + h +
+           "\" Target=\"https://example.com/?a=1&amp;b=2\" TargetMode=\"External\"/>",
        {"A1|1|-|-|https://example.com/?a=1&b=2|-", "B1|2|RC[-1]*2|-|https://example.com/?a=1&b=2#part|tip",
         "C1||-|-|Other!A1|-"}},
       {"escapes in locations and tooltips",
@@ -59,8 +60,10 @@ TEST(HyperlinkReadingTests, LinksReachTheirCells) {
        "<hyperlinks><hyperlink ref=\"A1\" r:id=\"none\"/><hyperlink ref=\"A2\" r:id=\"none\" location=\"L\"/>"
        "<hyperlink xmlns:x=\"urn:x\" ref=\"A3\" x:id=\"w\"/><hyperlink ref=\"A4\" id=\"w\" location=\"M\"/>"
        "<hyperlink ref=\"A5\" r:id=\"empty\"/></hyperlinks>",
-       "<Relationship Id=\"w\" Type=\"" + h + "\" Target=\"https://example.com/w\"/>"
-       "<Relationship Id=\"empty\" Type=\"" + h + "\" Target=\"\"/>",
+       "<Relationship Id=\"w\" Type=\"" + h +
+           "\" Target=\"https://example.com/w\"/>"
+           "<Relationship Id=\"empty\" Type=\"" +
+           h + "\" Target=\"\"/>",
        {"A2||-|-|L|-", "A4||-|-|M|-"}},
       {"a cell linked again takes the later link",
        "<sheetData><row r=\"2\"><c r=\"B2\"><v>7</v></c></row></sheetData><hyperlinks><hyperlink ref=\"B2\" "
@@ -92,8 +95,8 @@ TEST(HyperlinkReadingTests, LinksReachTheirCells) {
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + c.rels +
           "</Relationships>";
     }
-    const std::string path =
-        dir.File("links" + std::to_string(++n) + ".xlsx", Testing::ZipBytes(Testing::MinimalPackage({{"S", c.sheet}}, extra)));
+    const std::string path = dir.File("links" + std::to_string(++n) + ".xlsx",
+                                      Testing::ZipBytes(Testing::MinimalPackage({{"S", c.sheet}}, extra)));
     EXPECT_EQ(ReadCells(path), c.cells);
   }
 }

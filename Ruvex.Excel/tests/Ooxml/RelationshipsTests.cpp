@@ -54,14 +54,18 @@ TEST(RelationshipsTests, OddButValidPartsReadAsWritten) {
   const std::string t = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   const PartCase cases[] = {
       {"external and internal",
-       "<Relationship Id=\"rId1\" Type=\"" + t + "hyperlink\" Target=\"https://example.com/\" "
-           "TargetMode=\"External\"/><Relationship Id=\"rId2\" Type=\"" + t + "drawing\" "
+       "<Relationship Id=\"rId1\" Type=\"" + t +
+           "hyperlink\" Target=\"https://example.com/\" "
+           "TargetMode=\"External\"/><Relationship Id=\"rId2\" Type=\"" +
+           t +
+           "drawing\" "
            "Target=\"../drawings/drawing1.xml\"/>",
        {{"rId1", "https://example.com/", t + "hyperlink"}, {"rId2", "../drawings/drawing1.xml", t + "drawing"}}},
       {"entities and character references",
        "<Relationship Id=\"r&amp;1\" Target=\"a?x=1&amp;y=&lt;2&gt;&#38;&#x41;&quot;&apos;\" Type=\"t&#38;u\"/>",
        {{"r&1", "a?x=1&y=<2>&A\"'", "t&u"}}},
-      {"white space in values", "<Relationship Id=\" a \" Target=\"x&#9;y\tz\n.xml\" Type=\"t\"/>",
+      {"white space in values",
+       "<Relationship Id=\" a \" Target=\"x&#9;y\tz\n.xml\" Type=\"t\"/>",
        {{" a ", "x\ty z .xml", "t"}}},
       {"absent and empty attributes",
        "<Relationship Id=\"a\" Target=\"t.xml\"/><Relationship Id=\"\" Target=\"\" Type=\"\"/>"
@@ -82,8 +86,11 @@ TEST(RelationshipsTests, OddButValidPartsReadAsWritten) {
        "<relationship Id=\"lower\" Target=\"l.xml\"/><Relationships Id=\"plural\" Target=\"s.xml\"/>",
        {{"deep", "d.xml", std::nullopt}, {"prefixed", "p.xml", std::nullopt}}},
       {"texts beyond ASCII",
-       "<Relationship Id=\"\xE9\x8C\xB2" "1\" Target=\"\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.xml\"/>",
-       {{"\xE9\x8C\xB2" "1", "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.xml", std::nullopt}}},
+       "<Relationship Id=\"\xE9\x8C\xB2"
+       "1\" Target=\"\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.xml\"/>",
+       {{"\xE9\x8C\xB2"
+         "1",
+         "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.xml", std::nullopt}}},
       {"none", "", {}},
   };
   for (const PartCase& c : cases) {
@@ -115,14 +122,15 @@ TEST(RelationshipsTests, LargePartsMatchThePlainRule) {
     std::uniform_int_distribution<int> pick(0, 99);
     for (int i = 0; i < count; ++i) {
       const bool again = !order.empty() && pick(random) < 10;
-      const std::string id = again ? order[static_cast<std::size_t>(pick(random)) % order.size()]
-                                   : "rId" + std::to_string(i) + std::string(static_cast<std::size_t>(pick(random) % 3), 'x');
+      const std::string id =
+          again ? order[static_cast<std::size_t>(pick(random)) % order.size()]
+                : "rId" + std::to_string(i) + std::string(static_cast<std::size_t>(pick(random) % 3), 'x');
       const std::string target = "https://example.com/" + std::string(static_cast<std::size_t>(pick(random)), 'p') +
                                  std::to_string(i) + (pick(random) < 5 ? "&amp;q" : "");
       const int kind = pick(random) % 40;
       const OptText type = kind == 0 ? std::nullopt : OptText("urn:type/" + std::to_string(kind));
-      part += "<Relationship Id=\"" + id + "\" Target=\"" + target + "\"" + (type ? " Type=\"" + *type + "\"" : "") +
-              "/>";
+      part +=
+          "<Relationship Id=\"" + id + "\" Target=\"" + target + "\"" + (type ? " Type=\"" + *type + "\"" : "") + "/>";
       if (!latest.contains(id)) order.push_back(id);
       std::string decoded = target;
       if (auto at = decoded.find("&amp;"); at != std::string::npos) decoded.replace(at, 5, "&");
