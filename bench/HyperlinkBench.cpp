@@ -48,8 +48,8 @@ std::string Relationship(std::string_view id, std::string_view type, std::string
 // The book of `links` hyperlinked numbers, in the shape a spreadsheet
 // application saves; `changed` negates the middle number.
 std::string HyperlinkBook(int links, bool changed) {
-  const fs::path path = fs::temp_directory_path() / ("ruvex-bench-links-v1-" + std::to_string(links) +
-                                                     (changed ? "-b" : "") + ".xlsx");
+  const fs::path path =
+      fs::temp_directory_path() / ("ruvex-bench-links-v1-" + std::to_string(links) + (changed ? "-b" : "") + ".xlsx");
   if (fs::exists(path)) return path.string();
   Ruvex::Excel::Formats::TemporaryFileSink sink(path.string());
   Ruvex::Excel::Formats::ZipWriter zip(sink);
@@ -65,8 +65,9 @@ std::string HyperlinkBook(int links, bool changed) {
                "<Override PartName=\"/xl/styles.xml\" "
                "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>");
   zip.AddEntry("_rels/.rels", rels + Relationship("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>");
-  zip.AddEntry("xl/workbook.xml", "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) +
-                                      "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+  zip.AddEntry("xl/workbook.xml",
+               "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) +
+                   "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
   zip.AddEntry("xl/_rels/workbook.xml.rels", rels + Relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
                                                  Relationship("rId2", "styles", "styles.xml") + "</Relationships>");
   zip.AddEntry("xl/styles.xml", "<styleSheet xmlns=\"" + std::string(kMain) +
@@ -76,9 +77,9 @@ std::string HyperlinkBook(int links, bool changed) {
                                     "</fills><borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf "
                                     "fontId=\"0\"/><xf fontId=\"1\"/></cellXfs></styleSheet>");
   zip.BeginEntry("xl/worksheets/sheet1.xml");
-  zip.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" +
-            std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) + "\"><dimension ref=\"A1:A" +
-            std::to_string(links) + "\"/><sheetData>");
+  zip.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + std::string(kMain) +
+            "\" xmlns:r=\"" + std::string(kRel) + "\"><dimension ref=\"A1:A" + std::to_string(links) +
+            "\"/><sheetData>");
   for (int i = 1; i <= links; ++i)
     zip.Write("<row r=\"" + std::to_string(i) + "\"><c r=\"A" + std::to_string(i) + "\" s=\"1\"><v>" +
               std::to_string(changed && i == links / 2 ? -i : i) + "</v></c></row>");

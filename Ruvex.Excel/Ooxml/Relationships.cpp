@@ -129,7 +129,8 @@ void Relationships::Finish() {
 }
 
 const Relationship* Relationships::Find(std::string_view id) const noexcept {
-  if (const std::size_t next = next_.load(std::memory_order_relaxed); next < items_.size() && items_[next].first == id) {
+  if (const std::size_t next = next_.load(std::memory_order_relaxed);
+      next < items_.size() && items_[next].first == id) {
     next_.store(next + 1, std::memory_order_relaxed);
     return &items_[next].second;
   }
