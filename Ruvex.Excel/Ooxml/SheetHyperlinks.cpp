@@ -45,8 +45,6 @@ std::optional<SheetHyperlinks::Link> SheetHyperlinks::Find(std::uint64_t key) co
   return LinkAt(*link);
 }
 
-std::uint64_t SheetHyperlinks::LinkBytes() const noexcept {
-  return texts_.size() + links_.size() * sizeof(Record);
-}
+std::uint64_t SheetHyperlinks::LinkBytes() const noexcept { return texts_.size() + links_.size() * sizeof(Record); }
 
 }  // namespace Ruvex::Excel

@@ -18,7 +18,7 @@ namespace Ruvex::Excel {
 class SheetHyperlinks {
  public:
   struct Link {
-    std::string_view Target;  // never empty
+    std::string_view Target;                  // never empty
     std::optional<std::string_view> Tooltip;  // never empty when present
   };
 

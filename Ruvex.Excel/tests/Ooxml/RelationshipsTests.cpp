@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
@@ -147,6 +148,15 @@ TEST(RelationshipsTests, LargePartsMatchThePlainRule) {
       const auto* found = rels.Find(std::get<0>(row));
       ASSERT_NE(found, nullptr) << std::get<0>(row);
       EXPECT_EQ(RowOf(std::get<0>(row), *found), row);
+    }
+    // Out of order, as a sheet whose links name them in any order.
+    std::vector<Row> shuffled = expected;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (const Row& row : shuffled) {
+      const auto* found = rels.Find(std::get<0>(row));
+      ASSERT_NE(found, nullptr) << std::get<0>(row);
+      EXPECT_EQ(RowOf(std::get<0>(row), *found), row);
+      EXPECT_EQ(rels.Find(std::get<0>(row) + "y"), nullptr);
     }
     EXPECT_EQ(rels.Find("rId"), nullptr);
     EXPECT_EQ(rels.Find("rId" + std::to_string(count)), nullptr);
