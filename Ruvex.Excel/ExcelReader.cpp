@@ -64,19 +64,20 @@ BookContext ReadBookContext(const ZipArchive& archive, bool readFormulas) {
 // links, then cells that only carry a comment, then cells that only carry a
 // link; a cell with nothing to compare is left out.
 SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<std::string>& comments,
-                    PositionMap<Hyperlink>& links, ExcelReader::ObjectList objects, ExcelReader::ChartList charts) {
+                    const SheetHyperlinks& links, ExcelReader::ObjectList objects, ExcelReader::ChartList charts) {
+  using OptText = std::optional<std::string>;
   CellTable& table = read.Cells;
   std::vector<Cell>& cells = table.Cells();
-  auto linkOf = [&](std::uint64_t key) -> std::pair<std::optional<std::string>, std::optional<std::string>> {
-    const Hyperlink* link = links.Find(key);
+  auto texts = [](const std::optional<SheetHyperlinks::Link>& link) -> std::pair<OptText, OptText> {
     if (!link) return {std::nullopt, std::nullopt};
-    return {link->Target, link->Tooltip};
+    return {OptText(std::in_place, link->Target),
+            link->Tooltip ? OptText(std::in_place, *link->Tooltip) : std::nullopt};
   };
   const std::size_t sheetCells = cells.size();
   // A cell that gains a comment or a link gains a block of extras.
   Formats::GrowthGuard guard;
   for (auto& [key, comment] : comments.Entries()) {
-    auto [target, tooltip] = linkOf(key);
+    auto [target, tooltip] = texts(links.Find(key));
     const std::ptrdiff_t at = table.Find(key);
     if (at >= 0) {
       Cell& c = cells[static_cast<std::size_t>(at)];
@@ -90,18 +91,19 @@ SheetPtr BuildSheet(const std::string& name, WorksheetCells& read, PositionMap<s
       guard.Add(cells.back().HeapBytes());
     }
   }
-  for (auto& [key, link] : links.Entries()) {
+  for (const auto& [key, link] : links.Entries()) {
     if (comments.Contains(key)) continue;  // placed with its comment
+    auto [target, tooltip] = texts(links.LinkAt(link));
     const std::ptrdiff_t at = table.Find(key);
     if (at >= 0) {
       Cell& c = cells[static_cast<std::size_t>(at)];
-      c = Cell(c.Row(), c.Column(), c.Content(), std::nullopt, c.Formula(), c.Strikes(), std::move(link.Target),
-               std::move(link.Tooltip));
+      c = Cell(c.Row(), c.Column(), c.Content(), std::nullopt, c.Formula(), c.Strikes(), std::move(target),
+               std::move(tooltip));
       guard.Add(c.HeapBytes());
     } else {
       guard.BeforeAppend(cells);
-      cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt,
-                         std::move(link.Target), std::move(link.Tooltip));
+      cells.emplace_back(KeyRow(key), KeyColumn(key), "", std::nullopt, std::nullopt, std::nullopt, std::move(target),
+                         std::move(tooltip));
       guard.Add(cells.back().HeapBytes());
     }
   }
@@ -129,7 +131,7 @@ SheetPtr ReadWorksheet(const ZipArchive& archive, const std::string& path, const
     throw CorruptWorkbookException::MissingSharedString(path, entry.Name);
   }
   PositionMap<std::string> comments = CommentsReader::ReadComments(archive, entry.Part);
-  PositionMap<Hyperlink> links =
+  const SheetHyperlinks links =
       HyperlinkReader::ReadHyperlinks(archive, entry.Part, hyperlinkElements, cells.Cells, comments);
   // Given back before the cells take their links.
   std::vector<HyperlinkElement>().swap(hyperlinkElements);

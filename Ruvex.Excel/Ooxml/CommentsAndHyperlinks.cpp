@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
@@ -10,8 +9,6 @@
 #include "Ruvex.Excel/Ooxml/RichText.h"
 
 namespace Ruvex::Excel {
-
-using Core::Common::HeapFootprint;
 
 namespace {
 
@@ -109,29 +106,48 @@ void HyperlinkReader::ExpandHyperlinkRef(std::string_view ref, const std::string
   }
 }
 
-PositionMap<Hyperlink> HyperlinkReader::ReadHyperlinks(const ZipArchive& archive, const std::string& sheetPart,
-                                                       const std::vector<HyperlinkElement>& elements,
-                                                       const CellTable& contents,
-                                                       const PositionMap<std::string>& comments) {
-  PositionMap<Hyperlink> links;
+SheetHyperlinks HyperlinkReader::ReadHyperlinks(const ZipArchive& archive, const std::string& sheetPart,
+                                                const std::vector<HyperlinkElement>& elements,
+                                                const CellTable& contents, const PositionMap<std::string>& comments) {
+  SheetHyperlinks links;
   const Relationships* rels = nullptr;
   Formats::GrowthGuard guard;
+  std::uint64_t counted = 0;
+  std::string location, tooltip;
+  // Most texts hold no escape and are used as they are.
+  auto decoded = [](const std::string& text, std::string& scratch) -> std::string_view {
+    if (text.find("_x") == std::string::npos) return text;
+    scratch = OoxmlParts::DecodeEscapes(text);
+    return scratch;
+  };
+  auto targetOf = [&](const HyperlinkElement& h) {
+    if (h.RelationshipId.empty()) return std::string_view();
+    if (!rels) rels = &OoxmlParts::ReadRelationships(archive, sheetPart);
+    const Relationship* rel = rels->Find(h.RelationshipId);
+    return rel ? rel->Target : std::string_view();
+  };
+  // Sized ahead, as a sheet may hold a million links: their texts (escapes
+  // only shorten them) and a cell for each.
+  std::size_t count = 0, textBytes = 0;
   for (const HyperlinkElement& h : elements) {
     if (h.Ref.empty()) continue;
-    std::string target;
-    if (!h.RelationshipId.empty()) {
-      if (!rels) rels = &OoxmlParts::ReadRelationships(archive, sheetPart);
-      if (const Relationship* rel = rels->Find(h.RelationshipId)) target = rel->Target;
+    ++count;
+    textBytes += targetOf(h).size() + 1 + h.Location.size() + h.Tooltip.size();
+  }
+  links.Reserve(count, textBytes, count);
+  for (const HyperlinkElement& h : elements) {
+    if (h.Ref.empty()) continue;
+    const std::string_view target = targetOf(h);
+    const std::optional<std::uint32_t> link =
+        links.AddLink(target, decoded(h.Location, location), decoded(h.Tooltip, tooltip));
+    if (!link) continue;
+    if (const std::uint64_t held = links.LinkBytes(); held > counted) {
+      guard.Add(held - counted);
+      counted = held;
     }
-    std::string location = OoxmlParts::DecodeEscapes(h.Location);
-    std::string link = target.empty() ? location : (location.empty() ? target : target + "#" + location);
-    if (link.empty()) continue;
-    std::optional<std::string> tooltip;
-    if (std::string t = OoxmlParts::DecodeEscapes(h.Tooltip); !t.empty()) tooltip = std::move(t);
     ExpandHyperlinkRef(h.Ref, sheetPart, contents, comments, [&](int row, int column) {
       guard.BeforeAppend(links.Entries());
-      guard.Add(HeapFootprint::Of(link) + HeapFootprint::Of(tooltip));
-      links.Set(PositionKey(row, column), Hyperlink{link, tooltip});
+      links.Reach(PositionKey(row, column), *link);
     });
   }
   return links;

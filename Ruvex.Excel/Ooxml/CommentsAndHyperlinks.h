@@ -12,14 +12,10 @@
 
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Ooxml/PositionMap.h"
+#include "Ruvex.Excel/Ooxml/SheetHyperlinks.h"
 #include "Ruvex.Excel/Ooxml/WorksheetReader.h"
 
 namespace Ruvex::Excel {
-
-struct Hyperlink {
-  std::string Target;
-  std::optional<std::string> Tooltip;
-};
 
 class CommentsReader {
  public:
@@ -39,9 +35,9 @@ class HyperlinkExpansion {
 
 class HyperlinkReader {
  public:
-  static PositionMap<Hyperlink> ReadHyperlinks(const ZipArchive& archive, const std::string& sheetPart,
-                                               const std::vector<HyperlinkElement>& elements, const CellTable& contents,
-                                               const PositionMap<std::string>& comments);
+  static SheetHyperlinks ReadHyperlinks(const ZipArchive& archive, const std::string& sheetPart,
+                                        const std::vector<HyperlinkElement>& elements, const CellTable& contents,
+                                        const PositionMap<std::string>& comments);
   static void ExpandHyperlinkRef(std::string_view ref, const std::string& sheetPart, const CellTable& contents,
                                  const PositionMap<std::string>& comments,
                                  const std::function<void(int, int)>& produce);

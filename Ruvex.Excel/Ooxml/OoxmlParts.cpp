@@ -4,7 +4,6 @@
 
 #include <climits>
 
-#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Errors/PackageException.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
@@ -13,28 +12,7 @@
 
 namespace Ruvex::Excel {
 
-using Core::Common::HeapFootprint;
 using Formats::MalformedDataException;
-
-void Relationships::Set(const std::string& id, Relationship rel) {
-  // One look-up: a part may hold a million relationships.
-  const auto [it, added] = index_.try_emplace(id, items_.size());
-  if (!added) {
-    items_[it->second].second = std::move(rel);
-    return;
-  }
-  items_.emplace_back(id, std::move(rel));
-}
-
-const Relationship* Relationships::Find(std::string_view id) const {
-  auto it = index_.find(id);
-  return it == index_.end() ? nullptr : &items_[it->second].second;
-}
-
-void Relationships::Reserve(std::size_t n) {
-  items_.reserve(n);
-  index_.reserve(n);
-}
 
 std::string OoxmlParts::UnescapeUri(std::string_view text) {
   if (text.find('%') == std::string_view::npos) return std::string(text);
@@ -105,7 +83,7 @@ std::unique_ptr<XmlElement> OoxmlParts::LoadXml(const ZipArchive& archive, const
   return root;
 }
 
-bool OoxmlParts::IsRelType(const std::optional<std::string>& type, std::string_view shortName) {
+bool OoxmlParts::IsRelType(std::optional<std::string_view> type, std::string_view shortName) {
   if (!type) return false;
   static const std::string transitional = std::string(TransitionalBase) + "officeDocument/2006/relationships/";
   static const std::string strict = std::string(StrictBase) + "officeDocument/relationships/";
@@ -123,52 +101,71 @@ std::string OoxmlParts::RelsPathFor(std::string_view part) {
 
 namespace {
 
-// Every `Relationship` element, at any depth, with its Id, Target and Type.
+// Every `Relationship` element, at any depth, with its Id, Target and Type:
+// values are taken as the parser hands them unless they hold an encoded
+// ampersand, so that most relationships are kept without a string of their own.
 class RelationshipsHandler final : public Formats::XmlSaxHandler {
  public:
   explicit RelationshipsHandler(Relationships& rels) : rels_(rels) {}
   void StartElement(const char* localName, const char*, const char*, const Formats::XmlNamespaces&,
                     const Formats::XmlAttributes& attributes) override {
     if (std::string_view(localName) != "Relationship") return;
-    std::optional<std::string> id, target, type;
+    int id = -1, target = -1, type = -1;
     for (int i = 0; i < attributes.Count(); ++i) {
       if (attributes.Uri(i)) continue;
       const std::string_view name = attributes.LocalName(i);
       if (name == "Id") {
-        id = attributes.Value(i);
+        id = i;
       } else if (name == "Target") {
-        target = attributes.Value(i);
+        target = i;
       } else if (name == "Type") {
-        type = attributes.Value(i);
+        type = i;
       }
     }
-    if (!id || !target) return;
-    // The entry and its texts, and the index's node (a copy of the Id, the
-    // place, a link and the hash) with its share of the buckets.
+    if (id < 0 || target < 0) return;
     guard_.BeforeAppend(rels_.InOrder());
-    guard_.Add(2 * HeapFootprint::Of(*id) + HeapFootprint::Of(*target) + HeapFootprint::Of(type) +
-               HeapFootprint::Block(sizeof(std::string) + 3 * sizeof(void*)) + 2 * sizeof(void*));
-    rels_.Set(*id, {std::move(*target), std::move(type)});
+    rels_.Add(ValueOf(attributes, id, idText_), ValueOf(attributes, target, targetText_),
+              type < 0 ? std::nullopt : std::optional(ValueOf(attributes, type, typeText_)));
+    CountHeld();
+  }
+  void Finish() {
+    rels_.Finish();
+    CountHeld();
   }
   void EndElement() override {}
   void Characters(std::string_view) override {}
 
  private:
+  static std::string_view ValueOf(const Formats::XmlAttributes& attributes, int i, std::string& decoded) {
+    if (attributes.IsRawValueDecoded(i)) return attributes.RawValue(i);
+    attributes.AssignValue(i, decoded);
+    return decoded;
+  }
+
+  void CountHeld() {
+    const std::uint64_t held = rels_.TextAndIndexBytes();
+    if (held > counted_) guard_.Add(held - counted_);
+    counted_ = held;
+  }
+
   Relationships& rels_;
   Formats::GrowthGuard guard_;
+  std::uint64_t counted_ = 0;
+  std::string idText_, targetText_, typeText_;
 };
 
 }  // namespace
 
 Relationships OoxmlParts::ParseRelationships(Formats::ByteSource& source, std::uint64_t partBytes) {
   Relationships rels;
-  // A relationship takes some 100 bytes and more; a part of a million
-  // hyperlinks would otherwise rehash its index twenty times.
+  // A relationship takes some 100 bytes and more; the list of a part of a
+  // million hyperlinks would otherwise move twenty times.
   constexpr std::uint64_t kLeastRelationshipBytes = 100;
   rels.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(partBytes / kLeastRelationshipBytes, 1u << 24)));
   RelationshipsHandler handler(rels);
   Formats::XmlSaxParser parser(source, handler);
   parser.Parse();
+  handler.Finish();
   return rels;
 }
 

@@ -13,43 +13,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Ruvex.Excel/Formats/XmlElement.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Ooxml/Relationships.h"
 
 namespace Ruvex::Excel {
 
 using Formats::XmlElement;
 using Formats::ZipArchive;
 using Formats::ZipEntryInfo;
-
-struct Relationship {
-  std::string Target;
-  std::optional<std::string> Type;
-};
-
-// Relationships by Id, iterated in order of first appearance.
-class Relationships {
- public:
-  void Set(const std::string& id, Relationship rel);
-  const Relationship* Find(std::string_view id) const;
-  // Room for about `n` relationships.
-  void Reserve(std::size_t n);
-  const std::vector<std::pair<std::string, Relationship>>& InOrder() const noexcept { return items_; }
-  bool Empty() const noexcept { return items_.empty(); }
-
- private:
-  // Looked up by a view of the id, without a copy of it.
-  struct IdHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
-  };
-  std::vector<std::pair<std::string, Relationship>> items_;
-  std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>> index_;
-};
 
 class OoxmlParts {
  public:
@@ -73,7 +48,7 @@ class OoxmlParts {
   static void NoteMalformedPart(std::exception& failure, const std::string& part);
   static std::optional<std::string> MalformedPartOf(const std::exception& failure);
 
-  static bool IsRelType(const std::optional<std::string>& type, std::string_view shortName);
+  static bool IsRelType(std::optional<std::string_view> type, std::string_view shortName);
   // The relationships of a part, parsed (streamed) once per archive and kept
   // with it: readers of comments, links, objects, charts and tables all ask.
   static const Relationships& ReadRelationships(const ZipArchive& archive, const std::string& part);

@@ -51,6 +51,9 @@ class PositionMap {
   const T* Find(std::uint64_t key) const { return const_cast<PositionMap*>(this)->Find(key); }
   bool Contains(std::uint64_t key) const { return Find(key) != nullptr; }
 
+  // Room for `n` entries (taken only as they come).
+  void Reserve(std::size_t n) { entries_.reserve(n); }
+
   std::vector<Entry>& Entries() noexcept { return entries_; }
   const std::vector<Entry>& Entries() const noexcept { return entries_; }
   std::size_t Size() const noexcept { return entries_.size(); }

@@ -32,11 +32,11 @@ void RoutingGuarded(std::string_view stepTag, Body&& body) {
   }
 }
 
-bool TypeEndsWith(const std::optional<std::string>& type, std::string_view suffix) {
-  return type && std::string_view(*type).ends_with(suffix);
+bool TypeEndsWith(std::optional<std::string_view> type, std::string_view suffix) {
+  return type && type->ends_with(suffix);
 }
 
-std::string RoutedTarget(const Formats::ZipArchive& package, const std::string& source, const std::string& target) {
+std::string RoutedTarget(const Formats::ZipArchive& package, const std::string& source, std::string_view target) {
   return OoxmlParts::StoredName(package, OoxmlParts::ResolvePartPath(source, target));
 }
 

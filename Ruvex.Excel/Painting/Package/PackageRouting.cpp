@@ -19,9 +19,7 @@ namespace Ruvex::Excel {
 
 namespace {
 
-bool EndsWith(const std::optional<std::string>& type, std::string_view suffix) {
-  return type && std::string_view(*type).ends_with(suffix);
-}
+bool EndsWith(std::optional<std::string_view> type, std::string_view suffix) { return type && type->ends_with(suffix); }
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   const std::string upper = Core::Text::ToUpperInvariant(text);
@@ -29,7 +27,7 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
   return upper.find(wanted) != std::string::npos;
 }
 
-std::string Normalized(const Formats::ZipArchive& package, const std::string& source, const std::string& target) {
+std::string Normalized(const Formats::ZipArchive& package, const std::string& source, std::string_view target) {
   return OoxmlParts::StoredName(package, OoxmlParts::ResolvePartPath(source, target));
 }
 
