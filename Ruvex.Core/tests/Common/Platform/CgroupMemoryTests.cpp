@@ -1,34 +1,13 @@
 #include "Ruvex.Core/Common/Platform/CgroupMemory.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
+#include "Ruvex.Core/tests/Common/Platform/FakeCgroups.h"
 
 namespace Ruvex::Core::Common::Platform {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A folder laid out like the cgroup file systems, removed afterwards.
-struct FakeCgroups {
-  fs::path root;
-  FakeCgroups() {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("ruvex-cgroup-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(root);
-  }
-  ~FakeCgroups() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  void Write(const std::string& file, const std::string& text) const {
-    fs::create_directories((root / file).parent_path());
-    std::ofstream(root / file) << text << "\n";
-  }
-};
+using Testing::FakeCgroups;
 
 TEST(CgroupMemory, LowestLimitOnTheWayUpCounts) {
   FakeCgroups v2;

@@ -1,18 +1,12 @@
 #include "Ruvex.Core/Common/Platform/MemoryProbe.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <random>
 
 #include "Ruvex.Core/Common/MemoryGuard.h"
+#include "Ruvex.Core/tests/Common/Platform/FakeCgroups.h"
 
 namespace Ruvex::Core::Common::Platform {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint64_t GiB = 1ull << 30;
 
@@ -23,23 +17,7 @@ const char* const kMemInfo =
     "Buffers:          412108 kB\n"
     "SwapTotal:             0 kB\n";
 
-// A folder laid out like the cgroup file systems, removed afterwards.
-struct MadeUpCgroups {
-  fs::path root;
-  MadeUpCgroups() {
-    std::random_device rd;
-    root = fs::temp_directory_path() / ("ruvex-probe-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(root);
-  }
-  ~MadeUpCgroups() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  void Write(const std::string& file, std::uint64_t value) const {
-    fs::create_directories((root / file).parent_path());
-    std::ofstream(root / file) << value << "\n";
-  }
-};
+using Testing::FakeCgroups;
 
 TEST(MemoryProbe, ReadsTheKernelsFiguresInBytes) {
   EXPECT_EQ(MemoryProbe::MemInfoBytes(kMemInfo, "MemAvailable"), 19922944ull << 10);
@@ -54,7 +32,7 @@ TEST(MemoryProbe, ReadsTheKernelsFiguresInBytes) {
 // The lower of the kernel's available memory and the room under the
 // process's cgroup limit counts, for cgroup v1 and v2 alike.
 TEST(MemoryProbe, TheCgroupsRoomCountsWhenItIsLower) {
-  MadeUpCgroups v1;
+  FakeCgroups v1;
   v1.Write("memory/job/memory.limit_in_bytes", 4 * GiB);
   v1.Write("memory/job/memory.usage_in_bytes", GiB);
   auto figures = MemoryProbe::Read(kMemInfo, "4:memory:/job\n0::/\n", v1.root.string());
@@ -62,7 +40,7 @@ TEST(MemoryProbe, TheCgroupsRoomCountsWhenItIsLower) {
   EXPECT_EQ(figures.MemAvailable, 19922944ull << 10);
   EXPECT_EQ(figures.Available(), 3 * GiB);
 
-  MadeUpCgroups v2;
+  FakeCgroups v2;
   v2.Write("run.slice/memory.max", 64 * GiB);
   v2.Write("run.slice/memory.current", GiB);
   figures = MemoryProbe::Read(kMemInfo, "0::/run.slice\n", v2.root.string());
@@ -70,7 +48,7 @@ TEST(MemoryProbe, TheCgroupsRoomCountsWhenItIsLower) {
   EXPECT_EQ(figures.Available(), 19922944ull << 10);
 
   // No limit, no cgroup file systems: the kernel's figure alone.
-  MadeUpCgroups none;
+  FakeCgroups none;
   figures = MemoryProbe::Read(kMemInfo, "4:memory:/job\n0::/\n", none.root.string());
   EXPECT_FALSE(figures.Group);
   EXPECT_EQ(figures.Available(), 19922944ull << 10);
