@@ -1,4 +1,5 @@
 #include "Ruvex.Core/Model/DefinedName.h"
+#include "Ruvex.Core/Common/HashMix.h"
 #include "Ruvex.Core/Common/RecordText.h"
 #include "Ruvex.Core/Text/AsciiCase.h"
 
@@ -23,10 +24,7 @@ std::string DefinedName::ToString() const {
 
 std::size_t std::hash<Ruvex::Core::Model::DefinedName>::operator()(
     const Ruvex::Core::Model::DefinedName& n) const noexcept {
-  std::size_t h = std::hash<std::string>{}(n.Name);
-  for (std::size_t v :
-       {n.Scope ? std::hash<std::string>{}(*n.Scope) : 0x9e3779b9u, std::hash<std::string>{}(n.RefersTo),
-        std::size_t{n.RefersToUnreadable}, std::size_t{n.ScopeUnreadable}})
-    h = h * 1000003u ^ v;
-  return h;
+  using namespace Ruvex::Core::Common;
+  return MixHashes({std::hash<std::string>{}(n.Name), OptionalHash(n.Scope), std::hash<std::string>{}(n.RefersTo),
+                    std::size_t{n.RefersToUnreadable}, std::size_t{n.ScopeUnreadable}});
 }
