@@ -2,7 +2,7 @@
 
 #include "Ruvex.Mcp/Arguments/ArgumentObject.h"
 #include "Ruvex.Mcp/Arguments/PathGuard.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {

@@ -1,7 +1,7 @@
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
 
 #include "Ruvex.Mcp/Arguments/PathGuard.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {

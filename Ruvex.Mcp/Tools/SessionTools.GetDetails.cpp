@@ -5,7 +5,7 @@
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/StrJoin.h"
 #include "Ruvex.Core/Text/WhiteSpace.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
 #include "Ruvex.Mcp/Results/SessionSnapshots.h"
 #include "Ruvex.Mcp/Results/SnapshotDetail.h"

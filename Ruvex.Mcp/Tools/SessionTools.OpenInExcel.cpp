@@ -6,7 +6,7 @@
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Common/UserSideException.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/SessionTools.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"

@@ -4,7 +4,7 @@
 // "sheetWeights", "sheetPins") with the descriptions of their keys. The texts
 // are fixed Japanese texts, as the assistant reads them.
 
-#include "Ruvex.Mcp/ToolSchema.h"
+#include "Ruvex.Mcp/Registry/ToolSchema.h"
 
 namespace Ruvex::Mcp::Tools {
 

@@ -1,4 +1,4 @@
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 
 #include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Text/StrJoin.h"

@@ -1,4 +1,4 @@
-#include "Ruvex.Mcp/ToolArguments.h"
+#include "Ruvex.Mcp/Arguments/ToolArguments.h"
 
 #include <algorithm>
 

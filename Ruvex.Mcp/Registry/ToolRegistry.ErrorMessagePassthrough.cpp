@@ -1,7 +1,7 @@
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 #include "Ruvex.Core/Text/StrJoin.h"
+#include "Ruvex.Mcp/Arguments/ToolArguments.h"
 #include "Ruvex.Mcp/McpError.h"
-#include "Ruvex.Mcp/ToolArguments.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 
 namespace Ruvex::Mcp {

@@ -4,7 +4,7 @@
 
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/StrJoin.h"
-#include "Ruvex.Mcp/ToolArguments.h"
+#include "Ruvex.Mcp/Arguments/ToolArguments.h"
 
 namespace Ruvex::Mcp {
 
