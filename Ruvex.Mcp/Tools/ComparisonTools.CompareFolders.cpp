@@ -18,10 +18,7 @@ ToolDefinition ComparisonTools::CompareFoldersTool() {
                       .Description = ToolParameters::Recursive,
                       .Default = Json(false)},
                      {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
-                     {.Name = "passwords",
-                      .Type = ToolParameters::PasswordsMap(),
-                      .Description = ToolParameters::Passwords,
-                      .Default = Json(nullptr)}},
+                     ToolParameters::PasswordsByPath()},
       .Body = [](const ToolCall& call) {
         const std::string pathA = call.Arguments.RequiredText("pathA");
         const std::string pathB = call.Arguments.RequiredText("pathB");

@@ -14,14 +14,8 @@ ToolDefinition ComparisonTools::CompareSheetsTool() {
                          {.Name = "pathB", .Type = SchemaType::String(), .Description = "B 側ブックの絶対パス"},
                          {.Name = "sheetB", .Type = SchemaType::String(), .Description = "B 側のシート名"},
                          {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
-                         {.Name = "passwordA",
-                          .Type = SchemaType::String().OrNull(),
-                          .Description = ToolParameters::Password,
-                          .Default = Json(nullptr)},
-                         {.Name = "passwordB",
-                          .Type = SchemaType::String().OrNull(),
-                          .Description = ToolParameters::Password,
-                          .Default = Json(nullptr)}},
+                         ToolParameters::Password("passwordA"),
+                         ToolParameters::Password("passwordB")},
           .Body = [](const ToolCall& call) {
             const std::string pathA = call.Arguments.RequiredText("pathA");
             const std::string pathB = call.Arguments.RequiredText("pathB");

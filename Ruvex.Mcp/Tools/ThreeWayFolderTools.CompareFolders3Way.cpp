@@ -22,10 +22,7 @@ ToolDefinition ThreeWayFolderTools::CompareFolders3WayTool() {
                           .Description = ToolParameters::Recursive,
                           .Default = Json(false)},
                          {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
-                         {.Name = "passwords",
-                          .Type = ToolParameters::PasswordsMap(),
-                          .Description = ToolParameters::Passwords,
-                          .Default = Json(nullptr)}},
+                         ToolParameters::PasswordsByPath()},
           .Body = [](const ToolCall& call) {
             const std::string pathO = call.Arguments.RequiredText("pathO");
             const std::string pathA = call.Arguments.RequiredText("pathA");
