@@ -48,9 +48,14 @@ void CreateTreeOutputFolder(const RunnerEnv& env, const std::string& folder) {
 TreeReportEntry TreeFolderEntry(int depth, std::optional<std::string> nameA, std::optional<std::string> nameB,
                                 TreeReportDiff diff, int id, std::optional<std::string> outA,
                                 std::optional<std::string> outB) {
-  return TreeReportEntry(depth, TreeReportEntryKind::Folder, std::move(nameA), std::move(nameB), diff,
-                         std::to_string(id), 0, std::move(outA), std::move(outB), std::nullopt, nullptr, std::nullopt,
-                         std::nullopt);
+  return {.Depth = depth,
+          .Kind = TreeReportEntryKind::Folder,
+          .NameA = std::move(nameA),
+          .NameB = std::move(nameB),
+          .Diff = diff,
+          .DirId = std::to_string(id),
+          .OutputA = std::move(outA),
+          .OutputB = std::move(outB)};
 }
 
 std::string TreeLastName(const std::string& path) { return FolderComparisonRunner::DirName(path); }
