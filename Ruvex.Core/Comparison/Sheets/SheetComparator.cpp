@@ -64,17 +64,29 @@ constexpr std::size_t WeighedCellCap = 1u << 18;
 // on one thread: waking the others would cost more than it saves.
 constexpr std::size_t ParallelSheetCells = 1u << 15;
 
+// The one-sided lines of one axis on both sides and how their pairs are weighed.
+struct OneSidedLines {
+  const SheetGrid& GridA;
+  const SheetGrid& GridB;
+  const std::vector<int>& LinesA;
+  const std::vector<int>& LinesB;
+  bool Rows;                  // rows, else columns
+  const MatchedLines& Cross;  // the matched lines of the other axis
+  bool ByFormula;
+  double Penalty;
+  const CellTally::Weights& WeightsA;
+  const CellTally::Weights& WeightsB;
+};
+
 // With weights, the one-sided lines of both sides (the move candidates but for
 // released weak matches) are lined up and weighed once for all their pairs.
-SheetComparator::Evaluator OnWeighedLines(SheetComparator::Evaluator scored, const SheetGrid& gridA,
-                                          const SheetGrid& gridB, const std::vector<int>& linesA,
-                                          const std::vector<int>& linesB, bool rows, const MatchedLines& cross,
-                                          bool byFormula, double penalty, const CellTally::Weights& weightsA,
-                                          const CellTally::Weights& weightsB) {
-  if (!weightsA || !weightsB || linesA.empty() || linesB.empty()) return scored;
-  auto a = std::make_shared<const WeighedLines>(gridA, linesA, rows, cross, true, weightsA, WeighedCellCap);
-  auto b = std::make_shared<const WeighedLines>(gridB, linesB, rows, cross, false, weightsB, WeighedCellCap);
-  return WeighedLines::Scoring(std::move(scored), std::move(a), std::move(b), byFormula, penalty);
+SheetComparator::Evaluator OnWeighedLines(SheetComparator::Evaluator scored, const OneSidedLines& lines) {
+  if (!lines.WeightsA || !lines.WeightsB || lines.LinesA.empty() || lines.LinesB.empty()) return scored;
+  auto a = std::make_shared<const WeighedLines>(lines.GridA, lines.LinesA, lines.Rows, lines.Cross, true,
+                                                lines.WeightsA, WeighedCellCap);
+  auto b = std::make_shared<const WeighedLines>(lines.GridB, lines.LinesB, lines.Rows, lines.Cross, false,
+                                                lines.WeightsB, WeighedCellCap);
+  return WeighedLines::Scoring(std::move(scored), std::move(a), std::move(b), lines.ByFormula, lines.Penalty);
 }
 
 // The agreement of every matched pair (1 for a pair without cells), by
@@ -381,10 +393,19 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     const SharedCellKeys::Bound weightBound{wA, wB, options.MoveFloor, options.MoveDiffPenalty, leastRarity};
     if (options.ConsiderRowGaps) {
       const MatchedLines matchedColumns = MatchedLines::Of(columns);
-      const Evaluator eval = ExcludeAntiPinned(
-          OnWeighedLines(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, wA, wB), gridA, gridB, rowsA,
-                         rowsB, true, matchedColumns, byFormula, options.MoveDiffPenalty, wA, wB),
-          options.RowAntiPins);
+      const Evaluator eval =
+          ExcludeAntiPinned(OnWeighedLines(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, wA, wB),
+                                           {.GridA = gridA,
+                                            .GridB = gridB,
+                                            .LinesA = rowsA,
+                                            .LinesB = rowsB,
+                                            .Rows = true,
+                                            .Cross = matchedColumns,
+                                            .ByFormula = byFormula,
+                                            .Penalty = options.MoveDiffPenalty,
+                                            .WeightsA = wA,
+                                            .WeightsB = wB}),
+                            options.RowAntiPins);
       auto moves = DetectAxisMoves(
           rows, rowsA, rowsB, eval, options, leastRarity, match.get(), [&](int r) { return !gridA.Row(r).empty(); },
           [&](int r) { return !gridB.Row(r).empty(); }, cells,
@@ -404,10 +425,19 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     if (options.ConsiderColumnGaps) {
       Common::RunCancellation::ThrowIfRequested();
       const MatchedLines matchedRows = MatchedLines::Of(rows);
-      const Evaluator eval = ExcludeAntiPinned(
-          OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), gridA, gridB, columnsA,
-                         columnsB, false, matchedRows, byFormula, options.MoveDiffPenalty, wA, wB),
-          options.ColumnAntiPins);
+      const Evaluator eval =
+          ExcludeAntiPinned(OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB),
+                                           {.GridA = gridA,
+                                            .GridB = gridB,
+                                            .LinesA = columnsA,
+                                            .LinesB = columnsB,
+                                            .Rows = false,
+                                            .Cross = matchedRows,
+                                            .ByFormula = byFormula,
+                                            .Penalty = options.MoveDiffPenalty,
+                                            .WeightsA = wA,
+                                            .WeightsB = wB}),
+                            options.ColumnAntiPins);
       auto moves = DetectAxisMoves(
           columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
           [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); }, cells,
