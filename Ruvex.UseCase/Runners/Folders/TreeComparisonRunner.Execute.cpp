@@ -137,11 +137,14 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
   return tree;
 }
 
-TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context, RunnerEnv& env,
-                                                 const std::string& outA, const std::string& outB,
-                                                 const std::string& folderId, int& counter, int depth,
-                                                 const std::string& labelA, const std::string& labelB,
-                                                 StreamedMarks* streamed, bool& hasDiff) {
+TreeComparison TreeComparisonRunner::ExecuteNode(const Node& node) {
+  TreeComparisonContext& context = node.Context;
+  RunnerEnv& env = node.Env;
+  const std::string &outA = node.OutA, &outB = node.OutB;
+  const std::string &labelA = node.LabelA, &labelB = node.LabelB;
+  int& counter = node.Counter;
+  const int depth = node.Depth;
+  StreamedMarks* const streamed = node.Streamed;
   if (context.FuzzyMatchingFellBack)
     env.Diagnostics.push_back(
         Excel::BookReadDiagnostics::Empty().WithFuzzyFallbackFolder(ProgressText::Pair(labelA, labelB)));
@@ -161,7 +164,7 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
                       [&context](int a, int b) { return context.TryGetFileEdit(a, b); },
                       outA,
                       outB,
-                      folderId,
+                      node.FolderId,
                       depth,
                       labelA,
                       labelB,
@@ -240,8 +243,17 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
     tallyEntry(pair);
     BeginTreeLevel(env, &pair);
     bool childDiffers = false;
-    auto subtree = ExecuteNode(child, env, childA, childB, std::to_string(id), counter, depth + 1,
-                               ChildLabel(labelA, nameA), ChildLabel(labelB, nameB), streamed, childDiffers);
+    auto subtree = ExecuteNode({.Context = child,
+                                .Env = env,
+                                .OutA = childA,
+                                .OutB = childB,
+                                .FolderId = std::to_string(id),
+                                .Counter = counter,
+                                .Depth = depth + 1,
+                                .LabelA = ChildLabel(labelA, nameA),
+                                .LabelB = ChildLabel(labelB, nameB),
+                                .Streamed = streamed,
+                                .HasDiff = childDiffers});
     EndTreeLevel(env);
     differs = differs || childDiffers;
     for (char side : unread)
@@ -262,7 +274,7 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
   TreeComparison tree;
   tree.BookPairs = Core::Comparison::SharedList<BookPairComparison>(std::move(books));
   tree.DirPairs = Core::Comparison::SharedList<DirPairComparison>(std::move(dirs));
-  hasDiff = streamed ? differs : tree.HasDiff();
+  node.HasDiff = streamed ? differs : tree.HasDiff();
   return tree;
 }
 
@@ -325,8 +337,17 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
     auto virtualPaths = FolderComparisonRunner::BeginVirtualPaths();
     bool hasDiff = false;
     BeginTreeLevel(env, nullptr);
-    tree = ExecuteNode(*context, env, rootA, rootB, "1", counter, 0, RootLabel(topA), RootLabel(topB),
-                       settings.Stream ? &streamed : nullptr, hasDiff);
+    tree = ExecuteNode({.Context = *context,
+                        .Env = env,
+                        .OutA = rootA,
+                        .OutB = rootB,
+                        .FolderId = "1",
+                        .Counter = counter,
+                        .Depth = 0,
+                        .LabelA = RootLabel(topA),
+                        .LabelB = RootLabel(topB),
+                        .Streamed = settings.Stream ? &streamed : nullptr,
+                        .HasDiff = hasDiff});
     EndTreeLevel(env);
   }
   if (settings.Stream && settings.Stream.OutputWritten)

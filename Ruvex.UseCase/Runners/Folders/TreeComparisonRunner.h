@@ -66,12 +66,24 @@ class TreeComparisonRunner {
     bool LevelDiffers = false;
   };
 
-  // `hasDiff`: whether the level or anything below it differs.
-  static Core::Comparison::TreeComparison ExecuteNode(TreeComparisonContext& context, RunnerEnv& env,
-                                                      const std::string& outA, const std::string& outB,
-                                                      const std::string& folderId, int& counter, int depth,
-                                                      const std::string& labelA, const std::string& labelB,
-                                                      StreamedMarks* streamed, bool& hasDiff);
+  // One folder level of a tree run: its folder pair, the run, where its
+  // outputs go, its folder ID, the run's folder counter, its depth and how its
+  // folders are named in notices.
+  struct Node {
+    TreeComparisonContext& Context;
+    RunnerEnv& Env;
+    const std::string& OutA;
+    const std::string& OutB;
+    const std::string& FolderId;
+    int& Counter;
+    int Depth;
+    const std::string& LabelA;
+    const std::string& LabelB;
+    StreamedMarks* Streamed;  // null unless the run streams its pairs
+    bool& HasDiff;            // set: whether the level or anything below it differs
+  };
+
+  static Core::Comparison::TreeComparison ExecuteNode(const Node& node);
   static Core::Comparison::TreeComparison MirrorOneSideNode(const DirInfo& folder, char side,
                                                             const std::string& outputFolder, int folderId, int& counter,
                                                             RunnerEnv& env, int depth, const std::string& label);
