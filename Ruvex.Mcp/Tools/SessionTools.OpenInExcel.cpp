@@ -91,8 +91,13 @@ Results::OpenResult OpenThreeWay(const Sessions::ComparisonSession& session, con
     for (const auto* path : {&painted.A, &painted.O, &painted.B, &session.ReportPath}) opening(*path);
     return result;
   }
-  UseCase::OutputOpener::AutoOpenThreeWay(true, painted.O, painted.A, painted.B, true, session.ReportPath,
-                                          [&](const std::string& path) { opening(path); });
+  UseCase::OutputOpener::AutoOpenThreeWay({.ShowPainted = true,
+                                           .O = painted.O,
+                                           .A = painted.A,
+                                           .B = painted.B,
+                                           .ShowReport = true,
+                                           .ReportPath = session.ReportPath,
+                                           .Open = [&](const std::string& path) { opening(path); }});
   return result;
 }
 
