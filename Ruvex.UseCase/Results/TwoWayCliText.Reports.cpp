@@ -112,7 +112,8 @@ std::string TwoWayCliText::RenderTree(const Core::Comparison::TreeComparison& tr
   const auto sepA = TreeComparisonRunner::Separator(rootA);
   const auto sepB = TreeComparisonRunner::Separator(rootB);
   std::vector<TextNode> nodes;
-  WalkTree(tree, TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, sepA, sepB, showAll, listEveryBook, nodes, nullptr);
+  WalkTree({.SepA = sepA, .SepB = sepB, .ShowAll = showAll, .ListEveryBook = listEveryBook, .Nodes = nodes}, tree,
+           TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, nullptr);
   return DiffTextRenderer::Render(TreeHeader(TwoWayMarks::Of(tree), note), nodes);
 }
 
