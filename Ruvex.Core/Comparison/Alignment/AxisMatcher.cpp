@@ -16,26 +16,25 @@ namespace Ruvex::Core::Comparison {
 using Matching::Correspondence;
 using Matching::Pairing;
 
-Pairing AxisMatcher::Match(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB, const Pairing* otherPairing,
-                           bool considerGaps, ILineCostModel& costModel, MemoryMode memoryMode, MatchProgress* progress,
-                           const AxisConstraints* constraints, bool disableBanding, std::int64_t bandBudgetBytes,
-                           int emptyRunThreshold, FallbackFunction onFallback) {
-  if (!considerGaps) return Identity(axis, gridA, gridB);
+Pairing AxisMatcher::Match(MatchRequest request) {
+  const Axis axis = request.Which;
+  if (!request.ConsiderGaps) return Identity(axis, request.GridA, request.GridB);
   // A cancelled run stops between the steps of a solve.
   Common::RunCancellation::ThrowIfRequested();
-  const LineMatchingProblem problem = costModel.Build(axis, gridA, gridB, otherPairing);
+  const LineMatchingProblem problem = request.CostModel.Build(axis, request.GridA, request.GridB, request.OtherPairing);
   Common::RunCancellation::ThrowIfRequested();
+  MatchProgress* const progress = request.Progress;
   std::optional<MatchProgress::SolveReporter> reporter;
   if (progress) reporter.emplace(progress->ReporterFor(axis));
   SolveSettings settings;
-  settings.OnFallback = std::move(onFallback);
-  settings.BandBudgetBytes = bandBudgetBytes;
-  settings.MemoryMode = memoryMode;
-  settings.EmptyRunThreshold = emptyRunThreshold;
-  settings.DisableBanding = disableBanding;
+  settings.OnFallback = std::move(request.OnFallback);
+  settings.BandBudgetBytes = request.BandBudgetBytes;
+  settings.MemoryMode = request.MemoryMode;
+  settings.EmptyRunThreshold = request.EmptyRunThreshold;
+  settings.DisableBanding = request.DisableBanding;
   Common::IProgress* sink = reporter ? &*reporter : nullptr;
-  Pairing pairing =
-      constraints ? SolveConstrained(problem, settings, sink, *constraints) : Solve(problem, settings, sink, nullptr);
+  Pairing pairing = request.Constraints ? SolveConstrained(problem, settings, sink, *request.Constraints)
+                                        : Solve(problem, settings, sink, nullptr);
   if (progress) progress->EndSolve(axis);
   return pairing;
 }

@@ -37,13 +37,29 @@ class AxisMatcher {
     bool DisableBanding = false;
   };
 
+  // One axis to align: the two sheets, the other axis's current pairing
+  // (null: none yet), whether the axis considers gaps (if not, lines pair by
+  // index), the costs, the memory settings of the axis, the progress and the
+  // user's pins and anti-pins (both may be null) and whom to tell of a fallback.
+  struct MatchRequest {
+    Axis Which;
+    const SheetGrid& GridA;
+    const SheetGrid& GridB;
+    const Matching::Pairing* OtherPairing = nullptr;
+    bool ConsiderGaps;
+    ILineCostModel& CostModel;
+    Comparison::MemoryMode MemoryMode;
+    MatchProgress* Progress = nullptr;
+    const AxisConstraints* Constraints = nullptr;
+    bool DisableBanding;
+    std::int64_t BandBudgetBytes;
+    int EmptyRunThreshold;
+    FallbackFunction OnFallback;
+  };
+
   // The pairing of the axis in ascending order of both sides, covering every
   // line of both sheets (except for the index pairing of an axis without gaps).
-  static Matching::Pairing Match(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
-                                 const Matching::Pairing* otherPairing, bool considerGaps, ILineCostModel& costModel,
-                                 MemoryMode memoryMode, MatchProgress* progress, const AxisConstraints* constraints,
-                                 bool disableBanding, std::int64_t bandBudgetBytes, int emptyRunThreshold,
-                                 FallbackFunction onFallback);
+  static Matching::Pairing Match(MatchRequest request);
 
   // i with i for every index from the least to the greatest of the axis over
   // the cells of both sheets.
