@@ -209,20 +209,22 @@ Evaluator SheetComparator::ExcludeAntiPinned(Evaluator inner, const AntiPinList&
   };
 }
 
-SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairing, const std::vector<int>& onlyA,
-                                                            const std::vector<int>& onlyB, const Evaluator& evaluate,
-                                                            const ComparisonOptions& options, double leastAgreedRarity,
-                                                            MatchProgress* progress, const HasCells& hasCellsA,
-                                                            const HasCells& hasCellsB, std::size_t cells,
-                                                            const AgreementSieve& sieve, const Evaluator& counts,
-                                                            const PinMap& pins) {
+SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const MoveSearch& search) {
+  const Pairing& pairing = search.Pairing;
+  const std::vector<int>&onlyA = search.OnlyA, &onlyB = search.OnlyB;
+  const Evaluator& evaluate = search.Evaluate;
+  const ComparisonOptions& options = search.Options;
+  const double leastAgreedRarity = search.LeastAgreedRarity;
+  MatchProgress* const progress = search.Progress;
+  const PinMap& pins = search.Pins;
   // Weak matches below the floor are offered to move detection, weakest first,
   // as many as keep the candidate table within the budget. A pinned pair is
   // the user's word, however little its lines agree: it is never offered.
   MoveDetector::PairSet released;
   if (options.WeakMatchReleaseFloor > 0) {
     std::vector<std::tuple<double, int, int>> candidates;
-    const std::vector<double> agreements = MatchAgreements(pairing, counts ? counts : evaluate, cells);
+    const std::vector<double> agreements =
+        MatchAgreements(pairing, search.Counts ? search.Counts : evaluate, search.Cells);
     const auto pinned = [&pins](const Correspondence& c) {
       const auto it = pins->find(c.A);
       return it != pins->end() && it->second == c.B;
@@ -246,9 +248,9 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
   const bool needCells = options.MoveFloor > 0 || leastAgreedRarity > 0;
   std::vector<int> listA, listB;
   for (const int a : onlyA)
-    if (!needCells || hasCellsA(a)) listA.push_back(a);
+    if (!needCells || search.HasCellsA(a)) listA.push_back(a);
   for (const int b : onlyB)
-    if (!needCells || hasCellsB(b)) listB.push_back(b);
+    if (!needCells || search.HasCellsB(b)) listB.push_back(b);
   for (const auto& [a, b] : released) {
     listA.push_back(a);
     listB.push_back(b);
@@ -261,8 +263,8 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
   // weight zero: its similarity is zero, so it is an edge only as an incumbent.
   std::optional<SharedCellKeys> shared;
   Evaluator sieved;
-  if (sieve && options.MoveFloor > 0) {
-    shared.emplace(sieve(listA, listB));
+  if (search.Sieve && options.MoveFloor > 0) {
+    shared.emplace(search.Sieve(listA, listB));
     sieved = [&evaluate, &shared, &released](int a, int b) {
       if (!shared->MayAgree(a, b) && !released.contains({a, b})) return MoveDetector::Evaluation{};
       return evaluate(a, b);
@@ -407,16 +409,25 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
                                             .WeightsB = wB}),
                             options.RowAntiPins);
       auto moves = DetectAxisMoves(
-          rows, rowsA, rowsB, eval, options, leastRarity, match.get(), [&](int r) { return !gridA.Row(r).empty(); },
-          [&](int r) { return !gridB.Row(r).empty(); }, cells,
-          [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
-            return SharedCellKeys({gridA, gridB, linesA, linesB, true, matchedColumns, byFormula},
-                                  weighed ? &weightBound : nullptr);
-          },
-          weighed ? ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, {}, {}),
-                                      options.RowAntiPins)
-                  : Evaluator{},
-          options.RowPins);
+          {.Pairing = rows,
+           .OnlyA = rowsA,
+           .OnlyB = rowsB,
+           .Evaluate = eval,
+           .Options = options,
+           .LeastAgreedRarity = leastRarity,
+           .Progress = match.get(),
+           .HasCellsA = [&](int r) { return !gridA.Row(r).empty(); },
+           .HasCellsB = [&](int r) { return !gridB.Row(r).empty(); },
+           .Cells = cells,
+           .Sieve =
+               [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+                 return SharedCellKeys({gridA, gridB, linesA, linesB, true, matchedColumns, byFormula},
+                                       weighed ? &weightBound : nullptr);
+               },
+           .Counts = weighed ? ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, {}, {}),
+                                                 options.RowAntiPins)
+                             : Evaluator{},
+           .Pins = options.RowPins});
       rows = std::move(moves.Pairing);
       movedRows = std::move(moves.Moved);
       rowsA = std::move(moves.OnlyA);
@@ -439,16 +450,25 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
                                             .WeightsB = wB}),
                             options.ColumnAntiPins);
       auto moves = DetectAxisMoves(
-          columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
-          [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); }, cells,
-          [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
-            return SharedCellKeys({gridA, gridB, linesA, linesB, false, matchedRows, byFormula},
-                                  weighed ? &weightBound : nullptr);
-          },
-          weighed ? ExcludeAntiPinned(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, {}, {}),
-                                      options.ColumnAntiPins)
-                  : Evaluator{},
-          options.ColumnPins);
+          {.Pairing = columns,
+           .OnlyA = columnsA,
+           .OnlyB = columnsB,
+           .Evaluate = eval,
+           .Options = options,
+           .LeastAgreedRarity = leastRarity,
+           .Progress = match.get(),
+           .HasCellsA = [&](int c) { return !gridA.Column(c).empty(); },
+           .HasCellsB = [&](int c) { return !gridB.Column(c).empty(); },
+           .Cells = cells,
+           .Sieve =
+               [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+                 return SharedCellKeys({gridA, gridB, linesA, linesB, false, matchedRows, byFormula},
+                                       weighed ? &weightBound : nullptr);
+               },
+           .Counts = weighed ? ExcludeAntiPinned(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, {}, {}),
+                                                 options.ColumnAntiPins)
+                             : Evaluator{},
+           .Pins = options.ColumnPins});
       columns = std::move(moves.Pairing);
       movedColumns = std::move(moves.Moved);
       columnsA = std::move(moves.OnlyA);
