@@ -69,10 +69,19 @@ class AxisMatcher {
                                  Common::IProgress* progress, const AxisConstraints* constraints);
   static Matching::Pairing SolveConstrained(const LineMatchingProblem& problem, const SolveSettings& settings,
                                             Common::IProgress* progress, const AxisConstraints& constraints);
-  static Matching::Pairing SolveSegment(const LineList& linesA, const LineList& linesB,
-                                        const LineMatchingProblem& problem, const SolveSettings& settings,
-                                        Common::IProgress* progress, const ForbiddenFunction& forbidden,
-                                        const std::set<int>* antiPinnedA, const std::set<int>* antiPinnedB);
+  // One stretch of lines to solve (the whole axis, or the lines between two
+  // pins) with the constraints seen from it.
+  struct SegmentRequest {
+    const LineList& LinesA;
+    const LineList& LinesB;
+    const LineMatchingProblem& Problem;
+    const SolveSettings& Settings;
+    Common::IProgress* Progress = nullptr;
+    const ForbiddenFunction& Forbidden;
+    const std::set<int>* AntiPinnedA = nullptr;
+    const std::set<int>* AntiPinnedB = nullptr;
+  };
+  static Matching::Pairing SolveSegment(const SegmentRequest& segment);
 
   // The table matcher of every axis alignment, with the linear-memory matcher behind it.
   static std::shared_ptr<Matching::TableEditDistanceMatcher<LineRef>> CreateMatcher(const LineMatchingProblem& problem,

@@ -211,7 +211,8 @@ Evaluator SheetComparator::ExcludeAntiPinned(Evaluator inner, const AntiPinList&
 
 SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const MoveSearch& search) {
   const Pairing& pairing = search.Pairing;
-  const std::vector<int>&onlyA = search.OnlyA, &onlyB = search.OnlyB;
+  const std::vector<int>& onlyA = search.OnlyA;
+  const std::vector<int>& onlyB = search.OnlyB;
   const Evaluator& evaluate = search.Evaluate;
   const ComparisonOptions& options = search.Options;
   const double leastAgreedRarity = search.LeastAgreedRarity;
