@@ -42,20 +42,6 @@ class OutputOpener {
   // Arranged windows run A, O, B from left to right; copies opened one by one
   // come as O, A, B.
   static void AutoOpenThreeWay(const ThreeWayOpening& opening);
-  // The desktop application's call until it moves to the record.
-  static void AutoOpenThreeWay(bool showPainted, const std::optional<std::string>& o,
-                               const std::optional<std::string>& a, const std::optional<std::string>& b,
-                               bool showReport, const std::optional<std::string>& reportPath, const OpenFile& openFile,
-                               const ArrangeThreeWay& arrange = {}) {
-    AutoOpenThreeWay({.ShowPainted = showPainted,
-                      .O = o,
-                      .A = a,
-                      .B = b,
-                      .ShowReport = showReport,
-                      .ReportPath = reportPath,
-                      .Open = openFile,
-                      .ArrangeSideBySide = arrange});
-  }
 
   // The given roots, A before B (the file system is not consulted).
   static std::vector<std::string> ExistingRoots(const std::optional<std::string>& rootA,
