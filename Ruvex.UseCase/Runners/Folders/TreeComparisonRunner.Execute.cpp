@@ -81,9 +81,14 @@ std::optional<std::string> TreeComparisonRunner::UnreadOneSide(RunnerEnv& env, c
   return UnreadFolderText({side});
 }
 
-TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, char side,
-                                                       const std::string& outputFolder, int folderId, int& counter,
-                                                       RunnerEnv& env, int depth, const std::string& label) {
+TreeComparison TreeComparisonRunner::MirrorOneSideNode(const OneSideNode& node) {
+  const DirInfo& folder = node.Folder;
+  const char side = node.Side;
+  const std::string& outputFolder = node.OutputFolder;
+  const int folderId = node.FolderId, depth = node.Depth;
+  int& counter = node.Counter;
+  RunnerEnv& env = node.Env;
+  const std::string& label = node.Label;
   const std::string rel = FilePairBatch::RelDir(label);
   const std::string sep = FilePairBatch::RelSeparator(label);
   std::vector<BookPairComparison> books;
@@ -125,7 +130,14 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
     else
       pair.NameB = name;
     BeginTreeLevel(env, &pair);
-    auto subtree = MirrorOneSideNode(*sub, side, out, id, counter, env, depth + 1, ChildLabel(label, name));
+    auto subtree = MirrorOneSideNode({.Folder = *sub,
+                                      .Side = side,
+                                      .OutputFolder = out,
+                                      .FolderId = id,
+                                      .Counter = counter,
+                                      .Env = env,
+                                      .Depth = depth + 1,
+                                      .Label = ChildLabel(label, name)});
     EndTreeLevel(env);
     if (env.Stream) continue;
     pair.OneSide = std::make_shared<const TreeComparison>(std::move(subtree));
@@ -209,8 +221,14 @@ TreeComparison TreeComparisonRunner::ExecuteNode(const Node& node) {
       tallyEntry(pair);
       differs = true;
       BeginTreeLevel(env, &pair);
-      auto subtree =
-          MirrorOneSideNode(sub, side, out, id, counter, env, depth + 1, ChildLabel(onA ? labelA : labelB, name));
+      auto subtree = MirrorOneSideNode({.Folder = sub,
+                                        .Side = side,
+                                        .OutputFolder = out,
+                                        .FolderId = id,
+                                        .Counter = counter,
+                                        .Env = env,
+                                        .Depth = depth + 1,
+                                        .Label = ChildLabel(onA ? labelA : labelB, name)});
       EndTreeLevel(env);
       pair.Error = UnreadOneSide(env, side, sub);
       if (pair.Error && env.Report) env.Report->OpenFolder(at).Error = pair.Error;

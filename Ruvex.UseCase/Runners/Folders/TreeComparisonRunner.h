@@ -84,9 +84,21 @@ class TreeComparisonRunner {
   };
 
   static Core::Comparison::TreeComparison ExecuteNode(const Node& node);
-  static Core::Comparison::TreeComparison MirrorOneSideNode(const DirInfo& folder, char side,
-                                                            const std::string& outputFolder, int folderId, int& counter,
-                                                            RunnerEnv& env, int depth, const std::string& label);
+  // A folder found on one side only ('A' or 'B'), mirrored level by level:
+  // where its outputs go, its folder ID, the run's folder counter, its depth
+  // and how it is named in notices.
+  struct OneSideNode {
+    const DirInfo& Folder;
+    char Side;
+    const std::string& OutputFolder;
+    int FolderId;
+    int& Counter;
+    RunnerEnv& Env;
+    int Depth;
+    const std::string& Label;
+  };
+
+  static Core::Comparison::TreeComparison MirrorOneSideNode(const OneSideNode& node);
   static std::optional<std::string> UnreadOneSide(RunnerEnv& env, char side, const DirInfo& folder);
 };
 
