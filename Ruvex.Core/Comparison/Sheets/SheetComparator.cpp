@@ -35,9 +35,29 @@ using Matching::Pairing;
 
 namespace {
 
-SheetComparator::Evaluator MakeEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& cross,
-                                    CrossKey key, bool byFormula, double penalty, CellTally::Weights weightsA,
-                                    CellTally::Weights weightsB) {
+// What a line evaluator scores: the lines of two grids, read across the
+// matched lines of the other axis, by value or by formula, with the move
+// penalty and, when both sides have them, cell weights.
+struct EvaluatedLines {
+  const SheetGrid& GridA;
+  const SheetGrid& GridB;
+  const MatchedLines& Cross;
+  CrossKey Key;
+  bool ByFormula;
+  double Penalty;
+  CellTally::Weights WeightsA;
+  CellTally::Weights WeightsB;
+};
+
+SheetComparator::Evaluator MakeEval(EvaluatedLines lines) {
+  const SheetGrid& gridA = lines.GridA;
+  const SheetGrid& gridB = lines.GridB;
+  const MatchedLines& cross = lines.Cross;
+  const CrossKey key = lines.Key;
+  const bool byFormula = lines.ByFormula;
+  const double penalty = lines.Penalty;
+  CellTally::Weights& weightsA = lines.WeightsA;
+  CellTally::Weights& weightsB = lines.WeightsB;
   const bool rows = key == CrossKey::Column;
   const auto line = [rows](const SheetGrid& g, int index) { return rows ? g.Row(index) : g.Column(index); };
   if (weightsA && weightsB) {
@@ -189,15 +209,27 @@ std::unique_ptr<MatchProgress> SheetComparator::CreateMatchProgress(Common::IPro
 Evaluator SheetComparator::BuildRowEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& columns,
                                         bool byFormula, const ComparisonOptions& options, CellTally::Weights weightsA,
                                         CellTally::Weights weightsB) {
-  return MakeEval(gridA, gridB, columns, CrossKey::Column, byFormula, options.MoveDiffPenalty, std::move(weightsA),
-                  std::move(weightsB));
+  return MakeEval({.GridA = gridA,
+                   .GridB = gridB,
+                   .Cross = columns,
+                   .Key = CrossKey::Column,
+                   .ByFormula = byFormula,
+                   .Penalty = options.MoveDiffPenalty,
+                   .WeightsA = std::move(weightsA),
+                   .WeightsB = std::move(weightsB)});
 }
 
 Evaluator SheetComparator::BuildColumnEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& rows,
                                            bool byFormula, const ComparisonOptions& options,
                                            CellTally::Weights weightsA, CellTally::Weights weightsB) {
-  return MakeEval(gridA, gridB, rows, CrossKey::Row, byFormula, options.MoveDiffPenalty, std::move(weightsA),
-                  std::move(weightsB));
+  return MakeEval({.GridA = gridA,
+                   .GridB = gridB,
+                   .Cross = rows,
+                   .Key = CrossKey::Row,
+                   .ByFormula = byFormula,
+                   .Penalty = options.MoveDiffPenalty,
+                   .WeightsA = std::move(weightsA),
+                   .WeightsB = std::move(weightsB)});
 }
 
 Evaluator SheetComparator::ExcludeAntiPinned(Evaluator inner, const AntiPinList& antiPins) {
