@@ -20,6 +20,7 @@
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
@@ -310,7 +311,8 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
     settings.Log(LogEntry{"A: " + topA});
     settings.Log(LogEntry{"B: " + topB});
   }
-  WeightedProgressCursor cursor(settings.Progress, settings.Progress ? SumMatchedBytes(*context) : 0, 0, 0.97);
+  WeightedProgressCursor cursor(settings.Progress, settings.Progress ? SumMatchedBytes(*context) : 0, 0,
+                                RunProgress::Painted);
   const std::string rootA = (fs::path(outputDir) / ("【A1】" + FolderComparisonRunner::DirName(topA))).string();
   const std::string rootB = (fs::path(outputDir) / ("【B1】" + FolderComparisonRunner::DirName(topB))).string();
   if (settings.WriteOutputs)
