@@ -138,29 +138,25 @@ std::string TreeReportBuilder::Word(const TwoWayMark& mark) {
   return word;
 }
 
-ReportWorkbook TreeReportBuilder::Build(const std::vector<TreeReportEntry>& entries, std::string_view topDirA,
-                                        std::string_view topDirB, std::string_view workDir, LocalDateTime time,
-                                        bool tree, const std::optional<std::string>& outputDirA,
-                                        const std::optional<std::string>& outputDirB) {
-  return BuildIndexAndBooks(entries, topDirA, topDirB, workDir, time, tree, outputDirA, outputDirB, false);
+ReportWorkbook TreeReportBuilder::Build(const std::vector<TreeReportEntry>& entries, const TreeReportSpec& spec) {
+  return BuildIndexAndBooks(entries, spec, false);
 }
 
 void TreeReportBuilder::Save(const std::string& path, const std::vector<TreeReportEntry>& entries,
-                             std::string_view topDirA, std::string_view topDirB, std::string_view workDir,
-                             LocalDateTime time, bool tree, const std::optional<std::string>& outputDirA,
-                             const std::optional<std::string>& outputDirB) {
-  BuildIndexAndBooks(entries, topDirA, topDirB, workDir, time, tree, outputDirA, outputDirB, true).Save(path);
+                             const TreeReportSpec& spec) {
+  BuildIndexAndBooks(entries, spec, true).Save(path);
 }
 
 ReportWorkbook TreeReportBuilder::BuildIndexAndBooks(const std::vector<TreeReportEntry>& entries,
-                                                     std::string_view topDirA, std::string_view topDirB,
-                                                     std::string_view workDir, LocalDateTime time, bool tree,
-                                                     const std::optional<std::string>& outputDirA,
-                                                     const std::optional<std::string>& outputDirB,
-                                                     bool fillBooksWhenSaved) {
+                                                     const TreeReportSpec& spec, bool fillBooksWhenSaved) {
+  const std::string_view workDir = spec.WorkDir;
+  const LocalDateTime time = spec.Time;
+  const bool tree = spec.Tree;
+  const std::optional<std::string>& outputDirA = spec.OutputA;
+  const std::optional<std::string>& outputDirB = spec.OutputB;
   const std::string id = OutputNaming::IdOf(workDir);
-  const std::string dirA = ReportRow::FullPath(topDirA);
-  const std::string dirB = ReportRow::FullPath(topDirB);
+  const std::string dirA = ReportRow::FullPath(spec.TopA);
+  const std::string dirB = ReportRow::FullPath(spec.TopB);
   const std::string work(workDir);
 
   ReportWorkbook wb;

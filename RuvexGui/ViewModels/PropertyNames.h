@@ -103,8 +103,14 @@ struct SlotNames {
   PropertyName SelectedSheet;
   PropertyName SheetNames;
 };
-inline constexpr SlotNames SlotA{PropertyName{"FilePathA"}, PropertyName{"PathTextA"}, PropertyName{"PathErrorA"}, PropertyName{"HasPathErrorA"}, PropertyName{"SelectedSheetA"}, PropertyName{"SheetNamesA"}};
-inline constexpr SlotNames SlotB{PropertyName{"FilePathB"}, PropertyName{"PathTextB"}, PropertyName{"PathErrorB"}, PropertyName{"HasPathErrorB"}, PropertyName{"SelectedSheetB"}, PropertyName{"SheetNamesB"}};
-inline constexpr SlotNames SlotO{PropertyName{"FilePathO"}, PropertyName{"PathTextO"}, PropertyName{"PathErrorO"}, PropertyName{"HasPathErrorO"}, PropertyName{"SelectedSheetO"}, PropertyName{"SheetNamesO"}};
+inline constexpr SlotNames SlotA{PropertyName{"FilePathA"},      PropertyName{"PathTextA"},
+                                 PropertyName{"PathErrorA"},     PropertyName{"HasPathErrorA"},
+                                 PropertyName{"SelectedSheetA"}, PropertyName{"SheetNamesA"}};
+inline constexpr SlotNames SlotB{PropertyName{"FilePathB"},      PropertyName{"PathTextB"},
+                                 PropertyName{"PathErrorB"},     PropertyName{"HasPathErrorB"},
+                                 PropertyName{"SelectedSheetB"}, PropertyName{"SheetNamesB"}};
+inline constexpr SlotNames SlotO{PropertyName{"FilePathO"},      PropertyName{"PathTextO"},
+                                 PropertyName{"PathErrorO"},     PropertyName{"HasPathErrorO"},
+                                 PropertyName{"SelectedSheetO"}, PropertyName{"SheetNamesO"}};
 
 }  // namespace Ruvex::Gui::Properties
