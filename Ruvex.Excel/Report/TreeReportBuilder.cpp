@@ -175,8 +175,14 @@ ReportWorkbook TreeReportBuilder::BuildIndexAndBooks(const std::vector<TreeRepor
   const std::string shownB = TreeIndexRows::LastSegment(dirB);
   const OptText linkA = outputDirA ? outputDirA : OptText(work);
   const OptText linkB = outputDirB ? outputDirB : OptText(work);
-  writer.FolderRow(index.AddRow(), tree ? "1" : "", shownA, shownB, linkA, linkB,
-                   {ContentOfDirectFiles(entries, -1), TwoWayNaming::Same}, std::nullopt, {});
+  writer.FolderRow(index.AddRow(), {.IdText = tree ? "1" : "",
+                                    .PathA = shownA,
+                                    .PathB = shownB,
+                                    .LinkA = linkA,
+                                    .LinkB = linkB,
+                                    .Mark = {ContentOfDirectFiles(entries, -1), TwoWayNaming::Same},
+                                    .Error = std::nullopt,
+                                    .VirtualSides = {}});
 
   // Per depth level: the shown folder paths and the output folders.
   std::vector<OptText> pathsA{shownA}, pathsB{shownB}, outsA{linkA}, outsB{linkB};
@@ -209,8 +215,14 @@ ReportWorkbook TreeReportBuilder::BuildIndexAndBooks(const std::vector<TreeRepor
       mark = {entry.NameA ? TwoWayContent::OnlyA : TwoWayContent::OnlyB, TwoWayNaming::Same};
     }
     if (entry.Error && mark.Content == TwoWayContent::Same) mark.Content = TwoWayContent::MaybeDiffers;
-    writer.FolderRow(index.AddRow(), entry.DirId, pathsA.back(), pathsB.back(), entry.OutputA, entry.OutputB, mark,
-                     entry.Error, entry.VirtualSides);
+    writer.FolderRow(index.AddRow(), {.IdText = entry.DirId,
+                                      .PathA = pathsA.back(),
+                                      .PathB = pathsB.back(),
+                                      .LinkA = entry.OutputA,
+                                      .LinkB = entry.OutputB,
+                                      .Mark = mark,
+                                      .Error = entry.Error,
+                                      .VirtualSides = entry.VirtualSides});
   }
   const auto rows = static_cast<std::int64_t>(index.Rows.size());
   index.AutoFilter = "B7:L" + std::to_string(std::max<std::int64_t>(7, rows));
