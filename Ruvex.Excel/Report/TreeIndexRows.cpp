@@ -186,14 +186,14 @@ void TreeIndexRows::FolderSide(ReportRow& row, char letter, std::int32_t x, cons
                              "top=thin:auto bottom=thin:auto vertical=center"));
 }
 
-void TreeIndexRows::FileSide(ReportRow& row, const TreeReportEntry& entry, const FileCells& side) {
-  const char letter = side.Letter;
-  const std::int32_t x = side.X;
-  const OptText& name = side.Name;
-  const OptText& folderPath = side.FolderPath;
-  const OptText& outFolder = side.OutFolder;
-  const OptText& outFile = side.OutFile;
-  const std::string& redPrefix = side.RedPrefix;
+void TreeIndexRows::FileSide(ReportRow& row, const TreeReportEntry& entry, const FileCells& cells) {
+  const char letter = cells.Letter;
+  const std::int32_t x = cells.X;
+  const OptText& name = cells.Name;
+  const OptText& folderPath = cells.FolderPath;
+  const OptText& outFolder = cells.OutFolder;
+  const OptText& outFile = cells.OutFile;
+  const std::string& redPrefix = cells.RedPrefix;
   const std::string r = letter == 'B' ? "right=thin:auto " : "";
   const char* key;
   if (IndexRowHasSide(entry.VirtualSides, letter)) {

@@ -68,7 +68,7 @@ class TreeIndexRows {
     const OptText& OutFile;
     const std::string& RedPrefix;
   };
-  void FileSide(ReportRow& row, const TreeReportEntry& entry, const FileCells& side);
+  void FileSide(ReportRow& row, const TreeReportEntry& entry, const FileCells& cells);
 
   FormatCache formats_;
 };
