@@ -2,17 +2,12 @@
 
 #include <memory>
 
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.UseCase/Platform/CurlLibrary.h"
 
 namespace Ruvex::UseCase {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (auto& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 std::optional<std::string> Part(const Platform::CurlLibrary& curl, CURLU* url, CURLUPart part) {
   char* value = nullptr;
@@ -35,7 +30,7 @@ std::optional<AbsoluteUrl> AbsoluteUrl::Parse(std::string_view text) {
   auto scheme = Part(*curl, url.get(), CURLUPART_SCHEME);
   auto host = Part(*curl, url.get(), CURLUPART_HOST);
   if (!scheme || !host || host->empty()) return std::nullopt;
-  return AbsoluteUrl{Lower(*scheme), Lower(*host)};
+  return AbsoluteUrl{Core::Text::AsciiStrToLower(*scheme), Core::Text::AsciiStrToLower(*host)};
 }
 
 bool AbsoluteUrl::IsLoopback() const {

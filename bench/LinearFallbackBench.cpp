@@ -48,12 +48,20 @@ void Align(benchmark::State& state, MemoryMode mode, bool disableBanding) {
   for (auto _ : state) {
     const ComparisonOptions options;
     ProductLineCostModel model(options, true);
-    const auto pairs = AxisMatcher::Match(Axis::Row, a, b, &columns, true, model, mode, nullptr, nullptr,
-                                          disableBanding, options.SaveMemoryBandBudgetBytes, options.EmptyRunThreshold,
-                                          [&](LowMemoryReason reason, std::exception_ptr) {
-                                            ++notices;
-                                            tableLimit += reason == LowMemoryReason::TableLimit;
-                                          });
+    const auto pairs = AxisMatcher::Match({.Which = Axis::Row,
+                                           .GridA = a,
+                                           .GridB = b,
+                                           .OtherPairing = &columns,
+                                           .ConsiderGaps = true,
+                                           .CostModel = model,
+                                           .MemoryMode = mode,
+                                           .DisableBanding = disableBanding,
+                                           .BandBudgetBytes = options.SaveMemoryBandBudgetBytes,
+                                           .EmptyRunThreshold = options.EmptyRunThreshold,
+                                           .OnFallback = [&](LowMemoryReason reason, std::exception_ptr) {
+                                             ++notices;
+                                             tableLimit += reason == LowMemoryReason::TableLimit;
+                                           }});
     matched = static_cast<std::size_t>(
         std::count_if(pairs.begin(), pairs.end(), [](const auto& c) { return c.IsMatched(); }));
   }

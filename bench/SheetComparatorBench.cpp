@@ -276,9 +276,14 @@ void AfterAlignment(benchmark::State& state) {
         std::make_shared<const WeighedLines>(gridA, onlyA, true, matchedColumns, true, weightsA, 1u << 18),
         std::make_shared<const WeighedLines>(gridB, onlyB, true, matchedColumns, false, weightsB, 1u << 18), false,
         options.MoveDiffPenalty);
-    const auto moves = SheetComparator::DetectAxisMoves(
-        rows, onlyA, onlyB, eval, options, options.MoveMinAgreeRarity, nullptr,
-        [&](int r) { return !gridA.Row(r).empty(); }, [&](int r) { return !gridB.Row(r).empty(); });
+    const auto moves = SheetComparator::DetectAxisMoves({.Pairing = rows,
+                                                         .OnlyA = onlyA,
+                                                         .OnlyB = onlyB,
+                                                         .Evaluate = eval,
+                                                         .Options = options,
+                                                         .LeastAgreedRarity = options.MoveMinAgreeRarity,
+                                                         .HasCellsA = [&](int r) { return !gridA.Row(r).empty(); },
+                                                         .HasCellsB = [&](int r) { return !gridB.Row(r).empty(); }});
     lap("moves");
     std::vector<CellPair> diffs;
     const auto scores = ScoreCalculator::ComputeWithDiffs(gridA, gridB, moves.Pairing, columns, false, {}, {}, diffs);

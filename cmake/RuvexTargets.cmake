@@ -3,6 +3,15 @@
 # file added elsewhere never changes which files share a batch; names in
 # anonymous namespaces must be unique within a folder. RUVEX_UNITY=OFF builds
 # file by file.
+#
+# A clash of two file-local names is a sign, not a naming problem: when a
+# second file needs a helper another file keeps to itself, move the helper to
+# where both can include it instead of copying it under a new name. Text
+# primitives (ASCII case, joining, trimming, UTF-8) go to Ruvex.Core/Text/,
+# other primitives every layer shares (hash folds, pools, IDs) to
+# Ruvex.Core/Common/, A1 addresses to Ruvex.Core/Model/A1; what needs a
+# higher library (JSON through nlohmann: Ruvex.UseCase/Json/) goes to the
+# lowest library that has it.
 option(RUVEX_UNITY "Build each target in batches of source files" ON)
 function(ruvex_unity target)
   if(NOT RUVEX_UNITY)

@@ -263,8 +263,14 @@ int CompareThreeWayWorkbooks(const CliArgs& args, const CliContext& context, con
     }
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
     UseCase::OutputOpener::AutoOpenThreeWay(
-        args.OpenBooks, result.Painted.O, result.Painted.A, result.Painted.B, args.OpenReport, result.ReportPath,
-        context.OpenFile, arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
+        {.ShowPainted = args.OpenBooks,
+         .O = result.Painted.O,
+         .A = result.Painted.A,
+         .B = result.Painted.B,
+         .ShowReport = args.OpenReport,
+         .ReportPath = result.ReportPath,
+         .Open = context.OpenFile,
+         .ArrangeSideBySide = arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{}});
     if (!recorded) return Unrecorded(planned);
     return CompareCommand::ExitThreeWay(args, mark);
   } catch (...) {
@@ -389,8 +395,14 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
     if (plan) {
       const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
       UseCase::OutputOpener::AutoOpenThreeWay(
-          args.OpenBooks, result.Roots.O, result.Roots.A, result.Roots.B, args.OpenReport, result.ReportPath,
-          context.OpenFile, arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
+          {.ShowPainted = args.OpenBooks,
+           .O = result.Roots.O,
+           .A = result.Roots.A,
+           .B = result.Roots.B,
+           .ShowReport = args.OpenReport,
+           .ReportPath = result.ReportPath,
+           .Open = context.OpenFile,
+           .ArrangeSideBySide = arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{}});
     }
     if (!recorded) return Unrecorded(planned);
     return ExitThreeWay(args, result.Mark);

@@ -210,8 +210,14 @@ int OpenCommand::Run(const CliArgs& args, const CliContext& context) {
     const bool arrange = openPainted && context.ArrangeSideBySide;
     if (three) {
       UseCase::OutputOpener::AutoOpenThreeWay(
-          openPainted, three->O, three->A, three->B, openReport, report, context.OpenFile,
-          arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
+          {.ShowPainted = openPainted,
+           .O = three->O,
+           .A = three->A,
+           .B = three->B,
+           .ShowReport = openReport,
+           .ReportPath = report,
+           .Open = context.OpenFile,
+           .ArrangeSideBySide = arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{}});
     } else {
       UseCase::OutputOpener::AutoOpen(openPainted, painted, openReport, report, context.OpenFile,
                                       arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});

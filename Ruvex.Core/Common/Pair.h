@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Ruvex.Core/Common/HashMix.h"
 #include "Ruvex.Core/Common/Side.h"
 
 namespace Ruvex::Core::Common {
@@ -59,7 +60,6 @@ std::ostream& operator<<(std::ostream& os, const Pair<T>& pair) {
 template <class T>
 struct std::hash<Ruvex::Core::Common::Pair<T>> {
   std::size_t operator()(const Ruvex::Core::Common::Pair<T>& p) const {
-    const std::size_t a = std::hash<T>{}(p.A);
-    return a * 31 + std::hash<T>{}(p.B);
+    return Ruvex::Core::Common::MixHash(std::hash<T>{}(p.A), std::hash<T>{}(p.B));
   }
 };

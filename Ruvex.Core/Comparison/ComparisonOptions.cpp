@@ -1,5 +1,6 @@
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 
+#include "Ruvex.Core/Common/HashMix.h"
 #include "Ruvex.Core/Common/RecordText.h"
 #include "Ruvex.Core/Common/SameDouble.h"
 
@@ -68,7 +69,7 @@ bool operator==(const ComparisonOptions& a, const ComparisonOptions& b) noexcept
 std::size_t ComparisonOptions::Hash() const noexcept {
   const auto m = Members(*this);
   std::size_t h = 17;
-  std::apply([&h](const auto&... member) { ((h = h * 1000003u ^ MemberHash(member)), ...); }, m);
+  std::apply([&h](const auto&... member) { ((h = Common::MixHash(h, MemberHash(member))), ...); }, m);
   return h;
 }
 

@@ -63,14 +63,17 @@ bool A1::TryParseAny(std::string_view address, Position& position) noexcept {
 std::string A1::RowToLabel(int row) { return std::to_string(static_cast<std::int64_t>(row) + 1); }
 
 std::string A1::ColumnToLetters(int column) {
-  if (column < 0) throw ArgumentOutOfRangeException("column");
   std::string letters;
-  std::int64_t rest = column;
-  while (rest >= 0) {
-    letters.insert(letters.begin(), static_cast<char>('A' + rest % 26));
-    rest = rest / 26 - 1;
-  }
+  AppendColumnLetters(letters, column);
   return letters;
+}
+
+void A1::AppendColumnLetters(std::string& out, int column) {
+  if (column < 0) throw ArgumentOutOfRangeException("column");
+  char letters[8];  // "FXSHRXX" for the largest int
+  int n = 0;
+  for (std::int64_t rest = column; rest >= 0; rest = rest / 26 - 1) letters[n++] = static_cast<char>('A' + rest % 26);
+  while (n > 0) out += letters[--n];
 }
 
 int A1::ColumnFromLetters(std::string_view letters) {

@@ -37,6 +37,9 @@ class A1 {
   static std::string RowToLabel(int row);
   // Bijective base 26: 0 -> A, 25 -> Z, 26 -> AA, 16383 -> XFD.
   static std::string ColumnToLetters(int column);
+  // The same letters at the end of `out`, for writers that build a part's
+  // text cell by cell.
+  static void AppendColumnLetters(std::string& out, int column);
   // Inverse of ColumnToLetters, ignoring case.
   static int ColumnFromLetters(std::string_view letters);
 

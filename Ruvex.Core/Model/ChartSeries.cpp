@@ -1,5 +1,7 @@
 #include "Ruvex.Core/Model/ChartSeries.h"
 
+#include "Ruvex.Core/Common/HashMix.h"
+
 namespace Ruvex::Core::Model {
 
 namespace {
@@ -23,8 +25,7 @@ std::string ChartSeries::ToString() const {
 
 std::size_t std::hash<Ruvex::Core::Model::ChartSeries>::operator()(
     const Ruvex::Core::Model::ChartSeries& s) const noexcept {
-  const auto text = [](const std::optional<std::string>& t) { return t ? std::hash<std::string>{}(*t) : 0x9e3779b9u; };
-  std::size_t h = text(s.Name);
-  for (std::size_t v : {text(s.Values), text(s.Categories), text(s.LabelRange), s.Labels.size()}) h = h * 1000003u ^ v;
-  return h;
+  using namespace Ruvex::Core::Common;
+  return MixHashes({OptionalHash(s.Name), OptionalHash(s.Values), OptionalHash(s.Categories),
+                    OptionalHash(s.LabelRange), s.Labels.size()});
 }

@@ -1,26 +1,16 @@
 #include "Ruvex.Core/Model/DefinedName.h"
+#include "Ruvex.Core/Common/HashMix.h"
 #include "Ruvex.Core/Common/RecordText.h"
+#include "Ruvex.Core/Text/AsciiCase.h"
 
 #include <array>
 
 namespace Ruvex::Core::Model {
 
-namespace {
-bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-}  // namespace
-
 bool DefinedName::IsReserved(std::string_view name) noexcept {
   static constexpr std::array<std::string_view, 5> kPrefixes = {"_xlnm.", "_xlfn.", "_xlpm.", "_xlws.", "_xlchart."};
   for (const auto prefix : kPrefixes)
-    if (StartsWithIgnoringAsciiCase(name, prefix)) return true;
+    if (Text::StartsWithIgnoreAsciiCase(name, prefix)) return true;
   return false;
 }
 
@@ -34,10 +24,7 @@ std::string DefinedName::ToString() const {
 
 std::size_t std::hash<Ruvex::Core::Model::DefinedName>::operator()(
     const Ruvex::Core::Model::DefinedName& n) const noexcept {
-  std::size_t h = std::hash<std::string>{}(n.Name);
-  for (std::size_t v :
-       {n.Scope ? std::hash<std::string>{}(*n.Scope) : 0x9e3779b9u, std::hash<std::string>{}(n.RefersTo),
-        std::size_t{n.RefersToUnreadable}, std::size_t{n.ScopeUnreadable}})
-    h = h * 1000003u ^ v;
-  return h;
+  using namespace Ruvex::Core::Common;
+  return MixHashes({std::hash<std::string>{}(n.Name), OptionalHash(n.Scope), std::hash<std::string>{}(n.RefersTo),
+                    std::size_t{n.RefersToUnreadable}, std::size_t{n.ScopeUnreadable}});
 }

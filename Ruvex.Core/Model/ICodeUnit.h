@@ -11,6 +11,12 @@ namespace Ruvex::Core::Model {
 // Line lists are shared and compare by identity.
 using CodeLines = std::shared_ptr<const std::vector<std::string>>;
 
+// For the units' constructors: the lines, or ArgumentNullException naming
+// "lines" when there are none.
+CodeLines RequiredLines(CodeLines lines);
+// "[3 lines]": how a unit's text form shows its lines.
+std::string LinesText(const CodeLines& lines);
+
 class ICodeUnit {
  public:
   virtual ~ICodeUnit() = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/HashMix.h"
 #include "Ruvex.Core/Model/A1.h"
 
 namespace Ruvex::Core::Model {
@@ -41,11 +42,8 @@ std::string SheetChart::ToString() const {
 
 std::size_t std::hash<Ruvex::Core::Model::SheetChart>::operator()(
     const Ruvex::Core::Model::SheetChart& c) const noexcept {
-  const auto text = [](const std::optional<std::string>& t) { return t ? std::hash<std::string>{}(*t) : 0x9e3779b9u; };
-  std::size_t h = std::hash<int>{}(c.anchorRow_);
-  for (std::size_t v :
-       {std::hash<int>{}(c.anchorColumn_), text(c.name_), text(c.title_), std::hash<const void*>{}(c.axisTitles_.get()),
-        std::hash<const void*>{}(c.series_.get()), std::hash<const void*>{}(c.shapes_.get())})
-    h = h * 1000003u ^ v;
-  return h;
+  using namespace Ruvex::Core::Common;
+  return MixHashes({std::hash<int>{}(c.anchorRow_), std::hash<int>{}(c.anchorColumn_), OptionalHash(c.name_),
+                    OptionalHash(c.title_), std::hash<const void*>{}(c.axisTitles_.get()),
+                    std::hash<const void*>{}(c.series_.get()), std::hash<const void*>{}(c.shapes_.get())});
 }

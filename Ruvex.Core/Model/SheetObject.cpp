@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Model/SheetObject.h"
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/HashMix.h"
 #include "Ruvex.Core/Model/A1.h"
 
 namespace Ruvex::Core::Model {
@@ -47,16 +48,9 @@ std::string SheetObject::ToString() const {
 
 std::size_t std::hash<Ruvex::Core::Model::SheetObject>::operator()(
     const Ruvex::Core::Model::SheetObject& o) const noexcept {
-  std::size_t h = static_cast<std::size_t>(o.Kind());
-  const auto mix = [&h](std::size_t v) { h = h * 1000003u ^ v; };
-  const auto text = [](const std::optional<std::string>& t) { return t ? std::hash<std::string>{}(*t) : 0x9e3779b9u; };
-  mix(std::hash<int>{}(o.AnchorRow()));
-  mix(std::hash<int>{}(o.AnchorColumn()));
-  mix(std::hash<std::string>{}(o.Text()));
-  mix(text(o.Strikes()));
-  mix(text(o.Geometry()));
-  mix(text(o.Name()));
-  mix(std::hash<std::int64_t>{}(o.Width()));
-  mix(std::hash<std::int64_t>{}(o.Height()));
-  return h;
+  using namespace Ruvex::Core::Common;
+  return MixHashes({static_cast<std::size_t>(o.Kind()), std::hash<int>{}(o.AnchorRow()),
+                    std::hash<int>{}(o.AnchorColumn()), std::hash<std::string>{}(o.Text()), OptionalHash(o.Strikes()),
+                    OptionalHash(o.Geometry()), OptionalHash(o.Name()), std::hash<std::int64_t>{}(o.Width()),
+                    std::hash<std::int64_t>{}(o.Height())});
 }

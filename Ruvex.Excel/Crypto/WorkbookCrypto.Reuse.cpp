@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "Ruvex.Core/Common/FullPath.h"
+#include "Ruvex.Core/Common/HashMix.h"
 #include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Core/Common/Platform/SecureRandom.h"
 #include "Ruvex.Excel/Crypto/CryptoHash.h"
@@ -157,7 +158,7 @@ std::optional<WorkbookCrypto::ReuseKey> TryKeyOf(const std::string& path, const 
 
 std::size_t WorkbookCrypto::ReuseKeyHash::operator()(const ReuseKey& key) const noexcept {
   std::size_t h = std::hash<std::string>{}(key.Path);
-  const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  const auto mix = [&h](std::size_t v) { h = Core::Common::CombineHash(h, v); };
   mix(std::hash<std::int64_t>{}(key.Length));
   mix(std::hash<std::int64_t>{}(key.LastWriteUtc));
   std::uint64_t digest = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
@@ -62,14 +63,7 @@ std::string_view DataMashup::PackageParts(std::string_view binary) {
 bool DataMashup::IsFormulaDocument(std::string_view name) {
   constexpr std::string_view folder = "formulas/";
   if (name.size() < folder.size() + 2) return false;
-  // Letters of the folder in any case; the "/" itself exact.
-  for (std::size_t i = 0; i < folder.size(); ++i) {
-    const char c = name[i];
-    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    if (lower != folder[i]) return false;
-  }
-  const std::string_view tail = name.substr(name.size() - 2);
-  return tail == ".m" || tail == ".M";
+  return Core::Text::StartsWithIgnoreAsciiCase(name, folder) && Core::Text::EndsWithIgnoreAsciiCase(name, ".m");
 }
 
 std::vector<MashupDocument> DataMashup::FormulaDocuments(std::string_view packageParts) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Excel/Formula/FormulaScan.h"
 
 namespace Ruvex::Excel {
@@ -9,6 +10,8 @@ namespace Ruvex::Excel {
 namespace {
 
 using namespace FormulaScan;
+using Core::Text::ContainsIgnoreAsciiCase;
+using Core::Text::StartsWithIgnoreAsciiCase;
 
 constexpr std::array<std::string_view, 5> kPrefixes = {"_xlfn.", "_xlws.", "_xludf.", "_xlpm.", "_xleta."};
 constexpr std::string_view kSingle = "_xlfn.SINGLE(";
@@ -16,7 +19,7 @@ constexpr std::string_view kAnchor = "_xlfn.ANCHORARRAY(";
 
 std::size_t PrefixAt(std::string_view s, std::size_t pos) {
   for (std::string_view p : kPrefixes) {
-    if (StartsWithIgnoreCase(s, pos, p)) return p.size();
+    if (StartsWithIgnoreAsciiCase(s.substr(pos), p)) return p.size();
   }
   return 0;
 }
@@ -40,7 +43,7 @@ std::size_t ClosingParenthesis(std::string_view s, std::size_t open) {
 }  // namespace
 
 std::string FormulaPrefixes::Operators(std::string_view s) {
-  if (!ContainsIgnoreCase(s, kSingle) && !ContainsIgnoreCase(s, kAnchor)) return std::string(s);
+  if (!ContainsIgnoreAsciiCase(s, kSingle) && !ContainsIgnoreAsciiCase(s, kAnchor)) return std::string(s);
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
@@ -52,8 +55,8 @@ std::string FormulaPrefixes::Operators(std::string_view s) {
       continue;
     }
     if (!IsWordChar(Before(s, i))) {
-      bool single = StartsWithIgnoreCase(s, i, kSingle);
-      bool anchor = !single && StartsWithIgnoreCase(s, i, kAnchor);
+      bool single = StartsWithIgnoreAsciiCase(s.substr(i), kSingle);
+      bool anchor = !single && StartsWithIgnoreAsciiCase(s.substr(i), kAnchor);
       if (single || anchor) {
         std::size_t open = i + (single ? kSingle.size() : kAnchor.size()) - 1;
         std::size_t close = ClosingParenthesis(s, open);
@@ -72,7 +75,7 @@ std::string FormulaPrefixes::Operators(std::string_view s) {
 }
 
 std::string FormulaPrefixes::Strip(std::string_view formula) {
-  if (!ContainsIgnoreCase(formula, "_xl")) return std::string(formula);
+  if (!ContainsIgnoreAsciiCase(formula, "_xl")) return std::string(formula);
   const std::string rewritten = Operators(formula);
   std::string_view s = rewritten;
   std::string out;

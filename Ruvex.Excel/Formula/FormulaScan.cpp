@@ -70,23 +70,4 @@ std::size_t BracketRunEnd(std::string_view s, std::size_t pos) noexcept {
   return s.size();
 }
 
-bool StartsWithIgnoreCase(std::string_view s, std::size_t pos, std::string_view word) noexcept {
-  if (pos > s.size() || s.size() - pos < word.size()) return false;
-  for (std::size_t k = 0; k < word.size(); ++k) {
-    char a = s[pos + k], b = word[k];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
-    if (a != b) return false;
-  }
-  return true;
-}
-
-bool ContainsIgnoreCase(std::string_view s, std::string_view word) noexcept {
-  if (word.size() > s.size()) return false;
-  for (std::size_t i = 0; i + word.size() <= s.size(); ++i) {
-    if (StartsWithIgnoreCase(s, i, word)) return true;
-  }
-  return false;
-}
-
 }  // namespace Ruvex::Excel::FormulaScan

@@ -32,8 +32,4 @@ std::size_t QuotedRunEnd(std::string_view s, std::size_t pos) noexcept;
 // counted); unclosed runs go to the end.
 std::size_t BracketRunEnd(std::string_view s, std::size_t pos) noexcept;
 
-// Case-insensitive (ASCII) comparison of s at pos with an ASCII word.
-bool StartsWithIgnoreCase(std::string_view s, std::size_t pos, std::string_view word) noexcept;
-bool ContainsIgnoreCase(std::string_view s, std::string_view word) noexcept;
-
 }  // namespace Ruvex::Excel::FormulaScan

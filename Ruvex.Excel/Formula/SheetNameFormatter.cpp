@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Excel/Formula/FormulaScan.h"
 
 namespace Ruvex::Excel {
@@ -40,8 +41,7 @@ bool SheetNameFormatter::NeedsQuoting(std::string_view name) {
     i += len;
   }
   if (LooksLikeLegacyCellReference(name)) return true;
-  return StartsWithIgnoreCase(name, 0, "TRUE") ? name.size() == 4
-                                               : (StartsWithIgnoreCase(name, 0, "FALSE") && name.size() == 5);
+  return Core::Text::EqualsIgnoreAsciiCase(name, "TRUE") || Core::Text::EqualsIgnoreAsciiCase(name, "FALSE");
 }
 
 std::string SheetNameFormatter::Quote(std::string_view text) {

@@ -4,23 +4,10 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/FullPath.h"
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Core/Text/Utf8.h"
 
 namespace Ruvex::Excel::Report {
-
-namespace {
-
-bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 ReportCell& ReportRow::Add(std::int32_t column, const CellFormat& format) {
   if (cells_.empty()) cells_.reserve(4);  // most rows hold four cells
@@ -103,7 +90,8 @@ ReportRow::OptText ReportRow::ClipForCell(const OptText& text) {
 }
 
 std::string ReportRow::ToExternalTarget(std::string_view text) {
-  if (StartsWithIgnoringAsciiCase(text, "http://") || StartsWithIgnoringAsciiCase(text, "https://")) {
+  if (Core::Text::StartsWithIgnoreAsciiCase(text, "http://") ||
+      Core::Text::StartsWithIgnoreAsciiCase(text, "https://")) {
     return std::string(text);
   }
   return FullPath(text);

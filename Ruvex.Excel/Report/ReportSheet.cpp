@@ -20,14 +20,6 @@ using Core::Model::A1;
 constexpr std::size_t kChunk = 1 << 20;
 constexpr std::string_view kDefaultWidth = "2.58203125";
 
-void AppendColumnLetters(std::string& out, std::int32_t column) {
-  if (column < 0) A1::ColumnToLetters(column);  // throws the out-of-range error naming "column"
-  char letters[8];
-  int n = 0;
-  for (long long rest = column; rest >= 0; rest = rest / 26 - 1) letters[n++] = static_cast<char>('A' + rest % 26);
-  while (n > 0) out += letters[--n];
-}
-
 void AppendRun(std::string& out, std::string_view text, bool struck, const std::string& colour) {
   if (text.empty()) return;
   out += "<r><rPr>";
@@ -89,7 +81,7 @@ namespace {
 template <class Style, class Number>
 void AppendSheetCell(std::string& out, const ReportCell& cell, std::int32_t row, Style& style, Number& number) {
   out += "<c r=\"";
-  AppendColumnLetters(out, cell.Column());
+  A1::AppendColumnLetters(out, cell.Column());
   AppendInteger(out, row);
   out += "\" s=\"";
   style(out, cell.Format());
@@ -176,7 +168,7 @@ std::size_t ReportSheet::AppendHyperlinks(std::string& out, const std::function<
         if (!open) out += "<hyperlinks>";
         open = true;
         ref.clear();
-        AppendColumnLetters(ref, cell.Column());
+        A1::AppendColumnLetters(ref, cell.Column());
         AppendInteger(ref, r);
         if (toFiles)
           AppendExternalHyperlink(out, ref, ++external);

@@ -78,12 +78,13 @@ void TreeIndexRows::AppendHeader(ReportSheet& sheet, LocalDateTime time, const s
                           "horizontal=centerContinuous vertical=center"));
 }
 
-void TreeIndexRows::FolderRow(ReportRow& row, const std::string& idText, const OptText& pathA, const OptText& pathB,
-                              const OptText& linkA, const OptText& linkB, const TwoWayMark& mark, const OptText& error,
-                              const std::vector<char>& virtualSides) {
+void TreeIndexRows::FolderRow(ReportRow& row, const FolderLine& line) {
+  const std::string& idText = line.IdText;
+  const std::vector<char>& virtualSides = line.VirtualSides;
+  const OptText& error = line.Error;
   row.ReserveCells(kIndexRowCells);
-  FolderSide(row, 'A', 2, idText, pathA, linkA, virtualSides);
-  const std::string word = TreeReportBuilder::Word(mark);
+  FolderSide(row, 'A', 2, idText, line.PathA, line.LinkA, virtualSides);
+  const std::string word = TreeReportBuilder::Word(line.Mark);
   if (!word.empty()) {
     row.Text(6, word,
              formats_("fill=theme9~0.6 left=double:auto right=double:auto top=thin:auto bottom=thin:auto "
@@ -92,7 +93,7 @@ void TreeIndexRows::FolderRow(ReportRow& row, const std::string& idText, const O
     row.Blank(6, formats_("fill=theme9~0.6 left=double:auto right=double:auto top=thin:auto bottom=thin:auto "
                           "horizontal=center vertical=center"));
   }
-  FolderSide(row, 'B', 7, idText, pathB, linkB, virtualSides);
+  FolderSide(row, 'B', 7, idText, line.PathB, line.LinkB, virtualSides);
   if (error) {
     row.Text(11, *error, formats_("color=FF0000 numFmt=@"));
   } else {
@@ -113,7 +114,14 @@ TreeIndexRows::OptText TreeIndexRows::FileRow(ReportRow& row, const TreeReportEn
     sheetName = entry.DirId.empty() ? std::to_string(entry.FileNo) : entry.DirId + "-" + std::to_string(entry.FileNo);
   }
 
-  FileSide(row, entry, 'A', 2, entry.NameA, folderA, outFolderA, entry.OutputA, redPrefix);
+  FileSide(row, entry,
+           {.Letter = 'A',
+            .X = 2,
+            .Name = entry.NameA,
+            .FolderPath = folderA,
+            .OutFolder = outFolderA,
+            .OutFile = entry.OutputA,
+            .RedPrefix = redPrefix});
   const std::string word = TreeReportBuilder::Word(mark);
   const CellFormat& wordFormat =
       formats_(std::string(sheetName ? "underline " : "") + redPrefix +
@@ -124,7 +132,14 @@ TreeIndexRows::OptText TreeIndexRows::FileRow(ReportRow& row, const TreeReportEn
   } else {
     row.Text(6, word, wordFormat);
   }
-  FileSide(row, entry, 'B', 7, entry.NameB, folderB, outFolderB, entry.OutputB, redPrefix);
+  FileSide(row, entry,
+           {.Letter = 'B',
+            .X = 7,
+            .Name = entry.NameB,
+            .FolderPath = folderB,
+            .OutFolder = outFolderB,
+            .OutFile = entry.OutputB,
+            .RedPrefix = redPrefix});
   if (entry.Error) {
     row.Text(11, *entry.Error, formats_("color=FF0000 numFmt=@"));
   } else {
@@ -171,9 +186,14 @@ void TreeIndexRows::FolderSide(ReportRow& row, char letter, std::int32_t x, cons
                              "top=thin:auto bottom=thin:auto vertical=center"));
 }
 
-void TreeIndexRows::FileSide(ReportRow& row, const TreeReportEntry& entry, char letter, std::int32_t x,
-                             const OptText& name, const OptText& folderPath, const OptText& outFolder,
-                             const OptText& outFile, const std::string& redPrefix) {
+void TreeIndexRows::FileSide(ReportRow& row, const TreeReportEntry& entry, const FileCells& cells) {
+  const char letter = cells.Letter;
+  const std::int32_t x = cells.X;
+  const OptText& name = cells.Name;
+  const OptText& folderPath = cells.FolderPath;
+  const OptText& outFolder = cells.OutFolder;
+  const OptText& outFile = cells.OutFile;
+  const std::string& redPrefix = cells.RedPrefix;
   const std::string r = letter == 'B' ? "right=thin:auto " : "";
   const char* key;
   if (IndexRowHasSide(entry.VirtualSides, letter)) {

@@ -26,10 +26,20 @@ class TreeIndexRows {
   // Rows 1 to 7.
   void AppendHeader(ReportSheet& sheet, LocalDateTime time, const std::string& id, const std::string& workDir,
                     const std::string& topDirA, const std::string& topDirB);
+  // One folder's row: its ID, its shown path and the folder it links to on
+  // each side, its mark, its error and the sides where it could not be read.
+  struct FolderLine {
+    const std::string& IdText;
+    const OptText& PathA;
+    const OptText& PathB;
+    const OptText& LinkA;
+    const OptText& LinkB;
+    const Core::Comparison::TwoWayMark& Mark;
+    const OptText& Error;
+    const std::vector<char>& VirtualSides;
+  };
   // Fills an empty row of outline level 0.
-  void FolderRow(ReportRow& row, const std::string& idText, const OptText& pathA, const OptText& pathB,
-                 const OptText& linkA, const OptText& linkB, const Core::Comparison::TwoWayMark& mark,
-                 const OptText& error, const std::vector<char>& virtualSides);
+  void FolderRow(ReportRow& row, const FolderLine& line);
   // Fills an empty row of outline level 1; gives the name of the book sheet
   // the row links to, when the pair differs.
   OptText FileRow(ReportRow& row, const TreeReportEntry& entry, const OptText& folderA, const OptText& folderB,
@@ -46,9 +56,19 @@ class TreeIndexRows {
   void Id(ReportRow& row, std::int32_t column, const std::string& text, const OptText& link, const CellFormat& format);
   void FolderSide(ReportRow& row, char letter, std::int32_t x, const std::string& idText, const OptText& path,
                   const OptText& link, const std::vector<char>& virtualSides);
-  void FileSide(ReportRow& row, const TreeReportEntry& entry, char letter, std::int32_t x, const OptText& name,
-                const OptText& folderPath, const OptText& outFolder, const OptText& outFile,
-                const std::string& redPrefix);
+  // One side of a file's row: its letter and first column, the file's name,
+  // its folder, the output folder and painted copy it links to, and the
+  // format prefix that shows a difference in red.
+  struct FileCells {
+    char Letter;
+    std::int32_t X;
+    const OptText& Name;
+    const OptText& FolderPath;
+    const OptText& OutFolder;
+    const OptText& OutFile;
+    const std::string& RedPrefix;
+  };
+  void FileSide(ReportRow& row, const TreeReportEntry& entry, const FileCells& cells);
 
   FormatCache formats_;
 };

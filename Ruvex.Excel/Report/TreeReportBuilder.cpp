@@ -138,29 +138,25 @@ std::string TreeReportBuilder::Word(const TwoWayMark& mark) {
   return word;
 }
 
-ReportWorkbook TreeReportBuilder::Build(const std::vector<TreeReportEntry>& entries, std::string_view topDirA,
-                                        std::string_view topDirB, std::string_view workDir, LocalDateTime time,
-                                        bool tree, const std::optional<std::string>& outputDirA,
-                                        const std::optional<std::string>& outputDirB) {
-  return BuildIndexAndBooks(entries, topDirA, topDirB, workDir, time, tree, outputDirA, outputDirB, false);
+ReportWorkbook TreeReportBuilder::Build(const std::vector<TreeReportEntry>& entries, const TreeReportSpec& spec) {
+  return BuildIndexAndBooks(entries, spec, false);
 }
 
 void TreeReportBuilder::Save(const std::string& path, const std::vector<TreeReportEntry>& entries,
-                             std::string_view topDirA, std::string_view topDirB, std::string_view workDir,
-                             LocalDateTime time, bool tree, const std::optional<std::string>& outputDirA,
-                             const std::optional<std::string>& outputDirB) {
-  BuildIndexAndBooks(entries, topDirA, topDirB, workDir, time, tree, outputDirA, outputDirB, true).Save(path);
+                             const TreeReportSpec& spec) {
+  BuildIndexAndBooks(entries, spec, true).Save(path);
 }
 
 ReportWorkbook TreeReportBuilder::BuildIndexAndBooks(const std::vector<TreeReportEntry>& entries,
-                                                     std::string_view topDirA, std::string_view topDirB,
-                                                     std::string_view workDir, LocalDateTime time, bool tree,
-                                                     const std::optional<std::string>& outputDirA,
-                                                     const std::optional<std::string>& outputDirB,
-                                                     bool fillBooksWhenSaved) {
+                                                     const TreeReportSpec& spec, bool fillBooksWhenSaved) {
+  const std::string_view workDir = spec.WorkDir;
+  const LocalDateTime time = spec.Time;
+  const bool tree = spec.Tree;
+  const std::optional<std::string>& outputDirA = spec.OutputA;
+  const std::optional<std::string>& outputDirB = spec.OutputB;
   const std::string id = OutputNaming::IdOf(workDir);
-  const std::string dirA = ReportRow::FullPath(topDirA);
-  const std::string dirB = ReportRow::FullPath(topDirB);
+  const std::string dirA = ReportRow::FullPath(spec.TopA);
+  const std::string dirB = ReportRow::FullPath(spec.TopB);
   const std::string work(workDir);
 
   ReportWorkbook wb;
@@ -179,8 +175,14 @@ ReportWorkbook TreeReportBuilder::BuildIndexAndBooks(const std::vector<TreeRepor
   const std::string shownB = TreeIndexRows::LastSegment(dirB);
   const OptText linkA = outputDirA ? outputDirA : OptText(work);
   const OptText linkB = outputDirB ? outputDirB : OptText(work);
-  writer.FolderRow(index.AddRow(), tree ? "1" : "", shownA, shownB, linkA, linkB,
-                   {ContentOfDirectFiles(entries, -1), TwoWayNaming::Same}, std::nullopt, {});
+  writer.FolderRow(index.AddRow(), {.IdText = tree ? "1" : "",
+                                    .PathA = shownA,
+                                    .PathB = shownB,
+                                    .LinkA = linkA,
+                                    .LinkB = linkB,
+                                    .Mark = {ContentOfDirectFiles(entries, -1), TwoWayNaming::Same},
+                                    .Error = std::nullopt,
+                                    .VirtualSides = {}});
 
   // Per depth level: the shown folder paths and the output folders.
   std::vector<OptText> pathsA{shownA}, pathsB{shownB}, outsA{linkA}, outsB{linkB};
@@ -213,8 +215,14 @@ ReportWorkbook TreeReportBuilder::BuildIndexAndBooks(const std::vector<TreeRepor
       mark = {entry.NameA ? TwoWayContent::OnlyA : TwoWayContent::OnlyB, TwoWayNaming::Same};
     }
     if (entry.Error && mark.Content == TwoWayContent::Same) mark.Content = TwoWayContent::MaybeDiffers;
-    writer.FolderRow(index.AddRow(), entry.DirId, pathsA.back(), pathsB.back(), entry.OutputA, entry.OutputB, mark,
-                     entry.Error, entry.VirtualSides);
+    writer.FolderRow(index.AddRow(), {.IdText = entry.DirId,
+                                      .PathA = pathsA.back(),
+                                      .PathB = pathsB.back(),
+                                      .LinkA = entry.OutputA,
+                                      .LinkB = entry.OutputB,
+                                      .Mark = mark,
+                                      .Error = entry.Error,
+                                      .VirtualSides = entry.VirtualSides});
   }
   const auto rows = static_cast<std::int64_t>(index.Rows.size());
   index.AutoFilter = "B7:L" + std::to_string(std::max<std::int64_t>(7, rows));

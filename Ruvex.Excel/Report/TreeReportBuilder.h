@@ -17,23 +17,26 @@
 
 namespace Ruvex::Excel::Report {
 
+// The top folders of a two-way folder or tree report, its result folder, when
+// it was made and where the painted copies went (absent: the result folder).
+struct TreeReportSpec {
+  using OptText = std::optional<std::string>;
+  std::string TopA, TopB;
+  std::string WorkDir;
+  LocalDateTime Time;
+  OptText OutputA, OutputB;
+  bool Tree = false;  // a tree comparison: the root row carries the ID "1"
+};
+
 class TreeReportBuilder {
  public:
-  // `tree` is set for a tree comparison (the root row then carries the ID
-  // "1"). Absent output folders fall back to the result folder. Entries must
-  // come in depth-first order (std::out_of_range otherwise).
-  static ReportWorkbook Build(const std::vector<TreeReportEntry>& entries, std::string_view topDirA,
-                              std::string_view topDirB, std::string_view workDir, LocalDateTime time, bool tree,
-                              const std::optional<std::string>& outputDirA = std::nullopt,
-                              const std::optional<std::string>& outputDirB = std::nullopt);
+  // Entries must come in depth-first order (std::out_of_range otherwise).
+  static ReportWorkbook Build(const std::vector<TreeReportEntry>& entries, const TreeReportSpec& spec);
 
   // Build and ReportWorkbook::Save in one, with each book sheet built only
   // while it is written, so that a report of thousands of differing books
   // never holds more than one of them. Gives the very same file.
-  static void Save(const std::string& path, const std::vector<TreeReportEntry>& entries, std::string_view topDirA,
-                   std::string_view topDirB, std::string_view workDir, LocalDateTime time, bool tree,
-                   const std::optional<std::string>& outputDirA = std::nullopt,
-                   const std::optional<std::string>& outputDirB = std::nullopt);
+  static void Save(const std::string& path, const std::vector<TreeReportEntry>& entries, const TreeReportSpec& spec);
 
   static Core::Comparison::TwoWayMark Mark(const TreeReportEntry& entry);
   // "" for a mark that shows nothing.
@@ -45,10 +48,8 @@ class TreeReportBuilder {
   static const std::shared_ptr<const std::vector<ReportColumn>>& Columns();
 
  private:
-  static ReportWorkbook BuildIndexAndBooks(const std::vector<TreeReportEntry>& entries, std::string_view topDirA,
-                                           std::string_view topDirB, std::string_view workDir, LocalDateTime time,
-                                           bool tree, const std::optional<std::string>& outputDirA,
-                                           const std::optional<std::string>& outputDirB, bool fillBooksWhenSaved);
+  static ReportWorkbook BuildIndexAndBooks(const std::vector<TreeReportEntry>& entries, const TreeReportSpec& spec,
+                                           bool fillBooksWhenSaved);
 };
 
 }  // namespace Ruvex::Excel::Report

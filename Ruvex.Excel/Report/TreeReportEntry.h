@@ -19,38 +19,22 @@ enum class TreeReportDiff { Same = 0, OnlyA = 1, OnlyB = 2, Different = 3, Faile
 const char* ToString(TreeReportEntryKind kind);
 const char* ToString(TreeReportDiff diff);
 
+// Made with designated initializers, members in this order.
 struct TreeReportEntry {
   using OptText = std::optional<std::string>;
 
-  TreeReportEntry(std::int32_t depth, TreeReportEntryKind kind, OptText nameA, OptText nameB, TreeReportDiff diff,
-                  std::string dirId, std::int32_t fileNo, OptText outputA, OptText outputB, OptText error,
-                  Core::Comparison::BookComparison::Ptr pairComparison, OptText srcA, OptText srcB)
-      : Depth(depth),
-        Kind(kind),
-        NameA(std::move(nameA)),
-        NameB(std::move(nameB)),
-        Diff(diff),
-        DirId(std::move(dirId)),
-        FileNo(fileNo),
-        OutputA(std::move(outputA)),
-        OutputB(std::move(outputB)),
-        Error(std::move(error)),
-        PairComparison(std::move(pairComparison)),
-        SrcA(std::move(srcA)),
-        SrcB(std::move(srcB)) {}
-
   // 0 directly under the two top folders; a folder's contents are one deeper.
-  std::int32_t Depth;
-  TreeReportEntryKind Kind;
+  std::int32_t Depth = 0;
+  TreeReportEntryKind Kind = TreeReportEntryKind::File;
   OptText NameA;  // absent when only on side B
   OptText NameB;  // absent when only on side A
-  TreeReportDiff Diff;
-  std::string DirId;    // the folder's ID (a file's: its folder's); empty in a plain folder comparison
-  std::int32_t FileNo;  // the file's number in its folder; 0 for folders
-  OptText OutputA;      // file: the painted or plain copy; folder: the output folder
+  TreeReportDiff Diff = TreeReportDiff::Same;
+  std::string DirId;        // the folder's ID (a file's: its folder's); empty in a plain folder comparison
+  std::int32_t FileNo = 0;  // the file's number in its folder; 0 for folders
+  OptText OutputA;          // file: the painted or plain copy; folder: the output folder
   OptText OutputB;
   OptText Error;
-  Core::Comparison::BookComparison::Ptr PairComparison;  // set only when the pair differs
+  Core::Comparison::BookComparison::Ptr PairComparison = nullptr;  // set only when the pair differs
   OptText SrcA;
   OptText SrcB;
   std::vector<char> VirtualSides;  // 'A', 'B': sides whose folder could not be read

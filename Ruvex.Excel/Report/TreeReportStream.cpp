@@ -54,8 +54,14 @@ void TreeReportStream::CloseFoldersFrom(std::int32_t depth) {
     }
     if (entry.Error && mark.Content == TwoWayContent::Same) mark.Content = TwoWayContent::MaybeDiffers;
     ReportRow row;
-    rows_.FolderRow(row, entry.DirId, folder.PathA, folder.PathB, entry.OutputA, entry.OutputB, mark, entry.Error,
-                    entry.VirtualSides);
+    rows_.FolderRow(row, {.IdText = entry.DirId,
+                          .PathA = folder.PathA,
+                          .PathB = folder.PathB,
+                          .LinkA = entry.OutputA,
+                          .LinkB = entry.OutputB,
+                          .Mark = mark,
+                          .Error = entry.Error,
+                          .VirtualSides = entry.VirtualSides});
     spool_->Fill(folder.Slot, std::move(row));
     open_.pop_back();
   }
@@ -130,8 +136,14 @@ void TreeReportStream::Save(const std::string& path, LocalDateTime time) {
   index.Scale = 56;
   index.MergedCells = std::vector<std::string>{"E1:F1"};
   rows_.AppendHeader(index, time, id_, workDir_, dirA_, dirB_);
-  rows_.FolderRow(index.AddRow(), tree_ ? "1" : "", pathsA_.front(), pathsB_.front(), linkA_, linkB_,
-                  {ContentOfSeen(rootAny_, rootCertain_), TwoWayNaming::Same}, std::nullopt, {});
+  rows_.FolderRow(index.AddRow(), {.IdText = tree_ ? "1" : "",
+                                   .PathA = pathsA_.front(),
+                                   .PathB = pathsB_.front(),
+                                   .LinkA = linkA_,
+                                   .LinkB = linkB_,
+                                   .Mark = {ContentOfSeen(rootAny_, rootCertain_), TwoWayNaming::Same},
+                                   .Error = std::nullopt,
+                                   .VirtualSides = {}});
   index.Spool = spool_;
   const auto rows = static_cast<std::int64_t>(index.RowCount());
   index.AutoFilter = "B7:L" + std::to_string(std::max<std::int64_t>(7, rows));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Text/Utf8.h"
+#include "Ruvex.UseCase/Json/JsonTreeBuilder.h"
 
 namespace Ruvex::Mcp {
 
@@ -118,13 +119,13 @@ std::string WithStandIns(std::string_view line) {
   return out;
 }
 
-// Builds the document from the parser's events, the way nlohmann's own builder
-// does, and notes where each non-integer number went together with its text.
+// Builds the document from the parser's events and notes where each
+// non-integer number went together with its text.
 class MessageBuilder {
  public:
   explicit MessageBuilder(const OverflowingNumbers* overflowing = nullptr) : overflowing_(overflowing) {}
 
-  Json& Root() { return root_; }
+  Json& Root() { return tree_.Root(); }
   bool TooDeep() const { return tooDeep_; }
   const std::vector<std::pair<std::string, std::string>>& Floats() const { return floats_; }
 
@@ -157,7 +158,7 @@ class MessageBuilder {
   bool start_array(std::size_t) { return Open(Json::array()); }
   bool key(Json::string_t& name) {
     key_ = name;
-    slot_ = &(*stack_.back())[name];
+    tree_.Key(name);
     return true;
   }
   bool end_object() { return Close(); }
@@ -167,60 +168,44 @@ class MessageBuilder {
 
  private:
   std::string TokenOfNext() const {
-    if (stack_.empty()) return {};
-    const Json& top = *stack_.back();
-    return top.is_array() ? std::to_string(top.size()) : PointerToken(key_);
+    const Json* top = tree_.Innermost();
+    if (top == nullptr) return {};
+    return top->is_array() ? std::to_string(top->size()) : PointerToken(key_);
   }
 
   std::string PointerOfNext() const {
     std::string pointer;
     for (const std::string& token : tokens_) pointer += "/" + token;
-    if (!stack_.empty()) pointer += "/" + TokenOfNext();
+    if (tree_.Depth() > 0) pointer += "/" + TokenOfNext();
     return pointer;
   }
 
-  Json* Place(Json&& value) {
-    if (stack_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    Json& top = *stack_.back();
-    if (top.is_array()) {
-      top.push_back(std::move(value));
-      return &top.back();
-    }
-    *slot_ = std::move(value);
-    return slot_;
-  }
-
   bool Scalar(Json&& value) {
-    Place(std::move(value));
+    tree_.Add(std::move(value));
     return true;
   }
 
   bool Open(Json&& container) {
-    if (stack_.size() >= static_cast<std::size_t>(MessageParser::MaxDepth)) {
+    if (tree_.Depth() >= static_cast<std::size_t>(MessageParser::MaxDepth)) {
       tooDeep_ = true;
       return false;
     }
     std::string token = TokenOfNext();
-    const bool nested = !stack_.empty();
-    stack_.push_back(Place(std::move(container)));
+    const bool nested = tree_.Depth() > 0;
+    tree_.Open(std::move(container));
     if (nested) tokens_.push_back(std::move(token));
     return true;
   }
 
   bool Close() {
     // Every open container but the root has its token: closing a nested one drops it.
-    stack_.pop_back();
+    tree_.Close();
     if (!tokens_.empty()) tokens_.pop_back();
     return true;
   }
 
-  Json root_;
-  std::vector<Json*> stack_;
+  UseCase::JsonTreeBuilder tree_;
   std::vector<std::string> tokens_;  // the pointer tokens of the open containers below the root
-  Json* slot_ = nullptr;
   std::string key_;
   bool tooDeep_ = false;
   std::vector<std::pair<std::string, std::string>> floats_;

@@ -2,7 +2,7 @@
 
 #include "Ruvex.Mcp/Arguments/ArgumentObject.h"
 #include "Ruvex.Mcp/Arguments/PathGuard.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {
@@ -18,10 +18,7 @@ ToolDefinition ComparisonTools::CompareFoldersTool() {
                       .Description = ToolParameters::Recursive,
                       .Default = Json(false)},
                      {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
-                     {.Name = "passwords",
-                      .Type = ToolParameters::PasswordsMap(),
-                      .Description = ToolParameters::Passwords,
-                      .Default = Json(nullptr)}},
+                     ToolParameters::PasswordsByPath()},
       .Body = [](const ToolCall& call) {
         const std::string pathA = call.Arguments.RequiredText("pathA");
         const std::string pathB = call.Arguments.RequiredText("pathB");

@@ -1,7 +1,7 @@
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
 
 #include "Ruvex.Mcp/Arguments/PathGuard.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {
@@ -13,14 +13,8 @@ ToolDefinition ComparisonTools::CompareWorkbooksTool() {
           .Parameters = {{.Name = "pathA", .Type = SchemaType::String(), .Description = "A 側ブックの絶対パス"},
                          {.Name = "pathB", .Type = SchemaType::String(), .Description = "B 側ブックの絶対パス"},
                          {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
-                         {.Name = "passwordA",
-                          .Type = SchemaType::String().OrNull(),
-                          .Description = ToolParameters::Password,
-                          .Default = Json(nullptr)},
-                         {.Name = "passwordB",
-                          .Type = SchemaType::String().OrNull(),
-                          .Description = ToolParameters::Password,
-                          .Default = Json(nullptr)}},
+                         ToolParameters::Password("passwordA"),
+                         ToolParameters::Password("passwordB")},
           .Body = [](const ToolCall& call) {
             const std::string pathA = call.Arguments.RequiredText("pathA");
             const std::string pathB = call.Arguments.RequiredText("pathB");

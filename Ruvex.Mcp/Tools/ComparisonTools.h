@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Mcp/Registry/ToolDefinition.h"
 #include "Ruvex.Mcp/Results/CompareResult.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
-#include "Ruvex.Mcp/ToolDefinition.h"
 #include "Ruvex.Mcp/Tools/ProtectedScanResult.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 

@@ -2,12 +2,13 @@
 // How the detail tools split their text arguments and name the items of a
 // kept comparison in their messages: pieces between separators (trimmed,
 // empty ones dropped), an item by its A-side name else its B-side name, lists
-// joined for "候補: ".
+// of names for "候補: ".
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Ruvex.Core/Text/StrJoin.h"
 #include "Ruvex.Core/Text/WhiteSpace.h"
 
 namespace Ruvex::Mcp::Tools::DetailTexts {
@@ -25,15 +26,6 @@ inline std::vector<std::string> Pieces(std::string_view text, char separator) {
   return pieces;
 }
 
-inline std::string Joined(const std::vector<std::string>& items, std::string_view separator = ", ") {
-  std::string text;
-  for (const auto& item : items) {
-    if (!text.empty()) text += separator;
-    text += item;
-  }
-  return text;
-}
-
 // An item of a snapshot (sheet, file, folder) as messages name it.
 template <class Item>
 std::string NameOf(const Item& item) {
@@ -44,7 +36,7 @@ template <class Items>
 std::string Names(const Items& items) {
   std::vector<std::string> names;
   for (const auto& item : items) names.push_back(NameOf(item));
-  return Joined(names);
+  return Core::Text::StrJoin(names, ", ");
 }
 
 // The item carries the name on side A or side B.

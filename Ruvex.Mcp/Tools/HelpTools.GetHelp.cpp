@@ -1,6 +1,6 @@
 #include "Ruvex.Mcp/Tools/HelpTools.h"
 #include "Ruvex.Core/Common/UserSideException.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/ServerInstructions.h"
 
 namespace Ruvex::Mcp::Tools {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Ruvex.Mcp/ToolDefinition.h"
+#include "Ruvex.Mcp/Registry/ToolDefinition.h"
 #include "Ruvex.Mcp/Tools/HelpResult.h"
 
 namespace Ruvex::Mcp::Tools {

@@ -3,8 +3,9 @@
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Core/Text/StrJoin.h"
 #include "Ruvex.Core/Text/WhiteSpace.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
 #include "Ruvex.Mcp/Results/SessionSnapshots.h"
 #include "Ruvex.Mcp/Results/SnapshotDetail.h"
@@ -63,7 +64,7 @@ void CheckArguments(const SessionTools::DetailsRequest& request) {
   for (const auto& [name, given] : passed)
     if (given && std::find(accepted.begin(), accepted.end(), name) == accepted.end())
       throw UserSideException("scope '" + request.Scope + "' では " + name +
-                              " を使えません（使える引数: " + Joined(accepted, "・") + "）。");
+                              " を使えません（使える引数: " + Core::Text::StrJoin(accepted, "・") + "）。");
 }
 
 std::optional<std::set<std::string>> KindsOf(const std::optional<std::string>& kinds) {
@@ -71,11 +72,12 @@ std::optional<std::set<std::string>> KindsOf(const std::optional<std::string>& k
   std::set<std::string> set;
   for (const std::string& word : Pieces(*kinds, ',')) {
     if (std::find(KindList().begin(), KindList().end(), word) == KindList().end())
-      throw UserSideException("kinds の '" + word + "' は未知です（" + Joined(KindList(), "・") + "）。");
+      throw UserSideException("kinds の '" + word + "' は未知です（" + Core::Text::StrJoin(KindList(), "・") + "）。");
     set.insert(word);
   }
   if (set.empty())
-    throw UserSideException("kinds '" + *kinds + "' に行の種類がありません（" + Joined(KindList(), "・") + "）。");
+    throw UserSideException("kinds '" + *kinds + "' に行の種類がありません（" + Core::Text::StrJoin(KindList(), "・") +
+                            "）。");
   return set;
 }
 

@@ -6,7 +6,7 @@
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Common/UserSideException.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/SessionTools.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
@@ -91,8 +91,13 @@ Results::OpenResult OpenThreeWay(const Sessions::ComparisonSession& session, con
     for (const auto* path : {&painted.A, &painted.O, &painted.B, &session.ReportPath}) opening(*path);
     return result;
   }
-  UseCase::OutputOpener::AutoOpenThreeWay(true, painted.O, painted.A, painted.B, true, session.ReportPath,
-                                          [&](const std::string& path) { opening(path); });
+  UseCase::OutputOpener::AutoOpenThreeWay({.ShowPainted = true,
+                                           .O = painted.O,
+                                           .A = painted.A,
+                                           .B = painted.B,
+                                           .ShowReport = true,
+                                           .ReportPath = session.ReportPath,
+                                           .Open = [&](const std::string& path) { opening(path); }});
   return result;
 }
 

@@ -8,7 +8,7 @@
 #include "Ruvex.Core/Text/WhiteSpace.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Excel/ExcelReader.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/SessionTools.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 

@@ -3,6 +3,7 @@
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
+#include "Ruvex.Core/Text/StrJoin.h"
 #include "Ruvex.Core/Text/WhiteSpace.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
 #include "Ruvex.Mcp/Results/SessionSnapshots.h"
@@ -115,7 +116,7 @@ std::string SheetName(const std::vector<ComparisonRow>& rows, const std::string&
   }
   const auto candidates = SheetCandidates(rows, prefix);
   if (!candidates.empty())
-    throw UserSideException("シート '" + name + "' が見つかりません。候補: " + Joined(candidates));
+    throw UserSideException("シート '" + name + "' が見つかりません。候補: " + Core::Text::StrJoin(candidates, ", "));
   return name;
 }
 
@@ -151,13 +152,14 @@ ReadTarget FolderBookTarget(const ComparisonSession& session, const std::vector<
       if (row.kind == "book" && paths.size() < 20) paths.push_back(row.path);
     throw UserSideException(
         "target '" + written +
-        "' のブックが見つかりません（\"<ブックの行の path>/<シート名>\" で指定してください）。候補: " + Joined(paths));
+        "' のブックが見つかりません（\"<ブックの行の path>/<シート名>\" で指定してください）。候補: " +
+        Core::Text::StrJoin(paths, ", "));
   }
   const std::string& bookPath = book->path;
   const std::string sheet = target.size() > matched.size() ? target.substr(matched.size() + 1) : std::string();
   if (sheet.empty())
     throw UserSideException("シート名まで指定してください（例 \"" + bookPath +
-                            "/Sheet1\"）。候補: " + Joined(SheetCandidates(rows, bookPath + "/")));
+                            "/Sheet1\"）。候補: " + Core::Text::StrJoin(SheetCandidates(rows, bookPath + "/"), ", "));
   std::string lower = Core::Text::ToLowerInvariant(side);
   if (book->error && book->unreadable &&
       std::find(book->unreadable->begin(), book->unreadable->end(), lower) != book->unreadable->end())

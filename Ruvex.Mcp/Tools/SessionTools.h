@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "Ruvex.Mcp/Protocol/NumberTexts.h"
+#include "Ruvex.Mcp/Registry/ToolDefinition.h"
 #include "Ruvex.Mcp/Results/CleanupResult.h"
 #include "Ruvex.Mcp/Results/OpenResult.h"
 #include "Ruvex.Mcp/Results/ReadCellsResult.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
-#include "Ruvex.Mcp/ToolDefinition.h"
 #include "Ruvex.UseCase/Sessions/SheetSnapshot.h"
 
 namespace Ruvex::Mcp::Tools {

@@ -3,7 +3,7 @@
 #include "Ruvex.Excel/ExcelReader.h"
 
 #include "Ruvex.Mcp/Arguments/PathGuard.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {
@@ -12,10 +12,7 @@ ToolDefinition SheetTools::ListSheetsTool() {
   return {.Name = "list_sheets",
           .Description = "ブックのシート名を順に返す。",
           .Parameters = {{.Name = "path", .Type = SchemaType::String(), .Description = "ブックの絶対パス"},
-                         {.Name = "password",
-                          .Type = SchemaType::String().OrNull(),
-                          .Description = ToolParameters::Password,
-                          .Default = Json(nullptr)}},
+                         ToolParameters::Password("password")},
           .Body = [](const ToolCall& call) {
             return McpJsonContext::ToJson(ListSheets(call.Services.Store(), call.Arguments.RequiredText("path"),
                                                      call.Arguments.Text("password")));

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Ruvex.Mcp/Registry/ToolDefinition.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
-#include "Ruvex.Mcp/ToolDefinition.h"
 
 namespace Ruvex::Mcp::Tools {
 

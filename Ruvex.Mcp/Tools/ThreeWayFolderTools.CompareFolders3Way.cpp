@@ -3,7 +3,7 @@
 #include "Ruvex.Mcp/Arguments/ArgumentObject.h"
 #include "Ruvex.Mcp/Arguments/McpOptions.h"
 #include "Ruvex.Mcp/Arguments/PathGuard.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Sessions/ReadBooks.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
@@ -22,10 +22,7 @@ ToolDefinition ThreeWayFolderTools::CompareFolders3WayTool() {
                           .Description = ToolParameters::Recursive,
                           .Default = Json(false)},
                          {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
-                         {.Name = "passwords",
-                          .Type = ToolParameters::PasswordsMap(),
-                          .Description = ToolParameters::Passwords,
-                          .Default = Json(nullptr)}},
+                         ToolParameters::PasswordsByPath()},
           .Body = [](const ToolCall& call) {
             const std::string pathO = call.Arguments.RequiredText("pathO");
             const std::string pathA = call.Arguments.RequiredText("pathA");

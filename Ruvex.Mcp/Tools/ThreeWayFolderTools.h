@@ -9,9 +9,9 @@
 
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayTreeComparison.h"
+#include "Ruvex.Mcp/Registry/ToolDefinition.h"
 #include "Ruvex.Mcp/Results/ThreeWayCompareResult.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
-#include "Ruvex.Mcp/ToolDefinition.h"
 #include "Ruvex.Mcp/Tools/ThreeWayTools.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 

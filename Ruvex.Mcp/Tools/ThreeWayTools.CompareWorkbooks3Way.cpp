@@ -2,7 +2,7 @@
 
 #include "Ruvex.Mcp/Arguments/McpOptions.h"
 #include "Ruvex.Mcp/Arguments/PathGuard.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
 
 namespace Ruvex::Mcp::Tools {
@@ -16,18 +16,9 @@ ToolDefinition ThreeWayTools::CompareWorkbooks3WayTool() {
                          {.Name = "pathA", .Type = SchemaType::String(), .Description = "A の絶対パス"},
                          {.Name = "pathB", .Type = SchemaType::String(), .Description = "B の絶対パス"},
                          {.Name = "settings", .Type = ToolParameters::Settings(), .Default = Json(nullptr)},
-                         {.Name = "passwordO",
-                          .Type = SchemaType::String().OrNull(),
-                          .Description = ToolParameters::Password,
-                          .Default = Json(nullptr)},
-                         {.Name = "passwordA",
-                          .Type = SchemaType::String().OrNull(),
-                          .Description = ToolParameters::Password,
-                          .Default = Json(nullptr)},
-                         {.Name = "passwordB",
-                          .Type = SchemaType::String().OrNull(),
-                          .Description = ToolParameters::Password,
-                          .Default = Json(nullptr)}},
+                         ToolParameters::Password("passwordO"),
+                         ToolParameters::Password("passwordA"),
+                         ToolParameters::Password("passwordB")},
           .Body = [](const ToolCall& call) {
             const std::string pathO = call.Arguments.RequiredText("pathO");
             const std::string pathA = call.Arguments.RequiredText("pathA");

@@ -34,7 +34,20 @@ SchemaType ToolParameters::Settings() {
       .OrNull();
 }
 
-SchemaType ToolParameters::PasswordsMap() { return SchemaType::MapOf(SchemaType::String()).OrNull(); }
+ToolParameter ToolParameters::Password(const char* name) {
+  return {.Name = name,
+          .Type = SchemaType::String().OrNull(),
+          .Description = "パスワード（保護ブックのみ）",
+          .Default = Json(nullptr)};
+}
+
+ToolParameter ToolParameters::PasswordsByPath() {
+  // A protected workbook's absolute path to its password.
+  return {.Name = "passwords",
+          .Type = SchemaType::MapOf(SchemaType::String()).OrNull(),
+          .Description = "保護ブックの絶対パス→パスワード（無い保護ブックは読めないブック＝error）",
+          .Default = Json(nullptr)};
+}
 
 SchemaType ToolParameters::SheetWeights() {
   const SchemaType weights = SchemaType::Record({

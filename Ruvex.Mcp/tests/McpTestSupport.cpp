@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "Ruvex.Core/Common/UserSideException.h"
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 
 namespace Ruvex::Mcp::Testing {
 

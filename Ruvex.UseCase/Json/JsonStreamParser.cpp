@@ -4,20 +4,21 @@
 #include <exception>
 
 #include "Ruvex.Core/Common/FormatException.h"
+#include "Ruvex.UseCase/Json/JsonTreeBuilder.h"
 
 namespace Ruvex::UseCase {
 
 namespace {
 
-// Builds the tree the way nlohmann's own tree builder does: a stack of the open
-// containers and the member slot that the next value fills.
+// Builds the tree, and hands on each element of a streamed top-level array
+// as it ends instead of keeping it.
 class StreamingTreeBuilder {
  public:
   StreamingTreeBuilder(const std::vector<std::string>& streamedKeys, std::size_t maxDepth,
                        JsonElementConsumer& consumer)
       : streamedKeys_(streamedKeys), maxDepth_(maxDepth), consumer_(consumer) {}
 
-  Json& Root() { return root_; }
+  Json& Root() { return tree_.Root(); }
   const std::string& Error() const { return error_; }
   const std::exception_ptr& ConsumerFailure() const { return consumerFailure_; }
 
@@ -32,10 +33,10 @@ class StreamingTreeBuilder {
   bool start_object(std::size_t) { return Open(Json::object()); }
   bool start_array(std::size_t) {
     const bool streamed =
-        stack_.size() == 1 && std::find(streamedKeys_.begin(), streamedKeys_.end(), topKey_) != streamedKeys_.end();
+        tree_.Depth() == 1 && std::find(streamedKeys_.begin(), streamedKeys_.end(), topKey_) != streamedKeys_.end();
     if (!Open(Json::array())) return false;
     if (streamed) {
-      streamed_ = stack_.back();
+      streamed_ = tree_.Innermost();
       streamedKey_ = topKey_;
       return Consume([&] { consumer_.ArrayStarted(streamedKey_); });
     }
@@ -43,54 +44,40 @@ class StreamingTreeBuilder {
   }
 
   bool key(Json::string_t& name) {
-    if (stack_.size() == 1) topKey_ = name;
-    slot_ = &(*stack_.back())[name];
+    if (tree_.Depth() == 1) topKey_ = name;
+    tree_.Key(name);
     return true;
   }
 
   bool end_object() { return Close(); }
   bool end_array() {
-    if (stack_.back() == streamed_) streamed_ = nullptr;
+    if (tree_.Innermost() == streamed_) streamed_ = nullptr;
     return Close();
   }
 
   bool parse_error(std::size_t, const std::string&, const Json::exception& e) { return Fail(e.what()); }
 
  private:
-  Json* Place(Json&& value) {
-    if (stack_.empty()) {
-      root_ = std::move(value);
-      return &root_;
-    }
-    Json& top = *stack_.back();
-    if (top.is_array()) {
-      top.push_back(std::move(value));
-      return &top.back();
-    }
-    *slot_ = std::move(value);
-    return slot_;
-  }
-
   bool Scalar(Json&& value) {
-    Place(std::move(value));
+    tree_.Add(std::move(value));
     return Completed();
   }
 
   bool Open(Json&& container) {
-    if (stack_.size() >= maxDepth_)
+    if (tree_.Depth() >= maxDepth_)
       return Fail("the document nests deeper than " + std::to_string(maxDepth_) + " levels");
-    stack_.push_back(Place(std::move(container)));
+    tree_.Open(std::move(container));
     return true;
   }
 
   bool Close() {
-    stack_.pop_back();
+    tree_.Close();
     return Completed();
   }
 
   // A value just ended; when it is an element of the streamed array, hand it on.
   bool Completed() {
-    if (streamed_ == nullptr || stack_.empty() || stack_.back() != streamed_) return true;
+    if (streamed_ == nullptr || tree_.Innermost() != streamed_) return true;
     Json element = std::move(streamed_->back());
     streamed_->erase(streamed_->end() - 1);
     return Consume([&] { consumer_.Element(streamedKey_, std::move(element)); });
@@ -115,9 +102,7 @@ class StreamingTreeBuilder {
   const std::vector<std::string>& streamedKeys_;
   std::size_t maxDepth_;
   JsonElementConsumer& consumer_;
-  Json root_;
-  std::vector<Json*> stack_;
-  Json* slot_ = nullptr;
+  JsonTreeBuilder tree_;
   std::string topKey_;
   Json* streamed_ = nullptr;
   std::string streamedKey_;

@@ -77,6 +77,31 @@ std::vector<ComparisonRow> DiffTextRenderer::Rows(const std::vector<TextNode>& n
   return rows;
 }
 
+void DiffTextRenderer::Write(std::string& builder, const std::vector<TextNode>& nodes, int depth) {
+  const TextNode* previous = nullptr;
+  for (const auto& node : nodes) {
+    if (previous != nullptr && !(previous->Compact && node.Compact)) builder += '\n';
+    int childDepth = depth;
+    if (node.Line) {
+      builder.append(static_cast<std::size_t>(depth) * 2, ' ');
+      builder += node.Line->Text;
+      builder += '\n';
+      childDepth = depth + 1;
+    }
+    Write(builder, node.Children, childDepth);
+    previous = &node;
+  }
+}
+
+std::string DiffTextRenderer::Render(std::string_view header, const std::vector<TextNode>& nodes) {
+  std::string text(header);
+  text += '\n';
+  if (nodes.empty()) return text;
+  text += '\n';
+  Write(text, nodes, 0);
+  return text;
+}
+
 std::string DiffTextRenderer::Name(const std::optional<std::string>& name) {
   return name ? "[" + *name + "]" : Loc::Get("Text.None");
 }

@@ -52,31 +52,6 @@ void AppendNameStatusLevel(std::string& text, const Core::Comparison::TreeCompar
 
 }  // namespace
 
-void DiffTextRenderer::Write(std::string& builder, const std::vector<TextNode>& nodes, int depth) {
-  const TextNode* previous = nullptr;
-  for (const auto& node : nodes) {
-    if (previous != nullptr && !(previous->Compact && node.Compact)) builder += '\n';
-    int childDepth = depth;
-    if (node.Line) {
-      builder.append(static_cast<std::size_t>(depth) * 2, ' ');
-      builder += node.Line->Text;
-      builder += '\n';
-      childDepth = depth + 1;
-    }
-    Write(builder, node.Children, childDepth);
-    previous = &node;
-  }
-}
-
-std::string DiffTextRenderer::Render(std::string_view header, const std::vector<TextNode>& nodes) {
-  std::string text(header);
-  text += '\n';
-  if (nodes.empty()) return text;
-  text += '\n';
-  Write(text, nodes, 0);
-  return text;
-}
-
 std::string TwoWayCliText::RenderPaths(const OptText& pathA, const OptText& pathB) {
   return "A: " + pathA.value_or("") + "\nB: " + pathB.value_or("") + "\n";
 }
@@ -137,7 +112,8 @@ std::string TwoWayCliText::RenderTree(const Core::Comparison::TreeComparison& tr
   const auto sepA = TreeComparisonRunner::Separator(rootA);
   const auto sepB = TreeComparisonRunner::Separator(rootB);
   std::vector<TextNode> nodes;
-  WalkTree(tree, TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, sepA, sepB, showAll, listEveryBook, nodes, nullptr);
+  WalkTree({.SepA = sepA, .SepB = sepB, .ShowAll = showAll, .ListEveryBook = listEveryBook, .Nodes = nodes}, tree,
+           TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, nullptr);
   return DiffTextRenderer::Render(TreeHeader(TwoWayMarks::Of(tree), note), nodes);
 }
 

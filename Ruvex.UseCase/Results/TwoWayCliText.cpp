@@ -303,18 +303,18 @@ std::vector<ComparisonRow> TwoWayCliText::TreeRows(const TreeComparison& tree, s
   const std::string sepA = TreeComparisonRunner::Separator(rootA);
   const std::string sepB = TreeComparisonRunner::Separator(rootB);
   std::vector<TextNode> nodes;
-  WalkTree(tree, TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, sepA, sepB, true, false, nodes, nullptr);
+  WalkTree({.SepA = sepA, .SepB = sepB, .ShowAll = true, .ListEveryBook = false, .Nodes = nodes}, tree,
+           TwoWayMarks::OfRow(tree), "." + sepA, "." + sepB, nullptr);
   return DiffTextRenderer::Rows(nodes);
 }
 
-void TwoWayCliText::WalkTree(const TreeComparison& tree, const Mark& mark, const OptText& relA, const OptText& relB,
-                             std::string_view sepA, std::string_view sepB, bool showAll, bool listEveryBook,
-                             std::vector<TextNode>& nodes, const DirPairComparison* pair) {
-  if (TreeLevelShown(mark, !tree.BookPairs.empty(), pair, showAll, listEveryBook)) {
+void TwoWayCliText::WalkTree(const TreeWalk& walk, const TreeComparison& tree, const Mark& mark, const OptText& relA,
+                             const OptText& relB, const DirPairComparison* pair) {
+  if (TreeLevelShown(mark, !tree.BookPairs.empty(), pair, walk.ShowAll, walk.ListEveryBook)) {
     TextNode node(FolderLine(pair, relA, relB, mark), false);
-    node.Children = BookPairNodes(*tree.BookPairs, showAll, false, relA ? OptText("") : std::nullopt,
-                                  relB ? OptText("") : std::nullopt, listEveryBook);
-    nodes.push_back(std::move(node));
+    node.Children = BookPairNodes(*tree.BookPairs, walk.ShowAll, false, relA ? OptText("") : std::nullopt,
+                                  relB ? OptText("") : std::nullopt, walk.ListEveryBook);
+    walk.Nodes.push_back(std::move(node));
   }
   std::vector<const DirPairComparison*> dirs;
   for (const auto& d : tree.DirPairs) dirs.push_back(&d);
@@ -322,14 +322,14 @@ void TwoWayCliText::WalkTree(const TreeComparison& tree, const Mark& mark, const
       std::move(dirs), [](const DirPairComparison* d) { return d->NameA; },
       [](const DirPairComparison* d) { return d->NameB; });
   for (const auto* d : dirs) {
-    const OptText childA = relA && d->NameA ? OptText(Join(*relA, *d->NameA, sepA)) : std::nullopt;
-    const OptText childB = relB && d->NameB ? OptText(Join(*relB, *d->NameB, sepB)) : std::nullopt;
+    const OptText childA = relA && d->NameA ? OptText(Join(*relA, *d->NameA, walk.SepA)) : std::nullopt;
+    const OptText childB = relB && d->NameB ? OptText(Join(*relB, *d->NameB, walk.SepB)) : std::nullopt;
     const Mark dirMark = TwoWayMarks::OfRow(*d);
     const TreeComparison* contents = d->Comparison ? d->Comparison.get() : d->OneSide.get();
     if (contents)
-      WalkTree(*contents, dirMark, childA, childB, sepA, sepB, showAll, listEveryBook, nodes, d);
-    else if (showAll || dirMark.Any() || d->Error)
-      nodes.emplace_back(FolderLine(d, childA, childB, dirMark), false);
+      WalkTree(walk, *contents, dirMark, childA, childB, d);
+    else if (walk.ShowAll || dirMark.Any() || d->Error)
+      walk.Nodes.emplace_back(FolderLine(d, childA, childB, dirMark), false);
   }
 }
 

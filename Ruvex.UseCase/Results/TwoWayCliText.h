@@ -66,11 +66,19 @@ class TwoWayCliText {
   static std::vector<ComparisonRow> FolderRows(const Core::Comparison::FolderComparison& folder);
   static std::vector<ComparisonRow> TreeRows(const Core::Comparison::TreeComparison& tree, std::string_view rootA,
                                              std::string_view rootB);
-  // Appends the folder's node and those of its subfolders, depth first, to one flat list.
-  static void WalkTree(const Core::Comparison::TreeComparison& tree, const Mark& mark, const OptText& relA,
-                       const OptText& relB, std::string_view sepA, std::string_view sepB, bool showAll,
-                       bool listEveryBook, std::vector<TextNode>& nodes,
-                       const Core::Comparison::DirPairComparison* pair);
+  // What stays the same over a walk of a tree: the path separators of both
+  // sides, which levels show, and the one flat list the nodes go to.
+  struct TreeWalk {
+    std::string_view SepA;
+    std::string_view SepB;
+    bool ShowAll = false;
+    bool ListEveryBook = false;
+    std::vector<TextNode>& Nodes;
+  };
+  // Appends the folder's node and those of its subfolders, depth first: the
+  // folder of `pair` (null for the top), shown at `relA` and `relB` with `mark`.
+  static void WalkTree(const TreeWalk& walk, const Core::Comparison::TreeComparison& tree, const Mark& mark,
+                       const OptText& relA, const OptText& relB, const Core::Comparison::DirPairComparison* pair);
   static LineText FolderLine(const Core::Comparison::DirPairComparison* pair, const OptText& relA, const OptText& relB,
                              const Mark& mark);
   static std::string Join(std::string_view root, std::string_view name, std::string_view separator);

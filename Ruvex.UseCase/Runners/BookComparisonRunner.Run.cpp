@@ -9,6 +9,7 @@
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 
 namespace Ruvex::UseCase {
 
@@ -19,14 +20,14 @@ BookComparisonResult BookComparisonRunner::Run(const std::string& srcA, const st
   const auto& log = settings.Execute.Log;
   if (log) log(LogEntry{Localization::Loc::Get("Log.Reading"), false, std::nullopt});
   const auto context = [&] {
-    const KeyDerivationProgress deriving(settings.Execute.Progress, 0.0, 0.05);
+    const KeyDerivationProgress deriving(settings.Execute.Progress, 0.0, RunProgress::Read);
     return Prepare(srcA, srcB, options, settings.PasswordA, settings.PasswordB, std::nullopt);
   }();
   ExecuteSettings execute = settings.Execute;
   std::optional<Core::Comparison::ScaledProgress> scaled;
   if (execute.Progress != nullptr) {
-    execute.Progress->Report(0.05);
-    execute.Progress = &scaled.emplace(execute.Progress, 0.05, 1.0);
+    execute.Progress->Report(RunProgress::Read);
+    execute.Progress = &scaled.emplace(execute.Progress, RunProgress::Read, 1.0);
   }
   return Execute(context, context.AutoPairing, outputDir, colors, execute);
 }

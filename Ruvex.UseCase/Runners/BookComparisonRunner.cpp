@@ -35,6 +35,7 @@
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
@@ -312,7 +313,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   RunnerScaffold::LogSection(log, "Log.ComparingSheets");
 
   std::optional<Core::Comparison::ScaledProgress> slice;
-  if (progress) slice.emplace(progress, 0.0, 0.9);
+  if (progress) slice.emplace(progress, 0.0, RunProgress::Compared);
   LowMemoryNotices lowMemory(log);
   const auto books = Core::Comparison::LowMemoryFallback::WithBooks({{"A", ctx.SrcA}, {"B", ctx.SrcB}});
   // B-only sheets come after every sheet that exists in A.
@@ -358,7 +359,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   flushHeldBack();
   write("");
   write(ProgressText::ResultLine("Line.BookResult", TwoWayCliText::Format(TwoWayMarks::Of(*comparison))));
-  if (progress) progress->Report(0.9);
+  if (progress) progress->Report(RunProgress::Compared);
 
   std::vector<std::tuple<std::string, std::string, bool>> dateSides;
   if (ctx.DateSystemsDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
@@ -402,7 +403,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   const PaintAllOutcome::Sides sides = {{"A", ctx.SrcA}, {"B", ctx.SrcB}};
   outcome.Log(log, false, sides);
   diagnostics = outcome.AddTo(diagnostics, sides);
-  if (progress) progress->Report(settings.WriteReport ? 0.97 : 1.0);
+  if (progress) progress->Report(settings.WriteReport ? RunProgress::Painted : 1.0);
   Core::Common::RunCancellation::ThrowIfRequested();
 
   if (settings.WriteReport) {

@@ -65,7 +65,7 @@ class RunnerScaffold {
   static ItemGroups UncomparedChartPairs(const Core::Comparison::BookComparison& book, const std::string& sideA,
                                          const std::string& pathA, const std::string& sideB, const std::string& pathB);
   // A changed cell pair whose numbers lie 1462 days apart: the same date
-  // under the 1900 and the 1904 date systems.
+  // under the 1900 and the 1904 date systems (Core's DateSystemShift).
   static bool HasDateSystemShiftedDiff(const Core::Comparison::BookComparison& book);
   static bool HasDateSystemShiftedDiff(const Core::Comparison::SheetComparison& sheet);
 

@@ -27,6 +27,7 @@
 #include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
@@ -86,7 +87,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   auto diagnostics = Excel::BookReadDiagnostics::Empty();
   bool datesDiffer = false;
   bool uses1904A = false;
-  std::optional<KeyDerivationProgress> deriving(std::in_place, progress, 0.0, 0.05);
+  std::optional<KeyDerivationProgress> deriving(std::in_place, progress, 0.0, RunProgress::Read);
   if (sameFile) {
     auto read = Excel::BookReadDiagnostics::Empty();
     const auto sheets = ReadingOutOfMemory(srcA, [&] {
@@ -114,7 +115,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   deriving.reset();
   budget.reset();
   RunnerScaffold::LogReadDiagnostics(log, diagnostics, false);
-  if (progress) progress->Report(0.05);
+  if (progress) progress->Report(RunProgress::Read);
   Core::Common::RunCancellation::ThrowIfRequested();
 
   RunnerScaffold::LogSection(log, "Log.ComparingSheets");
@@ -124,7 +125,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   LowMemoryNotices lowMemory(log);
   const auto books = Core::Comparison::LowMemoryFallback::WithBooks({{"A", srcA}, {"B", srcB}});
   std::optional<Core::Comparison::ScaledProgress> slice;
-  if (progress) slice.emplace(progress, 0.05, 0.9);
+  if (progress) slice.emplace(progress, RunProgress::Read, RunProgress::Compared);
   const auto compared = Core::Comparison::ChartComparator::WithCharts(
       Core::Comparison::SheetComparator::Compare(a, b, options, slice ? &*slice : nullptr));
 
@@ -135,7 +136,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   auto withStyles = std::make_shared<SheetComparison>(*compared);
   withStyles->UnreadStyles = styles;
   const SheetComparison::Ptr comparison = std::move(withStyles);
-  if (progress) progress->Report(0.9);
+  if (progress) progress->Report(RunProgress::Compared);
   if (log) log(LowMemoryNotices::PairResult(unitKey, ProgressText::Sheet(*comparison)));
 
   if (datesDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
@@ -166,7 +167,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   const PaintAllOutcome::Sides sides = {{"A", srcA}, {"B", srcB}};
   outcome.Log(log, false, sides);
   diagnostics = outcome.AddTo(diagnostics, sides);
-  if (progress) progress->Report(0.97);
+  if (progress) progress->Report(RunProgress::Painted);
 
   Core::Common::RunCancellation::ThrowIfRequested();
   // The report carries the unread styles at workbook level only.

@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Settings/AppSettingsJson.h"
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Core/Text/Trim.h"
 
 #include <array>
@@ -131,15 +132,6 @@ const std::array<Member, 25>& Members() {
   return members;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::span<const std::string_view> AppSettingsJson::Keys() {
@@ -175,8 +167,8 @@ std::optional<AccuracyLevel> AppSettingsJson::ReadAccuracy(const Json& value) {
   if (value.is_number_integer()) return FromNumber(value.get<std::int64_t>());
   if (!value.is_string()) return std::nullopt;
   const std::string_view text = Ruvex::Core::Text::TrimAsciiSpace(value.get_ref<const std::string&>());
-  if (EqualsIgnoringAsciiCase(text, "Speed")) return AccuracyLevel::Speed;
-  if (EqualsIgnoringAsciiCase(text, "Accuracy")) return AccuracyLevel::Accuracy;
+  if (Core::Text::EqualsIgnoreAsciiCase(text, "Speed")) return AccuracyLevel::Speed;
+  if (Core::Text::EqualsIgnoreAsciiCase(text, "Accuracy")) return AccuracyLevel::Accuracy;
   if (text.empty() || text.size() > 9) return std::nullopt;
   std::int64_t n = 0;
   for (const char c : text) {

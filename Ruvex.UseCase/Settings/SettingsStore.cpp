@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/AppPaths.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
@@ -16,16 +17,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 std::string_view WithoutBom(std::string_view text) {
   if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
   return text;
-}
-
-bool IsStandard(const std::string& word) {
-  constexpr std::string_view standard = "standard";
-  if (word.size() != standard.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i] >= 'A' && word[i] <= 'Z' ? static_cast<char>(word[i] - 'A' + 'a') : word[i];
-    if (c != standard[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -61,7 +52,9 @@ std::optional<AppSettings> SettingsStore::TryRead(const Json& object) { return A
 void SettingsStore::MigrateLegacyValues(Json& object) {
   if (!object.is_object()) return;
   const auto accuracy = object.find("Accuracy");
-  if (accuracy == object.end() || !accuracy->is_string() || !IsStandard(accuracy->get<std::string>())) return;
+  if (accuracy == object.end() || !accuracy->is_string() ||
+      !Core::Text::EqualsIgnoreAsciiCase(accuracy->get<std::string>(), "standard"))
+    return;
   *accuracy = "Accuracy";
   object["SchemaVersion"] = 2;
 }

@@ -26,22 +26,19 @@ std::string UtcStamp(std::chrono::system_clock::time_point at) {
 
 }  // namespace
 
-ErrorReport ErrorReport::Create(const std::exception_ptr& exception, std::string_view tag, std::string_view clientId,
-                                std::string_view appVersion, std::string_view front, std::string_view locale,
-                                std::string_view osPlatform, std::string_view runtimeIdentifier,
-                                std::string_view osVersion, std::chrono::system_clock::time_point occurredAt,
-                                std::string_view stackText) {
-  if (!exception) throw std::invalid_argument("exception");
+ErrorReport ErrorReport::Create(const Facts& facts) {
+  if (!facts.Exception) throw std::invalid_argument("exception");
   ErrorReport report;
-  report.ClientId = clientId;
-  report.App = {std::string(appVersion), front.empty() ? "gui" : std::string(front), std::string(locale)};
-  report.Os = {std::string(osPlatform), std::string(runtimeIdentifier), std::string(osVersion)};
-  report.Tag = tag;
-  report.OccurredAt = UtcStamp(occurredAt);
-  std::string stack = SafeStackTrace::Build(exception, stackText);
+  report.ClientId = facts.ClientId;
+  report.App = {std::string(facts.AppVersion), facts.Front.empty() ? "gui" : std::string(facts.Front),
+                std::string(facts.Locale)};
+  report.Os = {std::string(facts.OsPlatform), std::string(facts.RuntimeIdentifier), std::string(facts.OsVersion)};
+  report.Tag = facts.Tag;
+  report.OccurredAt = UtcStamp(facts.OccurredAt);
+  std::string stack = SafeStackTrace::Build(facts.Exception, facts.StackText);
   if (Core::Text::Utf16Length(stack) > SafeStackTrace::MaxReportLength)
     stack = Core::Text::TruncateUtf16(stack, SafeStackTrace::MaxReportLength);
-  report.Error = {SafeStackTrace::TypeName(exception), "", std::move(stack)};
+  report.Error = {SafeStackTrace::TypeName(facts.Exception), "", std::move(stack)};
   return report;
 }
 

@@ -44,12 +44,25 @@ struct ErrorReport {
 
   bool operator==(const ErrorReport&) const = default;
 
-  // An empty front becomes "gui". `stackText` is the stack captured where the failure
-  // was reported; only its function names and offsets are kept.
-  static ErrorReport Create(const std::exception_ptr& exception, std::string_view tag, std::string_view clientId,
-                            std::string_view appVersion, std::string_view front, std::string_view locale,
-                            std::string_view osPlatform, std::string_view runtimeIdentifier, std::string_view osVersion,
-                            std::chrono::system_clock::time_point occurredAt, std::string_view stackText = {});
+  // What a report is made of. The texts are only read during Create.
+  struct Facts {
+    std::exception_ptr Exception;
+    std::string_view Tag;
+    std::string_view ClientId;
+    std::string_view AppVersion;
+    std::string_view Front;  // empty: "gui"
+    std::string_view Locale;
+    std::string_view OsPlatform;
+    std::string_view RuntimeIdentifier;
+    std::string_view OsVersion;
+    std::chrono::system_clock::time_point OccurredAt;
+    // The stack captured where the failure was reported; only its function
+    // names and offsets are kept.
+    std::string_view StackText = {};
+  };
+
+  // Throws std::invalid_argument naming "exception" when there is none.
+  static ErrorReport Create(const Facts& facts);
 
   // One compact JSON object, members in declaration order.
   std::string ToJson() const;

@@ -139,9 +139,17 @@ void ErrorReporting::ReportWithStack(const std::exception_ptr& exception, std::s
     // Read at every report, so that withdrawn consent holds at once.
     const auto settings = store->Load();
     if (!settings.SendErrorInfo || !settings.ClientId || settings.ClientId->empty()) return;
-    service->Post(ErrorReport::Create(exception, tag, *settings.ClientId, Diagnostics::AppVersion::Current(), front,
-                                      settings.AppLocale, OsPlatform(), Platform::RuntimeIdentifier(),
-                                      Platform::OsDescription(), std::chrono::system_clock::now(), stack));
+    service->Post(ErrorReport::Create({.Exception = exception,
+                                       .Tag = tag,
+                                       .ClientId = *settings.ClientId,
+                                       .AppVersion = Diagnostics::AppVersion::Current(),
+                                       .Front = front,
+                                       .Locale = settings.AppLocale,
+                                       .OsPlatform = OsPlatform(),
+                                       .RuntimeIdentifier = Platform::RuntimeIdentifier(),
+                                       .OsVersion = Platform::OsDescription(),
+                                       .OccurredAt = std::chrono::system_clock::now(),
+                                       .StackText = stack}));
   } catch (...) {
     // Sending is best effort; the local entry is written.
   }

@@ -2,18 +2,12 @@
 
 #include <limits>
 
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.UseCase/Json/JsonText.h"
 
 namespace Ruvex::UseCase::Updates {
 
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 ManifestReadError TypeError(const std::string& member, const char* expected) {
   return {"the member \"" + member + "\" is not " + expected};
@@ -29,7 +23,7 @@ std::variant<std::optional<LatestVersionInfo>, ManifestReadError> ReadManifest(s
 
   LatestVersionInfo info;
   for (const auto& [name, value] : json->items()) {
-    const std::string key = Lower(name);
+    const std::string key = Core::Text::AsciiStrToLower(name);
     std::optional<std::string>* text = key == "latest"    ? &info.Latest
                                        : key == "notes"   ? &info.Notes
                                        : key == "version" ? &info.Version

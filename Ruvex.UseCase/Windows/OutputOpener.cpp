@@ -33,20 +33,17 @@ void OutputOpener::AutoOpen(bool showPainted, const std::vector<std::string>& pa
   if (report) openFile(*report);
 }
 
-void OutputOpener::AutoOpenThreeWay(bool showPainted, const std::optional<std::string>& o,
-                                    const std::optional<std::string>& a, const std::optional<std::string>& b,
-                                    bool showReport, const std::optional<std::string>& reportPath,
-                                    const OpenFile& openFile, const ArrangeThreeWay& arrange) {
-  CheckOpener(openFile);
-  const std::optional<std::string> report = showReport ? reportPath : std::nullopt;
-  if (arrange && showPainted && (a || o || b)) {
-    arrange(a, o, b, report);
+void OutputOpener::AutoOpenThreeWay(const ThreeWayOpening& opening) {
+  CheckOpener(opening.Open);
+  const std::optional<std::string> report = opening.ShowReport ? opening.ReportPath : std::nullopt;
+  if (opening.ArrangeSideBySide && opening.ShowPainted && (opening.A || opening.O || opening.B)) {
+    opening.ArrangeSideBySide(opening.A, opening.O, opening.B, report);
     return;
   }
-  if (showPainted)
-    for (const auto* painted : {&o, &a, &b})
-      if (*painted) openFile(**painted);
-  if (report) openFile(*report);
+  if (opening.ShowPainted)
+    for (const auto* painted : {&opening.O, &opening.A, &opening.B})
+      if (*painted) opening.Open(**painted);
+  if (report) opening.Open(*report);
 }
 
 std::vector<std::string> OutputOpener::ExistingRoots(const std::optional<std::string>& rootA,

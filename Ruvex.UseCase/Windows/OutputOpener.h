@@ -28,12 +28,20 @@ class OutputOpener {
   static void AutoOpen(bool showPainted, const std::vector<std::string>& paintedTargets, bool showReport,
                        const std::optional<std::string>& reportPath, const OpenFile& openFile,
                        const Arrange& arrange = {});
+  // What a three-way run opens: its painted copies (or output folders) of O,
+  // A and B, its report, and the actions that open and arrange them.
+  struct ThreeWayOpening {
+    bool ShowPainted = false;
+    std::optional<std::string> O, A, B;
+    bool ShowReport = false;
+    std::optional<std::string> ReportPath;
+    OpenFile Open;
+    ArrangeThreeWay ArrangeSideBySide = {};
+  };
+
   // Arranged windows run A, O, B from left to right; copies opened one by one
   // come as O, A, B.
-  static void AutoOpenThreeWay(bool showPainted, const std::optional<std::string>& o,
-                               const std::optional<std::string>& a, const std::optional<std::string>& b,
-                               bool showReport, const std::optional<std::string>& reportPath, const OpenFile& openFile,
-                               const ArrangeThreeWay& arrange = {});
+  static void AutoOpenThreeWay(const ThreeWayOpening& opening);
 
   // The given roots, A before B (the file system is not consulted).
   static std::vector<std::string> ExistingRoots(const std::optional<std::string>& rootA,

@@ -62,20 +62,20 @@ std::string FileNameOf(const std::string& path) { return std::filesystem::path(p
 }  // namespace
 
 void AiIntegrationViewModel::SetSteps(std::vector<StepItem> steps) {
-  RaiseChanging("Steps");
+  RaiseChanging(Properties::Steps);
   steps_ = std::move(steps);
-  RaiseChanged("Steps");
+  RaiseChanged(Properties::Steps);
 }
 
 void AiIntegrationViewModel::BeginResult(bool isDesktop) {
   SetSteps({});
   detailsLog_.clear();
-  Set(errorLog_, std::string(), "ErrorLog", {"ShowErrorLog"});
-  Set(resultNote_, std::string(), "ResultNote");
-  Set(showUsage_, false, "ShowUsage");
-  Set(resultIsFailure_, false, "ResultIsFailure", {"ShowErrorLog"});
-  Set(resultTitle_, Loc::Get("AiLink.Working"), "ResultTitle");
-  Set(resultIsDesktop_, isDesktop, "ResultIsDesktop", {"WindowTitle"});
+  Set(errorLog_, std::string(), Properties::ErrorLog, {Properties::ShowErrorLog});
+  Set(resultNote_, std::string(), Properties::ResultNote);
+  Set(showUsage_, false, Properties::ShowUsage);
+  Set(resultIsFailure_, false, Properties::ResultIsFailure, {Properties::ShowErrorLog});
+  Set(resultTitle_, Loc::Get("AiLink.Working"), Properties::ResultTitle);
+  Set(resultIsDesktop_, isDesktop, Properties::ResultIsDesktop, {Properties::WindowTitle});
   SetScreen(AiScreen::Result);
 }
 
@@ -112,17 +112,17 @@ void AiIntegrationViewModel::FailRunningStep(const std::exception_ptr& failure,
 }
 
 void AiIntegrationViewModel::FinishSuccess(const std::string& title, bool showUsage, const std::string& note) {
-  Set(resultTitle_, title, "ResultTitle");
-  Set(resultIsFailure_, false, "ResultIsFailure", {"ShowErrorLog"});
-  Set(showUsage_, showUsage, "ShowUsage");
-  Set(resultNote_, note, "ResultNote");
+  Set(resultTitle_, title, Properties::ResultTitle);
+  Set(resultIsFailure_, false, Properties::ResultIsFailure, {Properties::ShowErrorLog});
+  Set(showUsage_, showUsage, Properties::ShowUsage);
+  Set(resultNote_, note, Properties::ResultNote);
 }
 
 void AiIntegrationViewModel::FinishFailure(const std::string& title) {
-  Set(resultTitle_, title, "ResultTitle");
-  Set(resultIsFailure_, true, "ResultIsFailure", {"ShowErrorLog"});
-  Set(showUsage_, false, "ShowUsage");
-  Set(resultNote_, Loc::Get("AiLink.Failed.Note"), "ResultNote");
+  Set(resultTitle_, title, Properties::ResultTitle);
+  Set(resultIsFailure_, true, Properties::ResultIsFailure, {Properties::ShowErrorLog});
+  Set(showUsage_, false, Properties::ShowUsage);
+  Set(resultNote_, Loc::Get("AiLink.Failed.Note"), Properties::ResultNote);
 }
 
 bool AiIntegrationViewModel::SelfCheckStepAsync() {
@@ -139,7 +139,8 @@ bool AiIntegrationViewModel::SelfCheckStepAsync() {
     return true;
   }
   AddStep(title, Loc::Get("AiLink.Err.SelfCheck"), StepStatus::Failed, false);
-  Set(errorLog_, std::string(Core::Text::Trim("> " + mcpPath_ + "\n" + result.Detail)), "ErrorLog", {"ShowErrorLog"});
+  Set(errorLog_, std::string(Core::Text::Trim("> " + mcpPath_ + "\n" + result.Detail)), Properties::ErrorLog,
+      {Properties::ShowErrorLog});
   return false;
 }
 
@@ -328,7 +329,7 @@ void AiIntegrationViewModel::RunCodeAsync(bool link) {
         return;
       }
       AddStep(stepTitle, Loc::Get(link ? "AiLink.Err.CodeAdd" : "AiLink.Err.CodeRemove"), StepStatus::Failed, false);
-      Set(errorLog_, BuildErrorLog(commandLine, outcome), "ErrorLog", {"ShowErrorLog"});
+      Set(errorLog_, BuildErrorLog(commandLine, outcome), Properties::ErrorLog, {Properties::ShowErrorLog});
       FinishFailure(failureTitle);
     } catch (...) {
       ErrorReporting::ReportCaught(std::current_exception(), link ? "Gui.AiLink.CodeLink" : "Gui.AiLink.CodeUnlink");

@@ -40,11 +40,12 @@ std::string AiIntegrationViewModel::UsagePage() { return UseCase::ProductSite::D
 AiIntegrationViewModel::AiIntegrationViewModel(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
 void AiIntegrationViewModel::SetScreen(AiScreen screen) {
-  Set(screen_, screen, "Screen",
-      {"IsHome", "IsDesktopLink", "IsDesktopUnlink", "IsCodeLink", "IsCodeUnlink", "IsResult", "WindowTitle"});
+  Set(screen_, screen, Properties::Screen,
+      {Properties::IsHome, Properties::IsDesktopLink, Properties::IsDesktopUnlink, Properties::IsCodeLink,
+       Properties::IsCodeUnlink, Properties::IsResult, Properties::WindowTitle});
 }
 
-void AiIntegrationViewModel::SetMcpPath(std::string path) { Set(mcpPath_, std::move(path), "McpPath"); }
+void AiIntegrationViewModel::SetMcpPath(std::string path) { Set(mcpPath_, std::move(path), Properties::McpPath); }
 
 std::string AiIntegrationViewModel::WindowTitle() const {
   switch (screen_) {
@@ -168,14 +169,14 @@ void AiIntegrationViewModel::OpenPage(const std::string& page) {
 }
 
 void AiIntegrationViewModel::RunBusyAsync(const std::function<void()>& work) {
-  Set(isBusy_, true, "IsBusy", {"IsNotBusy"});
+  Set(isBusy_, true, Properties::IsBusy, {Properties::IsNotBusy});
   try {
     work();
   } catch (...) {
-    Set(isBusy_, false, "IsBusy", {"IsNotBusy"});
+    Set(isBusy_, false, Properties::IsBusy, {Properties::IsNotBusy});
     throw;
   }
-  Set(isBusy_, false, "IsBusy", {"IsNotBusy"});
+  Set(isBusy_, false, Properties::IsBusy, {Properties::IsNotBusy});
 }
 
 void AiIntegrationViewModel::RefreshAsync() {
@@ -187,7 +188,7 @@ void AiIntegrationViewModel::RefreshAsync() {
 }
 
 void AiIntegrationViewModel::RefreshMcp() {
-  Set(mcpPathLabel_, Loc::Format("AiLink.McpPath", backend_->McpFileName()), "McpPathLabel");
+  Set(mcpPathLabel_, Loc::Format("AiLink.McpPath", backend_->McpFileName()), Properties::McpPathLabel);
   std::optional<std::string> candidate;
   if (mcpPathOverride_) {
     if (FileExists(*mcpPathOverride_)) candidate = mcpPathOverride_;
@@ -200,12 +201,12 @@ void AiIntegrationViewModel::RefreshMcp() {
   }
   SetMcpPath(mcpPathOverride_.value_or(candidate.value_or("")));
   lastCommittedMcpPath_ = mcpPath_;
-  Set(mcpMissing_, !candidate.has_value(), "McpMissing", {"HasMcp"});
+  Set(mcpMissing_, !candidate.has_value(), Properties::McpMissing, {Properties::HasMcp});
   std::string hint;
   if (!candidate)
     hint = Loc::Format(backend_->IsTranslocated() ? "AiLink.McpTranslocated" : "AiLink.McpMissing",
                        backend_->McpFileName());
-  Set(mcpHint_, hint, "McpHint");
+  Set(mcpHint_, hint, Properties::McpHint);
 }
 
 void AiIntegrationViewModel::RefreshDesktop() {
@@ -213,8 +214,9 @@ void AiIntegrationViewModel::RefreshDesktop() {
   desktopCommand_.reset();
   desktopUnreadable_ = false;
   try {
-    Set(desktopConfigPath_, configPathOverride_.value_or(backend_->DefaultDesktopConfigPath()), "DesktopConfigPath");
-    Set(desktopFound_, backend_->DesktopConfigFolderExists(desktopConfigPath_), "DesktopFound");
+    Set(desktopConfigPath_, configPathOverride_.value_or(backend_->DefaultDesktopConfigPath()),
+        Properties::DesktopConfigPath);
+    Set(desktopFound_, backend_->DesktopConfigFolderExists(desktopConfigPath_), Properties::DesktopFound);
     if (desktopFound_ && !mcpMissing_) {
       const auto inspection =
           Ai::DesktopConfigEditor::Inspect(backend_->ReadDesktopConfig(desktopConfigPath_), mcpPath_);
@@ -230,7 +232,7 @@ void AiIntegrationViewModel::RefreshDesktop() {
     } catch (...) {
       ErrorReporting::ReportCaught(std::current_exception(), "Gui.AiLink.RefreshDesktop");
     }
-    Set(desktopFound_, true, "DesktopFound");
+    Set(desktopFound_, true, Properties::DesktopFound);
     desktopState_.reset();
     desktopCommand_.reset();
     desktopUnreadable_ = true;
@@ -240,10 +242,10 @@ void AiIntegrationViewModel::RefreshDesktop() {
       desktopFound_ && mcpMissing_ && !desktopUnreadable_
           ? Loc::Get("AiLink.Found")
           : StatusText(desktopFound_, desktopState_, desktopUnreadable_, false),
-      "DesktopStatus");
-  Set(desktopCanLink_, desktopFound_ && !mcpMissing_ && !desktopUnreadable_, "DesktopCanLink");
-  Set(desktopCanUnlink_, desktopCanLink_ && IsLinked(desktopState_), "DesktopCanUnlink");
-  Set(desktopLinkButton_, LinkButtonText(desktopState_), "DesktopLinkButton");
+      Properties::DesktopStatus);
+  Set(desktopCanLink_, desktopFound_ && !mcpMissing_ && !desktopUnreadable_, Properties::DesktopCanLink);
+  Set(desktopCanUnlink_, desktopCanLink_ && IsLinked(desktopState_), Properties::DesktopCanUnlink);
+  Set(desktopLinkButton_, LinkButtonText(desktopState_), Properties::DesktopLinkButton);
 }
 
 void AiIntegrationViewModel::RefreshCodeAsync() {
@@ -255,18 +257,19 @@ void AiIntegrationViewModel::RefreshCodeAsync() {
       ErrorReporting::ReportCaught(std::current_exception(), "Gui.AiLink.FindClaude");
     }
   }
-  Set(claudePath_, claude, "ClaudePath", {"CodeRemoveCommandLine"});
-  Set(codeFound_, !claudePath_.empty(), "CodeFound");
+  Set(claudePath_, claude, Properties::ClaudePath, {Properties::CodeRemoveCommandLine});
+  Set(codeFound_, !claudePath_.empty(), Properties::CodeFound);
   codeState_.reset();
   codeCommand_.reset();
   const std::string found = Loc::Get("AiLink.Found") + " / ";
-  Set(codeStatus_, codeFound_ ? found + Loc::Get("AiLink.Checking") : Loc::Get("AiLink.NotFound"), "CodeStatus");
-  Set(codeCanLink_, false, "CodeCanLink");
-  Set(codeCanUnlink_, false, "CodeCanUnlink");
-  Set(codeLinkButton_, LinkButtonText(std::nullopt), "CodeLinkButton");
+  Set(codeStatus_, codeFound_ ? found + Loc::Get("AiLink.Checking") : Loc::Get("AiLink.NotFound"),
+      Properties::CodeStatus);
+  Set(codeCanLink_, false, Properties::CodeCanLink);
+  Set(codeCanUnlink_, false, Properties::CodeCanUnlink);
+  Set(codeLinkButton_, LinkButtonText(std::nullopt), Properties::CodeLinkButton);
   if (!codeFound_) return;
   if (mcpMissing_) {
-    Set(codeStatus_, Loc::Get("AiLink.Found"), "CodeStatus");
+    Set(codeStatus_, Loc::Get("AiLink.Found"), Properties::CodeStatus);
     return;
   }
   try {
@@ -275,13 +278,13 @@ void AiIntegrationViewModel::RefreshCodeAsync() {
     codeState_ = inspection.State;
     codeCommand_ = inspection.Command;
     Set(codeStatus_, StatusText(true, codeState_, false, codeState_ == LinkState::LinkedElsewhere && !codeCommand_),
-        "CodeStatus");
-    Set(codeCanLink_, true, "CodeCanLink");
-    Set(codeCanUnlink_, IsLinked(codeState_), "CodeCanUnlink");
-    Set(codeLinkButton_, LinkButtonText(codeState_), "CodeLinkButton");
+        Properties::CodeStatus);
+    Set(codeCanLink_, true, Properties::CodeCanLink);
+    Set(codeCanUnlink_, IsLinked(codeState_), Properties::CodeCanUnlink);
+    Set(codeLinkButton_, LinkButtonText(codeState_), Properties::CodeLinkButton);
   } catch (...) {
     ErrorReporting::ReportCaught(std::current_exception(), "Gui.AiLink.RefreshCode");
-    Set(codeStatus_, found + Loc::Get("AiLink.State.CheckFailed"), "CodeStatus");
+    Set(codeStatus_, found + Loc::Get("AiLink.State.CheckFailed"), Properties::CodeStatus);
   }
 }
 
@@ -307,18 +310,18 @@ std::string AiIntegrationViewModel::LinkButtonText(std::optional<LinkState> stat
 }
 
 void AiIntegrationViewModel::PrepareDesktopScreen() {
-  Set(currentCommand_, desktopCommand_.value_or(Loc::Get("AiLink.None")), "CurrentCommand");
-  Set(newCommand_, mcpPath_, "NewCommand");
-  Set(showElsewhereWarning_, desktopState_ == LinkState::LinkedElsewhere, "ShowElsewhereWarning");
+  Set(currentCommand_, desktopCommand_.value_or(Loc::Get("AiLink.None")), Properties::CurrentCommand);
+  Set(newCommand_, mcpPath_, Properties::NewCommand);
+  Set(showElsewhereWarning_, desktopState_ == LinkState::LinkedElsewhere, Properties::ShowElsewhereWarning);
 }
 
 void AiIntegrationViewModel::PrepareCodeScreen() {
   std::string current = codeCommand_.value_or(
       Loc::Get(codeState_ == LinkState::LinkedElsewhere ? "AiLink.State.Unknown" : "AiLink.None"));
-  Set(currentCommand_, current, "CurrentCommand");
-  Set(newCommand_, mcpPath_, "NewCommand");
-  Set(showElsewhereWarning_, false, "ShowElsewhereWarning");
-  Set(codeCommandLine_, CodeAddCommandLine(), "CodeCommandLine");
+  Set(currentCommand_, current, Properties::CurrentCommand);
+  Set(newCommand_, mcpPath_, Properties::NewCommand);
+  Set(showElsewhereWarning_, false, Properties::ShowElsewhereWarning);
+  Set(codeCommandLine_, CodeAddCommandLine(), Properties::CodeCommandLine);
 }
 
 void AiIntegrationViewModel::CommitMcpPathAsync() {

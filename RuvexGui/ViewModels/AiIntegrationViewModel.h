@@ -129,7 +129,7 @@ class AiIntegrationViewModel : public ViewModelBase {
 
   // Notifies the property and then its dependents, changing before and changed after the store.
   template <class T>
-  void Set(T& field, T value, std::string_view name, std::initializer_list<std::string_view> dependents = {}) {
+  void Set(T& field, T value, PropertyName name, std::initializer_list<PropertyName> dependents = {}) {
     if (field == value) return;
     RaiseChanging(name);
     for (auto dependent : dependents) RaiseChanging(dependent);

@@ -11,12 +11,14 @@ ConsentDialogViewModel::ConsentDialogViewModel(std::string_view eulaText, std::s
 }
 
 void ConsentDialogViewModel::SetSelectedLanguageIndex(int index) {
-  SetProperty(selectedLanguageIndex_, index, "SelectedLanguageIndex");
+  SetProperty(selectedLanguageIndex_, index, Properties::SelectedLanguageIndex);
 }
 
-void ConsentDialogViewModel::SetAgreeEula(bool agree) { SetProperty(agreeEula_, agree, "AgreeEula"); }
+void ConsentDialogViewModel::SetAgreeEula(bool agree) { SetProperty(agreeEula_, agree, Properties::AgreeEula); }
 
-void ConsentDialogViewModel::SetSendTelemetry(bool send) { SetProperty(sendTelemetry_, send, "SendTelemetry"); }
+void ConsentDialogViewModel::SetSendTelemetry(bool send) {
+  SetProperty(sendTelemetry_, send, Properties::SendTelemetry);
+}
 
 ConsentResult ConsentDialogViewModel::ToResult() const {
   const bool inside = selectedLanguageIndex_ >= 0 && selectedLanguageIndex_ < static_cast<int>(LanguageCodes.size());

@@ -119,8 +119,14 @@ void MainViewModel::AutoOpenThreeWayAsync(const UseCase::ThreeWayPainted& painte
         if (ArrangeOutputs) return ArrangeOutputs(left, center, right, shownReport);
         ArrangeOrOpenOneByOne(WindowArranger::ThreeWay(left, center, right), shownReport);
       };
-    OutputOpener::AutoOpenThreeWay(ShowPaintedSheets(), painted.O, painted.A, painted.B, ShowResultReport(), report,
-                                   OpenFile, arrange);
+    OutputOpener::AutoOpenThreeWay({.ShowPainted = ShowPaintedSheets(),
+                                    .O = painted.O,
+                                    .A = painted.A,
+                                    .B = painted.B,
+                                    .ShowReport = ShowResultReport(),
+                                    .ReportPath = report,
+                                    .Open = OpenFile,
+                                    .ArrangeSideBySide = arrange});
   });
 }
 

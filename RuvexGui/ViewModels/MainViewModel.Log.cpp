@@ -39,7 +39,7 @@ void MainViewModel::NotifyResultText() {
   refreshPending_ = false;
   ++refreshGeneration_;
   lastRefresh_ = std::chrono::steady_clock::now();
-  RaiseChanged("ResultText");
+  RaiseChanged(Properties::ResultText);
 }
 
 // Nothing is shown once the main window has closed.

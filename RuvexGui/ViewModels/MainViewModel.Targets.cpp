@@ -60,22 +60,21 @@ std::shared_ptr<FilePasswordPort> MainViewModel::Passwords() {
 
 void MainViewModel::SetFilePath(TargetSlot slot, const OptText& path) {
   auto& state = Slot(slot);
-  const std::string name = "FilePath" + std::string(Suffix(slot));
-  if (!SetProperty(state.Path, path, name)) return;
+  if (!SetProperty(state.Path, path, SlotNamesOf(slot).FilePath)) return;
   SetPathText(slot, path.value_or(""), std::nullopt);
   ReevaluateCommands(true, slot != TargetSlot::O);
 }
 
 void MainViewModel::SetPathText(TargetSlot slot, std::string text, OptText error) {
   auto& state = Slot(slot);
-  const std::string suffix(Suffix(slot));
-  SetProperty(state.PathText, std::move(text), "PathText" + suffix);
-  if (SetProperty(state.PathError, std::move(error), "PathError" + suffix)) RaiseChanged("HasPathError" + suffix);
+  const auto& names = SlotNamesOf(slot);
+  SetProperty(state.PathText, std::move(text), names.PathText);
+  if (SetProperty(state.PathError, std::move(error), names.PathError)) RaiseChanged(names.HasPathError);
 }
 
 void MainViewModel::SetSelectedSheet(TargetSlot slot, const OptText& name) {
   auto& state = Slot(slot);
-  if (!SetProperty(state.SelectedSheet, name, "SelectedSheet" + std::string(Suffix(slot)))) return;
+  if (!SetProperty(state.SelectedSheet, name, SlotNamesOf(slot).SelectedSheet)) return;
   if (slot != TargetSlot::O) sheetAdjustments_ = {};
   ReevaluateCommands(true, slot != TargetSlot::O);
 }
@@ -111,7 +110,7 @@ void MainViewModel::SetSheets(TargetSlot slot, const OptText& path, const SheetI
     if (!selection && info.Kind == Core::Model::SheetKind::Worksheet) selection = info.Name;
   }
   if (!selection && !names.empty()) selection = names.front();
-  SetProperty(state.SheetNames, std::move(names), "SheetNames" + std::string(Suffix(slot)));
+  SetProperty(state.SheetNames, std::move(names), SlotNamesOf(slot).SheetNames);
   StoreSheetInfos(slot, infos, stamp);
   SetTargetPath(slot, path);
   SetSelectedSheet(slot, selection);
@@ -141,7 +140,7 @@ void MainViewModel::RefreshSheetList(TargetSlot slot, const SheetInfos& infos, c
       selection = old;
     else if (!names.empty())
       selection = names.front();
-    SetProperty(state.SheetNames, std::move(names), "SheetNames" + std::string(Suffix(slot)));
+    SetProperty(state.SheetNames, std::move(names), SlotNamesOf(slot).SheetNames);
     SetSelectedSheet(slot, selection);
   }
   StoreSheetInfos(slot, infos, stamp);

@@ -33,31 +33,31 @@ void MainViewModel::OnWindowClosed() {
   if (!isBusy_) ForgetDecryptedBytes();
 }
 
-std::string_view MainViewModel::Suffix(TargetSlot slot) {
+const Properties::SlotNames& MainViewModel::SlotNamesOf(TargetSlot slot) {
   switch (slot) {
     case TargetSlot::A:
-      return "A";
+      return Properties::SlotA;
     case TargetSlot::B:
-      return "B";
+      return Properties::SlotB;
     case TargetSlot::O:
-      return "O";
+      return Properties::SlotO;
   }
-  return "A";
+  return Properties::SlotA;
 }
 
-void MainViewModel::Notify(std::initializer_list<std::string_view> properties) {
+void MainViewModel::Notify(std::initializer_list<PropertyName> properties) {
   for (const auto property : properties) RaiseChanged(property);
 }
 
 // The windows ask a command whether it may run again when its name changes.
 void MainViewModel::ReevaluateCommands(bool execute, bool editPairing) {
-  if (execute) RaiseChanged("ExecuteCommand");
-  if (editPairing) RaiseChanged("EditPairingCommand");
+  if (execute) RaiseChanged(Properties::ExecuteCommand);
+  if (editPairing) RaiseChanged(Properties::EditPairingCommand);
 }
 
 template <class T>
-void MainViewModel::SetSaved(T& field, const T& value, std::string_view property,
-                             std::initializer_list<std::string_view> also) {
+void MainViewModel::SetSaved(T& field, const T& value, PropertyName property,
+                             std::initializer_list<PropertyName> also) {
   if (!SetProperty(field, value, property)) return;
   Notify(also);
   PersistSettings();
@@ -67,12 +67,13 @@ void MainViewModel::SetSaved(T& field, const T& value, std::string_view property
 
 void MainViewModel::SetMode(ComparisonMode mode) {
   if (mode_ == mode) return;
-  RaiseChanging("Mode");
+  RaiseChanging(Properties::Mode);
   const auto old = mode_;
   mode_ = mode;
   OnModeChanged(old, mode);
-  RaiseChanged("Mode");
-  Notify({"IsSheetMode", "IsBookMode", "IsFolderMode", "IsTreeMode", "TargetWatermark", "TargetWatermarkO"});
+  RaiseChanged(Properties::Mode);
+  Notify({Properties::IsSheetMode, Properties::IsBookMode, Properties::IsFolderMode, Properties::IsTreeMode,
+          Properties::TargetWatermark, Properties::TargetWatermarkO});
   ReevaluateCommands(true, true);
 }
 
@@ -96,14 +97,14 @@ void MainViewModel::OnModeChanged(ComparisonMode oldMode, ComparisonMode newMode
 }
 
 void MainViewModel::SetIsThreeWay(bool on) {
-  if (!SetProperty(isThreeWay_, on, "IsThreeWay")) return;
-  Notify({"IsTwoWaySelected", "IsThreeWaySelected"});
+  if (!SetProperty(isThreeWay_, on, Properties::IsThreeWay)) return;
+  Notify({Properties::IsTwoWaySelected, Properties::IsThreeWaySelected});
   ReevaluateCommands(true, true);
 }
 
 void MainViewModel::SetRecursive(bool on) {
-  if (!SetProperty(recursive_, on, "Recursive")) return;
-  Notify({"IsFolderMode", "IsTreeMode"});
+  if (!SetProperty(recursive_, on, Properties::Recursive)) return;
+  Notify({Properties::IsFolderMode, Properties::IsTreeMode});
   ReevaluateCommands(false, true);
 }
 
@@ -132,33 +133,33 @@ std::vector<TargetSlot> MainViewModel::VisibleSlots() const {
 // --- options ------------------------------------------------------------------
 
 void MainViewModel::SetConsiderRowGaps(bool on) {
-  SetSaved(settings_.ConsiderRowGaps, on, "ConsiderRowGaps", {"CanDetectMoves"});
+  SetSaved(settings_.ConsiderRowGaps, on, Properties::ConsiderRowGaps, {Properties::CanDetectMoves});
 }
 void MainViewModel::SetConsiderColumnGaps(bool on) {
-  SetSaved(settings_.ConsiderColumnGaps, on, "ConsiderColumnGaps", {"CanDetectMoves"});
+  SetSaved(settings_.ConsiderColumnGaps, on, Properties::ConsiderColumnGaps, {Properties::CanDetectMoves});
 }
 void MainViewModel::SetEnableFuzzyNameMatching(bool on) {
   if (settings_.EnableFuzzyNameMatching == on) return;
   prepared_->BookFuzzyChanged = prepared_->FolderFuzzyChanged = prepared_->TreeFuzzyChanged = true;
-  SetSaved(settings_.EnableFuzzyNameMatching, on, "EnableFuzzyNameMatching");
+  SetSaved(settings_.EnableFuzzyNameMatching, on, Properties::EnableFuzzyNameMatching);
 }
 void MainViewModel::SetCompareByFormula(bool on) {
   if (settings_.CompareByFormula == on) return;
-  RaiseChanging("CompareByFormula");
+  RaiseChanging(Properties::CompareByFormula);
   settings_.CompareByFormula = on;
-  RaiseChanged("CompareByValue");
+  RaiseChanged(Properties::CompareByValue);
   prepared_->Book.reset();
   PersistSettings();
-  RaiseChanged("CompareByFormula");
+  RaiseChanged(Properties::CompareByFormula);
 }
 void MainViewModel::SetCompareExtras(bool on) {
   if (settings_.CompareExtras == on) return;
   prepared_->Book.reset();
-  SetSaved(settings_.CompareExtras, on, "CompareExtras");
+  SetSaved(settings_.CompareExtras, on, Properties::CompareExtras);
 }
-void MainViewModel::SetDetectMoves(bool on) { SetSaved(settings_.DetectMoves, on, "DetectMoves"); }
+void MainViewModel::SetDetectMoves(bool on) { SetSaved(settings_.DetectMoves, on, Properties::DetectMoves); }
 void MainViewModel::SetAccuracy(AccuracyLevel level) {
-  SetSaved(settings_.Accuracy, level, "Accuracy", {"IsSpeed", "IsAccuracy"});
+  SetSaved(settings_.Accuracy, level, Properties::Accuracy, {Properties::IsSpeed, Properties::IsAccuracy});
 }
 void MainViewModel::SetIsSpeed(bool on) {
   if (on) SetAccuracy(AccuracyLevel::Speed);
@@ -166,18 +167,26 @@ void MainViewModel::SetIsSpeed(bool on) {
 void MainViewModel::SetIsAccuracy(bool on) {
   if (on) SetAccuracy(AccuracyLevel::Accuracy);
 }
-void MainViewModel::SetShowPaintedSheets(bool on) { SetSaved(settings_.ShowPaintedSheets, on, "ShowPaintedSheets"); }
-void MainViewModel::SetArrangeSideBySide(bool on) { SetSaved(settings_.ArrangeSideBySide, on, "ArrangeSideBySide"); }
-void MainViewModel::SetTidyPaintedBooks(bool on) { SetSaved(settings_.TidyPaintedBooks, on, "TidyPaintedBooks"); }
-void MainViewModel::SetShowLegend(bool on) { SetSaved(settings_.ShowLegend, on, "ShowLegend"); }
-void MainViewModel::SetShowResultReport(bool on) { SetSaved(settings_.ShowResultReport, on, "ShowResultReport"); }
-void MainViewModel::SetAppLocale(const std::string& locale) {
-  SetSaved(settings_.AppLocale, locale, "AppLocale", {"SelectedLanguageIndex"});
+void MainViewModel::SetShowPaintedSheets(bool on) {
+  SetSaved(settings_.ShowPaintedSheets, on, Properties::ShowPaintedSheets);
 }
-void MainViewModel::SetCheckUpdates(bool on) { SetSaved(settings_.CheckUpdates, on, "CheckUpdates"); }
-void MainViewModel::SetSendErrorInfo(bool on) { SetSaved(settings_.SendErrorInfo, on, "SendErrorInfo"); }
+void MainViewModel::SetArrangeSideBySide(bool on) {
+  SetSaved(settings_.ArrangeSideBySide, on, Properties::ArrangeSideBySide);
+}
+void MainViewModel::SetTidyPaintedBooks(bool on) {
+  SetSaved(settings_.TidyPaintedBooks, on, Properties::TidyPaintedBooks);
+}
+void MainViewModel::SetShowLegend(bool on) { SetSaved(settings_.ShowLegend, on, Properties::ShowLegend); }
+void MainViewModel::SetShowResultReport(bool on) {
+  SetSaved(settings_.ShowResultReport, on, Properties::ShowResultReport);
+}
+void MainViewModel::SetAppLocale(const std::string& locale) {
+  SetSaved(settings_.AppLocale, locale, Properties::AppLocale, {Properties::SelectedLanguageIndex});
+}
+void MainViewModel::SetCheckUpdates(bool on) { SetSaved(settings_.CheckUpdates, on, Properties::CheckUpdates); }
+void MainViewModel::SetSendErrorInfo(bool on) { SetSaved(settings_.SendErrorInfo, on, Properties::SendErrorInfo); }
 void MainViewModel::SetShowSettings(bool on) {
-  SetSaved(settings_.ShowSettings, on, "ShowSettings", {"SettingsToggleText"});
+  SetSaved(settings_.ShowSettings, on, Properties::ShowSettings, {Properties::SettingsToggleText});
 }
 
 int MainViewModel::SelectedLanguageIndex() const {
@@ -281,16 +290,16 @@ std::string MainViewModel::WorkRoot() {
 // --- run state ------------------------------------------------------------------
 
 void MainViewModel::SetIsBusy(bool on) {
-  if (!SetProperty(isBusy_, on, "IsBusy")) return;
-  RaiseChanged("IsNotBusy");
+  if (!SetProperty(isBusy_, on, Properties::IsBusy)) return;
+  RaiseChanged(Properties::IsNotBusy);
   if (!on && refreshPending_) NotifyResultText();
   if (!on && IsClosed()) ForgetDecryptedBytes();
   ReevaluateCommands(true, true);
 }
-void MainViewModel::SetHasResult(bool on) { SetProperty(hasResult_, on, "HasResult"); }
-void MainViewModel::SetProgressValue(double value) { SetProperty(progressValue_, value, "ProgressValue"); }
+void MainViewModel::SetHasResult(bool on) { SetProperty(hasResult_, on, Properties::HasResult); }
+void MainViewModel::SetProgressValue(double value) { SetProperty(progressValue_, value, Properties::ProgressValue); }
 void MainViewModel::SetProgressIndeterminate(bool on) {
-  SetProperty(progressIndeterminate_, on, "ProgressIndeterminate");
+  SetProperty(progressIndeterminate_, on, Properties::ProgressIndeterminate);
 }
 
 bool MainViewModel::CanExecute() const {

@@ -307,11 +307,11 @@ class MainViewModel : public ViewModelBase {
 
   SlotState& Slot(TargetSlot slot) { return slots_[static_cast<int>(slot)]; }
   const SlotState& Slot(TargetSlot slot) const { return slots_[static_cast<int>(slot)]; }
-  static std::string_view Suffix(TargetSlot slot);
-  void Notify(std::initializer_list<std::string_view> properties);
+  static const Properties::SlotNames& SlotNamesOf(TargetSlot slot);
+  void Notify(std::initializer_list<PropertyName> properties);
   void ReevaluateCommands(bool execute, bool editPairing);
   template <class T>
-  void SetSaved(T& field, const T& value, std::string_view property, std::initializer_list<std::string_view> also = {});
+  void SetSaved(T& field, const T& value, PropertyName property, std::initializer_list<PropertyName> also = {});
   void SetIsBusy(bool on);
   void SetHasResult(bool on);
   void SetProgressValue(double value);

@@ -106,7 +106,7 @@ void PairingEditViewModel::BuildRows() {
     row.SupportsAdjust = p_.AdjustPort != nullptr;
     rows_.push_back(std::move(row));
   }
-  RaiseChanged("Rows");
+  RaiseChanged(Properties::Rows);
 }
 
 void PairingEditViewModel::Connect(int aIndex, int bIndex) {
@@ -138,7 +138,7 @@ bool PairingEditViewModel::IsBlockedFor(const PairRowVm& dragged, const PairRowV
 void PairingEditViewModel::SetPassword(const PairRowVm* row) {
   if (!row || !p_.Passwords || settingPassword_) return;
   settingPassword_ = true;
-  RaiseChanged("CanSetPassword");
+  RaiseChanged(Properties::CanSetPassword);
   // The row may be rebuilt while a prompt is open: work from copies.
   const auto pathA = row->PathA;
   const auto pathB = row->PathB;
@@ -146,11 +146,11 @@ void PairingEditViewModel::SetPassword(const PairRowVm* row) {
     RowPasswordState::EnsurePasswords(*p_.Passwords, pathA, pathB);
   } catch (...) {
     settingPassword_ = false;
-    RaiseChanged("CanSetPassword");
+    RaiseChanged(Properties::CanSetPassword);
     throw;
   }
   settingPassword_ = false;
-  RaiseChanged("CanSetPassword");
+  RaiseChanged(Properties::CanSetPassword);
   BuildRows();
 }
 

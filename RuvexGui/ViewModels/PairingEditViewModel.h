@@ -74,7 +74,7 @@ class PairingEditViewModel : public ViewModelBase {
   // Rebuilt after every change; "Rows" is announced then.
   const std::vector<PairRowVm>& Rows() const noexcept { return rows_; }
   const OptText& StatusMessage() const noexcept { return statusMessage_; }
-  void SetStatusMessage(OptText message) { SetProperty(statusMessage_, std::move(message), "StatusMessage"); }
+  void SetStatusMessage(OptText message) { SetProperty(statusMessage_, std::move(message), Properties::StatusMessage); }
 
   std::string Title() const;
   std::string Description() const;

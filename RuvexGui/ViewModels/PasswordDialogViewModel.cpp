@@ -14,7 +14,7 @@ PasswordDialogViewModel::PasswordDialogViewModel(const std::string& path, bool r
 }
 
 void PasswordDialogViewModel::SetPassword(std::string password) {
-  SetProperty(password_, std::move(password), "Password");
+  SetProperty(password_, std::move(password), Properties::Password);
 }
 
 }  // namespace Ruvex::Gui

@@ -200,7 +200,7 @@ void SheetAdjustEditViewModel::UnsubscribeAdjustmentsChanged(std::size_t token) 
 void SheetAdjustEditViewModel::NotifyChanged() {
   for (auto& cached : sortedPins_) cached.reset();
   for (auto& cached : ordinals_) cached.reset();
-  RaiseChanged("HasAdjustments");
+  RaiseChanged(Properties::HasAdjustments);
   // A listener may unsubscribe itself (a window closing): call a copy.
   const auto listeners = changedListeners_;
   for (const auto& [token, call] : listeners) call();

@@ -64,7 +64,7 @@ void TreeEditViewModel::Rebuild() {
     static_cast<RowPasswordState&>(row) = RowPasswordState::Probe(passwords_.get(), row.PathA, row.PathB);
     rows_.push_back(std::move(row));
   }
-  RaiseChanged("Rows");
+  RaiseChanged(Properties::Rows);
 }
 
 void TreeEditViewModel::Connect(bool isFolder, int aIndex, int bIndex) {

@@ -33,7 +33,7 @@ class TreeEditViewModel : public ViewModelBase {
   UseCase::TreeComparisonContext& Node() const noexcept { return *node_; }
   const std::vector<TreeItemRowVm>& Rows() const noexcept { return rows_; }
   const OptText& StatusMessage() const noexcept { return statusMessage_; }
-  void SetStatusMessage(OptText message) { SetProperty(statusMessage_, std::move(message), "StatusMessage"); }
+  void SetStatusMessage(OptText message) { SetProperty(statusMessage_, std::move(message), Properties::StatusMessage); }
   const std::shared_ptr<FilePasswordPort>& Passwords() const noexcept { return passwords_; }
   bool ConsiderRowGaps() const noexcept { return considerRowGaps_; }
   bool ConsiderColumnGaps() const noexcept { return considerColumnGaps_; }

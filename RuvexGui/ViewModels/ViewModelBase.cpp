@@ -18,9 +18,9 @@ void ViewModelBase::Unsubscribe(std::size_t token) {
   std::erase_if(listeners_, [token](const Entry& e) { return e.Token == token; });
 }
 
-void ViewModelBase::RaiseChanging(std::string_view property) { Raise(true, property); }
+void ViewModelBase::RaiseChanging(PropertyName property) { Raise(true, property); }
 
-void ViewModelBase::RaiseChanged(std::string_view property) { Raise(false, property); }
+void ViewModelBase::RaiseChanged(PropertyName property) { Raise(false, property); }
 
 void ViewModelBase::Raise(bool changing, std::string_view property) {
   // A listener may subscribe or unsubscribe others while it runs (a window

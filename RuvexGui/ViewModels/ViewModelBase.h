@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "RuvexGui/ViewModels/PropertyNames.h"
+
 namespace Ruvex::Gui {
 
 class ViewModelBase {
@@ -24,12 +26,12 @@ class ViewModelBase {
   void Unsubscribe(std::size_t token);
 
  protected:
-  void RaiseChanging(std::string_view property);
-  void RaiseChanged(std::string_view property);
+  void RaiseChanging(PropertyName property);
+  void RaiseChanged(PropertyName property);
 
   // Stores the value and notifies only when it differs from the stored one.
   template <class T, class U>
-  bool SetProperty(T& field, U&& value, std::string_view property) {
+  bool SetProperty(T& field, U&& value, PropertyName property) {
     if (field == value) return false;
     RaiseChanging(property);
     field = std::forward<U>(value);

@@ -497,7 +497,7 @@ void AiIntegrationWindow::SyncSteps() {
 }
 
 void AiIntegrationWindow::Sync(std::string_view property) {
-  if (property == "Steps") {
+  if (property == Properties::Steps) {
     SyncSteps();
     FitHeight();
     return;

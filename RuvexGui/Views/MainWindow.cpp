@@ -726,17 +726,17 @@ void MainWindow::FillCallbacks() {
 }
 
 void MainWindow::OnPropertyChanged(std::string_view property) {
-  if (property == "ResultText") {
+  if (property == Properties::ResultText) {
     SyncResultText();
     return;
   }
-  if (property == "ProgressValue") {
+  if (property == Properties::ProgressValue) {
     progress_->setValue(static_cast<int>(std::lround(vm_->ProgressValue() * 1000)));
     return;
   }
-  if (property == "ShowSettings") {
+  if (property == Properties::ShowSettings) {
     KeepConsoleHeight({{settingsPane_, vm_->ShowSettings()}, {bottomSpacer_, !vm_->ShowSettings()}});
-  } else if (property == "IsThreeWay") {
+  } else if (property == Properties::IsThreeWay) {
     KeepConsoleHeight({{Row(TargetSlot::O).Row, vm_->IsThreeWay()}, {separatorO_, vm_->IsThreeWay()}});
   }
   SyncState();

@@ -43,8 +43,8 @@ void PairListWindow::Observe(std::shared_ptr<ViewModelBase> vm, std::function<st
   observed_ = std::move(vm);
   if (!observed_) return;
   subscription_ = observed_->SubscribeChanged([this, status](std::string_view property) {
-    if (property == "Rows") ReplaceRows();
-    if (property == "StatusMessage") PairListParts::ShowStatus(*status_, status());
+    if (property == Properties::Rows) ReplaceRows();
+    if (property == Properties::StatusMessage) PairListParts::ShowStatus(*status_, status());
   });
   ReplaceRows();
   PairListParts::ShowStatus(*status_, status());

@@ -73,7 +73,7 @@ void PasswordDialogWindow::SetDataContext(std::shared_ptr<PasswordDialogViewMode
   error_->setVisible(hasError);
   passwordBox_->setText(ToQString(model_->Password()));
   subscription_ = model_->SubscribeChanged([this](std::string_view property) {
-    if (property != "Password") return;
+    if (property != Properties::Password) return;
     const QString text = ToQString(model_->Password());
     if (passwordBox_->text() != text) passwordBox_->setText(text);
   });

@@ -16,26 +16,25 @@ namespace Ruvex::Core::Comparison {
 using Matching::Correspondence;
 using Matching::Pairing;
 
-Pairing AxisMatcher::Match(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB, const Pairing* otherPairing,
-                           bool considerGaps, ILineCostModel& costModel, MemoryMode memoryMode, MatchProgress* progress,
-                           const AxisConstraints* constraints, bool disableBanding, std::int64_t bandBudgetBytes,
-                           int emptyRunThreshold, FallbackFunction onFallback) {
-  if (!considerGaps) return Identity(axis, gridA, gridB);
+Pairing AxisMatcher::Match(MatchRequest request) {
+  const Axis axis = request.Which;
+  if (!request.ConsiderGaps) return Identity(axis, request.GridA, request.GridB);
   // A cancelled run stops between the steps of a solve.
   Common::RunCancellation::ThrowIfRequested();
-  const LineMatchingProblem problem = costModel.Build(axis, gridA, gridB, otherPairing);
+  const LineMatchingProblem problem = request.CostModel.Build(axis, request.GridA, request.GridB, request.OtherPairing);
   Common::RunCancellation::ThrowIfRequested();
+  MatchProgress* const progress = request.Progress;
   std::optional<MatchProgress::SolveReporter> reporter;
   if (progress) reporter.emplace(progress->ReporterFor(axis));
   SolveSettings settings;
-  settings.OnFallback = std::move(onFallback);
-  settings.BandBudgetBytes = bandBudgetBytes;
-  settings.MemoryMode = memoryMode;
-  settings.EmptyRunThreshold = emptyRunThreshold;
-  settings.DisableBanding = disableBanding;
+  settings.OnFallback = std::move(request.OnFallback);
+  settings.BandBudgetBytes = request.BandBudgetBytes;
+  settings.MemoryMode = request.MemoryMode;
+  settings.EmptyRunThreshold = request.EmptyRunThreshold;
+  settings.DisableBanding = request.DisableBanding;
   Common::IProgress* sink = reporter ? &*reporter : nullptr;
-  Pairing pairing =
-      constraints ? SolveConstrained(problem, settings, sink, *constraints) : Solve(problem, settings, sink, nullptr);
+  Pairing pairing = request.Constraints ? SolveConstrained(problem, settings, sink, *request.Constraints)
+                                        : Solve(problem, settings, sink, nullptr);
   if (progress) progress->EndSolve(axis);
   return pairing;
 }
@@ -57,10 +56,14 @@ Pairing AxisMatcher::Identity(Axis axis, const SheetGrid& gridA, const SheetGrid
 
 Pairing AxisMatcher::Solve(const LineMatchingProblem& problem, const SolveSettings& settings,
                            Common::IProgress* progress, const AxisConstraints* constraints) {
-  return SolveSegment(problem.LinesA, problem.LinesB, problem, settings, progress,
-                      constraints ? constraints->Forbidden : ForbiddenFunction{},
-                      constraints ? constraints->AntiPinnedA.get() : nullptr,
-                      constraints ? constraints->AntiPinnedB.get() : nullptr);
+  return SolveSegment({.LinesA = problem.LinesA,
+                       .LinesB = problem.LinesB,
+                       .Problem = problem,
+                       .Settings = settings,
+                       .Progress = progress,
+                       .Forbidden = constraints ? constraints->Forbidden : ForbiddenFunction{},
+                       .AntiPinnedA = constraints ? constraints->AntiPinnedA.get() : nullptr,
+                       .AntiPinnedB = constraints ? constraints->AntiPinnedB.get() : nullptr});
 }
 
 Pairing AxisMatcher::SolveConstrained(const LineMatchingProblem& problem, const SolveSettings& settings,
@@ -101,9 +104,14 @@ Pairing AxisMatcher::SolveConstrained(const LineMatchingProblem& problem, const 
         };
       const auto localA = LocalSet(constraints.AntiPinnedA.get(), s.startA, s.endA);
       const auto localB = LocalSet(constraints.AntiPinnedB.get(), s.startB, s.endB);
-      const Pairing part = SolveSegment(
-          Slice(problem.LinesA, s.startA, s.endA), Slice(problem.LinesB, s.startB, s.endB), problem, settings,
-          slice ? &*slice : nullptr, forbidden, localA ? &*localA : nullptr, localB ? &*localB : nullptr);
+      const Pairing part = SolveSegment({.LinesA = Slice(problem.LinesA, s.startA, s.endA),
+                                         .LinesB = Slice(problem.LinesB, s.startB, s.endB),
+                                         .Problem = problem,
+                                         .Settings = settings,
+                                         .Progress = slice ? &*slice : nullptr,
+                                         .Forbidden = forbidden,
+                                         .AntiPinnedA = localA ? &*localA : nullptr,
+                                         .AntiPinnedB = localB ? &*localB : nullptr});
       for (const Correspondence& c : part) result.push_back(Offset(c, s.startA, s.startB));
       done += area;
     }
@@ -113,10 +121,15 @@ Pairing AxisMatcher::SolveConstrained(const LineMatchingProblem& problem, const 
   return result;
 }
 
-Pairing AxisMatcher::SolveSegment(const LineList& linesA, const LineList& linesB, const LineMatchingProblem& problem,
-                                  const SolveSettings& settings, Common::IProgress* progress,
-                                  const ForbiddenFunction& forbidden, const std::set<int>* antiPinnedA,
-                                  const std::set<int>* antiPinnedB) {
+Pairing AxisMatcher::SolveSegment(const SegmentRequest& segment) {
+  const LineList& linesA = segment.LinesA;
+  const LineList& linesB = segment.LinesB;
+  const LineMatchingProblem& problem = segment.Problem;
+  const SolveSettings& settings = segment.Settings;
+  Common::IProgress* const progress = segment.Progress;
+  const ForbiddenFunction& forbidden = segment.Forbidden;
+  const std::set<int>* antiPinnedA = segment.AntiPinnedA;
+  const std::set<int>* antiPinnedB = segment.AntiPinnedB;
   const auto compressedA = EmptyRunCompression::Compress(linesA, settings.EmptyRunThreshold, antiPinnedA);
   const auto compressedB = EmptyRunCompression::Compress(linesB, settings.EmptyRunThreshold, antiPinnedB);
   if (!compressedA && !compressedB)

@@ -37,13 +37,29 @@ class AxisMatcher {
     bool DisableBanding = false;
   };
 
+  // One axis to align: the two sheets, the other axis's current pairing
+  // (null: none yet), whether the axis considers gaps (if not, lines pair by
+  // index), the costs, the memory settings of the axis, the progress and the
+  // user's pins and anti-pins (both may be null) and whom to tell of a fallback.
+  struct MatchRequest {
+    Axis Which;
+    const SheetGrid& GridA;
+    const SheetGrid& GridB;
+    const Matching::Pairing* OtherPairing = nullptr;
+    bool ConsiderGaps;
+    ILineCostModel& CostModel;
+    Comparison::MemoryMode MemoryMode;
+    MatchProgress* Progress = nullptr;
+    const AxisConstraints* Constraints = nullptr;
+    bool DisableBanding;
+    std::int64_t BandBudgetBytes;
+    int EmptyRunThreshold;
+    FallbackFunction OnFallback;
+  };
+
   // The pairing of the axis in ascending order of both sides, covering every
   // line of both sheets (except for the index pairing of an axis without gaps).
-  static Matching::Pairing Match(Axis axis, const SheetGrid& gridA, const SheetGrid& gridB,
-                                 const Matching::Pairing* otherPairing, bool considerGaps, ILineCostModel& costModel,
-                                 MemoryMode memoryMode, MatchProgress* progress, const AxisConstraints* constraints,
-                                 bool disableBanding, std::int64_t bandBudgetBytes, int emptyRunThreshold,
-                                 FallbackFunction onFallback);
+  static Matching::Pairing Match(MatchRequest request);
 
   // i with i for every index from the least to the greatest of the axis over
   // the cells of both sheets.
@@ -53,10 +69,19 @@ class AxisMatcher {
                                  Common::IProgress* progress, const AxisConstraints* constraints);
   static Matching::Pairing SolveConstrained(const LineMatchingProblem& problem, const SolveSettings& settings,
                                             Common::IProgress* progress, const AxisConstraints& constraints);
-  static Matching::Pairing SolveSegment(const LineList& linesA, const LineList& linesB,
-                                        const LineMatchingProblem& problem, const SolveSettings& settings,
-                                        Common::IProgress* progress, const ForbiddenFunction& forbidden,
-                                        const std::set<int>* antiPinnedA, const std::set<int>* antiPinnedB);
+  // One stretch of lines to solve (the whole axis, or the lines between two
+  // pins) with the constraints seen from it.
+  struct SegmentRequest {
+    const LineList& LinesA;
+    const LineList& LinesB;
+    const LineMatchingProblem& Problem;
+    const SolveSettings& Settings;
+    Common::IProgress* Progress = nullptr;
+    const ForbiddenFunction& Forbidden;
+    const std::set<int>* AntiPinnedA = nullptr;
+    const std::set<int>* AntiPinnedB = nullptr;
+  };
+  static Matching::Pairing SolveSegment(const SegmentRequest& segment);
 
   // The table matcher of every axis alignment, with the linear-memory matcher behind it.
   static std::shared_ptr<Matching::TableEditDistanceMatcher<LineRef>> CreateMatcher(const LineMatchingProblem& problem,

@@ -25,6 +25,15 @@ namespace {
 constexpr std::size_t kParallelLines = 16'384;
 constexpr std::size_t kLinesPerRange = 4'096;
 
+// Anchors fewer than one per this many lines of the shorter side say too
+// little about the lines between them to bound the path.
+constexpr long long kLinesPerAnchor = 20;
+// The path strays a little further between the anchors than at them, and the
+// floors need room beyond it to prove the band: this many lines more, and an
+// eighth of the reach (kStrayShare).
+constexpr long long kStrayMargin = 8;
+constexpr long long kStrayShare = 8;
+
 bool InParallel(std::size_t lines) { return lines >= kParallelLines && Common::ProcessorCount::Get() > 1; }
 
 std::uint64_t MixGuessHash(std::uint64_t hash, std::uint64_t value) {
@@ -168,8 +177,7 @@ long long BandWidthGuess::For(std::span<const LineRef> a, std::span<const LineRe
   const long long n = static_cast<long long>(a.size()), m = static_cast<long long>(b.size());
   if (std::min(n, m) < LeastLines) return 0;
   auto chain = LongestChain(Anchors(a, b, 1));
-  // Too few anchors say little about the lines between them.
-  auto tooFew = [&] { return static_cast<long long>(chain.size()) * 20 < std::min(n, m); };
+  auto tooFew = [&] { return static_cast<long long>(chain.size()) * kLinesPerAnchor < std::min(n, m); };
   if (tooFew()) {
     // Wide lines seldom come through edits whole (one cell in a hundred
     // changed leaves few rows of a thousand cells alike), but most of their
@@ -185,9 +193,7 @@ long long BandWidthGuess::For(std::span<const LineRef> a, std::span<const LineRe
   const long long lo = std::min(m - n, 0LL), hi = std::max(m - n, 0LL);
   long long reach = 0;
   for (const auto& [i, j] : chain) reach = std::max({reach, lo - (j - i), (j - i) - hi});
-  // The path strays a little further between the anchors, and the floors
-  // need some room beyond it to prove the band.
-  const long long guess = reach + 8 + reach / 8;
+  const long long guess = reach + kStrayMargin + reach / kStrayShare;
   return guess > Matching::TableAligner::FirstHalfWidth ? guess : 0;
 }
 

@@ -86,12 +86,22 @@ Pairing SheetMatcher::Solve(const MatchContext& context, Axis axis, const Pairin
       return *known;
     }
   }
-  Pairing result = AxisMatcher::Match(axis, context.GridA, context.GridB, otherPairing, considerGaps, context.CostModel,
-                                      memoryMode, progress, constraints, disableBanding,
-                                      options.SaveMemoryBandBudgetBytes, options.EmptyRunThreshold,
-                                      [&lowMemory, axis](LowMemoryReason reason, std::exception_ptr cause) {
-                                        lowMemory.Switched(axis, reason, std::move(cause));
-                                      });
+  Pairing result =
+      AxisMatcher::Match({.Which = axis,
+                          .GridA = context.GridA,
+                          .GridB = context.GridB,
+                          .OtherPairing = otherPairing,
+                          .ConsiderGaps = considerGaps,
+                          .CostModel = context.CostModel,
+                          .MemoryMode = memoryMode,
+                          .Progress = progress,
+                          .Constraints = constraints,
+                          .DisableBanding = disableBanding,
+                          .BandBudgetBytes = options.SaveMemoryBandBudgetBytes,
+                          .EmptyRunThreshold = options.EmptyRunThreshold,
+                          .OnFallback = [&lowMemory, axis](LowMemoryReason reason, std::exception_ptr cause) {
+                            lowMemory.Switched(axis, reason, std::move(cause));
+                          }});
   // A solve that fell back changed the axis's settings: it is not kept under the old ones.
   if (memo && lowMemory.SettingsFor(axis, options) == std::pair{memoryMode, disableBanding})
     memo->Keep(axis, std::move(*key), result);
@@ -121,9 +131,19 @@ std::optional<SheetMatcher::SideBySideAnswers> SheetMatcher::SolveSideBySide(con
     const auto [memoryMode, disableBanding] = context.LowMemory.SettingsFor(axis, options);
     try {
       outcome.pairing = AxisMatcher::Match(
-          axis, context.GridA, context.GridB, other, true, context.CostModel, memoryMode, progress,
-          context.ConstraintsOf(axis), disableBanding, options.SaveMemoryBandBudgetBytes, options.EmptyRunThreshold,
-          [&outcome](LowMemoryReason, std::exception_ptr) { outcome.fellBack = true; });
+          {.Which = axis,
+           .GridA = context.GridA,
+           .GridB = context.GridB,
+           .OtherPairing = other,
+           .ConsiderGaps = true,
+           .CostModel = context.CostModel,
+           .MemoryMode = memoryMode,
+           .Progress = progress,
+           .Constraints = context.ConstraintsOf(axis),
+           .DisableBanding = disableBanding,
+           .BandBudgetBytes = options.SaveMemoryBandBudgetBytes,
+           .EmptyRunThreshold = options.EmptyRunThreshold,
+           .OnFallback = [&outcome](LowMemoryReason, std::exception_ptr) { outcome.fellBack = true; }});
     } catch (...) {
       outcome.failure = std::current_exception();
     }

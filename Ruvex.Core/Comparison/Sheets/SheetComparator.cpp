@@ -35,9 +35,29 @@ using Matching::Pairing;
 
 namespace {
 
-SheetComparator::Evaluator MakeEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& cross,
-                                    CrossKey key, bool byFormula, double penalty, CellTally::Weights weightsA,
-                                    CellTally::Weights weightsB) {
+// What a line evaluator scores: the lines of two grids, read across the
+// matched lines of the other axis, by value or by formula, with the move
+// penalty and, when both sides have them, cell weights.
+struct EvaluatedLines {
+  const SheetGrid& GridA;
+  const SheetGrid& GridB;
+  const MatchedLines& Cross;
+  CrossKey Key;
+  bool ByFormula;
+  double Penalty;
+  CellTally::Weights WeightsA;
+  CellTally::Weights WeightsB;
+};
+
+SheetComparator::Evaluator MakeEval(EvaluatedLines lines) {
+  const SheetGrid& gridA = lines.GridA;
+  const SheetGrid& gridB = lines.GridB;
+  const MatchedLines& cross = lines.Cross;
+  const CrossKey key = lines.Key;
+  const bool byFormula = lines.ByFormula;
+  const double penalty = lines.Penalty;
+  CellTally::Weights& weightsA = lines.WeightsA;
+  CellTally::Weights& weightsB = lines.WeightsB;
   const bool rows = key == CrossKey::Column;
   const auto line = [rows](const SheetGrid& g, int index) { return rows ? g.Row(index) : g.Column(index); };
   if (weightsA && weightsB) {
@@ -64,17 +84,29 @@ constexpr std::size_t WeighedCellCap = 1u << 18;
 // on one thread: waking the others would cost more than it saves.
 constexpr std::size_t ParallelSheetCells = 1u << 15;
 
+// The one-sided lines of one axis on both sides and how their pairs are weighed.
+struct OneSidedLines {
+  const SheetGrid& GridA;
+  const SheetGrid& GridB;
+  const std::vector<int>& LinesA;
+  const std::vector<int>& LinesB;
+  bool Rows;                  // rows, else columns
+  const MatchedLines& Cross;  // the matched lines of the other axis
+  bool ByFormula;
+  double Penalty;
+  const CellTally::Weights& WeightsA;
+  const CellTally::Weights& WeightsB;
+};
+
 // With weights, the one-sided lines of both sides (the move candidates but for
 // released weak matches) are lined up and weighed once for all their pairs.
-SheetComparator::Evaluator OnWeighedLines(SheetComparator::Evaluator scored, const SheetGrid& gridA,
-                                          const SheetGrid& gridB, const std::vector<int>& linesA,
-                                          const std::vector<int>& linesB, bool rows, const MatchedLines& cross,
-                                          bool byFormula, double penalty, const CellTally::Weights& weightsA,
-                                          const CellTally::Weights& weightsB) {
-  if (!weightsA || !weightsB || linesA.empty() || linesB.empty()) return scored;
-  auto a = std::make_shared<const WeighedLines>(gridA, linesA, rows, cross, true, weightsA, WeighedCellCap);
-  auto b = std::make_shared<const WeighedLines>(gridB, linesB, rows, cross, false, weightsB, WeighedCellCap);
-  return WeighedLines::Scoring(std::move(scored), std::move(a), std::move(b), byFormula, penalty);
+SheetComparator::Evaluator OnWeighedLines(SheetComparator::Evaluator scored, const OneSidedLines& lines) {
+  if (!lines.WeightsA || !lines.WeightsB || lines.LinesA.empty() || lines.LinesB.empty()) return scored;
+  auto a = std::make_shared<const WeighedLines>(lines.GridA, lines.LinesA, lines.Rows, lines.Cross, true,
+                                                lines.WeightsA, WeighedCellCap);
+  auto b = std::make_shared<const WeighedLines>(lines.GridB, lines.LinesB, lines.Rows, lines.Cross, false,
+                                                lines.WeightsB, WeighedCellCap);
+  return WeighedLines::Scoring(std::move(scored), std::move(a), std::move(b), lines.ByFormula, lines.Penalty);
 }
 
 // The agreement of every matched pair (1 for a pair without cells), by
@@ -177,15 +209,27 @@ std::unique_ptr<MatchProgress> SheetComparator::CreateMatchProgress(Common::IPro
 Evaluator SheetComparator::BuildRowEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& columns,
                                         bool byFormula, const ComparisonOptions& options, CellTally::Weights weightsA,
                                         CellTally::Weights weightsB) {
-  return MakeEval(gridA, gridB, columns, CrossKey::Column, byFormula, options.MoveDiffPenalty, std::move(weightsA),
-                  std::move(weightsB));
+  return MakeEval({.GridA = gridA,
+                   .GridB = gridB,
+                   .Cross = columns,
+                   .Key = CrossKey::Column,
+                   .ByFormula = byFormula,
+                   .Penalty = options.MoveDiffPenalty,
+                   .WeightsA = std::move(weightsA),
+                   .WeightsB = std::move(weightsB)});
 }
 
 Evaluator SheetComparator::BuildColumnEval(const SheetGrid& gridA, const SheetGrid& gridB, const MatchedLines& rows,
                                            bool byFormula, const ComparisonOptions& options,
                                            CellTally::Weights weightsA, CellTally::Weights weightsB) {
-  return MakeEval(gridA, gridB, rows, CrossKey::Row, byFormula, options.MoveDiffPenalty, std::move(weightsA),
-                  std::move(weightsB));
+  return MakeEval({.GridA = gridA,
+                   .GridB = gridB,
+                   .Cross = rows,
+                   .Key = CrossKey::Row,
+                   .ByFormula = byFormula,
+                   .Penalty = options.MoveDiffPenalty,
+                   .WeightsA = std::move(weightsA),
+                   .WeightsB = std::move(weightsB)});
 }
 
 Evaluator SheetComparator::ExcludeAntiPinned(Evaluator inner, const AntiPinList& antiPins) {
@@ -197,20 +241,23 @@ Evaluator SheetComparator::ExcludeAntiPinned(Evaluator inner, const AntiPinList&
   };
 }
 
-SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairing, const std::vector<int>& onlyA,
-                                                            const std::vector<int>& onlyB, const Evaluator& evaluate,
-                                                            const ComparisonOptions& options, double leastAgreedRarity,
-                                                            MatchProgress* progress, const HasCells& hasCellsA,
-                                                            const HasCells& hasCellsB, std::size_t cells,
-                                                            const AgreementSieve& sieve, const Evaluator& counts,
-                                                            const PinMap& pins) {
+SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const MoveSearch& search) {
+  const Pairing& pairing = search.Pairing;
+  const std::vector<int>& onlyA = search.OnlyA;
+  const std::vector<int>& onlyB = search.OnlyB;
+  const Evaluator& evaluate = search.Evaluate;
+  const ComparisonOptions& options = search.Options;
+  const double leastAgreedRarity = search.LeastAgreedRarity;
+  MatchProgress* const progress = search.Progress;
+  const PinMap& pins = search.Pins;
   // Weak matches below the floor are offered to move detection, weakest first,
   // as many as keep the candidate table within the budget. A pinned pair is
   // the user's word, however little its lines agree: it is never offered.
   MoveDetector::PairSet released;
   if (options.WeakMatchReleaseFloor > 0) {
     std::vector<std::tuple<double, int, int>> candidates;
-    const std::vector<double> agreements = MatchAgreements(pairing, counts ? counts : evaluate, cells);
+    const std::vector<double> agreements =
+        MatchAgreements(pairing, search.Counts ? search.Counts : evaluate, search.Cells);
     const auto pinned = [&pins](const Correspondence& c) {
       const auto it = pins->find(c.A);
       return it != pins->end() && it->second == c.B;
@@ -234,9 +281,9 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
   const bool needCells = options.MoveFloor > 0 || leastAgreedRarity > 0;
   std::vector<int> listA, listB;
   for (const int a : onlyA)
-    if (!needCells || hasCellsA(a)) listA.push_back(a);
+    if (!needCells || search.HasCellsA(a)) listA.push_back(a);
   for (const int b : onlyB)
-    if (!needCells || hasCellsB(b)) listB.push_back(b);
+    if (!needCells || search.HasCellsB(b)) listB.push_back(b);
   for (const auto& [a, b] : released) {
     listA.push_back(a);
     listB.push_back(b);
@@ -249,8 +296,8 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
   // weight zero: its similarity is zero, so it is an edge only as an incumbent.
   std::optional<SharedCellKeys> shared;
   Evaluator sieved;
-  if (sieve && options.MoveFloor > 0) {
-    shared.emplace(sieve(listA, listB));
+  if (search.Sieve && options.MoveFloor > 0) {
+    shared.emplace(search.Sieve(listA, listB));
     sieved = [&evaluate, &shared, &released](int a, int b) {
       if (!shared->MayAgree(a, b) && !released.contains({a, b})) return MoveDetector::Evaluation{};
       return evaluate(a, b);
@@ -381,21 +428,39 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     const SharedCellKeys::Bound weightBound{wA, wB, options.MoveFloor, options.MoveDiffPenalty, leastRarity};
     if (options.ConsiderRowGaps) {
       const MatchedLines matchedColumns = MatchedLines::Of(columns);
-      const Evaluator eval = ExcludeAntiPinned(
-          OnWeighedLines(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, wA, wB), gridA, gridB, rowsA,
-                         rowsB, true, matchedColumns, byFormula, options.MoveDiffPenalty, wA, wB),
-          options.RowAntiPins);
+      const Evaluator eval =
+          ExcludeAntiPinned(OnWeighedLines(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, wA, wB),
+                                           {.GridA = gridA,
+                                            .GridB = gridB,
+                                            .LinesA = rowsA,
+                                            .LinesB = rowsB,
+                                            .Rows = true,
+                                            .Cross = matchedColumns,
+                                            .ByFormula = byFormula,
+                                            .Penalty = options.MoveDiffPenalty,
+                                            .WeightsA = wA,
+                                            .WeightsB = wB}),
+                            options.RowAntiPins);
       auto moves = DetectAxisMoves(
-          rows, rowsA, rowsB, eval, options, leastRarity, match.get(), [&](int r) { return !gridA.Row(r).empty(); },
-          [&](int r) { return !gridB.Row(r).empty(); }, cells,
-          [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
-            return SharedCellKeys({gridA, gridB, linesA, linesB, true, matchedColumns, byFormula},
-                                  weighed ? &weightBound : nullptr);
-          },
-          weighed ? ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, {}, {}),
-                                      options.RowAntiPins)
-                  : Evaluator{},
-          options.RowPins);
+          {.Pairing = rows,
+           .OnlyA = rowsA,
+           .OnlyB = rowsB,
+           .Evaluate = eval,
+           .Options = options,
+           .LeastAgreedRarity = leastRarity,
+           .Progress = match.get(),
+           .HasCellsA = [&](int r) { return !gridA.Row(r).empty(); },
+           .HasCellsB = [&](int r) { return !gridB.Row(r).empty(); },
+           .Cells = cells,
+           .Sieve =
+               [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+                 return SharedCellKeys({gridA, gridB, linesA, linesB, true, matchedColumns, byFormula},
+                                       weighed ? &weightBound : nullptr);
+               },
+           .Counts = weighed ? ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, {}, {}),
+                                                 options.RowAntiPins)
+                             : Evaluator{},
+           .Pins = options.RowPins});
       rows = std::move(moves.Pairing);
       movedRows = std::move(moves.Moved);
       rowsA = std::move(moves.OnlyA);
@@ -404,21 +469,39 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     if (options.ConsiderColumnGaps) {
       Common::RunCancellation::ThrowIfRequested();
       const MatchedLines matchedRows = MatchedLines::Of(rows);
-      const Evaluator eval = ExcludeAntiPinned(
-          OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), gridA, gridB, columnsA,
-                         columnsB, false, matchedRows, byFormula, options.MoveDiffPenalty, wA, wB),
-          options.ColumnAntiPins);
+      const Evaluator eval =
+          ExcludeAntiPinned(OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB),
+                                           {.GridA = gridA,
+                                            .GridB = gridB,
+                                            .LinesA = columnsA,
+                                            .LinesB = columnsB,
+                                            .Rows = false,
+                                            .Cross = matchedRows,
+                                            .ByFormula = byFormula,
+                                            .Penalty = options.MoveDiffPenalty,
+                                            .WeightsA = wA,
+                                            .WeightsB = wB}),
+                            options.ColumnAntiPins);
       auto moves = DetectAxisMoves(
-          columns, columnsA, columnsB, eval, options, leastRarity, match.get(),
-          [&](int c) { return !gridA.Column(c).empty(); }, [&](int c) { return !gridB.Column(c).empty(); }, cells,
-          [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
-            return SharedCellKeys({gridA, gridB, linesA, linesB, false, matchedRows, byFormula},
-                                  weighed ? &weightBound : nullptr);
-          },
-          weighed ? ExcludeAntiPinned(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, {}, {}),
-                                      options.ColumnAntiPins)
-                  : Evaluator{},
-          options.ColumnPins);
+          {.Pairing = columns,
+           .OnlyA = columnsA,
+           .OnlyB = columnsB,
+           .Evaluate = eval,
+           .Options = options,
+           .LeastAgreedRarity = leastRarity,
+           .Progress = match.get(),
+           .HasCellsA = [&](int c) { return !gridA.Column(c).empty(); },
+           .HasCellsB = [&](int c) { return !gridB.Column(c).empty(); },
+           .Cells = cells,
+           .Sieve =
+               [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+                 return SharedCellKeys({gridA, gridB, linesA, linesB, false, matchedRows, byFormula},
+                                       weighed ? &weightBound : nullptr);
+               },
+           .Counts = weighed ? ExcludeAntiPinned(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, {}, {}),
+                                                 options.ColumnAntiPins)
+                             : Evaluator{},
+           .Pins = options.ColumnPins});
       columns = std::move(moves.Pairing);
       movedColumns = std::move(moves.Moved);
       columnsA = std::move(moves.OnlyA);

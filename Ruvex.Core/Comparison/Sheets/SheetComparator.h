@@ -67,18 +67,29 @@ class SheetComparator {
   // Anti-pinned pairs evaluate to nothing, so they never become moves.
   static Evaluator ExcludeAntiPinned(Evaluator inner, const AntiPinList& antiPins);
 
-  // `cells`: the cells of the two sheets, which tells whether weighing every
-  // matched pair is work enough for several threads. `sieve`: pairs that
-  // share nothing score zero, below any positive floor, and are not scored.
-  // `counts`: the same Agree and Diff as `evaluate`, cheaper, for weighing
-  // the matched pairs whose release is considered; empty: `evaluate`.
-  // `pins`: the axis's pins, whose pairs the user fixed: never released.
-  static AxisMoves DetectAxisMoves(const Matching::Pairing& pairing, const std::vector<int>& onlyA,
-                                   const std::vector<int>& onlyB, const Evaluator& evaluate,
-                                   const ComparisonOptions& options, double leastAgreedRarity, MatchProgress* progress,
-                                   const HasCells& hasCellsA, const HasCells& hasCellsB, std::size_t cells = 0,
-                                   const AgreementSieve& sieve = {}, const Evaluator& counts = {},
-                                   const PinMap& pins = {});
+  // One axis's search for moved lines. `Cells`: the cells of the two sheets,
+  // which tells whether weighing every matched pair is work enough for
+  // several threads. `Sieve`: pairs that share nothing score zero, below any
+  // positive floor, and are not scored. `Counts`: the same Agree and Diff as
+  // `Evaluate`, cheaper, for weighing the matched pairs whose release is
+  // considered; empty: `Evaluate`. `Pins`: the axis's pins, whose pairs the
+  // user fixed: never released.
+  struct MoveSearch {
+    const Matching::Pairing& Pairing;
+    const std::vector<int>& OnlyA;
+    const std::vector<int>& OnlyB;
+    const Evaluator& Evaluate;
+    const ComparisonOptions& Options;
+    double LeastAgreedRarity;
+    MatchProgress* Progress = nullptr;
+    const HasCells& HasCellsA;
+    const HasCells& HasCellsB;
+    std::size_t Cells = 0;
+    AgreementSieve Sieve = {};
+    Evaluator Counts = {};
+    PinMap Pins = {};
+  };
+  static AxisMoves DetectAxisMoves(const MoveSearch& search);
 
   // (A-only indexes, B-only indexes) in pairing order.
   static std::pair<std::vector<int>, std::vector<int>> Redundant(const Matching::Pairing& pairing);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Core/Common/HashMix.h"
+
 namespace Ruvex::Core::Comparison::ThreeWay {
 
 template <class TA, class TB>
@@ -63,8 +65,8 @@ class AddedPairing {
         return std::hash<Key>{}(key);
       } else {
         // Pairs of hashable parts (scope and name of a defined name).
-        const std::size_t first = std::hash<std::decay_t<decltype(key.first)>>{}(key.first);
-        return first * 31 + std::hash<std::decay_t<decltype(key.second)>>{}(key.second);
+        return Common::MixHash(std::hash<std::decay_t<decltype(key.first)>>{}(key.first),
+                               std::hash<std::decay_t<decltype(key.second)>>{}(key.second));
       }
     }
   };

@@ -89,8 +89,8 @@ class BookRun {
   }
 
   ThreeWayBookComparison::Ptr Run() {
-    RunOriginToA();
-    RunOriginToB();
+    RunHalf(Side::A);
+    RunHalf(Side::B);
     return ThreeWayBookComparator::Assemble(oa_, ob_, units_, BookComparisonStage::Queries);
   }
 
@@ -101,36 +101,47 @@ class BookRun {
     return *originWithoutStrikes_;
   }
 
-  void RunOriginToA() {
-    const Common::RunBinding labels = LowMemoryFallback::WithPair("O", "A");
-    const bool strip = books_.Strikes.O || books_.Strikes.A;
+  // One half: the origin against the derived book on `side`. O-A runs first:
+  // O-B reports each origin sheet's unit as its pair finishes, which needs the
+  // O-A pair of that sheet.
+  void RunHalf(Side side) {
+    const bool toA = side == Side::A;
+    const Common::RunBinding labels = LowMemoryFallback::WithPair("O", Common::ToString(side));
+    const std::span<const SheetPtr> book = toA ? books_.A : books_.B;
+    const bool strip = books_.Strikes.O || (toA ? books_.Strikes.A : books_.Strikes.B);
     const std::span<const SheetPtr> o = Origin(strip);
-    std::vector<SheetPtr> strippedA;
-    if (strip) strippedA = WithoutStrikes(books_.A);
-    const std::span<const SheetPtr> a = strip ? std::span<const SheetPtr>(strippedA) : books_.A;
-    const auto pairs = BookComparator::AutoPairSheets(o, a, options_, matcher_);
+    std::vector<SheetPtr> stripped;
+    if (strip) stripped = WithoutStrikes(book);
+    const std::span<const SheetPtr> derived = strip ? std::span<const SheetPtr>(stripped) : book;
+    const auto pairs = BookComparator::AutoPairSheets(o, derived, options_, matcher_);
     std::optional<ScaledProgress> slice;
-    if (progress_) slice.emplace(progress_, 0.0, 0.5);
+    if (progress_) slice.emplace(progress_, toA ? 0.0 : 0.5, toA ? 0.5 : 1.0);
+    const BookComparator::Callbacks hooks = toA ? OriginToAHooks() : OriginToBHooks();
+    BookComparison::Ptr half = BookComparator::Compare(o, derived, pairs, options_, slice ? &*slice : nullptr, hooks,
+                                                       books_.ExtrasO, toA ? books_.ExtrasA : books_.ExtrasB);
+    if (toA) {
+      oa_ = std::move(half);
+      originToAHasCharts_ = std::any_of(oa_->SheetPairs.begin(), oa_->SheetPairs.end(),
+                                        [](const auto& p) { return p.Comparison && p.Comparison->HasAnyChart(); });
+      return;
+    }
+    ob_ = std::move(half);
+    FlushAddedSheets();
+    EnsureChartsStage(ob_);
+    if (progress_) progress_->Report(1.0);
+  }
+
+  // O-A keeps its pairs for O-B.
+  BookComparator::Callbacks OriginToAHooks() {
     BookComparator::Callbacks hooks;
     hooks.OnPairDone = [this](const SheetPairComparison& p) {
       if (p.NameA) originToA_.try_emplace(*p.NameA, p);
     };
-    oa_ = BookComparator::Compare(o, a, pairs, options_, slice ? &*slice : nullptr, hooks, books_.ExtrasO,
-                                  books_.ExtrasA);
-    originToAHasCharts_ = std::any_of(oa_->SheetPairs.begin(), oa_->SheetPairs.end(),
-                                      [](const auto& p) { return p.Comparison && p.Comparison->HasAnyChart(); });
+    return hooks;
   }
 
-  void RunOriginToB() {
-    const Common::RunBinding labels = LowMemoryFallback::WithPair("O", "B");
-    const bool strip = books_.Strikes.O || books_.Strikes.B;
-    const std::span<const SheetPtr> o = Origin(strip);
-    std::vector<SheetPtr> strippedB;
-    if (strip) strippedB = WithoutStrikes(books_.B);
-    const std::span<const SheetPtr> b = strip ? std::span<const SheetPtr>(strippedB) : books_.B;
-    const auto pairs = BookComparator::AutoPairSheets(o, b, options_, matcher_);
-    std::optional<ScaledProgress> slice;
-    if (progress_) slice.emplace(progress_, 0.5, 1.0);
+  // O-B reports the units and the stages of the whole comparison.
+  BookComparator::Callbacks OriginToBHooks() {
     BookComparator::Callbacks hooks;
     hooks.OnPairDone = [this](const SheetPairComparison& p) { OriginToBPairDone(p); };
     hooks.OnStageStart = [this](BookComparisonStage stage) {
@@ -148,11 +159,7 @@ class BookRun {
       if (callbacks_.OnStageDone)
         callbacks_.OnStageDone(stage, ThreeWayBookComparator::Assemble(oa_, soFar, units_, stage));
     };
-    ob_ = BookComparator::Compare(o, b, pairs, options_, slice ? &*slice : nullptr, hooks, books_.ExtrasO,
-                                  books_.ExtrasB);
-    FlushAddedSheets();
-    EnsureChartsStage(ob_);
-    if (progress_) progress_->Report(1.0);
+    return hooks;
   }
 
   void OriginToBPairDone(const SheetPairComparison& p) {

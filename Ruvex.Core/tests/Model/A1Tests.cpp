@@ -67,6 +67,24 @@ TEST(A1, MalformedAddressesFailWithTheirMessages) {
   EXPECT_FALSE(A1::TryParse("FXSHRXX1", p));
 }
 
+TEST(A1, ColumnLettersAppendToWhatIsThere) {
+  const struct {
+    const char* before;
+    int column;
+    const char* after;
+  } cases[] = {
+      {"", 0, "A"}, {"<c r=\"", 25, "<c r=\"Z"}, {"$", 26, "$AA"}, {"x", 16383, "xXFD"}, {"", 2147483647, "FXSHRXX"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.before;
+    A1::AppendColumnLetters(text, c.column);
+    EXPECT_EQ(text, c.after) << c.column;
+  }
+  std::string kept = "kept";
+  EXPECT_THROW(A1::AppendColumnLetters(kept, -1), ArgumentOutOfRangeException);
+  EXPECT_EQ(kept, "kept");
+}
+
 TEST(A1, ColumnLettersRefuseWhatIsNotAColumn) {
   EXPECT_EQ(FormatMessageOf([] { A1::ColumnFromLetters("FXSHRXX"); }), "列記号として桁数が多すぎます: \"FXSHRXX\"");
   EXPECT_EQ(FormatMessageOf([] { A1::ColumnFromLetters("A1"); }), "列記号として不正です: \"A1\"");

@@ -1,9 +1,9 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
@@ -59,12 +59,6 @@ void EnsureLineVisible(EscherRecord& table) {
   EscherPropertyTable::SetSimple(table, Property::LineBooleans, flags | kLineShown);
 }
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool IsDiagramPart(const std::string& lowerName, std::string_view kind) {
   return lowerName.find("diagrams/" + std::string(kind)) != std::string::npos && lowerName.ends_with(".xml");
 }
@@ -87,7 +81,7 @@ std::optional<std::string> RewriteBlob(std::string_view blob, F rewrite) {
   for (const auto& entry : zip->Entries()) {
     std::string bytes = zip->ReadAll(entry, budget);
     budget -= std::min<std::uint64_t>(budget, bytes.size());
-    if (auto changed = rewrite(Lower(entry.Name), bytes)) {
+    if (auto changed = rewrite(Core::Text::AsciiStrToLower(entry.Name), bytes)) {
       bytes = std::move(*changed);
       rewritten = true;
     }

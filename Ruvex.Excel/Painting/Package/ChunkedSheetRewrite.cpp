@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Ruvex.Core/Common/ObjectPool.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Excel/Ooxml/RowStartTags.h"
@@ -129,26 +130,6 @@ struct Chunk {
   std::vector<std::size_t> Holes;  // offsets in Out
   std::size_t Newlines = 0;
   std::string_view View() const noexcept { return {Bytes.data(), Size}; }
-};
-
-class ChunkPool {
- public:
-  Chunk* Take() {
-    std::lock_guard lock(mutex_);
-    if (free_.empty()) return all_.emplace_back(std::make_unique<Chunk>()).get();
-    Chunk* c = free_.back();
-    free_.pop_back();
-    return c;
-  }
-  void Give(Chunk* c) {
-    std::lock_guard lock(mutex_);
-    free_.push_back(c);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<Chunk>> all_;
-  std::vector<Chunk*> free_;
 };
 
 constexpr int kReopened = 2;  // the root and the sheet data
@@ -433,7 +414,7 @@ class ChunkedRun {
   std::unique_ptr<Chunk> head_;
   std::string reopenLines_;
   std::string reopen_;
-  ChunkPool pool_;
+  Core::Common::ObjectPool<Chunk> pool_;
   std::atomic<bool> abandoned_ = false;
   std::mutex doneMutex_;
   std::condition_variable doneChanged_;

@@ -7,6 +7,7 @@
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Common/FormatException.h"
 #include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Core/Text/Trim.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Formats/XmlSaxParser.h"
@@ -29,16 +30,6 @@ constexpr std::string_view kExcelVmlNamespace = "urn:schemas-microsoft-com:offic
 bool IsVmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsVmlStyleLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool VmlStartsWithIgnoringCase(std::string_view text, std::size_t at, std::string_view word) {
-  if (text.size() - at < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = text[at + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
 
 std::optional<int> CommentCellIndexOf(XmlElement& clientData, std::string_view local) {
   XmlElement* e = Edit::Child(clientData, kExcelVmlNamespace, local);
@@ -143,7 +134,7 @@ std::string CommentPainter::SetVisibility(std::string_view style, bool visible) 
   out.reserve(style.size() + 8);
   std::size_t i = 0;
   while (i < style.size()) {
-    if (VmlStartsWithIgnoringCase(style, i, kWord)) {
+    if (Core::Text::StartsWithIgnoreAsciiCase(style.substr(i), kWord)) {
       std::size_t j = i + kWord.size();
       while (j < style.size() && IsVmlSpace(style[j])) ++j;
       if (j < style.size() && style[j] == ':') {
@@ -170,7 +161,7 @@ std::string CommentPainter::RepairBreaks(std::string_view part) {
   out.reserve(part.size());
   std::size_t i = 0;
   while (i < part.size()) {
-    if (part[i] == '<' && VmlStartsWithIgnoringCase(part, i + 1, "br")) {
+    if (part[i] == '<' && Core::Text::StartsWithIgnoreAsciiCase(part.substr(i + 1), "br")) {
       const std::size_t inner = i + 3;
       const std::size_t close = part.find('>', inner);
       if (close == std::string_view::npos) break;

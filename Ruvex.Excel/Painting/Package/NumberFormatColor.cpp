@@ -2,25 +2,11 @@
 
 #include <array>
 
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Painting/Package/FormatCodeScan.h"
 
 namespace Ruvex::Excel {
-
-namespace {
-
-bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool NumberFormatColor::IsColor(std::string_view text) {
   static constexpr std::array<std::string_view, 8> kNames{"Black",   "Blue", "Cyan",  "Green",
@@ -28,7 +14,7 @@ bool NumberFormatColor::IsColor(std::string_view text) {
   for (std::string_view name : kNames) {
     if (Core::Text::EqualsOrdinalIgnoreCase(text, name)) return true;
   }
-  if (text.size() < 6 || !AsciiEqualsIgnoreCase(text.substr(0, 5), "color")) return false;
+  if (text.size() < 6 || !Core::Text::StartsWithIgnoreAsciiCase(text, "color")) return false;
   for (char c : text.substr(5)) {
     if (c < '0' || c > '9') return false;
   }

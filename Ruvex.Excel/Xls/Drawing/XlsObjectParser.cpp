@@ -6,6 +6,7 @@
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Model/StrikeRanges.h"
+#include "Ruvex.Core/Text/AsciiCase.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Formats/XmlElement.h"
@@ -246,21 +247,6 @@ constexpr Preset kPresets[] = {
     {202, "rect"},  // a text box
 };
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const char a = text[text.size() - suffix.size() + i];
-    if (static_cast<char>(std::tolower(static_cast<unsigned char>(a))) != suffix[i]) return false;
-  }
-  return true;
-}
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view needle) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find(needle) != std::string::npos;
-}
-
 // Entries of a blob are small documents; more is a damaged or hostile blob.
 constexpr std::uint64_t kBlobEntryLimit = 64ull << 20;
 
@@ -273,13 +259,17 @@ std::string ReadEntry(const Formats::ZipArchive& archive, const Formats::ZipEntr
 std::optional<XlsObjectParser::MetroInfo> ReadMetroBlob(std::string_view blob, std::uint64_t& budget) {
   auto archive = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob));
   for (const Formats::ZipEntryInfo& e : archive->Entries()) {
-    if (!ContainsIgnoringCase(e.Name, "diagrams/data") || !EndsWithIgnoringCase(e.Name, ".xml")) continue;
+    if (!Core::Text::ContainsIgnoreAsciiCase(e.Name, "diagrams/data") ||
+        !Core::Text::EndsWithIgnoreAsciiCase(e.Name, ".xml"))
+      continue;
     const auto root = Formats::LoadXmlTree(ReadEntry(*archive, e, budget));
     StruckText text = DiagramDataText::Extract(root.get());
     return XlsObjectParser::MetroInfo{true, std::move(text.Text), std::move(text.Strikes), std::nullopt};
   }
   for (const Formats::ZipEntryInfo& e : archive->Entries()) {
-    if (!EndsWithIgnoringCase(e.Name, "e2odoc.xml") && !EndsWithIgnoringCase(e.Name, "shapexml.xml")) continue;
+    if (!Core::Text::EndsWithIgnoreAsciiCase(e.Name, "e2odoc.xml") &&
+        !Core::Text::EndsWithIgnoreAsciiCase(e.Name, "shapexml.xml"))
+      continue;
     const auto root = Formats::LoadXmlTree(ReadEntry(*archive, e, budget));
     if (!root) continue;
     std::optional<std::string> geometry;

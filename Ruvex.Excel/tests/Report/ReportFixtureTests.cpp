@@ -66,8 +66,11 @@ TEST_F(ReportFixtureTest, FolderAndTreeReportsOfTheFixtureFolders) {
   for (const bool tree : {false, true}) {
     SCOPED_TRACE(tree ? "tree" : "folder");
     ReportWorkbook wb = TreeReportBuilder::Build(Testing::FixtureTreeEntries(std::string(kFixtureWorkDir), tree),
-                                                 Testing::ReportFixture("tree_a"), Testing::ReportFixture("tree_b"),
-                                                 kFixtureWorkDir, Testing::kFixtureTime, tree);
+                                                 {.TopA = Testing::ReportFixture("tree_a"),
+                                                  .TopB = Testing::ReportFixture("tree_b"),
+                                                  .WorkDir = std::string(kFixtureWorkDir),
+                                                  .Time = Testing::kFixtureTime,
+                                                  .Tree = tree});
     const std::string id = tree ? "1" : "";
     ASSERT_EQ(wb.Sheets().size(), 2u);
     const ReportSheet& index = wb.Sheets()[0];
@@ -103,10 +106,15 @@ TEST_F(ReportFixtureTest, SavingWithBookSheetsBuiltOneAtATimeGivesTheSameFile) {
     entries.insert(entries.begin() + 2, second);
     const auto topA = Testing::ReportFixture("tree_a"), topB = Testing::ReportFixture("tree_b");
     Testing::TempFolder folder;
-    TreeReportBuilder::Build(entries, topA, topB, kFixtureWorkDir, Testing::kFixtureTime, tree, "/out/A", "/out/B")
-        .Save(folder / "built.xlsx");
-    TreeReportBuilder::Save(folder / "streamed.xlsx", entries, topA, topB, kFixtureWorkDir, Testing::kFixtureTime, tree,
-                            "/out/A", "/out/B");
+    const TreeReportSpec spec{.TopA = topA,
+                              .TopB = topB,
+                              .WorkDir = std::string(kFixtureWorkDir),
+                              .Time = Testing::kFixtureTime,
+                              .OutputA = "/out/A",
+                              .OutputB = "/out/B",
+                              .Tree = tree};
+    TreeReportBuilder::Build(entries, spec).Save(folder / "built.xlsx");
+    TreeReportBuilder::Save(folder / "streamed.xlsx", entries, spec);
     const std::string built = FixtureFileBytes(folder / "built.xlsx");
     EXPECT_EQ(Testing::ReadPackage(folder / "built.xlsx").parts.count("xl/worksheets/sheet3.xml"), 1u);
     EXPECT_TRUE(built == FixtureFileBytes(folder / "streamed.xlsx"));

@@ -44,15 +44,31 @@ inline std::vector<TreeReportEntry> FixtureTreeEntries(const std::string& workDi
     const auto copy = [&](const std::string& out, const char* mark, const OptText& name) -> OptText {
       return name ? OptText(out + "/【b4kz】" + mark + *name) : std::nullopt;
     };
-    return TreeReportEntry(depth, TreeReportEntryKind::File, a, b, diff, std::move(dirId), no, copy(outA, "【A】", a),
-                           copy(outB, "【B】", b), std::nullopt, std::move(pair), src("tree_a", a), src("tree_b", b));
+    return TreeReportEntry{.Depth = depth,
+                           .Kind = TreeReportEntryKind::File,
+                           .NameA = a,
+                           .NameB = b,
+                           .Diff = diff,
+                           .DirId = std::move(dirId),
+                           .FileNo = no,
+                           .OutputA = copy(outA, "【A】", a),
+                           .OutputB = copy(outB, "【B】", b),
+                           .PairComparison = std::move(pair),
+                           .SrcA = src("tree_a", a),
+                           .SrcB = src("tree_b", b)};
   };
   const auto folder = [&](int depth, OptText a, OptText b, std::string dirId) {
     const auto diff = a && b ? TreeReportDiff::Same : a ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB;
     const OptText oa = a ? OptText(outA + "/【A" + dirId + "】" + *a) : std::nullopt;
     const OptText ob = b ? OptText(outB + "/【B" + dirId + "】" + *b) : std::nullopt;
-    return TreeReportEntry(depth, TreeReportEntryKind::Folder, a, b, diff, std::move(dirId), 0, oa, ob, std::nullopt,
-                           nullptr, std::nullopt, std::nullopt);
+    return TreeReportEntry{.Depth = depth,
+                           .Kind = TreeReportEntryKind::Folder,
+                           .NameA = a,
+                           .NameB = b,
+                           .Diff = diff,
+                           .DirId = std::move(dirId),
+                           .OutputA = oa,
+                           .OutputB = ob};
   };
   const auto changed = CompareFixtureBooks("tree_a/changed.xlsx", "tree_b/changed.xlsx");
   const std::string top = tree ? "1" : "";

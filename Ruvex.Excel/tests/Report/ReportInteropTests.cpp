@@ -57,8 +57,11 @@ class ReportInteropTest : public ::testing::Test {
         .Save(files_[1]);
     for (const bool tree : {false, true}) {
       TreeReportBuilder::Build(Testing::FixtureTreeEntries(std::string(kInteropWorkDir), tree),
-                               Testing::ReportFixture("tree_a"), Testing::ReportFixture("tree_b"), kInteropWorkDir,
-                               Testing::kFixtureTime, tree)
+                               {.TopA = Testing::ReportFixture("tree_a"),
+                                .TopB = Testing::ReportFixture("tree_b"),
+                                .WorkDir = std::string(kInteropWorkDir),
+                                .Time = Testing::kFixtureTime,
+                                .Tree = tree})
           .Save(files_[tree ? 3 : 2]);
     }
   }

@@ -28,7 +28,8 @@ class TreeReportBuilderTest : public ::testing::Test {
 };
 
 TEST_F(TreeReportBuilderTest, EmptyEntriesGiveHeaderHeadAndRootRow) {
-  ReportWorkbook wb = TreeReportBuilder::Build({}, "/data/left/", "/data/right", kTreeWorkDir, kTreeTime, false);
+  ReportWorkbook wb = TreeReportBuilder::Build(
+      {}, {.TopA = "/data/left/", .TopB = "/data/right", .WorkDir = std::string(kTreeWorkDir), .Time = kTreeTime});
   ASSERT_EQ(wb.Sheets().size(), 1u);
   const ReportSheet& s = wb.Sheets()[0];
   EXPECT_EQ(s.Name, "Index");
@@ -65,8 +66,12 @@ TEST_F(TreeReportBuilderTest, FolderComparisonRowsAndBookSheets) {
       FileEntry(0, "gone.xlsx", std::nullopt, TreeReportDiff::OnlyA, "", 4),
       FileEntry(0, "bad.xlsx", "bad.xlsx", TreeReportDiff::Failed, "", 5, nullptr, "cannot read bad.xlsx"),
   };
-  ReportWorkbook wb = TreeReportBuilder::Build(entries, "/data/left", "/data/right", kTreeWorkDir, kTreeTime, false,
-                                               "/out/A", "/out/B");
+  ReportWorkbook wb = TreeReportBuilder::Build(entries, {.TopA = "/data/left",
+                                                         .TopB = "/data/right",
+                                                         .WorkDir = std::string(kTreeWorkDir),
+                                                         .Time = kTreeTime,
+                                                         .OutputA = "/out/A",
+                                                         .OutputB = "/out/B"});
   const ReportSheet& s = wb.Sheets()[0];
   EXPECT_EQ(RowText(s, 8),
             "C: 【A】 | D: left | E: <blank> | F: <blank> | G: differs | H: 【B】 | I: right | J: <blank> | "
@@ -122,7 +127,11 @@ TEST_F(TreeReportBuilderTest, TreeLevelsOnlyDirectFilesCount) {
   EXPECT_EQ(TreeReportBuilder::DirectFiles(all, -1).size(), 1u);
   EXPECT_EQ(TreeReportBuilder::DirectFiles(all, 1).size(), 1u);  // inner.xlsx, not deep's x.xlsx
 
-  ReportWorkbook wb = TreeReportBuilder::Build(all, "/data/left", "/data/right", kTreeWorkDir, kTreeTime, true);
+  ReportWorkbook wb = TreeReportBuilder::Build(all, {.TopA = "/data/left",
+                                                     .TopB = "/data/right",
+                                                     .WorkDir = std::string(kTreeWorkDir),
+                                                     .Time = kTreeTime,
+                                                     .Tree = true});
   const ReportSheet& s = wb.Sheets()[0];
   EXPECT_EQ(TextAt(s, 8, "C"), "【A1】");
   EXPECT_EQ(TextAt(s, 8, "H"), "【B1】");
@@ -154,8 +163,9 @@ TEST_F(TreeReportBuilderTest, TreeLevelsOnlyDirectFilesCount) {
   EXPECT_EQ(CellAt(wb.Sheets()[1], 1, "C")->InternalTarget(), "'Index'!A13");
 
   // Entries out of depth-first order.
-  EXPECT_THROW(TreeReportBuilder::Build({FileEntry(2, "x", "x", TreeReportDiff::Same, "", 1)}, "a", "b", kTreeWorkDir,
-                                        kTreeTime, true),
+  EXPECT_THROW(TreeReportBuilder::Build(
+                   {FileEntry(2, "x", "x", TreeReportDiff::Same, "", 1)},
+                   {.TopA = "a", .TopB = "b", .WorkDir = std::string(kTreeWorkDir), .Time = kTreeTime, .Tree = true}),
                std::out_of_range);
 }
 

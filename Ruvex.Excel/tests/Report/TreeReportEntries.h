@@ -30,17 +30,34 @@ inline TreeReportEntry FolderEntry(int depth, OptText a, OptText b, std::string 
   const OptText outA = a ? OptText("/out/A/【A" + dirId + "】" + *a) : std::nullopt;
   const OptText outB = b ? OptText("/out/B/【B" + dirId + "】" + *b) : std::nullopt;
   const auto diff = a && b ? TreeReportDiff::Same : a ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB;
-  return TreeReportEntry(depth, TreeReportEntryKind::Folder, a, b, diff, dirId, 0, outA, outB, std::move(error),
-                         nullptr, std::nullopt, std::nullopt);
+  return {.Depth = depth,
+          .Kind = TreeReportEntryKind::Folder,
+          .NameA = a,
+          .NameB = b,
+          .Diff = diff,
+          .DirId = dirId,
+          .OutputA = outA,
+          .OutputB = outB,
+          .Error = std::move(error)};
 }
 
 inline TreeReportEntry FileEntry(int depth, OptText a, OptText b, TreeReportDiff diff, std::string dirId, int no,
                                  Core::Comparison::BookComparison::Ptr pair = nullptr, OptText error = std::nullopt) {
   const OptText outA = a ? OptText("/out/A/" + *a) : std::nullopt;
   const OptText outB = b ? OptText("/out/B/" + *b) : std::nullopt;
-  return TreeReportEntry(depth, TreeReportEntryKind::File, a, b, diff, dirId, no, outA, outB, std::move(error),
-                         std::move(pair), a ? OptText("/src/a/" + *a) : std::nullopt,
-                         b ? OptText("/src/b/" + *b) : std::nullopt);
+  return {.Depth = depth,
+          .Kind = TreeReportEntryKind::File,
+          .NameA = a,
+          .NameB = b,
+          .Diff = diff,
+          .DirId = dirId,
+          .FileNo = no,
+          .OutputA = outA,
+          .OutputB = outB,
+          .Error = std::move(error),
+          .PairComparison = std::move(pair),
+          .SrcA = a ? OptText("/src/a/" + *a) : std::nullopt,
+          .SrcB = b ? OptText("/src/b/" + *b) : std::nullopt};
 }
 
 }  // namespace Ruvex::Excel::Report::Testing

@@ -69,8 +69,9 @@ TEST_P(TreeReportStreamTest, GivesTheFileTheBuilderGives) {
   const std::string work = temp_ / "20260304-093000-000-k2mx";
   std::filesystem::create_directories(work);
   const auto entries = StreamTreeEntries();
-  TreeReportBuilder::Save(work + "/built.xlsx", entries, "/data/A", "/data/B/", work, kStreamTime, tree,
-                          OptText("/out/A"), std::nullopt);
+  TreeReportBuilder::Save(
+      work + "/built.xlsx", entries,
+      {.TopA = "/data/A", .TopB = "/data/B/", .WorkDir = work, .Time = kStreamTime, .OutputA = "/out/A", .Tree = tree});
 
   TreeReportStream stream("/data/A", "/data/B/", work, tree, OptText("/out/A"), std::nullopt);
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -101,7 +102,8 @@ TEST(TreeReportStream, EmptyRunGivesTheBuildersFile) {
   Excel::Testing::TempFolder temp;
   const std::string work = temp / "20260304-093000-000-k2mx";
   std::filesystem::create_directories(work);
-  TreeReportBuilder::Save(work + "/built.xlsx", {}, "/", "/data/B", work, kStreamTime, false);
+  TreeReportBuilder::Save(work + "/built.xlsx", {},
+                          {.TopA = "/", .TopB = "/data/B", .WorkDir = work, .Time = kStreamTime});
   TreeReportStream(std::string("/"), "/data/B", work, false, std::nullopt, std::nullopt)
       .Save(work + "/streamed.xlsx", kStreamTime);
   EXPECT_TRUE(StreamFileBytes(work + "/built.xlsx") == StreamFileBytes(work + "/streamed.xlsx"));
@@ -167,7 +169,8 @@ TEST(TreeReportStream, ManyBookSheetsGiveTheBuildersFile) {
     entries.push_back(FileEntry(0, "d" + name, "d" + name, TreeReportDiff::Different, "1", i + 1,
                                 ManyCellBook("Sheet" + std::to_string(i), 5 + i % 37)));
   }
-  TreeReportBuilder::Save(work + "/built.xlsx", entries, "/data/A", "/data/B", work, kStreamTime, false);
+  TreeReportBuilder::Save(work + "/built.xlsx", entries,
+                          {.TopA = "/data/A", .TopB = "/data/B", .WorkDir = work, .Time = kStreamTime});
   TreeReportStream stream("/data/A", "/data/B", work, false, std::nullopt, std::nullopt);
   for (const auto& entry : entries) stream.Add(entry);
   stream.Save(work + "/streamed.xlsx", kStreamTime);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 
 namespace Ruvex::Mcp::Results {
 namespace {

@@ -17,7 +17,7 @@
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/UserSideException.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
 #include "Ruvex.Mcp/Sessions/SessionExecutor.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "Ruvex.Localization/Loc.h"
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
 #include "Ruvex.Mcp/Tools/SessionTools.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Results/ThreeWayResultBuilder.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
 #include "Ruvex.Mcp/Tools/SessionTools.h"

@@ -10,6 +10,7 @@
 #include "Ruvex.UseCase/Runners/FileSheetEdit.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/SourceStamp.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Telemetry/FailureClassifier.h"
@@ -49,8 +50,8 @@ MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, con
     const auto& context = *prepared;
     std::unique_ptr<Core::Comparison::ScaledProgress> scaled;
     if (progress) {
-      progress->Report(0.05);
-      scaled = std::make_unique<Core::Comparison::ScaledProgress>(progress, 0.05, 1.0);
+      progress->Report(RunProgress::Read);
+      scaled = std::make_unique<Core::Comparison::ScaledProgress>(progress, RunProgress::Read, 1.0);
     }
     BookComparisonRunner::ExecuteSettings settings;
     settings.WriteReport = false;

@@ -19,6 +19,7 @@
 #include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
@@ -48,7 +49,7 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
   if (settings.Progress)
     for (const auto& c : *pairing)
       if (c.IsMatched()) total += FileBytes(context->FilesA[c.A]) + FileBytes(context->FilesB[c.B]);
-  WeightedProgressCursor cursor(settings.Progress, total, 0, 0.97);
+  WeightedProgressCursor cursor(settings.Progress, total, 0, RunProgress::Painted);
   const std::string rootA = (fs::path(outputDir) / ("【A】" + DirName(context->FolderA))).string();
   const std::string rootB = (fs::path(outputDir) / ("【B】" + DirName(context->FolderB))).string();
   if (settings.WriteOutputs) {

@@ -294,16 +294,41 @@ TreeReportEntry FolderComparisonRunner::FileEntry(int depth, const std::string& 
                                                   const std::vector<std::string>& outputs, const std::string& srcA,
                                                   const std::string& srcB, const OptText& copyA, const OptText& copyB) {
   if (pair.Error)
-    return TreeReportEntry(depth, TreeReportEntryKind::File, pair.NameA, pair.NameB, TreeReportDiff::Failed, dirId,
-                           fileNo, copyA, copyB, pair.Error, nullptr, std::nullopt, std::nullopt);
+    return {.Depth = depth,
+            .Kind = TreeReportEntryKind::File,
+            .NameA = pair.NameA,
+            .NameB = pair.NameB,
+            .Diff = TreeReportDiff::Failed,
+            .DirId = dirId,
+            .FileNo = fileNo,
+            .OutputA = copyA,
+            .OutputB = copyB,
+            .Error = pair.Error};
   OptText outA = outputs.size() > 0 ? OptText(outputs[0]) : std::nullopt;
   OptText outB = outputs.size() > 1 ? OptText(outputs[1]) : std::nullopt;
   const bool same = pair.Comparison && TwoWayMarks::Of(*pair.Comparison) == Core::Comparison::TwoWayMark{};
   if (same || !pair.Comparison)
-    return TreeReportEntry(depth, TreeReportEntryKind::File, pair.NameA, pair.NameB, TreeReportDiff::Same, dirId,
-                           fileNo, outA, outB, std::nullopt, nullptr, std::nullopt, std::nullopt);
-  return TreeReportEntry(depth, TreeReportEntryKind::File, pair.NameA, pair.NameB, TreeReportDiff::Different, dirId,
-                         fileNo, outA, outB, std::nullopt, pair.Comparison, srcA, srcB);
+    return {.Depth = depth,
+            .Kind = TreeReportEntryKind::File,
+            .NameA = pair.NameA,
+            .NameB = pair.NameB,
+            .Diff = TreeReportDiff::Same,
+            .DirId = dirId,
+            .FileNo = fileNo,
+            .OutputA = outA,
+            .OutputB = outB};
+  return {.Depth = depth,
+          .Kind = TreeReportEntryKind::File,
+          .NameA = pair.NameA,
+          .NameB = pair.NameB,
+          .Diff = TreeReportDiff::Different,
+          .DirId = dirId,
+          .FileNo = fileNo,
+          .OutputA = outA,
+          .OutputB = outB,
+          .PairComparison = pair.Comparison,
+          .SrcA = srcA,
+          .SrcB = srcB};
 }
 
 TreeReportEntry FolderComparisonRunner::OnlySideFileEntry(int depth, const std::string& dirId, int fileNo, char side,
@@ -339,10 +364,16 @@ TreeReportEntry FolderComparisonRunner::OnlySideFileEntry(int depth, const std::
       error = WithoutPaths(source + ": " + code.message(), {source});
   }
   const bool onA = side == 'A';
-  return TreeReportEntry(depth, TreeReportEntryKind::File, onA ? OptText(name) : std::nullopt,
-                         onA ? std::nullopt : OptText(name), onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB, dirId,
-                         fileNo, onA ? written : std::nullopt, onA ? std::nullopt : written, error, nullptr,
-                         std::nullopt, std::nullopt);
+  return {.Depth = depth,
+          .Kind = TreeReportEntryKind::File,
+          .NameA = onA ? OptText(name) : std::nullopt,
+          .NameB = onA ? std::nullopt : OptText(name),
+          .Diff = onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB,
+          .DirId = dirId,
+          .FileNo = fileNo,
+          .OutputA = onA ? written : std::nullopt,
+          .OutputB = onA ? std::nullopt : written,
+          .Error = error};
 }
 
 // ---------------------------------------------------------------- virtual paths

@@ -20,6 +20,7 @@
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
@@ -48,9 +49,14 @@ void CreateTreeOutputFolder(const RunnerEnv& env, const std::string& folder) {
 TreeReportEntry TreeFolderEntry(int depth, std::optional<std::string> nameA, std::optional<std::string> nameB,
                                 TreeReportDiff diff, int id, std::optional<std::string> outA,
                                 std::optional<std::string> outB) {
-  return TreeReportEntry(depth, TreeReportEntryKind::Folder, std::move(nameA), std::move(nameB), diff,
-                         std::to_string(id), 0, std::move(outA), std::move(outB), std::nullopt, nullptr, std::nullopt,
-                         std::nullopt);
+  return {.Depth = depth,
+          .Kind = TreeReportEntryKind::Folder,
+          .NameA = std::move(nameA),
+          .NameB = std::move(nameB),
+          .Diff = diff,
+          .DirId = std::to_string(id),
+          .OutputA = std::move(outA),
+          .OutputB = std::move(outB)};
 }
 
 std::string TreeLastName(const std::string& path) { return FolderComparisonRunner::DirName(path); }
@@ -76,9 +82,14 @@ std::optional<std::string> TreeComparisonRunner::UnreadOneSide(RunnerEnv& env, c
   return UnreadFolderText({side});
 }
 
-TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, char side,
-                                                       const std::string& outputFolder, int folderId, int& counter,
-                                                       RunnerEnv& env, int depth, const std::string& label) {
+TreeComparison TreeComparisonRunner::MirrorOneSideNode(const OneSideNode& node) {
+  const DirInfo& folder = node.Folder;
+  const char side = node.Side;
+  const std::string& outputFolder = node.OutputFolder;
+  const int folderId = node.FolderId, depth = node.Depth;
+  int& counter = node.Counter;
+  RunnerEnv& env = node.Env;
+  const std::string& label = node.Label;
   const std::string rel = FilePairBatch::RelDir(label);
   const std::string sep = FilePairBatch::RelSeparator(label);
   std::vector<BookPairComparison> books;
@@ -120,7 +131,14 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
     else
       pair.NameB = name;
     BeginTreeLevel(env, &pair);
-    auto subtree = MirrorOneSideNode(*sub, side, out, id, counter, env, depth + 1, ChildLabel(label, name));
+    auto subtree = MirrorOneSideNode({.Folder = *sub,
+                                      .Side = side,
+                                      .OutputFolder = out,
+                                      .FolderId = id,
+                                      .Counter = counter,
+                                      .Env = env,
+                                      .Depth = depth + 1,
+                                      .Label = ChildLabel(label, name)});
     EndTreeLevel(env);
     if (env.Stream) continue;
     pair.OneSide = std::make_shared<const TreeComparison>(std::move(subtree));
@@ -132,11 +150,14 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const DirInfo& folder, ch
   return tree;
 }
 
-TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context, RunnerEnv& env,
-                                                 const std::string& outA, const std::string& outB,
-                                                 const std::string& folderId, int& counter, int depth,
-                                                 const std::string& labelA, const std::string& labelB,
-                                                 StreamedMarks* streamed, bool& hasDiff) {
+TreeComparison TreeComparisonRunner::ExecuteNode(const Node& node) {
+  TreeComparisonContext& context = node.Context;
+  RunnerEnv& env = node.Env;
+  const std::string &outA = node.OutA, &outB = node.OutB;
+  const std::string &labelA = node.LabelA, &labelB = node.LabelB;
+  int& counter = node.Counter;
+  const int depth = node.Depth;
+  StreamedMarks* const streamed = node.Streamed;
   if (context.FuzzyMatchingFellBack)
     env.Diagnostics.push_back(
         Excel::BookReadDiagnostics::Empty().WithFuzzyFallbackFolder(ProgressText::Pair(labelA, labelB)));
@@ -156,7 +177,7 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
                       [&context](int a, int b) { return context.TryGetFileEdit(a, b); },
                       outA,
                       outB,
-                      folderId,
+                      node.FolderId,
                       depth,
                       labelA,
                       labelB,
@@ -201,8 +222,14 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
       tallyEntry(pair);
       differs = true;
       BeginTreeLevel(env, &pair);
-      auto subtree =
-          MirrorOneSideNode(sub, side, out, id, counter, env, depth + 1, ChildLabel(onA ? labelA : labelB, name));
+      auto subtree = MirrorOneSideNode({.Folder = sub,
+                                        .Side = side,
+                                        .OutputFolder = out,
+                                        .FolderId = id,
+                                        .Counter = counter,
+                                        .Env = env,
+                                        .Depth = depth + 1,
+                                        .Label = ChildLabel(onA ? labelA : labelB, name)});
       EndTreeLevel(env);
       pair.Error = UnreadOneSide(env, side, sub);
       if (pair.Error && env.Report) env.Report->OpenFolder(at).Error = pair.Error;
@@ -235,8 +262,17 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
     tallyEntry(pair);
     BeginTreeLevel(env, &pair);
     bool childDiffers = false;
-    auto subtree = ExecuteNode(child, env, childA, childB, std::to_string(id), counter, depth + 1,
-                               ChildLabel(labelA, nameA), ChildLabel(labelB, nameB), streamed, childDiffers);
+    auto subtree = ExecuteNode({.Context = child,
+                                .Env = env,
+                                .OutA = childA,
+                                .OutB = childB,
+                                .FolderId = std::to_string(id),
+                                .Counter = counter,
+                                .Depth = depth + 1,
+                                .LabelA = ChildLabel(labelA, nameA),
+                                .LabelB = ChildLabel(labelB, nameB),
+                                .Streamed = streamed,
+                                .HasDiff = childDiffers});
     EndTreeLevel(env);
     differs = differs || childDiffers;
     for (char side : unread)
@@ -257,7 +293,7 @@ TreeComparison TreeComparisonRunner::ExecuteNode(TreeComparisonContext& context,
   TreeComparison tree;
   tree.BookPairs = Core::Comparison::SharedList<BookPairComparison>(std::move(books));
   tree.DirPairs = Core::Comparison::SharedList<DirPairComparison>(std::move(dirs));
-  hasDiff = streamed ? differs : tree.HasDiff();
+  node.HasDiff = streamed ? differs : tree.HasDiff();
   return tree;
 }
 
@@ -275,7 +311,8 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
     settings.Log(LogEntry{"A: " + topA});
     settings.Log(LogEntry{"B: " + topB});
   }
-  WeightedProgressCursor cursor(settings.Progress, settings.Progress ? SumMatchedBytes(*context) : 0, 0, 0.97);
+  WeightedProgressCursor cursor(settings.Progress, settings.Progress ? SumMatchedBytes(*context) : 0, 0,
+                                RunProgress::Painted);
   const std::string rootA = (fs::path(outputDir) / ("【A1】" + FolderComparisonRunner::DirName(topA))).string();
   const std::string rootB = (fs::path(outputDir) / ("【B1】" + FolderComparisonRunner::DirName(topB))).string();
   if (settings.WriteOutputs)
@@ -320,8 +357,17 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
     auto virtualPaths = FolderComparisonRunner::BeginVirtualPaths();
     bool hasDiff = false;
     BeginTreeLevel(env, nullptr);
-    tree = ExecuteNode(*context, env, rootA, rootB, "1", counter, 0, RootLabel(topA), RootLabel(topB),
-                       settings.Stream ? &streamed : nullptr, hasDiff);
+    tree = ExecuteNode({.Context = *context,
+                        .Env = env,
+                        .OutA = rootA,
+                        .OutB = rootB,
+                        .FolderId = "1",
+                        .Counter = counter,
+                        .Depth = 0,
+                        .LabelA = RootLabel(topA),
+                        .LabelB = RootLabel(topB),
+                        .Streamed = settings.Stream ? &streamed : nullptr,
+                        .HasDiff = hasDiff});
     EndTreeLevel(env);
   }
   if (settings.Stream && settings.Stream.OutputWritten)

@@ -66,15 +66,39 @@ class TreeComparisonRunner {
     bool LevelDiffers = false;
   };
 
-  // `hasDiff`: whether the level or anything below it differs.
-  static Core::Comparison::TreeComparison ExecuteNode(TreeComparisonContext& context, RunnerEnv& env,
-                                                      const std::string& outA, const std::string& outB,
-                                                      const std::string& folderId, int& counter, int depth,
-                                                      const std::string& labelA, const std::string& labelB,
-                                                      StreamedMarks* streamed, bool& hasDiff);
-  static Core::Comparison::TreeComparison MirrorOneSideNode(const DirInfo& folder, char side,
-                                                            const std::string& outputFolder, int folderId, int& counter,
-                                                            RunnerEnv& env, int depth, const std::string& label);
+  // One folder level of a tree run: its folder pair, the run, where its
+  // outputs go, its folder ID, the run's folder counter, its depth and how its
+  // folders are named in notices.
+  struct Node {
+    TreeComparisonContext& Context;
+    RunnerEnv& Env;
+    const std::string& OutA;
+    const std::string& OutB;
+    const std::string& FolderId;
+    int& Counter;
+    int Depth;
+    const std::string& LabelA;
+    const std::string& LabelB;
+    StreamedMarks* Streamed;  // null unless the run streams its pairs
+    bool& HasDiff;            // set: whether the level or anything below it differs
+  };
+
+  static Core::Comparison::TreeComparison ExecuteNode(const Node& node);
+  // A folder found on one side only ('A' or 'B'), mirrored level by level:
+  // where its outputs go, its folder ID, the run's folder counter, its depth
+  // and how it is named in notices.
+  struct OneSideNode {
+    const DirInfo& Folder;
+    char Side;
+    const std::string& OutputFolder;
+    int FolderId;
+    int& Counter;
+    RunnerEnv& Env;
+    int Depth;
+    const std::string& Label;
+  };
+
+  static Core::Comparison::TreeComparison MirrorOneSideNode(const OneSideNode& node);
   static std::optional<std::string> UnreadOneSide(RunnerEnv& env, char side, const DirInfo& folder);
 };
 

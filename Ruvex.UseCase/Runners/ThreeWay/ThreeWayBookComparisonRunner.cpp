@@ -25,6 +25,7 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
@@ -96,12 +97,12 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
   Write(log, Localization::Loc::Get("Log.BookStart"));
   LogPaths(log, sources, std::nullopt);
   auto reads = [&] {
-    const KeyDerivationProgress deriving(progress, 0.0, 0.1);
+    const KeyDerivationProgress deriving(progress, 0.0, RunProgress::ReadThreeWay);
     return BookComparisonRunner::ReadSideBySide(
         {{srcO, settings.PasswordO}, {srcA, settings.PasswordA}, {srcB, settings.PasswordB}}, options);
   }();
   const auto& [readO, readA, readB] = std::tie(reads[0], reads[1], reads[2]);
-  Report(progress, 0.1);
+  Report(progress, RunProgress::ReadThreeWay);
   Core::Common::RunCancellation::ThrowIfRequested();
 
   auto diagnostics = readO.Diagnostics.Labeled("O", srcO)
@@ -118,7 +119,7 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
   const auto books = Core::Comparison::LowMemoryFallback::WithBooks({{"O", srcO}, {"A", srcA}, {"B", srcB}});
   const auto matcher = BookComparisonRunner::SheetNameMatcher(options);
   std::optional<Core::Comparison::ScaledProgress> slice;
-  if (progress) slice.emplace(progress, 0.1, 0.9);
+  if (progress) slice.emplace(progress, RunProgress::ReadThreeWay, RunProgress::Compared);
 
   ThreeWayBookComparator::Callbacks callbacks;
   if (log) {
@@ -160,7 +161,7 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
 
   Write(log, "");
   Write(log, ProgressText::ResultLine("Line.BookResult", ThreeWayMarkText::Format(ThreeWayMarks::Of(*comparison))));
-  Report(progress, 0.9);
+  Report(progress, RunProgress::Compared);
 
   if (RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()})) {
     diagnostics = diagnostics.WithFuzzyFallbackBook(std::nullopt);
@@ -217,7 +218,7 @@ ThreeWayBookComparisonRunner::Outputs ThreeWayBookComparisonRunner::WriteOutputs
       settings.ShowLegend);
   const PaintAllOutcome::Sides sides = {{"O", sources.O}, {"A", sources.A}, {"B", sources.B}};
   outcome.Log(log, true, sides);
-  Report(settings.Progress, 0.97);
+  Report(settings.Progress, RunProgress::Painted);
   Core::Common::RunCancellation::ThrowIfRequested();
 
   Outputs outputs;

@@ -17,6 +17,7 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
@@ -125,7 +126,7 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   }
   if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
   RunnerScaffold::LogReadDiagnostics(log, diagnostics, true);
-  if (progress) progress->Report(0.05);
+  if (progress) progress->Report(RunProgress::Read);
 
   const auto styles =
       RunnerScaffold::WithStrikesOf(RunnerScaffold::UnreadStylesOf(diagnostics, sheets.SrcO, sheets.SrcA, sheets.SrcB),
@@ -136,7 +137,7 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   const auto books =
       Core::Comparison::LowMemoryFallback::WithBooks({{"O", sheets.SrcO}, {"A", sheets.SrcA}, {"B", sheets.SrcB}});
   std::optional<Core::Comparison::ScaledProgress> slice;
-  if (progress) slice.emplace(progress, 0.05, 0.9);
+  if (progress) slice.emplace(progress, RunProgress::Read, RunProgress::Compared);
   const auto contents =
       ThreeWaySheetComparator::Compare(found[0], found[1], found[2], options, slice ? &*slice : nullptr,
                                        styles ? styles->Strikes() : Core::Comparison::UnknownStrikes{});
@@ -148,7 +149,7 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   // The names were chosen: different names are no renaming.
   triple.NamesChosen = true;
   if (log) log(LogEntry{"  " + ProgressText::UnitRow(triple)});
-  if (progress) progress->Report(0.9);
+  if (progress) progress->Report(RunProgress::Compared);
 
   std::vector<std::tuple<std::string, std::string, bool>> dateSides;
   const bool shifted =

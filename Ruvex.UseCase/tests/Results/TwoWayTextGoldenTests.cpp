@@ -45,8 +45,8 @@ TEST_P(TwoWayTextGoldenTest, Tree) {
   LanguageScope language(GetParam());
   const auto tree = Testing::RichTree();
   std::vector<DiffTextRenderer::TextNode> nodes;
-  TwoWayCliText::WalkTree(tree, Core::Comparison::TwoWayMarks::OfRow(tree), "./", "./", "/", "/", false, false, nodes,
-                          nullptr);
+  TwoWayCliText::WalkTree({.SepA = "/", .SepB = "/", .ShowAll = false, .ListEveryBook = false, .Nodes = nodes}, tree,
+                          Core::Comparison::TwoWayMarks::OfRow(tree), "./", "./", nullptr);
   ExpectGolden("tree." + GetParam() + ".txt",
                PrintNodes(nodes) + "\n" + PrintRowPaths(TwoWayCliText::TreeRows(tree, "/data/a", "/data/b")));
 }

@@ -22,8 +22,16 @@ const ProductSite kSite{"reports.example.test", "R"};
 const std::string kDefault = "https://reports.example.test/api/errorReport";
 
 ErrorReport Sample(const std::string& tag) {
-  return ErrorReport::Create(std::make_exception_ptr(std::runtime_error("x")), tag, "id", "2.0.0", "cli", "en", "linux",
-                             "linux-x64", "Linux", std::chrono::system_clock::now());
+  return ErrorReport::Create({.Exception = std::make_exception_ptr(std::runtime_error("x")),
+                              .Tag = tag,
+                              .ClientId = "id",
+                              .AppVersion = "2.0.0",
+                              .Front = "cli",
+                              .Locale = "en",
+                              .OsPlatform = "linux",
+                              .RuntimeIdentifier = "linux-x64",
+                              .OsVersion = "Linux",
+                              .OccurredAt = std::chrono::system_clock::now()});
 }
 
 // Holds every request until released; counts what it was given.

@@ -96,10 +96,18 @@ TEST(SafeStackTrace, CapturedStackNamesFunctionsAndNoPath) {
 TEST(ErrorReport, RecordAndJsonShape) {
   const auto when = std::chrono::sys_days{std::chrono::year{2025} / 3 / 4} + std::chrono::hours{9} +
                     std::chrono::minutes{5} + std::chrono::seconds{7} + std::chrono::milliseconds{999};
-  const auto report =
-      ErrorReport::Create(std::make_exception_ptr(std::runtime_error("cannot open /home/me/salaries.xlsx")), "Cli.Run",
-                          "0123456789abcdef0123456789abcdef", "2.0.0+abc", "", "en", "linux", "linux-x64", "Linux 6.1",
-                          when, "   at main + 0x10\n/home/me/x");
+  const auto report = ErrorReport::Create(
+      {.Exception = std::make_exception_ptr(std::runtime_error("cannot open /home/me/salaries.xlsx")),
+       .Tag = "Cli.Run",
+       .ClientId = "0123456789abcdef0123456789abcdef",
+       .AppVersion = "2.0.0+abc",
+       .Front = "",
+       .Locale = "en",
+       .OsPlatform = "linux",
+       .RuntimeIdentifier = "linux-x64",
+       .OsVersion = "Linux 6.1",
+       .OccurredAt = when,
+       .StackText = "   at main + 0x10\n/home/me/x"});
   EXPECT_EQ(report.App.Front, "gui");
   EXPECT_EQ(report.OccurredAt, "2025-03-04T09:05:07Z");
   EXPECT_EQ(report.Error.Type, "std::runtime_error");
@@ -110,13 +118,16 @@ TEST(ErrorReport, RecordAndJsonShape) {
             R"("locale":"en"},"os":{"platform":"linux","rid":"linux-x64","version":"Linux 6.1"},"tag":"Cli.Run",)"
             R"("occurredAt":"2025-03-04T09:05:07Z","error":{"type":"std::runtime_error","message":"",)"
             R"("stack":"std::runtime_error\n   at main + 0x10"}})");
-  EXPECT_THROW(ErrorReport::Create(nullptr, "", "", "", "", "", "", "", "", when), std::invalid_argument);
+  EXPECT_THROW(ErrorReport::Create({.Exception = nullptr, .OccurredAt = when}), std::invalid_argument);
 }
 
 TEST(ErrorReport, StackIsCutAt8192Characters) {
   std::string stack;
   for (int i = 0; i < 2000; ++i) stack += "   at Frame" + std::to_string(i) + "() + 0x1\n";
-  const auto report = ErrorReport::Create(std::make_exception_ptr(std::runtime_error("x")), "T", "", "", "cli", "", "",
-                                          "", "", std::chrono::system_clock::now(), stack);
+  const auto report = ErrorReport::Create({.Exception = std::make_exception_ptr(std::runtime_error("x")),
+                                           .Tag = "T",
+                                           .Front = "cli",
+                                           .OccurredAt = std::chrono::system_clock::now(),
+                                           .StackText = stack});
   EXPECT_EQ(report.Error.Stack.size(), 8192u);
 }

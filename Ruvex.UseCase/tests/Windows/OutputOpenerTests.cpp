@@ -118,8 +118,15 @@ TEST(OutputOpener, ThreeWayArrangesAOBButOpensOAB) {
   };
   for (const auto& c : cases) {
     Calls calls;
-    OutputOpener::AutoOpenThreeWay(c.showPainted, c.o, c.a, c.b, true, "r", calls.Open(),
-                                   c.withArrange ? calls.Arrange3() : OutputOpener::ArrangeThreeWay{});
+    OutputOpener::AutoOpenThreeWay(
+        {.ShowPainted = c.showPainted,
+         .O = c.o,
+         .A = c.a,
+         .B = c.b,
+         .ShowReport = true,
+         .ReportPath = "r",
+         .Open = calls.Open(),
+         .ArrangeSideBySide = c.withArrange ? calls.Arrange3() : OutputOpener::ArrangeThreeWay{}});
     EXPECT_EQ(calls.log, c.calls);
   }
 }
@@ -133,7 +140,10 @@ TEST(OutputOpener, ActionFailuresReachTheCallerAndStopTheRest) {
   EXPECT_THROW(OutputOpener::AutoOpen(true, {"a", "b", "c"}, true, "r", failOnB), std::runtime_error);
   EXPECT_EQ(opened, (Paths{"a"}));
   EXPECT_THROW(OutputOpener::AutoOpen(true, {"a"}, true, "r", {}), std::invalid_argument);
-  EXPECT_THROW(OutputOpener::AutoOpenThreeWay(true, "o", "a", "b", true, "r", {}), std::invalid_argument);
+  EXPECT_THROW(
+      OutputOpener::AutoOpenThreeWay(
+          {.ShowPainted = true, .O = "o", .A = "a", .B = "b", .ShowReport = true, .ReportPath = "r", .Open = {}}),
+      std::invalid_argument);
 }
 
 TEST(OutputOpener, ExistingRootsKeepsTheGivenOnesAThenB) {
@@ -167,8 +177,13 @@ TEST(OutputOpener, AWebAddressReachesTheOpenerUnchanged) {
 
 TEST(OutputOpener, OneByOneTheFakeXdgOpenSeesOABAndTheReportAsAbsolutePaths) {
   FakeXdgOpen xdg;
-  OutputOpener::AutoOpenThreeWay(true, "【ab12】【O】o.xlsx", "【ab12】【A】a.xlsx", "-b.xlsx", true, "レポート.xlsx",
-                                 xdg.Open());
+  OutputOpener::AutoOpenThreeWay({.ShowPainted = true,
+                                  .O = "【ab12】【O】o.xlsx",
+                                  .A = "【ab12】【A】a.xlsx",
+                                  .B = "-b.xlsx",
+                                  .ShowReport = true,
+                                  .ReportPath = "レポート.xlsx",
+                                  .Open = xdg.Open()});
   EXPECT_EQ(xdg.Lines(), (Paths{Absolute("【ab12】【O】o.xlsx"), Absolute("【ab12】【A】a.xlsx"), Absolute("-b.xlsx"),
                                 Absolute("レポート.xlsx")}));
   EXPECT_TRUE(HasNoChildren());

@@ -3,14 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Ruvex::Gui {
 namespace {
 
+// A name is raised only as a named constant: a bare text, misspelt or not,
+// does not become one.
+static_assert(!std::is_convertible_v<const char*, PropertyName>);
+static_assert(!std::is_convertible_v<std::string_view, PropertyName>);
+static_assert(Properties::SlotO.PathText.Text() == "PathTextO");
+
+constexpr PropertyName Value{"Value"};
+
 class Counter : public ViewModelBase {
  public:
-  void SetValue(int value) { SetProperty(value_, value, "Value"); }
+  void SetValue(int value) { SetProperty(value_, value, Value); }
 
  private:
   int value_ = 0;

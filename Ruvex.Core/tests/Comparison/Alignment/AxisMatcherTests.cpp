@@ -34,8 +34,16 @@ using Ruvex::Core::Testing::P;
 Pairing MatchRows(const SheetGrid& a, const SheetGrid& b, const AxisConstraints* constraints = nullptr,
                   int threshold = 256) {
   ProductLineCostModel model(ComparisonOptions{}, true);
-  return AxisMatcher::Match(Axis::Row, a, b, nullptr, true, model, MemoryMode::Fast, nullptr, constraints, false,
-                            268'435'456, threshold, nullptr);
+  return AxisMatcher::Match({.Which = Axis::Row,
+                             .GridA = a,
+                             .GridB = b,
+                             .ConsiderGaps = true,
+                             .CostModel = model,
+                             .MemoryMode = MemoryMode::Fast,
+                             .Constraints = constraints,
+                             .DisableBanding = false,
+                             .BandBudgetBytes = 268'435'456,
+                             .EmptyRunThreshold = threshold});
 }
 
 std::vector<std::vector<std::string>> Column(std::initializer_list<const char*> values) {
@@ -49,8 +57,15 @@ TEST(AxisMatcher, AxisWithoutGapsPairsIndexesOverBothSheets) {
   const SheetGrid a(SheetBuilder::FromCells({Cell(2, 0, "x"), Cell(4, 1, "y")}));
   const SheetGrid b(SheetBuilder::FromCells({Cell(3, 0, "x"), Cell(9, 0, "z")}));
   ProductLineCostModel model(ComparisonOptions{}, true);
-  const Pairing pairs = AxisMatcher::Match(Axis::Row, a, b, nullptr, false, model, MemoryMode::Fast, nullptr, nullptr,
-                                           false, 0, 256, nullptr);
+  const Pairing pairs = AxisMatcher::Match({.Which = Axis::Row,
+                                            .GridA = a,
+                                            .GridB = b,
+                                            .ConsiderGaps = false,
+                                            .CostModel = model,
+                                            .MemoryMode = MemoryMode::Fast,
+                                            .DisableBanding = false,
+                                            .BandBudgetBytes = 0,
+                                            .EmptyRunThreshold = 256});
   EXPECT_EQ(pairs, P({{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}}));
   const SheetGrid none(SheetBuilder::FromCells({}));
   EXPECT_TRUE(AxisMatcher::Identity(Axis::Row, none, none).empty());
@@ -141,17 +156,26 @@ TEST(AxisMatcher, FullTableOutOfMemoryFallsBackWithANotice) {
   for (int r = 0; r < 40; ++r) rows.push_back({"v" + std::to_string(r % 7), "w" + std::to_string(r)});
   const SheetGrid a(SheetBuilder::FromRows(rows)), b(SheetBuilder::FromRows(rows));
   ProductLineCostModel model(ComparisonOptions{}, true);
-  const Pairing expected = AxisMatcher::Match(Axis::Row, a, b, nullptr, true, model, MemoryMode::Fast, nullptr, nullptr,
-                                              true, 0, 256, nullptr);
+  const AxisMatcher::MatchRequest unbanded{.Which = Axis::Row,
+                                           .GridA = a,
+                                           .GridB = b,
+                                           .ConsiderGaps = true,
+                                           .CostModel = model,
+                                           .MemoryMode = MemoryMode::Fast,
+                                           .DisableBanding = true,
+                                           .BandBudgetBytes = 0,
+                                           .EmptyRunThreshold = 256};
+  const Pairing expected = AxisMatcher::Match(unbanded);
 
   Ruvex::Core::Common::ArrayPool::Trim();
   Ruvex::Core::Common::MemoryGuard::AvailableOverride scarce(64u << 20);
   std::vector<LowMemoryReason> notices;
-  const Pairing pairs = AxisMatcher::Match(Axis::Row, a, b, nullptr, true, model, MemoryMode::Fast, nullptr, nullptr,
-                                           true, 0, 256, [&](LowMemoryReason reason, std::exception_ptr cause) {
-                                             notices.push_back(reason);
-                                             EXPECT_TRUE(cause);
-                                           });
+  AxisMatcher::MatchRequest told = unbanded;
+  told.OnFallback = [&](LowMemoryReason reason, std::exception_ptr cause) {
+    notices.push_back(reason);
+    EXPECT_TRUE(cause);
+  };
+  const Pairing pairs = AxisMatcher::Match(told);
   EXPECT_EQ(pairs, expected);
   EXPECT_EQ(notices, std::vector<LowMemoryReason>{LowMemoryReason::OutOfMemory});
 

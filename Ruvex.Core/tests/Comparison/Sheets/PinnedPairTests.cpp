@@ -164,9 +164,17 @@ TEST(SheetComparator, ReleaseLeavesPinnedPairsOut) {
   };
   ComparisonOptions o;
   o.WeakMatchReleaseFloor = 0.7;
-  const auto has = [](int) { return true; };
-  const auto moves = SheetComparator::DetectAxisMoves(pairing, {}, {2, 3}, eval, o, 0, nullptr, has, has, 0, {}, {},
-                                                      PinMap(std::map<int, int>{{0, 0}}));
+  const SheetComparator::HasCells has = [](int) { return true; };
+  const std::vector<int> onlyA, onlyB{2, 3};
+  const auto moves = SheetComparator::DetectAxisMoves({.Pairing = pairing,
+                                                       .OnlyA = onlyA,
+                                                       .OnlyB = onlyB,
+                                                       .Evaluate = eval,
+                                                       .Options = o,
+                                                       .LeastAgreedRarity = 0,
+                                                       .HasCellsA = has,
+                                                       .HasCellsB = has,
+                                                       .Pins = PinMap(std::map<int, int>{{0, 0}})});
   ASSERT_EQ(moves.Moved.size(), 1u);
   EXPECT_EQ(moves.Moved[0].IndexA, 1);
   EXPECT_EQ(moves.Moved[0].IndexB, 3);

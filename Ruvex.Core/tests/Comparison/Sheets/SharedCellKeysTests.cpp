@@ -103,12 +103,21 @@ TEST(SharedCellKeys, MovesAreTheSameWithAndWithoutTheSieve) {
   o.MoveOpenCost = 0;
   const auto eval = SheetComparator::BuildRowEval(gridA, gridB, cross, false, o, one, one);
   const auto has = [](int) { return true; };
-  const auto plain = SheetComparator::DetectAxisMoves(rows, onlyA, onlyB, eval, o, 0, nullptr, has, has);
-  const auto sieved =
-      SheetComparator::DetectAxisMoves(rows, onlyA, onlyB, eval, o, 0, nullptr, has, has, 0,
-                                       [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
-                                         return SharedCellKeys({gridA, gridB, linesA, linesB, true, cross, false});
-                                       });
+  const SheetComparator::HasCells hasCells = has;
+  const SheetComparator::MoveSearch search{.Pairing = rows,
+                                           .OnlyA = onlyA,
+                                           .OnlyB = onlyB,
+                                           .Evaluate = eval,
+                                           .Options = o,
+                                           .LeastAgreedRarity = 0,
+                                           .HasCellsA = hasCells,
+                                           .HasCellsB = hasCells};
+  const auto plain = SheetComparator::DetectAxisMoves(search);
+  SheetComparator::MoveSearch withSieve = search;
+  withSieve.Sieve = [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+    return SharedCellKeys({gridA, gridB, linesA, linesB, true, cross, false});
+  };
+  const auto sieved = SheetComparator::DetectAxisMoves(withSieve);
   ASSERT_FALSE(plain.Moved.empty());
   EXPECT_EQ(sieved.Pairing, plain.Pairing);
   EXPECT_EQ(sieved.Moved, plain.Moved);
@@ -192,13 +201,22 @@ TEST(SharedCellKeys, MovesAreTheSameWithTheBoundAndWithCounts) {
     const auto counts = SheetComparator::BuildRowEval(gridA, gridB, cross, false, o, {}, {});
     const auto has = [](int) { return true; };
     const SharedCellKeys::Bound bound{wa, wb, o.MoveFloor, o.MoveDiffPenalty, 1.0};
-    const auto plain = SheetComparator::DetectAxisMoves(rows, onlyA, onlyB, eval, o, 1.0, nullptr, has, has);
-    const auto sieved = SheetComparator::DetectAxisMoves(
-        rows, onlyA, onlyB, eval, o, 1.0, nullptr, has, has, 0,
-        [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
-          return SharedCellKeys({gridA, gridB, linesA, linesB, true, cross, false}, &bound);
-        },
-        counts);
+    const SheetComparator::HasCells hasCells = has;
+    const SheetComparator::MoveSearch search{.Pairing = rows,
+                                             .OnlyA = onlyA,
+                                             .OnlyB = onlyB,
+                                             .Evaluate = eval,
+                                             .Options = o,
+                                             .LeastAgreedRarity = 1.0,
+                                             .HasCellsA = hasCells,
+                                             .HasCellsB = hasCells};
+    const auto plain = SheetComparator::DetectAxisMoves(search);
+    SheetComparator::MoveSearch withSieve = search;
+    withSieve.Sieve = [&](const std::vector<int>& linesA, const std::vector<int>& linesB) {
+      return SharedCellKeys({gridA, gridB, linesA, linesB, true, cross, false}, &bound);
+    };
+    withSieve.Counts = counts;
+    const auto sieved = SheetComparator::DetectAxisMoves(withSieve);
     ASSERT_FALSE(plain.Moved.empty()) << floor;
     EXPECT_EQ(sieved.Pairing, plain.Pairing);
     EXPECT_EQ(sieved.Moved, plain.Moved);

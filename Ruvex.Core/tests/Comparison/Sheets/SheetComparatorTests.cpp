@@ -203,8 +203,15 @@ TEST(SheetComparator, WeakMatchReleaseWithinTheBudget) {
   ComparisonOptions o;
   o.WeakMatchReleaseFloor = 0.8;
   o.MoveReleaseBudgetPairs = 100;  // (8 + 1) x (9 + 1) = 90 fits, (8 + 2) x (9 + 2) = 110 does not
-  const auto moves = SheetComparator::DetectAxisMoves(
-      pairing, onlyA, onlyB, eval, o, 0, nullptr, [](int) { return true; }, [](int) { return true; });
+  const SheetComparator::HasCells every = [](int) { return true; };
+  const auto moves = SheetComparator::DetectAxisMoves({.Pairing = pairing,
+                                                       .OnlyA = onlyA,
+                                                       .OnlyB = onlyB,
+                                                       .Evaluate = eval,
+                                                       .Options = o,
+                                                       .LeastAgreedRarity = 0,
+                                                       .HasCellsA = every,
+                                                       .HasCellsB = every});
   EXPECT_TRUE(candidatesA.contains(100));
   EXPECT_FALSE(candidatesA.contains(101));
   ASSERT_EQ(moves.Moved.size(), 1u);
@@ -221,8 +228,14 @@ TEST(SheetComparator, WeakMatchReleaseWithinTheBudget) {
   // With the default floor 0 nothing is released.
   ComparisonOptions none;
   candidatesA.clear();
-  SheetComparator::DetectAxisMoves(
-      pairing, onlyA, onlyB, eval, none, 0, nullptr, [](int) { return true; }, [](int) { return true; });
+  SheetComparator::DetectAxisMoves({.Pairing = pairing,
+                                    .OnlyA = onlyA,
+                                    .OnlyB = onlyB,
+                                    .Evaluate = eval,
+                                    .Options = none,
+                                    .LeastAgreedRarity = 0,
+                                    .HasCellsA = every,
+                                    .HasCellsB = every});
   EXPECT_FALSE(candidatesA.contains(100));
 }
 
@@ -244,8 +257,16 @@ TEST(SheetComparator, WeakMatchesReleasedAlikeAtAnyProcessorCount) {
   o.MoveReleaseBudgetPairs = 400;
   const auto detect = [&](int processors, std::size_t cells) {
     Ruvex::Core::Common::ProcessorCount::Override count(processors);
-    return SheetComparator::DetectAxisMoves(
-        pairing, onlyA, onlyB, eval, o, 0, nullptr, [](int) { return true; }, [](int) { return true; }, cells);
+    const SheetComparator::HasCells every = [](int) { return true; };
+    return SheetComparator::DetectAxisMoves({.Pairing = pairing,
+                                             .OnlyA = onlyA,
+                                             .OnlyB = onlyB,
+                                             .Evaluate = eval,
+                                             .Options = o,
+                                             .LeastAgreedRarity = 0,
+                                             .HasCellsA = every,
+                                             .HasCellsB = every,
+                                             .Cells = cells});
   };
   // A small sheet weighs its pairs on one thread, a large one on several.
   const auto one = detect(1, 0);
@@ -366,9 +387,18 @@ TEST(SheetComparator, AntiPinnedPairsNeverMove) {
   const auto forbidden = eval(3, 7);
   EXPECT_EQ(forbidden.Agree + forbidden.Diff, 0);
   EXPECT_EQ(eval(3, 6).Agree, 4);
-  const auto moves = SheetComparator::DetectAxisMoves(
-      {{3, -1}, {-1, 7}}, {3}, {7}, eval, ComparisonOptions{}, 0, nullptr, [](int) { return true; },
-      [](int) { return true; });
+  const SheetComparator::HasCells every = [](int) { return true; };
+  const Pairing pairing{{3, -1}, {-1, 7}};
+  const std::vector<int> onlyA{3}, onlyB{7};
+  const ComparisonOptions options;
+  const auto moves = SheetComparator::DetectAxisMoves({.Pairing = pairing,
+                                                       .OnlyA = onlyA,
+                                                       .OnlyB = onlyB,
+                                                       .Evaluate = eval,
+                                                       .Options = options,
+                                                       .LeastAgreedRarity = 0,
+                                                       .HasCellsA = every,
+                                                       .HasCellsB = every});
   EXPECT_TRUE(moves.Moved.empty());
   EXPECT_EQ(moves.OnlyA, std::vector<int>{3});
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 
 namespace Ruvex::Mcp {
 namespace {

@@ -1,4 +1,4 @@
-#include "Ruvex.Mcp/CallArguments.h"
+#include "Ruvex.Mcp/Arguments/CallArguments.h"
 
 #include <charconv>
 #include <stdexcept>

@@ -1,21 +1,9 @@
-// Text forms of the three-way object and chart records.
-#include "Ruvex.Core/Common/RecordText.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayChartChange.h"
-#include "Ruvex.Core/Comparison/ThreeWay/ThreeWayObjectChange.h"
+
+#include "Ruvex.Core/Common/RecordText.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayText.h"
 
 namespace Ruvex::Core::Comparison::ThreeWay {
-
-std::string ThreeWayObjectSide::ToString() const {
-  return std::string("ThreeWayObjectSide { State = ") + ThreeWay::ToString(State) +
-         ", Object = " + Text::Optional(Object) + ", Kept = " + Text::Optional(Kept) + " }";
-}
-
-std::string ThreeWayObjectChange::ToString() const {
-  return std::string("ThreeWayObjectChange { Class = ") + ThreeWay::ToString(Class) + ", O = " + Text::Optional(O) +
-         ", A = " + A.ToString() + ", B = " + B.ToString() + ", OUnreadable = " + BoolText(OUnreadable) +
-         ", HasUnread = " + BoolText(HasUnread()) + ", HasCertainChange = " + BoolText(HasCertainChange()) + " }";
-}
 
 std::string ThreeWayChartSide::ToString() const {
   const std::string items = Text::ListOf(Items, [](const ChartItemDiff& d) { return Comparison::ToString(d); });

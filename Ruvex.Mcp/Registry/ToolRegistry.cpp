@@ -1,6 +1,7 @@
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 
 #include "Ruvex.Core/Common/RunCancellation.h"
+#include "Ruvex.Core/Text/StrJoin.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
 #include "Ruvex.Mcp/Tools/HelpTools.h"
@@ -36,15 +37,6 @@ class DefinedTool final : public McpTool {
   ToolBody body_;
   McpServices& services_;
 };
-
-std::string Joined(const std::vector<std::string>& items, std::string_view separator) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += separator;
-    text += items[i];
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -130,7 +122,7 @@ std::string ToolRegistry::MessageOf(const std::exception_ptr& exception) {
   } catch (const Excel::SheetNotFoundException& missing) {
     if (missing.Candidates() && !missing.Candidates()->empty())
       return "シート '" + missing.SheetName() + "' が見つかりません（" + missing.Path() +
-             "）。候補: " + Joined(*missing.Candidates(), ", ");
+             "）。候補: " + Core::Text::StrJoin(*missing.Candidates(), ", ");
     return missing.what();
   } catch (const std::exception& failure) {
     return failure.what();

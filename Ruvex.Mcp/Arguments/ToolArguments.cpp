@@ -1,19 +1,12 @@
-#include "Ruvex.Mcp/ToolArguments.h"
+#include "Ruvex.Mcp/Arguments/ToolArguments.h"
 
 #include <algorithm>
+
+#include "Ruvex.Core/Text/StrJoin.h"
 
 namespace Ruvex::Mcp {
 
 namespace {
-
-std::string JoinedTexts(const std::vector<std::string>& items, std::string_view separator) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += separator;
-    text += items[i];
-  }
-  return text;
-}
 
 bool Contains(const std::vector<std::string>& items, std::string_view item) {
   return std::find(items.begin(), items.end(), item) != items.end();
@@ -43,8 +36,8 @@ std::optional<std::string> ToolArguments::Check(std::string_view toolName, const
   for (const std::string& name : required)
     if (!given.contains(name)) missing.push_back(name);
   if (!missing.empty())
-    return "引数 '" + JoinedTexts(missing, "', '") + "' がありません。" + std::string(toolName) +
-           " の必須の引数: " + JoinedTexts(required, ", ");
+    return "引数 '" + Core::Text::StrJoin(missing, "', '") + "' がありません。" + std::string(toolName) +
+           " の必須の引数: " + Core::Text::StrJoin(required, ", ");
 
   const auto properties = schema.find("properties");
   if (properties == schema.end() || !properties->is_object()) return std::nullopt;

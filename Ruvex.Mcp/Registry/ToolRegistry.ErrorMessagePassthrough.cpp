@@ -1,26 +1,18 @@
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
+#include "Ruvex.Core/Text/StrJoin.h"
+#include "Ruvex.Mcp/Arguments/ToolArguments.h"
 #include "Ruvex.Mcp/McpError.h"
-#include "Ruvex.Mcp/ToolArguments.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 
 namespace Ruvex::Mcp {
 
 namespace {
 
-std::string JoinedNames(const std::vector<std::string>& names, std::string_view separator) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += separator;
-    text += names[i];
-  }
-  return text;
-}
-
 std::string UnknownArgumentsMessage(const std::string& tool, const std::vector<std::string>& unknown,
                                     const std::vector<std::string>& known) {
-  std::string message = "引数 '" + JoinedNames(unknown, "', '") + "' は " + tool + " にはありません。";
+  std::string message = "引数 '" + Core::Text::StrJoin(unknown, "', '") + "' は " + tool + " にはありません。";
   if (known.empty()) return message + tool + " は引数を取りません。";
-  return message + "使える引数: " + JoinedNames(known, ", ");
+  return message + "使える引数: " + Core::Text::StrJoin(known, ", ");
 }
 
 }  // namespace

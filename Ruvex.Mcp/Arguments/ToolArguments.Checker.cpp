@@ -3,22 +3,14 @@
 #include <cstdint>
 
 #include "Ruvex.Core/Text/CaseFolding.h"
-#include "Ruvex.Mcp/ToolArguments.h"
+#include "Ruvex.Core/Text/StrJoin.h"
+#include "Ruvex.Mcp/Arguments/ToolArguments.h"
 
 namespace Ruvex::Mcp {
 
 namespace {
 
 constexpr int MaxReferences = 16;
-
-std::string JoinedWith(const std::vector<std::string>& items, std::string_view separator) {
-  std::string text;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += separator;
-    text += items[i];
-  }
-  return text;
-}
 
 std::string_view WithoutPlus(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -139,7 +131,7 @@ std::string ToolArguments::Checker::Expected(const std::vector<std::string>& typ
     else
       texts.push_back(type);
   }
-  return JoinedWith(texts, " か ");
+  return Core::Text::StrJoin(texts, " か ");
 }
 
 std::string ToolArguments::Checker::Actual(const Json& value) {
@@ -227,8 +219,8 @@ std::optional<std::string> ToolArguments::Checker::Object(const std::string& pat
     if (!present) missing.push_back(name);
   }
   if (!missing.empty())
-    return "引数 '" + path + "' にキー '" + JoinedWith(missing, "', '") +
-           "' がありません。必須のキー: " + JoinedWith(required, ", ");
+    return "引数 '" + path + "' にキー '" + Core::Text::StrJoin(missing, "', '") +
+           "' がありません。必須のキー: " + Core::Text::StrJoin(required, ", ");
 
   for (auto member = value.begin(); member != value.end(); ++member) {
     const std::string& key = member.key();
@@ -246,7 +238,7 @@ std::optional<std::string> ToolArguments::Checker::Object(const std::string& pat
       if (additional != schema.end() && additional->is_boolean() && !additional->get<bool>()) {
         const std::string head = "キー '" + path + "." + key + "' は使えません。" + path;
         if (known.empty()) return head + " はキーを取りません。";
-        return head + " で使えるキー: " + JoinedWith(known, ", ");
+        return head + " で使えるキー: " + Core::Text::StrJoin(known, ", ");
       }
       if (additional != schema.end() && additional->is_object()) {
         if (auto problem = Value(path + "[\"" + key + "\"]", *member, *additional)) return problem;

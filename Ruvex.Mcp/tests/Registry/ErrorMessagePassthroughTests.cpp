@@ -11,7 +11,7 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Mcp/McpError.h"
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 #include "Ruvex.Mcp/tests/McpTestSupport.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Ruvex.Mcp/CallArguments.h"
+#include "Ruvex.Mcp/Arguments/CallArguments.h"
 #include "Ruvex.Mcp/McpServices.h"
 #include "Ruvex.Mcp/Protocol/CancellationToken.h"
-#include "Ruvex.Mcp/ToolSchema.h"
+#include "Ruvex.Mcp/Registry/ToolSchema.h"
 
 namespace Ruvex::Mcp {
 

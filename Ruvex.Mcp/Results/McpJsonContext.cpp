@@ -1,4 +1,4 @@
-#include "Ruvex.Mcp/McpJsonContext.h"
+#include "Ruvex.Mcp/Results/McpJsonContext.h"
 
 namespace Ruvex::Mcp {
 

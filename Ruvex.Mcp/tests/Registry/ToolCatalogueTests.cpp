@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Ruvex.Mcp/McpServices.h"
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 
 namespace Ruvex::Mcp {
 namespace {

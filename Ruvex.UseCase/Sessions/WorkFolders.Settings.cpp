@@ -1,5 +1,8 @@
-#include "Ruvex.UseCase/AppPaths.h"
+// WorkFolders' one step that reads the settings file, apart from the folder
+// work so that the rest of WorkFolders needs no settings store.
+
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
+#include "Ruvex.UseCase/AppPaths.h"
 #include "Ruvex.UseCase/Settings/SettingsStore.h"
 
 namespace Ruvex::UseCase {

@@ -14,7 +14,7 @@
 
 #include "Ruvex.Mcp/McpServices.h"
 #include "Ruvex.Mcp/McpTool.h"
-#include "Ruvex.Mcp/ToolDefinition.h"
+#include "Ruvex.Mcp/Registry/ToolDefinition.h"
 
 namespace Ruvex::Mcp {
 

@@ -1,6 +1,6 @@
-#include "Ruvex.Mcp/ToolSchema.h"
+#include "Ruvex.Mcp/Registry/ToolSchema.h"
 
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 
 namespace Ruvex::Mcp {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Ruvex.Mcp/Arguments/ToolArguments.h"
 #include "Ruvex.Mcp/McpError.h"
-#include "Ruvex.Mcp/ToolArguments.h"
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 #include "Ruvex.Mcp/tests/McpTestSupport.h"
 
 namespace Ruvex::Mcp {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Ruvex.Mcp/Protocol/NumberTexts.h"
-#include "Ruvex.Mcp/ToolRegistry.h"
+#include "Ruvex.Mcp/Registry/ToolRegistry.h"
 
 namespace Ruvex::Mcp {
 
