@@ -11,6 +11,7 @@
 // once per sheet, since they do not depend on the pairing.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,7 +85,10 @@ class ProductLineCostModel : public ILineCostModel {
   ComparisonOptions options_;
   bool byFormula_;
   bool useCrossPairing_;
-  TextInterner ids_;
+  // Borrows the texts of the sheets the entries keep alive, and of ownTexts_.
+  TextInterner ids_{TextInterner::Keeping::Borrowed};
+  std::deque<std::string> ownTexts_;  // texts interned by InternId
+  int emptyId_ = -1;                  // the id of "", or -1 while it has none
   std::vector<std::unique_ptr<GridEntry>> grids_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "Ruvex.Core/Common/Assert.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 
@@ -51,14 +52,29 @@ void TextInterner::Rehash(std::size_t capacity) {
 }
 
 int TextInterner::Intern(std::string_view text, std::uint64_t hash) {
+  RUVEX_ASSERT(HasLookup());
   if ((texts_.size() + 1) * 2 > slots_.size()) Grow();  // at most half full
   const std::size_t slot = Slot(text, hash);
   if (slots_[slot] != FreeSlot) return static_cast<int>(static_cast<std::uint32_t>(slots_[slot]));
   const std::size_t id = texts_.size();
-  texts_.emplace_back(text);
+  texts_.push_back(keeping_ == Keeping::Borrowed ? text : std::string_view(copies_.emplace_back(text)));
   hashes_.push_back(hash);
   slots_[slot] = (hash & TagMask) | id;
   return static_cast<int>(id);
+}
+
+void TextInterner::ReleaseLookup() noexcept {
+  slots_ = std::vector<std::uint64_t>();
+  hashes_ = std::vector<std::uint64_t>();
+}
+
+void TextInterner::RestoreLookup() {
+  if (HasLookup()) return;
+  hashes_.resize(texts_.size());
+  for (std::size_t id = 0; id < texts_.size(); ++id) hashes_[id] = Hash(texts_[id]);
+  std::size_t capacity = 1024;
+  while (capacity < 2 * (texts_.size() + 1)) capacity *= 2;
+  Rehash(capacity);
 }
 
 void TextInterner::PrefetchSlot(std::uint64_t hash) const noexcept {
@@ -72,9 +88,10 @@ void TextInterner::PrefetchText(std::uint64_t hash) const noexcept {
     __builtin_prefetch(&texts_[static_cast<std::uint32_t>(entry)]);
 }
 
-int TextInterner::Find(std::string_view text) const noexcept {
+int TextInterner::Find(std::string_view text, std::uint64_t hash) const noexcept {
+  RUVEX_ASSERT(HasLookup());
   if (slots_.empty()) return -1;
-  const std::uint64_t entry = slots_[Slot(text, Hash(text))];
+  const std::uint64_t entry = slots_[Slot(text, hash)];
   return entry == FreeSlot ? -1 : static_cast<int>(static_cast<std::uint32_t>(entry));
 }
 
@@ -84,6 +101,9 @@ void TextInterner::FetchAhead(const TextInterner& from, std::size_t first, std::
 }
 
 std::vector<int> TextInterner::InternAll(const TextInterner& from) {
+  RUVEX_ASSERT(keeping_ == Keeping::Copies || from.keeping_ == Keeping::Borrowed);
+  RUVEX_ASSERT(from.HasLookup());
+  RestoreLookup();
   std::vector<int> ids(from.Size(), -1);
   // The lookups land all over a large table: a run of them is fetched
   // ahead, so that their reads overlap instead of waiting one by one.
