@@ -19,6 +19,7 @@
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
 #include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
 #include "Ruvex.Core/Comparison/Alignment/Quantum.h"
+#include "Ruvex.Core/Comparison/Alignment/RarityTable.h"
 #include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
 #include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Text/Utf8.h"
@@ -540,7 +541,7 @@ LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> in
 struct ProductLineCostModel::SheetTexts {
   CellIdList ids;  // model-wide ids, indexed like the sheet's cells
   std::vector<double> rowWeights, columnWeights;
-  std::vector<double> rarityById;  // by model-wide id; empty without rarity
+  RarityTable rarityById;  // by model-wide id; empty without rarity
 
   void InternCells(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table) {
     ids.Resize(cells.size());
@@ -651,24 +652,22 @@ struct ProductLineCostModel::SheetTexts {
   }
 
   // As ProductLineCostModel::BuildRarity, by id.
-  std::vector<double> Rarity(double cap, const std::vector<double>& nats, int emptyId) const {
-    // Counts first, in the list of rarities itself (exact: far below 2^53).
-    std::vector<double> rarity(nats.size(), 0.0);
+  RarityTable Rarity(double cap, const std::vector<double>& nats, int emptyId) const {
+    std::vector<std::uint32_t> counts(nats.size(), 0);
     long long total = 0;
+    // A text occurs in a sheet fewer than 2^32 times: a cell list's positions take 32 bits.
     for (std::size_t k = 0; k < ids.size(); ++k)
-      if (const int content = ids.Content(k); content != emptyId) ++rarity[static_cast<std::size_t>(content)], ++total;
+      if (const int content = ids.Content(k); content != emptyId) ++counts[static_cast<std::size_t>(content)], ++total;
     for (const CellIdList::Extra& extra : ids.Extras()) {
-      if (extra.comment >= 0) ++rarity[static_cast<std::size_t>(extra.comment)], ++total;
-      if (extra.link >= 0) ++rarity[static_cast<std::size_t>(extra.link)], ++total;
+      if (extra.comment >= 0) ++counts[static_cast<std::size_t>(extra.comment)], ++total;
+      if (extra.link >= 0) ++counts[static_cast<std::size_t>(extra.link)], ++total;
     }
-    for (std::size_t id = 0; id < rarity.size(); ++id) {
-      const double count = rarity[id];
-      if (count == 0) continue;
-      double r = 1.0 + std::log(static_cast<double>(total) / count);
+    return RarityTable::Of(counts.size(), [&](std::size_t id) {
+      if (counts[id] == 0) return 0.0;
+      double r = 1.0 + std::log(static_cast<double>(total) / static_cast<double>(counts[id]));
       if (cap > 0) r = std::min(r, 1.0 + cap * nats[id]);
-      rarity[id] = r;
-    }
-    return rarity;
+      return r;
+    });
   }
 };
 
@@ -678,7 +677,7 @@ struct ProductLineCostModel::GridEntry {
   std::shared_ptr<const Model::Sheet> sheet;  // identity, and kept alive so the address is never reused
   bool isA = false;
   std::shared_ptr<const CellIdList> ids;  // model-wide ids, indexed like the sheet's cells; shared by equal sheets
-  std::vector<double> rarityById;         // by model-wide id, for the texts of this sheet
+  RarityTable rarityById;                 // by model-wide id, for the texts of this sheet
   WeightTables tables;
   std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
 
@@ -744,12 +743,33 @@ ProductLineCostModel::ProductLineCostModel(ComparisonOptions options, bool useCr
 ProductLineCostModel::~ProductLineCostModel() = default;
 
 int ProductLineCostModel::InternId(std::string_view text) {
-  // The table borrows the texts of the sheets the model holds; another text is kept here.
-  ids_.RestoreLookup();
+  RestoreTable();
   if (const int id = ids_.Find(text); id >= 0) return id;
-  const int id = ids_.Intern(ownTexts_.emplace_back(text));
+  // The table borrows the texts of the sheets the model holds; another text is kept here.
+  auto& own = ownTexts_.emplace_back(static_cast<int>(ids_.Size()), std::string(text));
+  const int id = ids_.Intern(own.second);
   if (text.empty()) emptyId_ = id;
   return id;
+}
+
+void ProductLineCostModel::RestoreTable() {
+  if (!tableReleased_) return;
+  // Every id was handed out to a text of an entry's cells or to one of ownTexts_.
+  std::vector<std::string_view> texts(tableSize_);
+  for (const auto& entry : grids_) {
+    const auto& cells = entry->sheet->Cells();
+    const CellIdList& ids = *entry->ids;
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      texts[static_cast<std::size_t>(ids.Content(k))] = CellMatch::Key(cells[k], byFormula_);
+    for (const CellIdList::Extra& extra : ids.Extras()) {
+      const Model::Cell& cell = cells[extra.cell];
+      if (extra.comment >= 0) texts[static_cast<std::size_t>(extra.comment)] = *cell.Comment();
+      if (extra.link >= 0) texts[static_cast<std::size_t>(extra.link)] = *cell.Link();
+    }
+  }
+  for (const auto& [id, text] : ownTexts_) texts[static_cast<std::size_t>(id)] = text;
+  ids_ = TextInterner::Borrowing(std::move(texts));
+  tableReleased_ = false;
 }
 
 ProductLineCostModel::GridEntry* ProductLineCostModel::FindEntry(const SheetGrid& grid, bool isA) const {
@@ -775,6 +795,7 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   if (needFirst) read.emplace_back(&first, firstIsA);
   if (needSecond && !same) read.emplace_back(second, secondIsA);
   // Into the model's table in turn, first sheet first.
+  RestoreTable();
   std::vector<SheetTexts> texts(read.size());
   for (std::size_t s = 0; s < read.size(); ++s) texts[s].InternCells(read[s].first->Sheet()->Cells(), byFormula_, ids_);
   emptyId_ = ids_.Find("");
@@ -799,11 +820,15 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   nats = std::vector<double>();
   for (std::size_t s = 0; s < read.size(); ++s) AddEntry(*read[s].first, read[s].second, texts[s]);
   if (same) AddEntryLike(*second, secondIsA, *FindEntry(first, firstIsA));
-  // With both sides in, the table's lookups are not asked again (a text of
-  // another sheet would bring them back): their memory serves the solves.
+  // With both sides in, nothing asks the table again (a text of another
+  // sheet would bring it back from the cells): its memory serves the solves.
   bool a = false, b = false;
   for (const auto& entry : grids_) (entry->isA ? a : b) = true;
-  if (a && b) ids_.ReleaseLookup();
+  if (a && b) {
+    tableSize_ = ids_.Size();
+    ids_ = TextInterner(TextInterner::Keeping::Borrowed);
+    tableReleased_ = true;
+  }
 }
 
 void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts& local) {
@@ -854,7 +879,7 @@ CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, s
   // ahead is fetched now.
   constexpr std::size_t Ahead = 8;
   if (!entry.rarityById.empty() && cellIndex + Ahead < entry.ids->size())
-    __builtin_prefetch(entry.rarityById.data() + entry.ids->Content(cellIndex + Ahead));
+    entry.rarityById.Prefetch(static_cast<std::size_t>(entry.ids->Content(cellIndex + Ahead)));
   // A line build prepared the entry: its line products answer without the factor lookups.
   return entry.prepared ? entry.PreparedWeightOf(cellIndex, grid.Sheet()->Cells()[cellIndex], byFormula_)
                         : entry.WeightOf(cellIndex, byFormula_);
@@ -885,13 +910,13 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   b.PrepareTokens(emptyId_);
   auto build = [&](const SheetGrid& grid, const GridEntry& entry, const CrossAxisMap::Side& side) {
     const CellIdList& ids = *entry.ids;
-    const double* rarity = entry.rarityById.data();
+    const RarityTable* rarity = entry.rarityById.empty() ? nullptr : &entry.rarityById;
     return LineBuilder::BuildWith(
         axis, grid, side, contentKeyed, mapCross,
         [&](std::size_t k, int row, int column) { return entry.TokenAt(k, row, column, byFormula_); },
         [&](std::uint32_t k) {
           // The rarity of a content is read at a place no earlier read predicts.
-          if (rarity) __builtin_prefetch(rarity + ids.Content(k));
+          if (rarity) rarity->Prefetch(static_cast<std::size_t>(ids.Content(k)));
         });
   };
   if (Common::ProcessorCount::Get() > 1) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Ruvex.Core/Comparison/Alignment/CellWeight.h"
@@ -85,10 +86,16 @@ class ProductLineCostModel : public ILineCostModel {
   ComparisonOptions options_;
   bool byFormula_;
   bool useCrossPairing_;
+  // Put back from the entries' cells (and ownTexts_) once given back.
+  void RestoreTable();
+
   // Borrows the texts of the sheets the entries keep alive, and of ownTexts_.
+  // Given back (with tableSize_ ids handed out) while nothing asks for it.
   TextInterner ids_{TextInterner::Keeping::Borrowed};
-  std::deque<std::string> ownTexts_;  // texts interned by InternId
-  int emptyId_ = -1;                  // the id of "", or -1 while it has none
+  std::size_t tableSize_ = 0;
+  bool tableReleased_ = false;
+  std::deque<std::pair<int, std::string>> ownTexts_;  // texts interned by InternId, with their ids
+  int emptyId_ = -1;                                  // the id of "", or -1 while it has none
   std::vector<std::unique_ptr<GridEntry>> grids_;
 };
 

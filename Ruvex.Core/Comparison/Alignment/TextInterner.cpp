@@ -63,6 +63,13 @@ int TextInterner::Intern(std::string_view text, std::uint64_t hash) {
   return static_cast<int>(id);
 }
 
+TextInterner TextInterner::Borrowing(std::vector<std::string_view> texts) {
+  TextInterner table(Keeping::Borrowed);
+  table.texts_ = std::move(texts);
+  table.RestoreLookup();
+  return table;
+}
+
 void TextInterner::ReleaseLookup() noexcept {
   slots_ = std::vector<std::uint64_t>();
   hashes_ = std::vector<std::uint64_t>();

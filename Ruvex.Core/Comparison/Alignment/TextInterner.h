@@ -26,6 +26,8 @@ class TextInterner {
   };
 
   explicit TextInterner(Keeping keeping = Keeping::Copies) noexcept : keeping_(keeping) {}
+  // A borrowing table of distinct texts, each with its position as its id.
+  static TextInterner Borrowing(std::vector<std::string_view> texts);
   // Moves keep every text where it is; a copy could not.
   TextInterner(TextInterner&&) noexcept = default;
   TextInterner& operator=(TextInterner&&) noexcept = default;
