@@ -1,14 +1,16 @@
 // Bytes per cell of the read model and of the comparison's working set, on the
 // whole-run pair (BookRunPair) and the export-shaped pair (ExportPair), so that
 // a change to what a cell, its text or its line costs can be judged by it.
-// Counted by this program's operator new: every block the libraries take,
-// as malloc sizes it (usable size and its header word).
-// Counters, per cell of the two sheets:
-// - model_B: what both books hold once read (cells, their texts, the sheets);
-//   of it cells_B the cell objects, texts_B what the cells keep apart from
-//   themselves (long texts, extras);
-// - compare_peak_B: the most the sheet comparison held beyond the books at any
-//   moment, compare_kept_B what its result keeps.
+// The pair is run as the command line runs it (read, compare, paint beside
+// the text and record, report), and the heap is counted by this program's
+// operator new: every block the libraries take, as malloc sizes it (usable
+// size and its header word), room reserved but not yet touched included.
+// Counters, in bytes per cell of the two sheets:
+// - model_B: what both books hold once read; of it cells_B the cell objects
+//   (their lists' room), texts_B what the cells keep apart from themselves;
+// - read_peak_B, compare_peak_B, paint_peak_B: the most the heap held while
+//   reading, comparing (and planning the paint), and painting and writing the
+//   report; work_B: compare_peak_B less model_B, the comparison's own.
 // RUVEX_BENCH_ROWS (default 100000) sets the rows of both pairs,
 // RUVEX_BENCH_THREADS (default 2) the threads.
 
@@ -22,17 +24,25 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "BookRunPair.h"
 #include "ExportPair.h"
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
-#include "Ruvex.Core/Comparison/Sheets/SheetComparator.h"
+#include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Sessions/SessionRepository.h"
+#include "ruvex/WorkbookRunEnd.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::atomic<std::int64_t> live{0};
 std::atomic<std::int64_t> peak{0};
@@ -94,35 +104,53 @@ int Threads() {
 
 void Measure(benchmark::State& state, const std::pair<std::string, std::string>& pair) {
   using Ruvex::UseCase::BookComparisonRunner;
+  const auto& [a, b] = pair;
   tbb::global_control threads(tbb::global_control::max_allowed_parallelism, Threads());
+  std::string workRoot = (fs::temp_directory_path() / "ruvex-cell-bytes-XXXXXX").string();
+  if (!::mkdtemp(workRoot.data())) throw std::runtime_error("mkdtemp failed");
+  const fs::path outputDir = fs::path(workRoot) / "20260101-000000-000-c8bq";
+  const Ruvex::UseCase::SessionRepository repository(workRoot);
   const Ruvex::Core::Comparison::ComparisonOptions options;
+  const std::string painting = Ruvex::Localization::Loc::Get("Log.Painting");
   for (auto _ : state) {
-    const std::int64_t before = live.load();
-    std::optional<BookComparisonRunner::BookRead> a = BookComparisonRunner::Read(pair.first, options, std::nullopt, true);
-    std::optional<BookComparisonRunner::BookRead> b =
-        BookComparisonRunner::Read(pair.second, options, std::nullopt, true);
-    const std::int64_t model = live.load() - before;
-    const auto& sheetA = a->Sheets.front();
-    const auto& sheetB = b->Sheets.front();
+    fs::remove_all(outputDir);
+    const std::int64_t before = RestartPeak();
+    std::optional<Ruvex::UseCase::BookComparisonContext> ctx = BookComparisonRunner::Prepare(a, b, options);
+    const std::int64_t readPeak = peak.load() - before, model = RestartPeak() - before;
     double cells = 0, cellObjects = 0, texts = 0;
-    for (const auto* sheet : {sheetA.get(), sheetB.get()}) {
-      cells += static_cast<double>(sheet->Cells().size());
-      cellObjects += static_cast<double>(sheet->Cells().capacity() * sizeof(Ruvex::Core::Model::Cell));
-      for (const auto& cell : sheet->Cells()) texts += static_cast<double>(cell.HeapBytes());
-    }
-    const std::int64_t start = RestartPeak();
-    auto comparison = Ruvex::Core::Comparison::SheetComparator::Compare(sheetA, sheetB, options);
-    const std::int64_t held = peak.load() - start, kept = live.load() - start;
-    benchmark::DoNotOptimize(comparison.get());
-    comparison.reset();
-    a.reset(), b.reset();
+    for (const auto* sheets : {&ctx->SheetsA, &ctx->SheetsB})
+      for (const auto& sheet : *sheets) {
+        cells += static_cast<double>(sheet->Cells().size());
+        cellObjects += static_cast<double>(sheet->Cells().capacity() * sizeof(Ruvex::Core::Model::Cell));
+        for (const auto& cell : sheet->Cells()) texts += static_cast<double>(cell.HeapBytes());
+      }
+    std::int64_t comparePeak = 0;
+    Ruvex::Cli::WorkbookRunEnd end(
+        {.Id = "c8bq", .RecordDir = outputDir.string(), .Options = options, .PathA = a, .PathB = b});
+    BookComparisonRunner::ExecuteSettings settings;
+    settings.ResetPaintedViews = true;
+    settings.Log = [&](const Ruvex::UseCase::LogEntry& entry) {
+      if (entry.Text == painting) comparePeak = peak.load() - before, RestartPeak();
+    };
+    settings.BesidePainting = [&](const Ruvex::Core::Comparison::BookComparison::Ptr& comparison) {
+      end.Beside(comparison);
+    };
+    std::optional<Ruvex::UseCase::BookComparisonResult> result = BookComparisonRunner::Execute(
+        *ctx, ctx->AutoPairing, outputDir.string(), Ruvex::Excel::PaintColors::Default(), settings);
+    benchmark::DoNotOptimize(end.Finish(repository, *result).size());
+    const std::int64_t paintPeak = peak.load() - before;
+    result.reset();
+    ctx.reset();
     state.counters["cells"] = cells;
     state.counters["model_B"] = static_cast<double>(model) / cells;
     state.counters["cells_B"] = cellObjects / cells;
     state.counters["texts_B"] = texts / cells;
-    state.counters["compare_peak_B"] = static_cast<double>(held) / cells;
-    state.counters["compare_kept_B"] = static_cast<double>(kept) / cells;
+    state.counters["read_peak_B"] = static_cast<double>(readPeak) / cells;
+    state.counters["compare_peak_B"] = static_cast<double>(comparePeak) / cells;
+    state.counters["work_B"] = static_cast<double>(comparePeak - model) / cells;
+    state.counters["paint_peak_B"] = static_cast<double>(paintPeak) / cells;
   }
+  fs::remove_all(workRoot);
 }
 
 void BM_WholeRunPair(benchmark::State& state) { Measure(state, BookRunPair::Make(Rows())); }

@@ -71,9 +71,9 @@ inline Kind KindOf(int column) {
 }
 
 inline std::string HeaderOf(int column) {
-  static const char* names[] = {"id",     "region", "status",   "product", "price", "cost",   "discount",
-                                "tax",    "weight", "ratio",    "score",   "quantity", "stock", "views",
-                                "code",   "batch",  "serial",   "ref",     "lot",   "tag"};
+  static const char* names[] = {"id",   "region", "status", "product", "price",    "cost",  "discount",
+                                "tax",  "weight", "ratio",  "score",   "quantity", "stock", "views",
+                                "code", "batch",  "serial", "ref",     "lot",      "tag"};
   if (column == 0) return names[0];
   const int k = 1 + (column - 1) % 19;
   const int round = (column - 1) / 19;
@@ -96,9 +96,9 @@ inline Value ValueOf(std::uint64_t seed, long long id, int column, int variant) 
   static const char* regions[] = {"North", "South", "East", "West", "Central"};
   static const char* statuses[] = {"Open",     "Closed",    "Pending", "Shipped",
                                    "Returned", "Cancelled", "On hold", "Invoiced"};
-  static const char* products[] = {"Widget", "Gadget", "Sprocket", "Bracket", "Flange",   "Gasket", "Valve",
-                                   "Bearing", "Spindle", "Pulley", "Hinge",   "Clamp",    "Coupling", "Nozzle",
-                                   "Washer", "Rivet",  "Bushing",  "Lever",   "Piston",   "Rotor"};
+  static const char* products[] = {"Widget",  "Gadget",  "Sprocket", "Bracket", "Flange", "Gasket",   "Valve",
+                                   "Bearing", "Spindle", "Pulley",   "Hinge",   "Clamp",  "Coupling", "Nozzle",
+                                   "Washer",  "Rivet",   "Bushing",  "Lever",   "Piston", "Rotor"};
   static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   Stream random(seed, static_cast<std::uint64_t>(id), static_cast<std::uint64_t>(column),
                 static_cast<std::uint64_t>(variant));
@@ -128,9 +128,8 @@ inline Value ValueOf(std::uint64_t seed, long long id, int column, int variant) 
 
 // Whether B changes the cell of row `id` in `column` (about 1 in 100, never the id).
 inline bool Changed(std::uint64_t seed, long long id, int column) {
-  return column > 0 && Stream(seed, static_cast<std::uint64_t>(id), static_cast<std::uint64_t>(column), 7).Next() %
-                               10000 <
-                           100;
+  return column > 0 &&
+         Stream(seed, static_cast<std::uint64_t>(id), static_cast<std::uint64_t>(column), 7).Next() % 10000 < 100;
 }
 
 // B's row ids in order: A's with 0.3% deleted, 0.3% new ones (after A's ids)
