@@ -10,7 +10,8 @@
 //   (their lists' room), texts_B what the cells keep apart from themselves;
 // - read_peak_B, compare_peak_B, paint_peak_B: the most the heap held while
 //   reading, comparing (and planning the paint), and painting and writing the
-//   report; work_B: compare_peak_B less model_B, the comparison's own.
+//   report; work_B: compare_peak_B less model_B, the comparison's own;
+// and read_s, compare_s, paint_s: the wall seconds of the three.
 // RUVEX_BENCH_ROWS (default 100000) sets the rows of both pairs,
 // RUVEX_BENCH_THREADS (default 2) the threads.
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +45,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
 
 std::atomic<std::int64_t> live{0};
 std::atomic<std::int64_t> peak{0};
@@ -114,9 +121,12 @@ void Measure(benchmark::State& state, const std::pair<std::string, std::string>&
   const std::string painting = Ruvex::Localization::Loc::Get("Log.Painting");
   for (auto _ : state) {
     fs::remove_all(outputDir);
+    const auto started = Clock::now();
     const std::int64_t before = RestartPeak();
     std::optional<Ruvex::UseCase::BookComparisonContext> ctx = BookComparisonRunner::Prepare(a, b, options);
     const std::int64_t readPeak = peak.load() - before, model = RestartPeak() - before;
+    const auto read = Clock::now();
+    auto compared = read;
     double cells = 0, cellObjects = 0, texts = 0;
     for (const auto* sheets : {&ctx->SheetsA, &ctx->SheetsB})
       for (const auto& sheet : *sheets) {
@@ -130,7 +140,7 @@ void Measure(benchmark::State& state, const std::pair<std::string, std::string>&
     BookComparisonRunner::ExecuteSettings settings;
     settings.ResetPaintedViews = true;
     settings.Log = [&](const Ruvex::UseCase::LogEntry& entry) {
-      if (entry.Text == painting) comparePeak = peak.load() - before, RestartPeak();
+      if (entry.Text == painting) comparePeak = peak.load() - before, RestartPeak(), compared = Clock::now();
     };
     settings.BesidePainting = [&](const Ruvex::Core::Comparison::BookComparison::Ptr& comparison) {
       end.Beside(comparison);
@@ -139,6 +149,7 @@ void Measure(benchmark::State& state, const std::pair<std::string, std::string>&
         *ctx, ctx->AutoPairing, outputDir.string(), Ruvex::Excel::PaintColors::Default(), settings);
     benchmark::DoNotOptimize(end.Finish(repository, *result).size());
     const std::int64_t paintPeak = peak.load() - before;
+    const auto painted = Clock::now();
     result.reset();
     ctx.reset();
     state.counters["cells"] = cells;
@@ -149,6 +160,9 @@ void Measure(benchmark::State& state, const std::pair<std::string, std::string>&
     state.counters["compare_peak_B"] = static_cast<double>(comparePeak) / cells;
     state.counters["work_B"] = static_cast<double>(comparePeak - model) / cells;
     state.counters["paint_peak_B"] = static_cast<double>(paintPeak) / cells;
+    state.counters["read_s"] = Seconds(started, read);
+    state.counters["compare_s"] = Seconds(read, compared);
+    state.counters["paint_s"] = Seconds(compared, painted);
   }
   fs::remove_all(workRoot);
 }

@@ -570,12 +570,7 @@ struct ProductLineCostModel::SheetTexts {
       }
     };
     table.RestoreLookup();
-    if (table.Size() == 0) {
-      // Room for a text per cell, so the list never moves as it grows; the
-      // pages of room no text takes are never touched.
-      table.ReserveTexts(cells.size());
-      return internInOrder(cells.size(), [](std::size_t k) { return k; });
-    }
+    if (table.Size() == 0) return InternFirstSheet(cells, byFormula, table, internInOrder);
     // A sheet compared with one already in the table holds mostly its texts:
     // they are looked up first (side by side: lookups only read the table),
     // and then the cells that may bring new texts are interned in order.
@@ -610,6 +605,81 @@ struct ProductLineCostModel::SheetTexts {
     for (const auto& piece : later) count += piece.size();
     table.ReserveTexts(table.Size() + count);
     for (const auto& piece : later) internInOrder(piece.size(), [&piece](std::size_t q) { return piece[q]; });
+  }
+
+  // The first sheet of an empty table. A large one is read in pieces side by
+  // side, each into a table of its own (the first piece's is the model's: its
+  // ids are final); the pieces' texts then join in piece order, which gives
+  // every text the id that one reading in order would.
+  template <class InternInOrder>
+  void InternFirstSheet(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table,
+                        InternInOrder& internInOrder) {
+    const std::size_t pieces = PiecesFor(cells.size());
+    auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
+    // Room for a text per cell, so the list never moves as it grows; the
+    // pages of room no text takes are never touched.
+    table.ReserveTexts(bound(1));
+    if (pieces == 1) return internInOrder(cells.size(), [](std::size_t k) { return k; });
+    std::vector<TextInterner> local;
+    local.reserve(pieces);
+    for (std::size_t p = 0; p < pieces; ++p) local.emplace_back(TextInterner::Keeping::Borrowed);
+    std::vector<SheetTexts> parts(pieces);
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        if (p == 0) return internInOrder(bound(1), [](std::size_t k) { return k; });
+                        TextInterner& into = local[p];
+                        into.ReserveTexts(bound(p + 1) - bound(p));
+                        parts[p].InternRange(cells, byFormula, into, bound(p), bound(p + 1), ids);
+                      }));
+    std::size_t all = table.Size();
+    for (std::size_t p = 1; p < pieces; ++p) all += local[p].Size();
+    table.ReserveTexts(all);
+    std::vector<std::vector<int>> toSheet(pieces);
+    for (std::size_t p = 1; p < pieces; ++p) {
+      toSheet[p] = table.InternAll(local[p]);
+      local[p] = TextInterner(TextInterner::Keeping::Borrowed);
+    }
+    tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        const std::vector<int>& to = toSheet[p];
+                        for (std::size_t k = bound(p); k < bound(p + 1); ++k)
+                          ids.Content(k) = to[static_cast<std::size_t>(ids.Content(k))];
+                        for (CellIdList::Extra& extra : parts[p].ids.Extras()) {
+                          if (extra.comment >= 0) extra.comment = to[static_cast<std::size_t>(extra.comment)];
+                          if (extra.link >= 0) extra.link = to[static_cast<std::size_t>(extra.link)];
+                        }
+                      }));
+    // The pieces' extras in piece order: sorted by cell, as one reading makes them.
+    std::size_t extraCount = ids.Extras().size();
+    for (std::size_t p = 1; p < pieces; ++p) extraCount += parts[p].ids.Extras().size();
+    ids.Extras().reserve(extraCount);
+    for (std::size_t p = 1; p < pieces; ++p) {
+      auto& extras = parts[p].ids.Extras();
+      ids.Extras().insert(ids.Extras().end(), extras.begin(), extras.end());
+      extras = std::vector<CellIdList::Extra>();
+    }
+  }
+
+  // Cells [from, to) interned into `into` in order: their content ids into
+  // `contents` (the sheet's list), their comments and links into this list's extras.
+  void InternRange(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& into, std::size_t from,
+                   std::size_t to, CellIdList& contents) {
+    constexpr std::size_t Run = 16;
+    std::uint64_t hashes[Run];
+    for (std::size_t first = from; first < to; first += Run) {
+      const std::size_t n = std::min(Run, to - first);
+      for (std::size_t r = 0; r < n; ++r) {
+        hashes[r] = TextInterner::Hash(CellMatch::Key(cells[first + r], byFormula));
+        into.PrefetchSlot(hashes[r]);
+      }
+      for (std::size_t r = 0; r < n; ++r) into.PrefetchText(hashes[r]);
+      for (std::size_t r = 0; r < n; ++r) {
+        const std::size_t k = first + r;
+        const Model::Cell& cell = cells[k];
+        contents.Content(k) = into.Intern(CellMatch::Key(cell, byFormula), hashes[r]);
+        if (!cell.Comment() && !cell.Link()) continue;
+        const int comment = cell.Comment() ? into.Intern(*cell.Comment()) : -1;
+        ids.Extras().push_back({static_cast<std::uint32_t>(k), comment, cell.Link() ? into.Intern(*cell.Link()) : -1});
+      }
+    }
   }
 
   // The line weights and rarities, from the ids and the information of every

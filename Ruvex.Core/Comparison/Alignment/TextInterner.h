@@ -7,7 +7,9 @@
 //
 // A table copies the texts it is given, or (Keeping::Borrowed) keeps only
 // where they are: the cells of a sheet hold their texts anyway, and a sheet
-// of distinct values would otherwise be held twice over.
+// of distinct values would otherwise be held twice over. Either way a text
+// of up to 15 bytes is kept in the table's own 16 bytes for it, where the
+// lookups that compare it find it without a trip to where it came from.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +29,7 @@ class TextInterner {
 
   explicit TextInterner(Keeping keeping = Keeping::Copies) noexcept : keeping_(keeping) {}
   // A borrowing table of distinct texts, each with its position as its id.
-  static TextInterner Borrowing(std::vector<std::string_view> texts);
+  static TextInterner Borrowing(const std::vector<std::string_view>& texts);
   // Moves keep every text where it is; a copy could not.
   TextInterner(TextInterner&&) noexcept = default;
   TextInterner& operator=(TextInterner&&) noexcept = default;
@@ -66,7 +68,8 @@ class TextInterner {
   void ReleaseLookup() noexcept;
   void RestoreLookup();
   bool HasLookup() const noexcept { return hashes_.size() == texts_.size(); }
-  std::string_view Text(int id) const noexcept { return texts_[static_cast<std::size_t>(id)]; }
+  // Valid until the next text is interned.
+  std::string_view Text(int id) const noexcept { return texts_[static_cast<std::size_t>(id)].View(); }
 
  private:
   static constexpr std::uint64_t FreeSlot = ~std::uint64_t{0};
@@ -77,9 +80,28 @@ class TextInterner {
   void Grow();
   void Rehash(std::size_t capacity);
 
+  // A text in 16 bytes: up to 15 of its own, or where a longer one lies.
+  class Entry {
+   public:
+    static constexpr std::size_t Inline = 15;
+    Entry() = default;
+    // A longer `text` must outlive the entry.
+    explicit Entry(std::string_view text) noexcept;
+    std::string_view View() const noexcept;
+
+   private:
+    // The text and its size in the last byte; or where it lies and its size
+    // with the top bit set, whose highest byte (the last, little-endian) no
+    // inline size reaches.
+    unsigned char bytes_[Inline + 1];
+  };
+  static_assert(sizeof(Entry) == 16);
+  // The entry of a new text, its copy kept here when the table copies.
+  Entry Keep(std::string_view text);
+
   Keeping keeping_;
   std::deque<std::string> copies_;  // what a copying table keeps; a deque never moves them
-  std::vector<std::string_view> texts_;
+  std::vector<Entry> texts_;
   std::vector<std::uint64_t> hashes_;  // by id
   std::vector<std::uint64_t> slots_;   // high half of the hash | id, or FreeSlot
 };

@@ -21,8 +21,7 @@ TEST(RarityTable, GivesBackEveryValueBitForBit) {
   };
   const Case cases[] = {
       {"none", 0, [](std::size_t) { return 1.0; }, 0},
-      {"texts seen once or absent", 5000, [](std::size_t id) { return id % 7 == 0 ? 0.0 : 1.0 + std::log(5000.0); },
-       2},
+      {"texts seen once or absent", 5000, [](std::size_t id) { return id % 7 == 0 ? 0.0 : 1.0 + std::log(5000.0); }, 2},
       {"rarities of counts", 20000, [](std::size_t id) { return 1.0 + std::log(20000.0 / double(1 + id % 300)); }, 300},
       {"signed zeros and a NaN", 6,
        [](std::size_t id) {

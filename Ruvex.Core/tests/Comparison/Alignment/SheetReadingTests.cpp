@@ -230,20 +230,25 @@ TEST(TextInterner, HandsOutFirstSeenIdsThroughGrowthAndReserve) {
   EXPECT_EQ(TextInterner().Find(""), -1);
 }
 
-// A borrowing table keeps only where its texts lie; either kind keeps its
-// texts and ids through moves and through giving back its lookups.
+// A borrowing table keeps only where its longer texts lie, and the short
+// ones itself; either kind keeps its texts and ids through moves and through
+// giving back its lookups.
 TEST(TextInterner, KeepsTextsAndIdsThroughMovesAndReleasedLookups) {
   std::vector<std::string> texts;
-  for (int k = 0; k < 3000; ++k) texts.push_back("text " + std::to_string(k % 2000));
+  for (int k = 0; k < 3000; ++k)
+    texts.push_back((k % 2 ? "text " : "a text past fifteen bytes ") + std::to_string(k % 2000));
   for (const auto keeping : {TextInterner::Keeping::Copies, TextInterner::Keeping::Borrowed}) {
     TextInterner table(keeping);
     for (const std::string& text : texts) table.Intern(text);
-    EXPECT_EQ(table.Text(5).data() == texts[5].data(), keeping == TextInterner::Keeping::Borrowed);
+    EXPECT_EQ(table.Text(4).data() == texts[4].data(), keeping == TextInterner::Keeping::Borrowed);
+    EXPECT_NE(table.Text(5).data(), texts[5].data());
+    EXPECT_EQ(table.Text(5), texts[5]);
     TextInterner moved = std::move(table);
     moved.ReleaseLookup();
     EXPECT_FALSE(moved.HasLookup());
     EXPECT_EQ(moved.Size(), 2000u);
     EXPECT_EQ(moved.Text(1999), "text 1999");
+    EXPECT_EQ(moved.Text(1998), "a text past fifteen bytes 1998");
     moved.RestoreLookup();
     ASSERT_TRUE(moved.HasLookup());
     for (int k = 0; k < 2000; ++k) ASSERT_EQ(moved.Find(texts[static_cast<std::size_t>(k)]), k);
