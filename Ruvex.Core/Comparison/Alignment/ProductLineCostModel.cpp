@@ -703,11 +703,28 @@ struct ProductLineCostModel::SheetTexts {
     const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
     const int extent = indexes.empty() ? 0 : indexes.back() + 1;
     std::vector<double> weights(static_cast<std::size_t>(extent), 1.0);
-    std::vector<int> countedIn(nats.size(), -1);  // last line a key was counted in
+    // A short line finds a key it counted already among its own earlier
+    // cells; the longer ones mark, per key, the last line it was counted in
+    // (4 bytes per text of the table, made only when one comes).
+    constexpr std::size_t ShortLine = 64;
+    std::vector<int> countedIn;
     for (const int line : indexes) {
       const CellRange cells = axis == Axis::Row ? grid.Row(line) : grid.Column(line);
       double sum = 0;
       bool any = false;
+      if (cells.size() <= ShortLine) {
+        int seen[ShortLine];
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+          const int content = ids.Content(cells.Index(k));
+          seen[k] = content;
+          if (content == emptyId || std::find(seen, seen + k, content) != seen + k) continue;
+          sum += nats[static_cast<std::size_t>(content)] / AsciiNats;
+          any = true;
+        }
+        if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+        continue;
+      }
+      if (countedIn.empty()) countedIn.assign(nats.size(), -1);
       for (std::size_t k = 0; k < cells.size(); ++k) {
         const int content = ids.Content(cells.Index(k));
         const auto id = static_cast<std::size_t>(content);

@@ -108,6 +108,10 @@ TEST(SheetReading, PiecesEqualSheetsAndCellOrderGiveThePlainReading) {
   const std::vector<Cell> distinct = ManyRandomCells(other, ManyRows, ManyColumns);
   for (const int processors : {1, 2, 4})
     ExpectPlainReading(cells, distinct, processors, false, false, "B of texts of its own");
+  // Rows short enough to find their repeated keys among their own cells.
+  const std::vector<Cell> narrowA = ManyRandomCells(other, ManyRows, 20);
+  const std::vector<Cell> narrowB = ManyRandomCells(other, ManyRows, 20);
+  for (const int processors : {1, 4}) ExpectPlainReading(narrowA, narrowB, processors, false, false, "short rows");
 }
 
 // Once both sides are read the table gives its lookups back; a sheet read
