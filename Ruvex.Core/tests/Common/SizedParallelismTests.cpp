@@ -19,21 +19,23 @@ namespace {
 inline const RunSlot<std::string> kSizedRunName;
 }  // namespace
 
-TEST(SizedParallelism, ThreadsFollowTheInputBetweenOneAndTheProcessors) {
+TEST(SizedParallelism, ThreadsFollowTheInputBetweenTwoAndTheProcessors) {
   tbb::task_arena arena(4);
   arena.execute([] {
     struct Case {
       std::uint64_t bytes;
       int threads;
     };
-    const Case cases[] = {{0, 1},
-                          {SizedParallelism::BytesPerThread - 1, 1},
-                          {SizedParallelism::BytesPerThread, 1},
+    const Case cases[] = {{0, 2},
+                          {SizedParallelism::BytesPerThread - 1, 2},
+                          {SizedParallelism::BytesPerThread, 2},
                           {3 * SizedParallelism::BytesPerThread, 3},
                           {4 * SizedParallelism::BytesPerThread, 4},
                           {1000 * SizedParallelism::BytesPerThread, 4}};
     for (const Case& c : cases) EXPECT_EQ(SizedParallelism::ThreadsFor(c.bytes), c.threads) << c.bytes;
   });
+  tbb::task_arena alone(1);
+  alone.execute([] { EXPECT_EQ(SizedParallelism::ThreadsFor(0), 1); });
 }
 
 // Sized down to one thread, the work runs on the caller alone, plans itself
