@@ -1336,7 +1336,23 @@ double ProductLineCostModel::ClassNats(char32_t cp) noexcept {
 }
 
 double ProductLineCostModel::DescriptionNats(std::string_view text) {
-  // Distinct code points, summed in order of first appearance.
+  // Distinct code points, summed in order of first appearance. A text of
+  // ASCII alone (most cells) is its own code points: the ones seen are bits
+  // of two words. Any other byte starts the general walk over.
+  {
+    std::uint64_t seen[2] = {0, 0};
+    double nats = 0;
+    std::size_t k = 0;
+    for (; k < text.size(); ++k) {
+      const auto c = static_cast<unsigned char>(text[k]);
+      if (c >= 0x80) break;
+      const std::uint64_t bit = std::uint64_t{1} << (c & 63);
+      if (seen[c >> 6] & bit) continue;
+      seen[c >> 6] |= bit;
+      nats += ClassNats(c);
+    }
+    if (k == text.size()) return nats;
+  }
   // The first ones are kept on the stack: this runs for every distinct text
   // on all threads at once, where growing a vector meant a few trips to the heap.
   double nats = 0;
