@@ -158,8 +158,8 @@ bool ToolArguments::Checker::Matches(const Json& value, std::string_view type) c
   if (type == "string") return value.is_string();
   if (type == "boolean") return value.is_boolean();
   if (type == "number") {
-    // A parsed number is always finite: the reader refuses one too large for a double.
-    if (value.is_number()) return true;
+    // One too large for a double reads as an infinity (MessageParser) and is no number here.
+    if (value.is_number()) return !value.is_number_float() || std::isfinite(value.get<double>());
     return numbersFromStrings_ && value.is_string() && IsNumberText(value.get_ref<const std::string&>());
   }
   if (type == "integer") {

@@ -45,6 +45,8 @@ ToolResult ToolRegistry::ErrorMessagePassthrough::Invoke(const ToolCallRequest& 
   } catch (const OperationCancelled&) {
     throw;
   } catch (...) {
+    // Whatever a withdrawn call met on its way out is the withdrawal's doing.
+    if (cancellation.IsCancellationRequested()) throw OperationCancelled();
     const std::exception_ptr failure = std::current_exception();
     UseCase::Telemetry::ErrorReporting::ReportCaught(failure, "Mcp." + tool.Name);
     throw McpError(MessageOf(failure), failure);

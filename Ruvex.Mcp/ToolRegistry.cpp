@@ -1,5 +1,6 @@
 #include "Ruvex.Mcp/ToolRegistry.h"
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Errors/SheetNotFoundException.h"
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
 #include "Ruvex.Mcp/Tools/HelpTools.h"
@@ -25,6 +26,8 @@ class DefinedTool final : public McpTool {
 
   ToolResult Invoke(const ToolCallRequest& request, const CancellationToken& cancellation) override {
     const CallArguments arguments(ToolRegistry::Arguments(request));
+    // The runs the body starts stop at their next step once the client withdraws the call.
+    const Core::Common::RunBinding bound = Core::Common::RunCancellation::Bind(cancellation);
     return {body_(ToolCall{arguments, services_, cancellation}), false};
   }
 

@@ -1,7 +1,9 @@
 // libFuzzer target over the workbook reader: any bytes, read as a workbook
 // with formulas, must end in sheets or a workbook error, never a crash, a hang
 // or a leak. Each input is read without a password and with one, so that the
-// encryption data of protected packages and legacy workbooks are parsed too.
+// encryption data of protected packages and legacy workbooks are parsed too;
+// an input given stream by stream (see CompoundParts in FuzzInput.h) lets
+// mutations reach a protected book's FILEPASS record or EncryptionInfo.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,14 +16,17 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
 #include "Ruvex.Excel/ExcelReader.h"
+#include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::optional<std::string> bytes = Ruvex::Fuzz::WholeFile({reinterpret_cast<const char*>(data), size});
+  if (!bytes) return 0;
   // The reader takes a path: hand it an in-memory file.
   int fd = ::memfd_create("ruvex-fuzz", MFD_CLOEXEC);
   if (fd < 0) return 0;
   std::size_t written = 0;
-  while (written < size) {
-    ssize_t n = ::write(fd, data + written, size - written);
+  while (written < bytes->size()) {
+    ssize_t n = ::write(fd, bytes->data() + written, bytes->size() - written);
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }

@@ -5,6 +5,7 @@
 // ordinary tests replay the committed inputs through it (fuzz/tests/).
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,8 +41,46 @@ struct PackageParts {
   static std::string Workbook(std::string_view input);
 };
 
+// A compound file given stream by stream, so that mutations reach the
+// encryption records of protected books: after Mode, its streams as
+// PackageParts gives parts (name, line feed, bytes), all in the root. A part
+// named FILEPASS is the data of a FILEPASS record, which goes after the first
+// record (the BOF) of the "Workbook" stream; so a protected legacy book is
+// its FILEPASS and the rest of its stream, and a protected package its
+// "EncryptionInfo" and "EncryptedPackage".
+struct CompoundParts {
+  static constexpr std::string_view Mode = "cfb\n";
+  // The file, or none when its streams cannot make one (names that clash).
+  static std::optional<std::string> File(std::string_view input);
+};
+
+// The workbook file any input of the whole-file targets stands for: a
+// compound file given part by part (CompoundParts), else the bytes as they are.
+std::optional<std::string> WholeFile(std::string_view input);
+
 // Every sheet with formulas, and every cell's text, formula and address touched.
-std::vector<Excel::ExcelReader::SheetPtr> ReadAndVisitSheets(const std::string& path);
+std::vector<Excel::ExcelReader::SheetPtr> ReadAndVisitSheets(const std::string& path,
+                                                             const std::optional<std::string>& password = {});
+
+// A folder of this process for painted copies, removed with it.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The book read, compared with a changed copy of its sheets, painted by that
+// plan into `copy` (which must not exist) and the copy read back; with
+// `threeWay`, the book is also painted as the origin of two changed copies
+// into `threeWayCopy`. The copies are removed afterwards.
+void PaintChanged(const std::string& path, const std::string& copy, const std::optional<std::string>& password,
+                  const std::optional<std::string>& threeWayCopy = {});
 
 // Runs `work` with reads bounded by a small budget; a workbook error, a
 // workbook the painter refuses and running out of memory (or past a read's

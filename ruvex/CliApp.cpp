@@ -197,7 +197,8 @@ void CliApp::WriteOutputsSection(std::ostream& writer, std::string_view id, cons
                                  const std::optional<std::string>& rootB) {
   const bool roots = rootA && rootB;
   if (!roots && painted.empty() && !report) return;
-  writer << '\n' << Loc::Format("Cli.Result.ComparisonId", id) << '\n';
+  writer << '\n';
+  if (!id.empty()) writer << Loc::Format("Cli.Result.ComparisonId", id) << '\n';
   if (roots) {
     writer << Loc::Get("Cli.Result.OutputFolders") << '\n' << "  A: " << *rootA << '\n' << "  B: " << *rootB << '\n';
   } else if (!painted.empty()) {
@@ -211,7 +212,8 @@ void CliApp::WriteThreeWayRoots(std::ostream& writer, std::string_view id,
                                 const std::optional<UseCase::ThreeWayPainted>& roots,
                                 const std::optional<std::string>& report) {
   if (!roots && !report) return;
-  writer << '\n' << Loc::Format("Cli.Result.ComparisonId", id) << '\n';
+  writer << '\n';
+  if (!id.empty()) writer << Loc::Format("Cli.Result.ComparisonId", id) << '\n';
   if (roots)
     writer << Loc::Get("Cli.Result.OutputFolders") << '\n'
            << "  O: " << roots->O.value_or("") << '\n'
@@ -220,8 +222,31 @@ void CliApp::WriteThreeWayRoots(std::ostream& writer, std::string_view id,
   if (report) writer << Loc::Get("Cli.Result.Report") << '\n' << "  " << *report << '\n';
 }
 
-void CliApp::SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe) {
-  UseCase::TwoWayRecipes::TrySave(repository, std::move(recipe));
+bool CliApp::SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe, std::ostream& writer) {
+  const std::string folder = recipe.ResultFolder;
+  return RecordSaved(writer, folder, UseCase::TwoWayRecipes::TrySave(repository, std::move(recipe)));
+}
+
+bool CliApp::RecordSaved(std::ostream& writer, const std::string& folder, const std::exception_ptr& failure) {
+  if (!failure) return true;
+  std::string cause;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::system_error& e) {
+    cause = e.code().message();
+  } catch (const std::exception& e) {
+    cause = e.what();
+  }
+  writer << Loc::Format("Cli.Error.SessionNotSaved", folder, cause) << '\n';
+  writer.flush();
+  return false;
+}
+
+void CliApp::RemoveEmptyFolders(const std::vector<std::string>& folders) noexcept {
+  for (const auto& folder : folders) {
+    std::error_code ignored;
+    if (std::filesystem::is_empty(folder, ignored) && !ignored) std::filesystem::remove(folder, ignored);
+  }
 }
 
 void CliApp::WriteFailure(std::ostream& writer, const std::exception_ptr& failure, std::string_view tag) {
@@ -256,7 +281,9 @@ std::pair<std::string, std::string> CliApp::PlanOutput(const std::string& workRo
                                                        const std::optional<std::string>& outputDir) {
   const auto work = UseCase::ResultFolderPath::Under(workRoot, id);
   if (!outputDir) return {work, work};
-  return {(std::filesystem::absolute(*outputDir) / std::filesystem::path(work).filename()).string(), work};
+  // Printed and recorded as the full path: "-o ../results" shows no ".." step.
+  return {(std::filesystem::path(Core::Common::FullPath(*outputDir)) / std::filesystem::path(work).filename()).string(),
+          work};
 }
 
 std::function<std::optional<std::string>()>& CliApp::ExecutablePathSource() {

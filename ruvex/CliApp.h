@@ -60,18 +60,27 @@ class CliApp {
   static void WriteReadDiagnostics(std::ostream& writer, const Excel::BookReadDiagnostics& diagnostics, bool threeWay,
                                    const DisplayPath& display = {});
 
+  // An empty `id` leaves out the ID line: a run whose record was not saved
+  // has no ID to open it by.
   static void WriteOutputsSection(std::ostream& writer, std::string_view id, const std::vector<std::string>& painted,
                                   const std::optional<std::string>& report, const std::optional<std::string>& rootA,
                                   const std::optional<std::string>& rootB);
 
-  // Writes the run's session record into `resultFolder`; file-system failures leave no record.
   using Recipe = UseCase::TwoWayRecipes::Recipe;
   // The three output root folders of a three-way folder run and the report.
   static void WriteThreeWayRoots(std::ostream& writer, std::string_view id,
                                  const std::optional<UseCase::ThreeWayPainted>& roots,
                                  const std::optional<std::string>& report);
 
-  static void SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe);
+  // Writes the run's session record into its result folder; false when a
+  // file-system failure left no record, after telling `writer` so.
+  static bool SaveRecipe(const UseCase::SessionRepository& repository, Recipe recipe, std::ostream& writer);
+  // True when `failure` (of saving the record into `folder`) is none; else
+  // one line on `writer` naming the folder and the system's message.
+  static bool RecordSaved(std::ostream& writer, const std::string& folder, const std::exception_ptr& failure);
+  // Removes each folder that is left empty (a result folder that received
+  // nothing); a folder that holds anything, or that is gone, stays as it is.
+  static void RemoveEmptyFolders(const std::vector<std::string>& folders) noexcept;
 
   // One line on `writer`; reports the failure under `tag` unless it is the user's.
   static void WriteFailure(std::ostream& writer, const std::exception_ptr& failure, std::string_view tag);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <system_error>
 
-#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
@@ -20,6 +19,7 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayTreeRunSpool.h"
+#include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/ThreeWayRecipes.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
@@ -44,6 +44,13 @@ void KeepUntilExit(std::shared_ptr<const void> kept) {
   leftToExit->push_back(std::move(kept));
 }
 
+// A run whose session record could not be saved has no ID to be opened by:
+// it ends as a failed run, and the result folders left empty go.
+int Unrecorded(const std::vector<std::string>& planned) {
+  CliApp::RemoveEmptyFolders(planned);
+  return ExitCode::UsageOrInputError;
+}
+
 bool IsExistingFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
@@ -58,10 +65,12 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
   auto& out = context.Out();
   auto& err = context.Err();
   const bool writeOutputs = !args.NoOutputFiles;
+  std::vector<std::string> planned;
   try {
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    planned = {outputDir, recordDir};
     const auto observer = CliApp::ObserveLowMemory(args, err);
     WorkbookRunEnd end({.Id = id,
                         .RecordDir = recordDir,
@@ -81,20 +90,23 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false);
     const auto& comparison = *result.Comparison;
     const auto text = end.Finish(repository, result);
+    const bool recorded = CliApp::RecordSaved(err, recordDir, end.RecordFailure());
     if (!args.Quiet) {
       if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
       out << text;
-      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, std::nullopt, std::nullopt);
+      CliApp::WriteOutputsSection(out, recorded ? id : "", result.OutputPaths, result.ReportPath, std::nullopt,
+                                  std::nullopt);
       out.flush();
     }
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
     UseCase::OutputOpener::AutoOpen(args.OpenBooks, result.OutputPaths, args.OpenReport, result.ReportPath,
                                     context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
     KeepUntilExit(result.Comparison);
+    if (!recorded) return Unrecorded(planned);
     return CompareCommand::Exit(args, Core::Comparison::TwoWayMarks::Of(comparison));
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
-    return ExitCode::UsageOrInputError;
+    return Unrecorded(planned);
   }
 }
 
@@ -106,37 +118,42 @@ int FinishSpooledRun(const CliArgs& args, const CliContext& context, const UseCa
                      const std::string& a, const std::string& b, const Result& result, Spool& spool) {
   auto& out = context.Out();
   CliApp::WriteReadDiagnostics(context.Err(), result.ReadDiagnostics, false);
-  if (!args.NoOutputFiles)
-    CliApp::SaveRecipe(repository, {.Id = id,
-                                    .Origin = "cli",
-                                    .ResultFolder = recordDir,
-                                    .Kind = kind,
-                                    .Options = args.Options,
-                                    .PathA = a,
-                                    .PathB = b,
-                                    .Painted = result.OutputPaths,
-                                    .Report = result.ReportPath,
-                                    .Spooled = spool.Record()});
+  const bool recorded = args.NoOutputFiles || CliApp::SaveRecipe(repository,
+                                                                 {.Id = id,
+                                                                  .Origin = "cli",
+                                                                  .ResultFolder = recordDir,
+                                                                  .Kind = kind,
+                                                                  .Options = args.Options,
+                                                                  .PathA = a,
+                                                                  .PathB = b,
+                                                                  .Painted = result.OutputPaths,
+                                                                  .Report = result.ReportPath,
+                                                                  .Spooled = spool.Record()},
+                                                                 context.Err());
   if (!args.Quiet) {
     if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
     spool.WriteText(out);
-    CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, result.OutputRootA, result.OutputRootB);
+    CliApp::WriteOutputsSection(out, recorded ? id : "", result.OutputPaths, result.ReportPath, result.OutputRootA,
+                                result.OutputRootB);
     out.flush();
   }
   const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
   UseCase::OutputOpener::AutoOpen(
       args.OpenBooks, UseCase::OutputOpener::ExistingRoots(result.OutputRootA, result.OutputRootB), args.OpenReport,
       result.ReportPath, context.OpenFile, arrange ? context.ArrangePair : UseCase::OutputOpener::Arrange{});
+  if (!recorded) return Unrecorded({recordDir});
   return CompareCommand::Exit(args, spool.Mark());
 }
 
 int CompareFolders(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
   auto& err = context.Err();
   const bool writeOutputs = !args.NoOutputFiles;
+  std::vector<std::string> planned;
   try {
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    planned = {outputDir, recordDir};
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const auto prepared = UseCase::FolderComparisonRunner::Prepare(a, b, args.Options);
     // Thousands of pairs may pass: each one's part of the record and of the
@@ -158,17 +175,19 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
                             spool);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
-    return ExitCode::UsageOrInputError;
+    return Unrecorded(planned);
   }
 }
 
 int CompareTrees(const CliArgs& args, const CliContext& context, const std::string& a, const std::string& b) {
   auto& err = context.Err();
   const bool writeOutputs = !args.NoOutputFiles;
+  std::vector<std::string> planned;
   try {
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    planned = {outputDir, recordDir};
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const auto prepared = UseCase::TreeComparisonRunner::Prepare(a, b, args.Options);
     // As for a flat folder run: each pair's part of the record and of the text
@@ -195,7 +214,7 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
                             spool);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
-    return ExitCode::UsageOrInputError;
+    return Unrecorded(planned);
   }
 }
 
@@ -203,29 +222,33 @@ int CompareThreeWayWorkbooks(const CliArgs& args, const CliContext& context, con
                              const std::string& b) {
   auto& out = context.Out();
   auto& err = context.Err();
+  std::vector<std::string> planned;
   try {
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     std::optional<std::pair<std::string, std::string>> plan;
     if (!args.NoOutputFiles) plan = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    if (plan) planned = {plan->first, plan->second};
     const auto result = UseCase::ThreeWayBookComparisonRunner::Run(
         o, a, b, args.Options, plan ? std::optional<std::string>(plan->first) : std::nullopt,
         {.ResetPaintedViews = context.TidyPaintedBooks, .ShowLegend = context.ShowLegend});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, true);
     const auto& comparison = *result.Comparison;
+    bool recorded = true;
     if (plan)
-      UseCase::ThreeWayRecipes::TrySave(repository, {.Origin = "cli",
-                                                     .Id = id,
-                                                     .ResultFolder = plan->second,
-                                                     .Options = args.Options,
-                                                     .PathO = o,
-                                                     .PathA = a,
-                                                     .PathB = b,
-                                                     .Book = result.Comparison,
-                                                     .Painted = result.Painted,
-                                                     .OutputPaths = result.OutputPaths,
-                                                     .ReportPath = result.ReportPath});
+      recorded = CliApp::RecordSaved(err, plan->second,
+                                     UseCase::ThreeWayRecipes::TrySave(repository, {.Origin = "cli",
+                                                                                    .Id = id,
+                                                                                    .ResultFolder = plan->second,
+                                                                                    .Options = args.Options,
+                                                                                    .PathO = o,
+                                                                                    .PathA = a,
+                                                                                    .PathB = b,
+                                                                                    .Book = result.Comparison,
+                                                                                    .Painted = result.Painted,
+                                                                                    .OutputPaths = result.OutputPaths,
+                                                                                    .ReportPath = result.ReportPath}));
     const auto mark = Core::Comparison::ThreeWay::ThreeWayMarks::Of(comparison);
     if (!args.Quiet) {
       if (args.NameStatus) {
@@ -234,17 +257,19 @@ int CompareThreeWayWorkbooks(const CliArgs& args, const CliContext& context, con
         out << UseCase::ThreeWayCliText::RenderPaths(o, a, b) << '\n';
         out << UseCase::ThreeWayCliText::RenderBook(comparison, args.ShowAllPairs);
       }
-      CliApp::WriteOutputsSection(out, id, result.OutputPaths, result.ReportPath, std::nullopt, std::nullopt);
+      CliApp::WriteOutputsSection(out, recorded ? id : "", result.OutputPaths, result.ReportPath, std::nullopt,
+                                  std::nullopt);
       out.flush();
     }
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;
     UseCase::OutputOpener::AutoOpenThreeWay(
         args.OpenBooks, result.Painted.O, result.Painted.A, result.Painted.B, args.OpenReport, result.ReportPath,
         context.OpenFile, arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
+    if (!recorded) return Unrecorded(planned);
     return CompareCommand::ExitThreeWay(args, mark);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
-    return ExitCode::UsageOrInputError;
+    return Unrecorded(planned);
   }
 }
 
@@ -310,12 +335,14 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
                                        const std::string& a, const std::string& b) {
   auto& out = context.Out();
   auto& err = context.Err();
+  std::vector<std::string> planned;
   try {
     const auto observer = CliApp::ObserveLowMemory(args, err);
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     std::optional<std::pair<std::string, std::string>> plan;
     if (!args.NoOutputFiles) plan = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
+    if (plan) planned = {plan->first, plan->second};
     // Thousands of triples may pass: each one's part of the record and of
     // the text goes to the result folder as it finishes, and the run keeps none.
     using TextForm = UseCase::ThreeWayTreeRunSpool::TextForm;
@@ -335,24 +362,28 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
          .ShowLegend = context.ShowLegend,
          .Stream = spool.Stream()});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, true);
+    bool recorded = true;
     if (plan)
-      UseCase::ThreeWayRecipes::TrySaveFolder(repository, {.Origin = "cli",
-                                                           .Id = id,
-                                                           .ResultFolder = plan->second,
-                                                           .Options = args.Options,
-                                                           .PathO = o,
-                                                           .PathA = a,
-                                                           .PathB = b,
-                                                           .Recursive = args.Recursive,
-                                                           .Roots = result.Roots,
-                                                           .OutputPaths = result.OutputPaths,
-                                                           .ReportPath = result.ReportPath,
-                                                           .Mark = result.Mark,
-                                                           .Spooled = spool.Record()});
+      recorded =
+          CliApp::RecordSaved(err, plan->second,
+                              UseCase::ThreeWayRecipes::TrySaveFolder(repository, {.Origin = "cli",
+                                                                                   .Id = id,
+                                                                                   .ResultFolder = plan->second,
+                                                                                   .Options = args.Options,
+                                                                                   .PathO = o,
+                                                                                   .PathA = a,
+                                                                                   .PathB = b,
+                                                                                   .Recursive = args.Recursive,
+                                                                                   .Roots = result.Roots,
+                                                                                   .OutputPaths = result.OutputPaths,
+                                                                                   .ReportPath = result.ReportPath,
+                                                                                   .Mark = result.Mark,
+                                                                                   .Spooled = spool.Record()}));
     if (!args.Quiet) {
       if (!args.NameStatus) out << UseCase::ThreeWayCliText::RenderPaths(o, a, b) << '\n';
       spool.WriteText(out, result.Mark);
-      CliApp::WriteThreeWayRoots(out, id, plan ? std::optional(result.Roots) : std::nullopt, result.ReportPath);
+      CliApp::WriteThreeWayRoots(out, recorded ? id : "", plan ? std::optional(result.Roots) : std::nullopt,
+                                 result.ReportPath);
       out.flush();
     }
     if (plan) {
@@ -361,10 +392,11 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
           args.OpenBooks, result.Roots.O, result.Roots.A, result.Roots.B, args.OpenReport, result.ReportPath,
           context.OpenFile, arrange ? context.ArrangeThreeWay : UseCase::OutputOpener::ArrangeThreeWay{});
     }
+    if (!recorded) return Unrecorded(planned);
     return ExitThreeWay(args, result.Mark);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
-    return ExitCode::UsageOrInputError;
+    return Unrecorded(planned);
   }
 }
 

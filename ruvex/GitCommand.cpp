@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/FailureText.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Common/UserSideException.h"
@@ -17,6 +16,7 @@
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
+#include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
@@ -84,7 +84,7 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
   const auto oldFile = call.OldFile.value_or(std::string());
   const auto newFile = call.NewFile.value_or(std::string());
   const UseCase::SessionRepository repository(context.WorkRoot);
-  const auto id = Core::Common::ComparisonId::New();
+  const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
   const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
   // Notices name the books as Git does, not by the temporary copies it hands over.
   const auto samePath = Core::Common::PathIdentity::Comparer();
@@ -112,17 +112,19 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
                                                                Excel::PaintColors::Default(), settings);
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (!args.NoOutputFiles)
-      CliApp::SaveRecipe(repository, {.Id = id,
-                                      .Origin = "git",
-                                      .ResultFolder = recordDir,
-                                      .Kind = UseCase::ComparisonKind::Workbook,
-                                      .Options = args.Options,
-                                      .PathA = oldFile,
-                                      .PathB = newFile,
-                                      .Sheets = UseCase::SnapshotBuilder::BuildBook(*result.Comparison),
-                                      .Painted = result.OutputPaths,
-                                      .Report = result.ReportPath,
-                                      .Result = result.Comparison});
+      CliApp::SaveRecipe(repository,
+                         {.Id = id,
+                          .Origin = "git",
+                          .ResultFolder = recordDir,
+                          .Kind = UseCase::ComparisonKind::Workbook,
+                          .Options = args.Options,
+                          .PathA = oldFile,
+                          .PathB = newFile,
+                          .Sheets = UseCase::SnapshotBuilder::BuildBook(*result.Comparison),
+                          .Painted = result.OutputPaths,
+                          .Report = result.ReportPath,
+                          .Result = result.Comparison},
+                         err);
     out << UseCase::TwoWayCliText::RenderGitBook(
         nameA, nameB, naming, *result.Comparison,
         args.NoOutputFiles ? std::nullopt : std::optional<std::string>(outputDir), args.NameStatus, args.ShowAllPairs);
@@ -182,7 +184,7 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
   const bool writeOutputs = !args.NoOutputFiles;
   try {
     const UseCase::SessionRepository repository(context.WorkRoot);
-    const auto id = Core::Common::ComparisonId::New();
+    const auto id = UseCase::FreshComparisonId::Draw({context.WorkRoot, args.OutputDir});
     const auto [outputDir, recordDir] = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     const CliApp::DisplayPath display = [&](const std::string& path) -> std::optional<std::string> {
       return RootRelative(path, left, right);
@@ -209,16 +211,18 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
                                                                 .Stream = spool.Stream()});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (writeOutputs)
-      CliApp::SaveRecipe(repository, {.Id = id,
-                                      .Origin = "git",
-                                      .ResultFolder = recordDir,
-                                      .Kind = UseCase::ComparisonKind::Tree,
-                                      .Options = args.Options,
-                                      .PathA = left,
-                                      .PathB = right,
-                                      .Painted = result.OutputPaths,
-                                      .Report = result.ReportPath,
-                                      .Spooled = spool.Record()});
+      CliApp::SaveRecipe(repository,
+                         {.Id = id,
+                          .Origin = "git",
+                          .ResultFolder = recordDir,
+                          .Kind = UseCase::ComparisonKind::Tree,
+                          .Options = args.Options,
+                          .PathA = left,
+                          .PathB = right,
+                          .Painted = result.OutputPaths,
+                          .Report = result.ReportPath,
+                          .Spooled = spool.Record()},
+                         err);
     spool.WriteText(out);
     out.flush();
     const bool arrange = args.OpenBooks && context.ArrangeSideBySide;

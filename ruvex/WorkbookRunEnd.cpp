@@ -10,7 +10,6 @@
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
-#include "ruvex/CliApp.h"
 
 namespace Ruvex::Cli {
 
@@ -80,13 +79,13 @@ std::string WorkbookRunEnd::Finish(const UseCase::SessionRepository& repository,
   if (!text_ && !textFailure_)
     rendering.run(Core::Common::RunContext::Wrap([this, &result] { RenderKept(*result.Comparison); }));
   if (record_) {
-    UseCase::RecipeWriter::TryFinish(*record_, result.OutputPaths, result.ReportPath);
+    recordFailure_ = UseCase::RecipeWriter::TryFinish(*record_, result.OutputPaths, result.ReportPath);
     record_.reset();
   } else if (setup_.WriteRecord) {
     auto recipe = RecipeOf(result.Comparison);
     recipe.Painted = result.OutputPaths;
     recipe.Report = result.ReportPath;
-    CliApp::SaveRecipe(repository, std::move(recipe));
+    recordFailure_ = UseCase::TwoWayRecipes::TrySave(repository, std::move(recipe));
   }
   rendering.wait();
   if (textFailure_) std::rethrow_exception(textFailure_);

@@ -3,8 +3,8 @@
 // its session record. Both need the comparison only, so they are made while
 // the copies are painted (Beside), and the record is finished once painting
 // has decided the copies and the report (Finish). A record that could not be
-// begun then, or a run that painted nothing, is saved in one step at Finish,
-// where any failure to save shows as it always did.
+// begun then, or a run that painted nothing, is saved in one step at Finish.
+// A record that could not be saved is left to the caller to tell.
 
 #include <exception>
 #include <memory>
@@ -41,6 +41,8 @@ class WorkbookRunEnd {
   // Saves the record (when one is written) and returns the text; a failure to
   // render the text is raised after the record is saved.
   std::string Finish(const UseCase::SessionRepository& repository, const UseCase::BookComparisonResult& result);
+  // The file-system failure that left the run without its record, or none.
+  const std::exception_ptr& RecordFailure() const noexcept { return recordFailure_; }
 
  private:
   std::string RenderText(const Core::Comparison::BookComparison& comparison) const;
@@ -50,6 +52,7 @@ class WorkbookRunEnd {
   Setup setup_;
   std::optional<std::string> text_;
   std::exception_ptr textFailure_;
+  std::exception_ptr recordFailure_;
   std::unique_ptr<UseCase::PendingRecord> record_;
 };
 

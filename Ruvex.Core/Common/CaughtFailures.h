@@ -21,7 +21,8 @@ class CaughtFailures {
   static void SetHandler(HandlerFn handler);
 
   // Hands the failure to the handler, if any. Never fails: a broken reporter
-  // must not break the comparison that survived the failure.
+  // must not break the comparison that survived the failure. A cancellation
+  // (OperationCancelled) is no failure and is not handed on.
   static void Report(std::exception_ptr failure, std::string_view stepTag) noexcept;
 };
 

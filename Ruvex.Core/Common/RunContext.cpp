@@ -96,4 +96,12 @@ std::shared_ptr<const void> RunBinding::Current(const void* key) noexcept {
   return nullptr;
 }
 
+const void* RunBinding::Peek(const void* key) noexcept {
+  const auto* current = CurrentBindings();
+  if (!current) return nullptr;
+  for (const auto& [k, v] : current->entries)
+    if (k == key) return v.get();
+  return nullptr;
+}
+
 }  // namespace Ruvex::Core::Common

@@ -97,6 +97,9 @@ class RunBinding {
   static RunBinding Bind(const void* key, std::shared_ptr<const void> value);
   // The value bound to `key` on the calling thread, or null.
   static std::shared_ptr<const void> Current(const void* key) noexcept;
+  // The same without taking a share: for checks made often, by threads that
+  // would otherwise all count shares of one value.
+  static const void* Peek(const void* key) noexcept;
 
  private:
   const void* key_ = nullptr;
@@ -115,6 +118,8 @@ class RunSlot {
 
   // The value of the current run, or null when none is bound.
   std::shared_ptr<const T> Get() const { return std::static_pointer_cast<const T>(RunBinding::Current(this)); }
+  // The same as a plain pointer, valid while the binding stays (the run's own code).
+  const T* Peek() const noexcept { return static_cast<const T*>(RunBinding::Peek(this)); }
 
   [[nodiscard]] RunBinding Set(T value) const {
     return RunBinding::Bind(this, std::make_shared<const T>(std::move(value)));

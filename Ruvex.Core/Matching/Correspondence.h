@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Ruvex.Core/Common/RunList.h"
+
 namespace Ruvex::Core::Matching {
 
 struct Correspondence {
@@ -32,6 +34,21 @@ struct Correspondence {
 using Pairing = std::vector<Correspondence>;
 
 }  // namespace Ruvex::Core::Matching
+
+// A run of a pairing steps by one line on each side it has.
+template <>
+struct Ruvex::Core::Common::RunStep<Ruvex::Core::Matching::Correspondence> {
+  using Correspondence = Ruvex::Core::Matching::Correspondence;
+  static constexpr bool Follows(const Correspondence& previous, const Correspondence& next) noexcept {
+    if (previous.A < 0 && previous.B < 0) return false;
+    return (previous.A < 0 ? next.A < 0 : next.A == previous.A + 1) &&
+           (previous.B < 0 ? next.B < 0 : next.B == previous.B + 1);
+  }
+  static constexpr Correspondence Advance(const Correspondence& first, std::size_t k) noexcept {
+    const int d = static_cast<int>(k);
+    return {first.A < 0 ? first.A : first.A + d, first.B < 0 ? first.B : first.B + d};
+  }
+};
 
 template <>
 struct std::hash<Ruvex::Core::Matching::Correspondence> {

@@ -1,5 +1,6 @@
 #include "Ruvex.Core/Matching/TableAligner.h"
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Matching/AlignmentCosts.h"
 
 #include <algorithm>
@@ -122,6 +123,8 @@ bool TableAligner::FullFillIsCheaper(long long w) const {
 }
 
 TableAligner::Attempt TableAligner::TryHalfWidth(long long w, const FloorProvider* floors, long long limit) {
+  // A cancelled run stops between the band's widenings (and between its blocks of rows below).
+  Common::RunCancellation::ThrowIfRequested();
   const int lo = std::min(m_ - n_, 0), hi = std::max(m_ - n_, 0);
   const long long kLo = lo - w, kHi = hi + w;
   const long long stride = (kHi - kLo + 4) / 4;
@@ -434,6 +437,7 @@ TableAligner::BandResult TableAligner::FillBandRows(BandCells& cells, std::uint8
   for (int i = 1; i <= n_; ++i) {
     const int blockStart = 1 + (i - 1) / blockRows * blockRows;
     if (i == blockStart) {
+      Common::RunCancellation::ThrowIfRequested();
       if (pending)
         pending = false, ahead.wait();
       else

@@ -213,6 +213,15 @@ Cell Cell::WithoutStrikes() const {
   return Cell(Row(), Column(), Content(), Comment(), Formula(), std::nullopt, Link(), LinkTooltip());
 }
 
+Cell Cell::MovedTo(int row, int column) const {
+  if (row < 0 || row == INT_MAX) throw ArgumentOutOfRangeException("row");
+  if (column < 0 || column == INT_MAX) throw ArgumentOutOfRangeException("column");
+  Cell moved(*this);
+  moved.row_ = (row_ & FormBit) | row;
+  moved.column_ = (column_ & FormBit) | column;
+  return moved;
+}
+
 bool operator==(const Cell& a, const Cell& b) noexcept {
   return a.Row() == b.Row() && a.Column() == b.Column() && a.Content() == b.Content() && a.Comment() == b.Comment() &&
          a.Formula() == b.Formula() && a.Strikes() == b.Strikes() && a.Link() == b.Link() &&

@@ -61,6 +61,8 @@ class Cell final {
 
   // The same cell without struck ranges.
   Cell WithoutStrikes() const;
+  // The same cell at another position (its texts shared, not copied).
+  Cell MovedTo(int row, int column) const;
 
   // What the cell holds on the heap beyond the object itself: its own
   // texts and the block of its extras (a shared text is counted where it is

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Ruvex.Core/Common/RunList.h"
+
 namespace Ruvex::Core::Model {
 
 class LineRangeText {
@@ -14,6 +16,7 @@ class LineRangeText {
 
   // Runs of consecutive indexes, in the given order, as "first-last" or "index".
   static std::vector<std::string> Labels(const std::vector<int>& indexes, const Label& label);
+  static std::vector<std::string> LabelsOfRuns(const Common::RunList<int>& indexes, const Label& label);
   // The gap after line `index`; "|" + label(0) before the first line.
   static std::string Gap(int index, const Label& label);
 };

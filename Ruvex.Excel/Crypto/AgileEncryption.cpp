@@ -22,6 +22,13 @@ constexpr std::string_view kKeyValueBlock = "\x14\x6e\x0b\xe7\xab\xac\xd0\xd6";
 constexpr std::string_view kHmacKeyBlock = "\x5f\xb2\xad\x01\x0c\xb9\xe1\xf6";
 constexpr std::string_view kHmacValueBlock = "\xa0\x67\x7f\x02\xb2\x2c\x84\x33";
 
+// The scheme refused for `what`, named as the file names it; a file that
+// names none leaves no empty place in the text.
+[[noreturn]] void RefuseAgileWith(const std::string& name, std::string_view what) {
+  throw UnsupportedEncryptionException("ECMA-376 agile encryption with " +
+                                       (name.empty() ? "an unnamed " + std::string(what) : name));
+}
+
 const std::string& Attribute(const Formats::XmlElement& element, std::string_view name) {
   const std::string* value = element.Attr(name);
   if (!value) throw CryptoFormatException("EncryptionInfo lacks " + std::string(name));
@@ -46,7 +53,7 @@ std::string Binary(const Formats::XmlElement& element, std::string_view name) {
 AgileEncryption::Cipher ReadCipher(const Formats::XmlElement& element) {
   AgileEncryption::Cipher cipher;
   const std::string& algorithm = Attribute(element, "cipherAlgorithm");
-  if (algorithm != "AES") throw UnsupportedEncryptionException("ECMA-376 agile encryption with " + algorithm);
+  if (algorithm != "AES") RefuseAgileWith(algorithm, "cipher");
   const std::string& chaining = Attribute(element, "cipherChaining");
   if (chaining == "ChainingModeCBC") {
     cipher.Chaining = CipherChaining::Cbc;
@@ -63,7 +70,7 @@ AgileEncryption::Cipher ReadCipher(const Formats::XmlElement& element) {
   if (cipher.BlockSize != AesDecryptor::BlockSize) throw CryptoFormatException("EncryptionInfo has a bad blockSize");
   const std::string& hashName = Attribute(element, "hashAlgorithm");
   const auto hash = CryptoHash::Named(hashName);
-  if (!hash) throw UnsupportedEncryptionException("ECMA-376 agile encryption with " + hashName);
+  if (!hash) RefuseAgileWith(hashName, "hash");
   cipher.Hash = *hash;
   if (static_cast<std::size_t>(Number(element, "hashSize", 1, 4096)) != hash->Size()) {
     throw CryptoFormatException("EncryptionInfo has a bad hashSize");

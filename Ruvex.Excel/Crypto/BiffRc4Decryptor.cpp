@@ -42,7 +42,9 @@ bool Verifies(const SecretBytes& key0, const CryptoHash& hash, std::string_view 
 
 std::optional<BiffRc4Decryptor> BiffRc4Decryptor::Open(std::string_view filePass, std::string_view password) {
   if (filePass.size() < 6) throw CryptoFormatException("FILEPASS is too short");
-  if (LoadU16(filePass, 0) != 1) throw UnsupportedEncryptionException("XOR obfuscation");
+  const std::uint16_t type = LoadU16(filePass, 0);
+  if (type == 0) throw UnsupportedEncryptionException("XOR obfuscation");
+  if (type != 1) throw UnsupportedEncryptionException("encryption type " + std::to_string(type));
   const std::uint16_t major = LoadU16(filePass, 2), minor = LoadU16(filePass, 4);
   const SecretBytes utf16 = SecretBytes::PasswordUtf16(password);
 

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <chrono>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -11,6 +12,51 @@
 #include "Ruvex.Excel/Crypto/EncryptionErrors.h"
 
 namespace Ruvex::Excel::Crypto {
+
+namespace {
+
+inline const Core::Common::RunSlot<PasswordKeyDerivation::Observer> kObserver;
+
+}  // namespace
+
+// Tells the run's observer how far the rounds have come, once they have
+// taken a second; the clock is read every 256 rounds only.
+class RoundReporter {
+ public:
+  explicit RoundReporter(std::uint32_t total)
+      : total_(total),
+        observer_(kObserver.Get()),
+        quiet_(PasswordKeyDerivation::quiet_ns_.load()),
+        every_(PasswordKeyDerivation::every_ns_.load()) {}
+
+  void At(std::uint32_t round) {
+    if (!observer_ || round % kRoundsPerLook != 0 || round == 0) return;
+    const auto now = Clock::now();
+    if (now - start_ < quiet_ || (reported_ && now - last_ < every_)) return;
+    last_ = now;
+    reported_ = true;
+    (*observer_)(static_cast<double>(round) / total_);
+  }
+
+  void Done() {
+    if (reported_) (*observer_)(1.0);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::uint32_t kRoundsPerLook = 256;
+
+  std::uint32_t total_;
+  std::shared_ptr<const PasswordKeyDerivation::Observer> observer_;
+  std::chrono::nanoseconds quiet_, every_;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point last_{};
+  bool reported_ = false;
+};
+
+Core::Common::RunBinding PasswordKeyDerivation::Observe(Observer observer) {
+  return kObserver.Set(std::move(observer));
+}
 
 SecretBytes PasswordKeyDerivation::IteratedHash(const CryptoHash& hash, std::string_view salt,
                                                 const SecretBytes& passwordUtf16, std::uint32_t spinCount) {
@@ -28,7 +74,9 @@ SecretBytes PasswordKeyDerivation::IteratedHash(const CryptoHash& hash, std::str
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!ctx) throw std::bad_alloc();
   auto* bytes = reinterpret_cast<unsigned char*>(buffer.data());
+  RoundReporter reporter(spinCount);
   for (std::uint32_t round = 0; round < spinCount; ++round) {
+    reporter.At(round);
     bytes[0] = static_cast<unsigned char>(round);
     bytes[1] = static_cast<unsigned char>(round >> 8);
     bytes[2] = static_cast<unsigned char>(round >> 16);
@@ -40,6 +88,7 @@ SecretBytes PasswordKeyDerivation::IteratedHash(const CryptoHash& hash, std::str
       throw std::runtime_error("OpenSSL digest failed");
     }
   }
+  reporter.Done();
   SecretBytes result(buffer.substr(4));
   OPENSSL_cleanse(buffer.data(), buffer.size());
   return result;

@@ -3,11 +3,17 @@
 // salt and password, then a number of rounds that each hash the round number
 // (32 bits, little-endian) and the previous result. It is the costly step of
 // opening a protected workbook (100,000 rounds of SHA-512 for the agile
-// scheme), which is why a run keeps decrypted bytes instead of deriving again.
+// scheme, seconds for the format's ten million), which is why a run keeps
+// decrypted bytes instead of deriving again, and why a long derivation tells
+// the run how far it has come.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+
+#include "Ruvex.Core/Common/RunContext.h"
 
 #include "Ruvex.Excel/Crypto/CryptoHash.h"
 #include "Ruvex.Excel/Crypto/SecretBytes.h"
@@ -38,12 +44,39 @@ class PasswordKeyDerivation {
     std::uint32_t previous_;
   };
 
+  // Told the done fraction (0 to 1) of a derivation that has run for a
+  // second, then every tenth of a second until it ends, on the deriving
+  // thread; shorter derivations say nothing. Bound for the calling run (and
+  // the tasks it starts) until the binding is disposed.
+  using Observer = std::function<void(double done)>;
+  [[nodiscard]] static Core::Common::RunBinding Observe(Observer observer);
+
+  // Sets the second of silence and the tenth between reports for the
+  // lifetime of the object, so that a test sees a short derivation report.
+  class ReportingOverride {
+   public:
+    ReportingOverride(std::chrono::nanoseconds quiet, std::chrono::nanoseconds every)
+        : quiet_(quiet_ns_.exchange(quiet.count())), every_(every_ns_.exchange(every.count())) {}
+    ~ReportingOverride() {
+      quiet_ns_.store(quiet_);
+      every_ns_.store(every_);
+    }
+    ReportingOverride(const ReportingOverride&) = delete;
+    ReportingOverride& operator=(const ReportingOverride&) = delete;
+
+   private:
+    std::int64_t quiet_, every_;
+  };
+
   // Derivations run by this process so far; tests read it to see that a
   // reuse scope spares them.
   static std::uint64_t Count() noexcept { return count_.load(std::memory_order_relaxed); }
 
  private:
+  friend class RoundReporter;
   static inline std::atomic<std::uint64_t> count_{0};
+  static inline std::atomic<std::int64_t> quiet_ns_{1'000'000'000};
+  static inline std::atomic<std::int64_t> every_ns_{100'000'000};
   static inline std::atomic<std::uint32_t> limit_{MaxSpinCount};
 };
 

@@ -1,10 +1,12 @@
 // Legacy workbooks protected by a FILEPASS record: the probe, and the
 // decryption of the workbook stream into a plain compound file.
 
-#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include <cstdio>
+
 #include "Ruvex.Core/Common/MemoryGuard.h"
 #include "Ruvex.Excel/Crypto/BiffRc4Decryptor.h"
 #include "Ruvex.Excel/Crypto/EncryptionErrors.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Formats/CfbNode.h"
 #include "Ruvex.Excel/Formats/CompoundFileWriter.h"
@@ -44,6 +46,15 @@ bool NeverEncrypted(std::uint16_t sid) {
 
 std::string OldEncryptionLabel() { return Localization::Loc::Get("Excel.FormatLabel.OldEncryption"); }
 
+// A FILEPASS record of a type that is neither XOR obfuscation nor RC4: no
+// password opens it, so it is refused as what it is.
+[[noreturn]] void RefuseUnknownType(const std::string& path, std::uint16_t type) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(type));
+  throw UnsupportedWorkbookFormatException(
+      path, Localization::Loc::Format("Excel.FormatLabel.UnknownEncryption", std::string(hex)));
+}
+
 Crypto::BiffRc4Decryptor OpenDecryptor(std::string_view filePass, const std::string& path,
                                        const std::string& password) {
   try {
@@ -57,22 +68,27 @@ Crypto::BiffRc4Decryptor OpenDecryptor(std::string_view filePass, const std::str
   }
 }
 
+Formats::FilePassRecord FindFilePass(const CompoundFile& file) {
+  const Formats::CfbEntry* stream = WorkbookStream(file);
+  if (!stream || stream->Kind != Formats::CfbEntryKind::Stream) return {};
+  return Formats::BiffProbe::FindFilePass(file.ReadStream(*stream, Formats::BiffProbe::FilePassSearchBytes));
+}
+
 }  // namespace
 
-FilePassKind WorkbookCrypto::ProbeFilePass(const CompoundFile& file) {
-  const Formats::CfbEntry* stream = WorkbookStream(file);
-  if (!stream || stream->Kind != Formats::CfbEntryKind::Stream) return FilePassKind::None;
-  return Formats::BiffProbe::FindFilePass(file.ReadStream(*stream, Formats::BiffProbe::FilePassSearchBytes)).Kind;
-}
+FilePassKind WorkbookCrypto::ProbeFilePass(const CompoundFile& file) { return FindFilePass(file).Kind; }
 
 std::unique_ptr<CompoundFile> WorkbookCrypto::ToPlainLegacyXls(std::unique_ptr<CompoundFile> file,
                                                                const std::string& path,
                                                                const std::optional<std::string>& password) {
-  switch (ProbeFilePass(*file)) {
+  const Formats::FilePassRecord filePass = FindFilePass(*file);
+  switch (filePass.Kind) {
     case FilePassKind::None:
       return file;
     case FilePassKind::Xor:
       throw UnsupportedWorkbookFormatException(path, OldEncryptionLabel());
+    case FilePassKind::UnknownType:
+      RefuseUnknownType(path, filePass.Type);
     case FilePassKind::Rc4:
       break;
   }
@@ -99,6 +115,7 @@ std::string WorkbookCrypto::DecryptWorkbookStream(std::string_view bytes, const 
   const Formats::FilePassRecord filePass = Formats::BiffProbe::FindFilePass(bytes);
   if (filePass.Kind == FilePassKind::None) return std::string(bytes);
   if (filePass.Kind == FilePassKind::Xor) throw UnsupportedWorkbookFormatException(path, OldEncryptionLabel());
+  if (filePass.Kind == FilePassKind::UnknownType) RefuseUnknownType(path, filePass.Type);
   const std::size_t body = filePass.Offset + 4;
   if (body + filePass.Length > bytes.size()) {
     throw CorruptWorkbookException::UnreadablePart(

@@ -1,11 +1,12 @@
 // The decryption reuse scope: decrypted bytes kept per file, password and
-// kind while a run step lasts.
+// kind while a run lasts, and the version of each file the run first opened.
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <unordered_map>
@@ -26,7 +27,23 @@ struct ReuseEntry {
   WorkbookCrypto::Bytes Value;
 };
 
-class ReuseMap {
+// A file as a run first opened it.
+struct FileVersion {
+  std::int64_t Length = 0;
+  std::int64_t LastWriteUtc = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
+std::optional<FileVersion> VersionOf(const std::string& fullPath) {
+  struct stat st {};
+  if (::stat(fullPath.c_str(), &st) != 0) return std::nullopt;
+  return FileVersion{static_cast<std::int64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+class WorkbookCrypto::ScopeState {
  public:
   std::shared_ptr<ReuseEntry> Entry(const WorkbookCrypto::ReuseKey& key) {
     std::lock_guard guard(lock_);
@@ -61,11 +78,36 @@ class ReuseMap {
     return true;
   }
 
+  // Entries being produced or read now keep their own share.
+  void ForgetBytes() {
+    std::lock_guard guard(lock_);
+    entries_.clear();
+    kept_ = 0;
+  }
+
+  // The first version of each file seen in the scope is the one read.
+  void Witness(const std::string& fullPath, const FileVersion& version) {
+    std::lock_guard guard(lock_);
+    versions_.try_emplace(fullPath, version);
+  }
+
+  std::optional<FileVersion> FirstSeen(const std::string& fullPath) {
+    std::lock_guard guard(lock_);
+    const auto it = versions_.find(fullPath);
+    if (it == versions_.end()) return std::nullopt;
+    return it->second;
+  }
+
  private:
   std::mutex lock_;
   std::uint64_t kept_ = 0;
   std::unordered_map<WorkbookCrypto::ReuseKey, std::shared_ptr<ReuseEntry>, WorkbookCrypto::ReuseKeyHash> entries_;
+  std::unordered_map<std::string, FileVersion> versions_;
 };
+
+namespace {
+
+using ReuseMap = WorkbookCrypto::ScopeState;
 
 // The slot holds a handle to the map, so that the map itself stays writable.
 struct ReuseScopeValue {
@@ -125,9 +167,29 @@ std::size_t WorkbookCrypto::ReuseKeyHash::operator()(const ReuseKey& key) const 
   return h;
 }
 
-WorkbookCrypto::ReuseScopeHandle WorkbookCrypto::BeginDecryptionReuse() {
+WorkbookCrypto::ReuseScopeHandle WorkbookCrypto::BeginDecryptionReuse() { return ResumeDecryptionReuse(KeptReuse{}); }
+
+WorkbookCrypto::KeptReuse WorkbookCrypto::KeepReuse() { return KeptReuse{CurrentMap()}; }
+
+WorkbookCrypto::ReuseScopeHandle WorkbookCrypto::ResumeDecryptionReuse(const KeptReuse& kept) {
   if (CurrentMap()) return ReuseScopeHandle();
-  return ReuseScopeHandle(kReuseScope.Set(ReuseScopeValue{std::make_shared<ReuseMap>()}));
+  return ReuseScopeHandle(kReuseScope.Set(ReuseScopeValue{kept.State ? kept.State : std::make_shared<ReuseMap>()}));
+}
+
+void WorkbookCrypto::ForgetKeptBytes(const KeptReuse& kept) {
+  if (kept.State) kept.State->ForgetBytes();
+}
+
+void WorkbookCrypto::WitnessOpened(const std::string& path, std::int64_t length, std::int64_t lastWriteUtc) {
+  if (const auto map = CurrentMap()) map->Witness(Core::Common::FullPath(path), FileVersion{length, lastWriteUtc});
+}
+
+bool WorkbookCrypto::UnchangedSinceRead(const std::string& path) {
+  const auto map = CurrentMap();
+  if (!map) return true;
+  const std::string full = Core::Common::FullPath(path);
+  const auto read = map->FirstSeen(full);
+  return !read || VersionOf(full) == read;
 }
 
 WorkbookCrypto::ReuseKey WorkbookCrypto::KeyOf(const std::string& path, const std::string& password, bool ooxml) {

@@ -149,6 +149,8 @@ std::unique_ptr<WorkbookFile> WorkbookCrypto::OpenFile(const std::string& path) 
   }
   if (!S_ISREG(st.st_mode)) throw UnsupportedWorkbookFormatException::NotWorkbook(path);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  WitnessOpened(path, static_cast<std::int64_t>(st.st_size),
+                static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
   return file;
 }
 

@@ -9,8 +9,9 @@
 // packages under ECMA-376 agile or standard encryption, legacy workbooks under
 // RC4 or RC4 CryptoAPI (XOR obfuscation is refused). A run keeps the decrypted
 // bytes of each file in a reuse scope (BeginDecryptionReuse) that travels with
-// its run context into every task it starts, so a workbook is decrypted once
-// per run step however often it is opened; other runs never see the scope.
+// its run context into every task it starts, and from its reading to its
+// painting (KeepReuse, ResumeDecryptionReuse), so a workbook is decrypted once
+// per run however often it is opened; other runs never see the scope.
 
 #include <array>
 #include <cstdint>
@@ -86,6 +87,35 @@ class WorkbookCrypto {
   };
 
   [[nodiscard]] static ReuseScopeHandle BeginDecryptionReuse();
+
+  // What a scope keeps (the decrypted bytes, and the length and write time
+  // each file had when the run first opened it), held past the scope by the
+  // run itself, so that the reading of one call and the painting of the next
+  // share one decryption of each book. It is no part of any value a run
+  // returns: two of them always compare equal.
+  class ScopeState;
+  struct KeptReuse {
+    std::shared_ptr<ScopeState> State;
+    friend bool operator==(const KeptReuse&, const KeptReuse&) noexcept { return true; }
+  };
+  // The scope open now, kept; empty when none is.
+  static KeptReuse KeepReuse();
+  // Opens the kept scope again for the calling flow (a new one when `kept`
+  // is empty); a scope already open stays, and the handle does nothing.
+  [[nodiscard]] static ReuseScopeHandle ResumeDecryptionReuse(const KeptReuse& kept);
+  // Lets go of the decrypted bytes `kept` holds, for a holder that keeps it
+  // past its run (the desktop's prepared books): a later resume decrypts
+  // again, and still knows the version of each file first read.
+  static void ForgetKeptBytes(const KeptReuse& kept);
+
+  // Whether the file at `path` still has the length and write time it had
+  // when the open scope first opened it; true outside a scope and for a file
+  // the scope has not opened. What was painted from a file that changed
+  // since it was read would carry the marks of other content.
+  static bool UnchangedSinceRead(const std::string& path);
+  // Notes the version of a file just opened, when a scope is open and has
+  // not seen the file yet (OpenFile does it for every open).
+  static void WitnessOpened(const std::string& path, std::int64_t length, std::int64_t lastWriteUtc);
   // The kept bytes for this file, password and kind, or null (no scope, no
   // bytes, or the file cannot be looked at now).
   static Bytes TryReused(const std::string& path, const std::string& password, bool ooxml);

@@ -92,4 +92,7 @@ EncryptedWorkbookException::EncryptedWorkbookException(std::string path)
 WrongWorkbookPasswordException::WrongWorkbookPasswordException(std::string path)
     : WorkbookFileException(std::move(path), Loc::Get("Excel.WrongPassword")) {}
 
+WorkbookChangedException::WorkbookChangedException(std::string path)
+    : WorkbookFileException(std::move(path), Loc::Get("Excel.FileChanged")) {}
+
 }  // namespace Ruvex::Excel

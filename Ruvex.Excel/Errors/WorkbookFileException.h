@@ -96,4 +96,11 @@ class WrongWorkbookPasswordException final : public WorkbookFileException {
   explicit WrongWorkbookPasswordException(std::string path);
 };
 
+// The file is no longer what was read: a copy painted from it now would
+// carry the marks of other content.
+class WorkbookChangedException final : public WorkbookFileException {
+ public:
+  explicit WorkbookChangedException(std::string path);
+};
+
 }  // namespace Ruvex::Excel

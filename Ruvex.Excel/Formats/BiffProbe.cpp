@@ -29,8 +29,12 @@ FilePassRecord BiffProbe::FindFilePass(std::string_view s) noexcept {
     if (type == kFilePass) {
       // A record too short to say its type is taken for RC4, the stronger
       // protection: asking for a password is the safer mistake.
-      const bool xor_ = length >= 2 && at + 6 <= s.size() && LoadU16(s, at + 4) == 0;
-      return FilePassRecord{xor_ ? FilePassKind::Xor : FilePassKind::Rc4, at, length};
+      if (length < 2 || at + 6 > s.size()) return FilePassRecord{FilePassKind::Rc4, at, length};
+      const std::uint16_t encryption = LoadU16(s, at + 4);
+      const FilePassKind kind = encryption == 0   ? FilePassKind::Xor
+                                : encryption == 1 ? FilePassKind::Rc4
+                                                  : FilePassKind::UnknownType;
+      return FilePassRecord{kind, at, length, encryption};
     }
     if (skipped > 0 && type == kBof) break;
     if (at + 4 + length > s.size()) break;

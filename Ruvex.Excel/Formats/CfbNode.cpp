@@ -8,9 +8,20 @@ namespace Ruvex::Excel::Formats {
 
 namespace {
 
+// A path shown to the user: the storages and the stream joined by "/",
+// without the control characters that begin the names of property streams.
+std::string Shown(const std::string& path) {
+  std::string out;
+  for (char c : path)
+    if (static_cast<unsigned char>(c) >= 0x20) out += c;
+  return out;
+}
+
 // `held`: the stream bytes read so far. Streams may share sectors in a
 // hostile file, so the sum, not each stream, is checked against the memory.
-CfbNode FromEntry(const CompoundFile& file, const CfbEntry& entry, int depth, std::uint64_t& held) {
+// `path`: the storages above the entry.
+CfbNode FromEntry(const CompoundFile& file, const CfbEntry& entry, int depth, std::uint64_t& held,
+                  const std::string& path) {
   CfbNode node;
   node.Name = entry.Name;
   node.IsStorage = entry.Kind != CfbEntryKind::Stream;
@@ -20,12 +31,18 @@ CfbNode FromEntry(const CompoundFile& file, const CfbEntry& entry, int depth, st
   node.Modified = entry.Modified;
   if (!node.IsStorage) {
     Core::Common::MemoryGuard::EnsureAvailable(held + entry.Size);
-    node.Data = file.ReadStream(entry);
+    try {
+      node.Data = file.ReadStream(entry);
+    } catch (const CompoundFileException& e) {
+      throw CompoundFileException(e.what(), Shown(path + entry.Name));
+    }
     held += node.Data.size();
     return node;
   }
   if (depth >= CfbNode::MaxDepth) throw CompoundFileException("compound file: storages nested too deeply");
-  for (const CfbEntry* child : file.Children(entry)) node.Children.push_back(FromEntry(file, *child, depth + 1, held));
+  const std::string below = depth == 0 ? std::string() : path + entry.Name + "/";
+  for (const CfbEntry* child : file.Children(entry))
+    node.Children.push_back(FromEntry(file, *child, depth + 1, held, below));
   return node;
 }
 
@@ -47,7 +64,7 @@ CfbNode CfbNode::Stream(std::string name, std::string data) {
 
 CfbNode CfbNode::FromFile(const CompoundFile& file) {
   std::uint64_t held = 0;
-  return FromEntry(file, file.Root(), 0, held);
+  return FromEntry(file, file.Root(), 0, held, "");
 }
 
 CfbNode* CfbNode::Find(std::string_view name) {

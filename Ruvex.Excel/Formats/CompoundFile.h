@@ -19,6 +19,14 @@ namespace Ruvex::Excel::Formats {
 class CompoundFileException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // A stream that cannot be read, named by its path in the file as the user may be told it.
+  CompoundFileException(const std::string& message, std::string stream)
+      : std::runtime_error(message + ": " + stream), stream_(std::move(stream)) {}
+  // The path of the stream that could not be read; empty when the failure is not one stream's.
+  const std::string& Stream() const noexcept { return stream_; }
+
+ private:
+  std::string stream_;
 };
 
 enum class CfbEntryKind { Storage, Stream, Root };

@@ -21,6 +21,8 @@ constexpr std::size_t kMiniStreamCutoff = 4096;
 constexpr std::size_t kMiniSectorLength = 64;
 constexpr std::size_t kEntryLength = 128;
 constexpr std::size_t kHeaderDifatSlots = 109;
+// The directory entry's name field: 64 bytes, a full one without terminator.
+constexpr std::size_t kNameUnits = 32;
 
 struct FlatEntry {
   const CfbNode* Node = nullptr;
@@ -44,10 +46,7 @@ FlatEntry MakeEntry(const CfbNode& node, bool root) {
   entry.Node = &node;
   entry.Name = Core::Text::ToUtf16(node.Name);
   entry.Upper = Core::Text::ToUtf16(Core::Text::ToUpperInvariant(node.Name));
-  if (entry.Name.empty() || entry.Name.size() > 31) throw std::invalid_argument("compound file entry name length");
-  if (!root && entry.Name.find_first_of(u"/\\:!") != std::u16string::npos) {
-    throw std::invalid_argument("compound file entry name character");
-  }
+  if (entry.Name.size() > kNameUnits) throw CompoundFileLayoutException("compound file entry name too long");
   if (root && !node.IsStorage) throw std::invalid_argument("the root of a compound file is a storage");
   return entry;
 }
@@ -96,12 +95,13 @@ class Layout {
     std::sort(children.begin(), children.end(),
               [](const FlatEntry& a, const FlatEntry& b) { return CompareNames(a, b) < 0; });
     for (std::size_t i = 1; i < children.size(); ++i) {
-      if (CompareNames(children[i - 1], children[i]) == 0) throw std::invalid_argument("duplicate compound file name");
+      if (CompareNames(children[i - 1], children[i]) == 0)
+        throw CompoundFileLayoutException("duplicate compound file name");
     }
     const std::size_t first = entries_.size();
     for (FlatEntry& child : children) {
       if (!child.Node->IsStorage && major_ == 3 && child.Node->Data.size() > 0x80000000ull) {
-        throw std::invalid_argument("stream too large for a version 3 compound file");
+        throw CompoundFileLayoutException("stream too large for a version 3 compound file");
       }
       entries_.push_back(std::move(child));
     }
@@ -135,7 +135,7 @@ class Layout {
   std::uint32_t AddChain(std::string_view data) {
     const std::uint64_t count = SectorsFor(data.size());
     if (count == 0) return kChainEnd;
-    if (fat_.size() + count >= kRegularLimit) throw std::invalid_argument("compound file too large");
+    if (fat_.size() + count >= kRegularLimit) throw CompoundFileLayoutException("compound file too large");
     const auto first = static_cast<std::uint32_t>(fat_.size());
     for (std::uint64_t k = 0; k < count; ++k) fat_.push_back(k + 1 < count ? first + k + 1 : kChainEnd);
     out_.append(data);
@@ -166,7 +166,8 @@ class Layout {
       const FlatEntry& e = entries_[i];
       std::string entry(kEntryLength, '\0');
       for (std::size_t k = 0; k < e.Name.size(); ++k) StoreLE(entry, 2 * k, static_cast<std::uint16_t>(e.Name[k]));
-      StoreLE(entry, 64, static_cast<std::uint16_t>(2 * (e.Name.size() + 1)));
+      // The length counts the terminator, which a full field has no room for.
+      StoreLE(entry, 64, static_cast<std::uint16_t>(2 * std::min(e.Name.size() + 1, kNameUnits)));
       entry[66] = static_cast<char>(i == 0 ? 5 : e.Node->IsStorage ? 1 : 2);
       entry[67] = static_cast<char>(e.Red ? 0 : 1);
       StoreLE(entry, 68, e.Left);
@@ -206,7 +207,7 @@ class Layout {
       fatCount = needFat;
       difatCount = needDifat;
     }
-    if (used + fatCount + difatCount >= kRegularLimit) throw std::invalid_argument("compound file too large");
+    if (used + fatCount + difatCount >= kRegularLimit) throw CompoundFileLayoutException("compound file too large");
     fatIds_.clear();
     for (std::uint64_t k = 0; k < fatCount; ++k) {
       fatIds_.push_back(static_cast<std::uint32_t>(fat_.size()));

@@ -11,8 +11,18 @@
 #include <string>
 
 #include "Ruvex.Excel/Formats/CfbNode.h"
+#include "Ruvex.Excel/Formats/CompoundFile.h"
 
 namespace Ruvex::Excel::Formats {
+
+// A tree that a compound file cannot hold: two entries of one storage whose
+// names differ in case only, a name longer than the directory's 32 units, a
+// stream or a file beyond the format's sizes. A tree read from a file can be
+// such a tree, so its callers treat this as a damaged file.
+class CompoundFileLayoutException : public CompoundFileException {
+ public:
+  using CompoundFileException::CompoundFileException;
+};
 
 class CompoundFileWriter {
  public:
@@ -20,10 +30,13 @@ class CompoundFileWriter {
     std::uint16_t MajorVersion = 3;  // 3 or 4
   };
 
-  // The whole file. The root must be a storage; names must be 1 to 31 UTF-16
-  // units without "/", "\", ":" or "!", and unique in their storage ignoring
-  // case; version 3 holds streams up to 2 GiB. Anything else is an
-  // std::invalid_argument.
+  // The whole file. Names are written as they are, as the reader gives them:
+  // up to 32 UTF-16 units, whatever their characters (the format forbids
+  // "/", "\", ":" and "!", but files that hold them read, and a rewritten
+  // file must keep what it held). Names must be unique in their storage
+  // ignoring case, and version 3 holds streams up to 2 GiB; a tree beyond
+  // that raises CompoundFileLayoutException. A root that is no storage or an
+  // unknown version is an std::invalid_argument.
   static std::string Write(const CfbNode& root, Options options);
   static std::string Write(const CfbNode& root) { return Write(root, Options{}); }
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/Platform/VectorUpperState.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 
@@ -115,6 +116,9 @@ void ZipEntryReader::CheckEnd() {
 }
 
 std::size_t ZipEntryReader::Read(void* buffer, std::size_t n) {
+  // Every part of a package is read through here, also by the painters: a
+  // cancelled run stops within a block of the part it reads.
+  Core::Common::RunCancellation::ThrowIfRequested();
   if (n == 0) return 0;
   switch (mode_) {
     case Mode::Inflate:

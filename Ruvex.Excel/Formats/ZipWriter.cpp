@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Formats/Crc32.h"
 
 namespace Ruvex::Excel::Formats {
@@ -158,6 +159,8 @@ void ZipWriter::DeflateInput(const void* data, std::size_t n, int flush) {
 
 void ZipWriter::Write(const void* data, std::size_t n) {
   if (!inEntry_) throw std::logic_error("no zip entry is open");
+  // Painted copies and reports are written through here: a cancelled run stops within a part.
+  Core::Common::RunCancellation::ThrowIfRequested();
   if (n == 0) return;
   Central& c = entries_.back();
   const unsigned char* p = static_cast<const unsigned char*>(data);

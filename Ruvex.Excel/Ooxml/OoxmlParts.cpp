@@ -27,8 +27,13 @@ void Relationships::Set(const std::string& id, Relationship rel) {
 }
 
 const Relationship* Relationships::Find(std::string_view id) const {
-  auto it = index_.find(std::string(id));
+  auto it = index_.find(id);
   return it == index_.end() ? nullptr : &items_[it->second].second;
+}
+
+void Relationships::Reserve(std::size_t n) {
+  items_.reserve(n);
+  index_.reserve(n);
 }
 
 std::string OoxmlParts::UnescapeUri(std::string_view text) {
@@ -155,8 +160,12 @@ class RelationshipsHandler final : public Formats::XmlSaxHandler {
 
 }  // namespace
 
-Relationships OoxmlParts::ParseRelationships(Formats::ByteSource& source) {
+Relationships OoxmlParts::ParseRelationships(Formats::ByteSource& source, std::uint64_t partBytes) {
   Relationships rels;
+  // A relationship takes some 100 bytes and more; a part of a million
+  // hyperlinks would otherwise rehash its index twenty times.
+  constexpr std::uint64_t kLeastRelationshipBytes = 100;
+  rels.Reserve(static_cast<std::size_t>(std::min<std::uint64_t>(partBytes / kLeastRelationshipBytes, 1u << 24)));
   RelationshipsHandler handler(rels);
   Formats::XmlSaxParser parser(source, handler);
   parser.Parse();
@@ -172,7 +181,7 @@ const Relationships& OoxmlParts::ReadRelationships(const ZipArchive& archive, co
     Relationships rels;
     MarkingFailures(relsPart, [&] {
       auto reader = archive.Open(*entry);
-      rels = ParseRelationships(*reader);
+      rels = ParseRelationships(*reader, entry->Size);
     });
     return rels;
   });

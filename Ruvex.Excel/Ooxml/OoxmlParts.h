@@ -36,12 +36,19 @@ class Relationships {
  public:
   void Set(const std::string& id, Relationship rel);
   const Relationship* Find(std::string_view id) const;
+  // Room for about `n` relationships.
+  void Reserve(std::size_t n);
   const std::vector<std::pair<std::string, Relationship>>& InOrder() const noexcept { return items_; }
   bool Empty() const noexcept { return items_.empty(); }
 
  private:
+  // Looked up by a view of the id, without a copy of it.
+  struct IdHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+  };
   std::vector<std::pair<std::string, Relationship>> items_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::unordered_map<std::string, std::size_t, IdHash, std::equal_to<>> index_;
 };
 
 class OoxmlParts {
@@ -71,7 +78,8 @@ class OoxmlParts {
   // with it: readers of comments, links, objects, charts and tables all ask.
   static const Relationships& ReadRelationships(const ZipArchive& archive, const std::string& part);
   // The relationships in a relationships part's bytes.
-  static Relationships ParseRelationships(Formats::ByteSource& source);
+  // `partBytes`, when known, sizes the index ahead.
+  static Relationships ParseRelationships(Formats::ByteSource& source, std::uint64_t partBytes = 0);
   static std::string RelsPathFor(std::string_view part);
   static std::string ResolvePartPath(std::string_view source, std::string_view target);
   static std::optional<std::string> FindPartByRelType(const ZipArchive& archive, const std::string& source,

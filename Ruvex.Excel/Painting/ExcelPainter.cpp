@@ -43,6 +43,12 @@ void RefuseExisting(const std::string& dstPath) {
   }
 }
 
+// Painting from a source that changed since the run read it would put the
+// marks of the comparison on other content.
+void RefuseChangedSource(const std::string& srcPath) {
+  if (!WorkbookCrypto::UnchangedSinceRead(srcPath)) throw WorkbookChangedException(srcPath);
+}
+
 // Workbook-level meaning for failures met inside the package.
 template <class F>
 auto TranslatingPackageFailures(const std::string& srcPath, F step) {
@@ -55,15 +61,17 @@ auto TranslatingPackageFailures(const std::string& srcPath, F step) {
   }
 }
 
-// The same for a legacy book: records or containers that cannot be read.
+// The same for a legacy book: records or containers that cannot be read,
+// named where the failure names the record or the stream.
 template <class F>
 auto TranslatingLegacyFailures(const std::string& srcPath, F step) {
+  auto named = [](const std::string& name) { return name.empty() ? std::nullopt : std::optional<std::string>(name); };
   try {
     return step();
-  } catch (const Xls::XlsRecordException&) {
-    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
-  } catch (const Formats::CompoundFileException&) {
-    throw CorruptWorkbookException::UnreadablePart(srcPath, std::nullopt, std::current_exception());
+  } catch (const Xls::XlsRecordException& e) {
+    throw CorruptWorkbookException::UnreadablePart(srcPath, named(e.Record()), std::current_exception());
+  } catch (const Formats::CompoundFileException& e) {
+    throw CorruptWorkbookException::UnreadablePart(srcPath, named(e.Stream()), std::current_exception());
   }
 }
 
@@ -131,6 +139,7 @@ ExcelPainter::Prepared ExcelPainter::Prepare(const std::string& srcPath, const s
     throw Core::Common::ArgumentException("dstPath", "コピー元とコピー先は異なるパスである必要があります。");
   }
   if (auto legacy = WorkbookCrypto::TryOpenLegacyXls(srcPath, password)) {
+    RefuseChangedSource(srcPath);
     RefuseExisting(dstPath);
     auto copy = TranslatingLegacyFailures(srcPath, [&] {
       return XlsPainter::Paint(*legacy, {bySheet, colors, view, reveal, showLegend});
@@ -142,6 +151,7 @@ ExcelPainter::Prepared ExcelPainter::Prepare(const std::string& srcPath, const s
   }
   return TranslatingPackageFailures(srcPath, [&] {
     auto package = WorkbookCrypto::OpenPackage(srcPath, password);
+    RefuseChangedSource(srcPath);
     auto routing = PackageRouting::Collect(*package, srcPath, bySheet, colors, view, reveal, showLegend);
     RefuseExisting(dstPath);
     return Prepared(std::make_unique<Prepared::State>(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Model/StrikeRanges.h"
 #include "Ruvex.Core/Text/Utf8.h"
@@ -62,7 +63,11 @@ void AppendRuns(std::string& out, std::string_view text, const std::string& stri
 
 }  // namespace
 
-ReportRow& ReportSheet::AddRow(std::int32_t outlineLevel) { return Rows.emplace_back(outlineLevel); }
+ReportRow& ReportSheet::AddRow(std::int32_t outlineLevel) {
+  // A report of a large comparison is built over seconds: a cancelled run stops within a block of its rows.
+  if (Rows.size() % 1024 == 0) Core::Common::RunCancellation::ThrowIfRequested();
+  return Rows.emplace_back(outlineLevel);
+}
 
 std::size_t ReportSheet::RowCount() const { return Rows.size() + (Spool ? Spool->Count() : 0); }
 

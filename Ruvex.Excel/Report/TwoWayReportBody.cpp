@@ -215,17 +215,16 @@ std::string TwoWayReportBody::ColumnGap(int gap) {
   return "(" + Core::Model::LineRangeText::Gap(gap, ColumnLabel) + ")";
 }
 
-std::vector<TwoWayReportBody::LinePair> TwoWayReportBody::LineRows(const Core::Matching::Pairing& pairs,
-                                                                   const Core::Common::Pair<SharedList<int>>& redundant,
-                                                                   const std::vector<LineMatchQuality>& moved,
-                                                                   const std::function<std::string(int)>& label,
-                                                                   const std::function<std::string(int)>& gap) {
+std::vector<TwoWayReportBody::LinePair> TwoWayReportBody::LineRows(
+    const Core::Common::RunList<Core::Matching::Correspondence>& pairs,
+    const Core::Common::Pair<SharedRuns<int>>& redundant, const std::vector<LineMatchQuality>& moved,
+    const std::function<std::string(int)>& label, const std::function<std::string(int)>& gap) {
   struct Keyed {
     long long key;
     LinePair texts;
   };
   std::vector<Keyed> rows;
-  for (const ExtraRun& run : LineRuns::Extra(pairs, {*redundant.A, *redundant.B})) {
+  for (const ExtraRun& run : LineRuns::Extra(pairs, *redundant.A, *redundant.B)) {
     if (run.Side == Side::A) {
       rows.push_back({(run.First + 1LL) * 2, {Range(run.First, run.Last, label), gap(run.Gap)}});
     } else {
@@ -406,7 +405,7 @@ void TwoWayReportBody::CodeRows(const SheetComparison& lines) {
   const auto* sheetA = lines.Sheets.A.get();
   const auto* sheetB = lines.Sheets.B.get();
   std::vector<Keyed> rows;
-  for (const ExtraRun& run : LineRuns::Extra(*lines.RowPairs, {*lines.RedundantRows.A, *lines.RedundantRows.B})) {
+  for (const ExtraRun& run : LineRuns::Extra(*lines.RowPairs, *lines.RedundantRows.A, *lines.RedundantRows.B)) {
     for (int i = run.First; i <= run.Last; ++i) {
       if (run.Side == Side::A) {
         rows.push_back(

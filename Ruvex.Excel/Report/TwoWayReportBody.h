@@ -39,8 +39,8 @@ class TwoWayReportBody {
 
   // Rows of one-sided and moved lines, sorted so that a B-side run follows
   // the A lines it was inserted after.
-  static std::vector<LinePair> LineRows(const Core::Matching::Pairing& pairs,
-                                        const Core::Common::Pair<Core::Comparison::SharedList<int>>& redundant,
+  static std::vector<LinePair> LineRows(const Core::Common::RunList<Core::Matching::Correspondence>& pairs,
+                                        const Core::Common::Pair<Core::Comparison::SharedRuns<int>>& redundant,
                                         const std::vector<Core::Comparison::LineMatchQuality>& moved,
                                         const std::function<std::string(int)>& label,
                                         const std::function<std::string(int)>& gap);

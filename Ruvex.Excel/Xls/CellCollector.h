@@ -51,6 +51,8 @@ class CellCollector final : public XlsRecordListener {
   bool IsWantedSubstream(int index) const;
   // Names of the worksheets and chart sheets among the sheet substreams seen.
   std::vector<std::string> TargetSheetNames() const;
+  // The BOUNDSHEET records seen: a book lists at least one sheet.
+  std::size_t SheetListCount() const noexcept { return sheetNames_.size(); }
   bool Uses1904() const noexcept { return date1904_; }
 
   // drawings: one per sheet substream (a shorter list stands for no drawings).

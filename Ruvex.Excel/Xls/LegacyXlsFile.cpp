@@ -9,7 +9,10 @@ namespace Ruvex::Excel {
 
 LegacyXlsFile::LegacyXlsFile(std::unique_ptr<Formats::CompoundFile> file, std::string path,
                              std::optional<std::string> password, bool plain)
-    : file_(std::move(file)), path_(std::move(path)), password_(std::move(password)), plain_(plain) {}
+    : file_(std::move(file)), path_(std::move(path)), password_(std::move(password)), plain_(plain) {
+  // Plain bytes handed over with a password are what a run kept decrypted.
+  decrypted_ = plain_ && password_.has_value();
+}
 
 const Formats::CfbEntry* LegacyXlsFile::BiffStream() const {
   if (!file_) return nullptr;
@@ -22,7 +25,9 @@ const Formats::CompoundFile& LegacyXlsFile::Plain() {
   if (plain_ && file_) return *file_;
   try {
     if (!file_) file_ = WorkbookCrypto::OpenCfbFile(path_);
+    const bool encrypted = WorkbookCrypto::ProbeFilePass(*file_) == Formats::FilePassKind::Rc4;
     file_ = WorkbookCrypto::ToPlainLegacyXls(std::move(file_), path_, password_);
+    decrypted_ = encrypted;
     plain_ = true;
     return *file_;
   } catch (...) {

@@ -24,6 +24,9 @@ class LegacyXlsFile {
   const Formats::CompoundFile& Plain();
   // The stream of the BIFF records ("Workbook" preferred over "Book").
   const Formats::CfbEntry* BiffStream() const;
+  // Plain came from decrypting the file with the caller's password: a
+  // FILEPASS record met in it then is damage, not protection.
+  bool Decrypted() const noexcept { return decrypted_; }
   void Dispose() noexcept;
 
  private:
@@ -31,6 +34,7 @@ class LegacyXlsFile {
   std::string path_;
   std::optional<std::string> password_;
   bool plain_;
+  bool decrypted_ = false;
   bool disposed_ = false;
 };
 

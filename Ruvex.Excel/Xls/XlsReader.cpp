@@ -16,6 +16,7 @@
 #include "Ruvex.Excel/Xls/Formula/XlsFormulaRenderer.h"
 #include "Ruvex.Excel/Xls/Records/BiffFragments.h"
 #include "Ruvex.Excel/Xls/Records/SubstreamTracker.h"
+#include "Ruvex.Excel/Xls/Records/XlsBiffVersion.h"
 #include "Ruvex.Excel/Xls/Records/XlsRecordRepair.h"
 #include "Ruvex.Excel/Xls/StubWorkbookCollector.h"
 #include "Ruvex.Localization/Loc.h"
@@ -29,11 +30,24 @@ using namespace Xls;
 
 namespace {
 
-std::string ReadWorkbookStream(const Formats::CompoundFile& plain) {
+const Formats::CfbEntry& WorkbookStreamEntry(const Formats::CompoundFile& plain) {
   const Formats::CfbEntry* stream = plain.Find(plain.Root(), "Workbook");
   if (!stream) stream = plain.Find(plain.Root(), "Book");
   if (!stream) throw Formats::CompoundFileException("the compound file holds no workbook stream");
-  return plain.ReadStream(*stream);
+  return *stream;
+}
+
+std::string ReadWorkbookStream(const Formats::CompoundFile& plain) {
+  return plain.ReadStream(WorkbookStreamEntry(plain));
+}
+
+// The globals of every BIFF8 book list at least one sheet: a stream without
+// a BOUNDSHEET (empty, or a BOF alone) is damage, not a book without sheets.
+void RequireSheetList(LegacyXlsFile& file, std::size_t listed) {
+  if (listed > 0) return;
+  throw CorruptWorkbookException::UnreadablePart(
+      file.Path(), WorkbookStreamEntry(file.Plain()).Name,
+      std::make_exception_ptr(XlsRecordException("the workbook stream lists no sheet")));
 }
 
 // The sheet list: BOUNDSHEET names and the kind of each sheet substream,
@@ -63,6 +77,8 @@ class SheetNameCollector final : public XlsRecordListener {
     }
     return !names_.empty() && static_cast<int>(names_.size()) == tracker_.SheetCount() && tracker_.KindSettled();
   }
+
+  std::size_t SheetListCount() const noexcept { return names_.size(); }
 
   XlsReader::SheetInfoList Infos() const {
     if (static_cast<int>(names_.size()) != tracker_.SheetCount()) {
@@ -212,7 +228,7 @@ void XlsReader::Pump(const std::string& path, std::string_view stream, XlsRecord
   BiffRecord record;
   bool first = true;
   while (reader.Next(record)) {
-    if (first && record.Sid == Sid::Bof && record.Body.size() >= 2 && LoadU16(record.Body, 0) == 0x0500) {
+    if (first && XlsBiffVersion::IsBiff5(record.Sid, record.Body)) {
       throw UnsupportedWorkbookFormatException(path, Localization::Loc::Get("Excel.FormatLabel.Biff5"));
     }
     first = false;
@@ -241,19 +257,26 @@ void XlsReader::DiagnosingContainer(const std::string& path, const std::function
       throw CorruptWorkbookException::UnreadablePart(path, std::nullopt, failure);
     }
     // Damaged compressed data or XML in the macros or queries: a corrupt
-    // workbook, as in a package.
+    // workbook, as in a package. A compound file that cannot be held again
+    // once decrypted (entries whose names clash) is one too, though the file
+    // itself reads.
     try {
       std::rethrow_exception(failure);
     } catch (const Formats::MalformedDataException& e) {
       throw CorruptWorkbookException::MalformedPart(path, e.PartName(), failure);
+    } catch (const Formats::CompoundFileException&) {
+      throw CorruptWorkbookException::UnreadablePart(path, std::nullopt, failure);
     } catch (...) {
     }
     throw;
   }
 }
 
-void XlsReader::Process(LegacyXlsFile& file, const std::function<void(std::string_view)>& pass) {
-  DiagnosingContainer(file.Path(), [&] {
+namespace {
+
+// Process, without telling a second FILEPASS apart.
+void ProcessPlain(LegacyXlsFile& file, const std::function<void(std::string_view)>& pass) {
+  XlsReader::DiagnosingContainer(file.Path(), [&] {
     std::string stream = ReadWorkbookStream(file.Plain());
     try {
       pass(stream);
@@ -270,11 +293,24 @@ void XlsReader::Process(LegacyXlsFile& file, const std::function<void(std::strin
   });
 }
 
+}  // namespace
+
+void XlsReader::Process(LegacyXlsFile& file, const std::function<void(std::string_view)>& pass) {
+  try {
+    ProcessPlain(file, pass);
+  } catch (const EncryptedWorkbookException&) {
+    // A FILEPASS record met in a stream the password opened is a second one.
+    if (!file.Decrypted()) throw;
+    throw CorruptWorkbookException::UnreadablePart(file.Path(), std::nullopt, std::current_exception());
+  }
+}
+
 XlsReader::SheetInfoList XlsReader::ReadSheetInfos(LegacyXlsFile& file) {
   SheetInfoList infos;
   Process(file, [&](std::string_view stream) {
     SheetNameCollector collector(file.Path());
     Pump(file.Path(), stream, collector, IsSheetListRecord);
+    RequireSheetList(file, collector.SheetListCount());
     infos = collector.Infos();
   });
   return infos;
@@ -297,6 +333,7 @@ CellRead ReadCells(LegacyXlsFile& file, bool readFormulas, const XlsReader::Targ
     BiffRecordReader::Filter filter;
     if (targets) filter = [&collector](std::uint16_t sid) { return collector.Keep(sid); };
     XlsReader::Pump(file.Path(), stream, stub, filter);
+    RequireSheetList(file, collector.SheetListCount());
     XlsDrawingScanner::Filter wanted;
     if (targets) wanted = [&collector](int index) { return collector.IsWantedSubstream(index); };
     read.Sheets = collector.BuildSheets(XlsReader::ReadSheetEscherData(file, wanted));

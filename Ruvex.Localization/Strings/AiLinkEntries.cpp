@@ -23,11 +23,12 @@ constexpr StringEntry kAiLinkEntries[] = {
     {"AiLink.McpPath", "この Ruvex の AI連携プログラム（{0}）", "This Ruvex's AI integration program ({0})",
      "此 Ruvex 的 AI 集成程序（{0}）"},
     {"AiLink.McpMissing",
-     "この Ruvex に同梱の AI連携プログラム（{0}）を指定してください。見つからない場合は、配布 zip "
-     "をもう一度展開してください。",
-     "Specify the AI integration program bundled with this Ruvex ({0}). If it cannot be found, extract the "
-     "distribution zip again.",
-     "请指定此 Ruvex 附带的 AI 集成程序（{0}）。如果找不到，请重新解压分发的 zip 文件。"},
+     "この Ruvex と一緒にインストールされた AI連携プログラム（{0}）を指定してください。RuvexGui "
+     "と同じフォルダーにあります。見つからない場合は、Ruvex をもう一度インストールしてください。",
+     "Specify the AI integration program installed with this Ruvex ({0}). It lies in the same folder as RuvexGui; "
+     "if it cannot be found, install Ruvex again.",
+     "请指定随此 Ruvex 一起安装的 AI 集成程序（{0}）。它位于 RuvexGui 所在的文件夹中；如果找不到，请重新安装 "
+     "Ruvex。"},
     {"AiLink.McpTranslocated",
      "Ruvex "
      "を「アプリケーション」フォルダーに移動してから起動し直すか、AI連携プログラム（{0}）の場所を指定してください。",
@@ -96,11 +97,11 @@ constexpr StringEntry kAiLinkEntries[] = {
      "file is kept.",
      "如果 Claude Desktop 正在运行，会先退出，更新配置文件后再重新启动。之前的配置文件会保留备份。"},
     {"AiLink.CodeLink.Note",
-     "下のコマンドを実行して、このユーザーのどのフォルダーからでも使えるように Ruvex を登録します。",
-     "Runs the command below to register Ruvex for every folder of this user.",
-     "将运行下面的命令注册 Ruvex，使此用户的任意文件夹中都能使用。"},
-    {"AiLink.CodeUnlink.Note", "下のコマンドを実行して登録を削除します。",
-     "Runs the command below to remove the registration.", "将运行下面的命令删除注册。"},
+     "上のコマンドを実行して、このユーザーのどのフォルダーからでも使えるように Ruvex を登録します。",
+     "Runs the command above to register Ruvex for every folder of this user.",
+     "将运行上面的命令注册 Ruvex，使此用户的任意文件夹中都能使用。"},
+    {"AiLink.CodeUnlink.Note", "上のコマンドを実行して登録を削除します。",
+     "Runs the command above to remove the registration.", "将运行上面的命令删除注册。"},
     {"AiLink.Quit.Title", "Claude Desktop をいったん終了します", "Claude Desktop will be closed temporarily",
      "Claude Desktop 将暂时关闭"},
     {"AiLink.Quit.Body",

@@ -56,6 +56,8 @@ constexpr StringEntry kCliEntries[] = {
      "With --base, specify two targets to compare (A and B).", "使用 --base 时，请指定两个比较对象（A 和 B）。"},
     {"Cli.Error.OutputFolderUnavailable", "出力フォルダーを作成できません：{0}", "Cannot create the output folder: {0}",
      "无法创建输出文件夹：{0}"},
+    {"Cli.Error.SessionNotSaved", "セッションの記録を保存できません（{1}）：{0}",
+     "Cannot save the session record ({1}): {0}", "无法保存会话记录（{1}）：{0}"},
     {"Cli.Error.ThreeWayMixedTargets",
      "O・A・B は、すべて Excel "
      "ファイル（.xlsx、.xlsm、.xls、.xltx、.xltm、.xlt）にするか、すべてフォルダーにしてください。",

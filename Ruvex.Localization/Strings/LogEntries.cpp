@@ -115,6 +115,8 @@ constexpr StringEntry kLogEntries[] = {
      "注意：以下工作簿的单元格格式过多，因此部分高亮单元格的数字格式、字体和边框已恢复为默认值。"},
     {"Log.PaintFailed", "色付けしたブックを作成できませんでした", "the highlighted workbook could not be created",
      "无法创建高亮工作簿"},
+    {"Log.PaintFailedBecause", "色付けしたブックを作成できませんでした（{0}）",
+     "the highlighted workbook could not be created ({0})", "无法创建高亮工作簿（{0}）"},
     {"Log.ComparingFiles", "ファイルを比較しています…", "Comparing files…", "正在比较文件…"},
     {"Log.Painting", "差分を色付けして保存しています…", "Highlighting differences and saving…",
      "正在高亮显示差异并保存…"},

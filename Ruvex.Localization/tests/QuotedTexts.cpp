@@ -661,8 +661,8 @@ constexpr QuotedText kQuoted[] = {
     {"AiLink.Title.Code", Lang::En, "Ruvex  -  AI integration · Claude Code"},
     {"AiLink.McpPath", Lang::En, "This Ruvex's AI integration program ({0})"},
     {"AiLink.McpMissing", Lang::En,
-     "Specify the AI integration program bundled with this Ruvex ({0}). If it cannot be found, extract the "
-     "distribution zip again."},
+     "Specify the AI integration program installed with this Ruvex ({0}). It lies in the same folder as RuvexGui; "
+     "if it cannot be found, install Ruvex again."},
     {"AiLink.McpTranslocated", Lang::En,
      "Move Ruvex to the Applications folder and launch it again, or specify the location of the AI integration program "
      "({0})."},

@@ -49,10 +49,10 @@ TEST(Strings, TenGroupsInTableOrder) {
       Strings::CommonEntries(), Strings::MainEntries(),  Strings::DialogsEntries(), Strings::MessagesEntries(),
       Strings::LogEntries(),    Strings::DiffEntries(),  Strings::CliEntries(),     Strings::TextEntries(),
       Strings::ReportEntries(), Strings::AiLinkEntries()};
-  const std::size_t counts[] = {15, 57, 52, 31, 55, 10, 33, 68, 92, 97};
+  const std::size_t counts[] = {15, 57, 52, 31, 56, 10, 34, 68, 94, 97};
   std::size_t offset = 0;
   const auto all = Strings::All();
-  ASSERT_EQ(all.size(), 510u);
+  ASSERT_EQ(all.size(), 514u);
   for (std::size_t g = 0; g < 10; ++g) {
     EXPECT_EQ(groups[g].size(), counts[g]) << "group " << g;
     for (std::size_t i = 0; i < groups[g].size() && offset + i < all.size(); ++i)

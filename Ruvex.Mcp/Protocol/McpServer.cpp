@@ -15,7 +15,21 @@ namespace Ruvex::Mcp {
 struct McpServer::RunningCall {
   Json Id;
   CancellationSource Cancellation;
+  Batch InBatch;  // null for a call sent on its own
 };
+
+struct McpServer::BatchAnswers {
+  std::mutex Lock;
+  std::vector<Json> Answers;
+  int Pending = 1;  // the handling of the batch's messages, until it is done
+};
+
+namespace {
+
+// The one revision of the protocol whose sessions take batches.
+constexpr std::string_view kBatchRevision = "2025-03-26";
+
+}  // namespace
 
 namespace {
 
@@ -137,14 +151,65 @@ bool McpServer::Run(int inFd, int outFd) {
   return true;
 }
 
-void McpServer::Handle(ParsedMessage&& message) {
-  Json& document = message.Document;
-  if (document.is_array()) {
-    Send(JsonRpc::Error(nullptr, JsonRpc::InvalidRequest, "Invalid Request: batches are not supported"));
+void McpServer::Answer(const Batch& batch, Json answer) {
+  if (!batch) return Send(answer);
+  std::lock_guard guard(batch->Lock);
+  batch->Answers.push_back(std::move(answer));
+}
+
+void McpServer::Expect(const Batch& batch) {
+  if (!batch) return;
+  std::lock_guard guard(batch->Lock);
+  ++batch->Pending;
+}
+
+void McpServer::Finish(const Batch& batch, std::optional<Json> answer) {
+  if (!batch) {
+    if (answer) Send(*answer);
     return;
   }
+  std::vector<Json> answers;
+  {
+    std::lock_guard guard(batch->Lock);
+    if (answer) batch->Answers.push_back(std::move(*answer));
+    if (--batch->Pending > 0) return;
+    answers = std::move(batch->Answers);
+  }
+  if (!answers.empty()) Send(Json(std::move(answers)));
+}
+
+void McpServer::Handle(ParsedMessage&& message) {
+  if (message.Document.is_array()) return HandleBatch(message.Document, message.Numbers);
+  HandleMessage(message.Document, message.Numbers, nullptr);
+}
+
+void McpServer::HandleBatch(Json& messages, const NumberTexts& numbers) {
+  if (!batches_.load()) {
+    Send(JsonRpc::Error(nullptr, JsonRpc::InvalidRequest,
+                        "Invalid Request: batches are not supported in this protocol version"));
+    return;
+  }
+  if (messages.empty()) {
+    Send(JsonRpc::Error(nullptr, JsonRpc::InvalidRequest, "Invalid Request: the batch is empty"));
+    return;
+  }
+  const auto batch = std::make_shared<BatchAnswers>();
+  for (Json& message : messages) {
+    // Each call takes the written numbers of its own message only.
+    NumberTexts own = numbers.Within(message);
+    try {
+      HandleMessage(message, own, batch);
+    } catch (const std::exception&) {
+      Log("a message of a batch could not be handled");
+      Answer(batch, JsonRpc::Error(nullptr, JsonRpc::InternalError, "Internal error"));
+    }
+  }
+  Finish(batch, std::nullopt);
+}
+
+void McpServer::HandleMessage(Json& document, NumberTexts& numbers, const Batch& batch) {
   if (!document.is_object()) {
-    Send(JsonRpc::Error(nullptr, JsonRpc::InvalidRequest, "Invalid Request: a message is a JSON object"));
+    Answer(batch, JsonRpc::Error(nullptr, JsonRpc::InvalidRequest, "Invalid Request: a message is a JSON object"));
     return;
   }
   const auto version = document.find("jsonrpc");
@@ -157,11 +222,12 @@ void McpServer::Handle(ParsedMessage&& message) {
   if (method == document.end()) {
     // An answer to a request of ours: the server sends none, so there is nothing to match.
     if (document.contains("result") || document.contains("error")) return;
-    Send(JsonRpc::Error(id, JsonRpc::InvalidRequest, "Invalid Request: no method"));
+    Answer(batch, JsonRpc::Error(id, JsonRpc::InvalidRequest, "Invalid Request: no method"));
     return;
   }
   if (!method->is_string()) {
-    if (hasId) Send(JsonRpc::Error(id, JsonRpc::InvalidRequest, "Invalid Request: the method is not a string"));
+    if (hasId)
+      Answer(batch, JsonRpc::Error(id, JsonRpc::InvalidRequest, "Invalid Request: the method is not a string"));
     return;
   }
   const std::string methodName = method->get<std::string>();
@@ -170,14 +236,15 @@ void McpServer::Handle(ParsedMessage&& message) {
     return;
   }
   if (id.is_null()) {
-    Send(JsonRpc::Error(nullptr, JsonRpc::InvalidRequest, "Invalid Request: the id must be a string or an integer"));
+    Answer(batch,
+           JsonRpc::Error(nullptr, JsonRpc::InvalidRequest, "Invalid Request: the id must be a string or an integer"));
     return;
   }
   if (!versionOk) {
-    Send(JsonRpc::Error(id, JsonRpc::InvalidRequest, "Invalid Request: jsonrpc must be \"2.0\""));
+    Answer(batch, JsonRpc::Error(id, JsonRpc::InvalidRequest, "Invalid Request: jsonrpc must be \"2.0\""));
     return;
   }
-  HandleRequest(id, methodName, document, message.Numbers);
+  HandleRequest(id, methodName, document, numbers, batch);
 }
 
 void McpServer::HandleNotification(std::string_view method, const Json& message) {
@@ -195,34 +262,39 @@ void McpServer::HandleNotification(std::string_view method, const Json& message)
   // Other notifications (roots, progress, ...) concern capabilities this server does not offer.
 }
 
-void McpServer::HandleRequest(const Json& id, std::string_view method, Json& message, NumberTexts& numbers) {
+void McpServer::HandleRequest(const Json& id, std::string_view method, Json& message, NumberTexts& numbers,
+                              const Batch& batch) {
   Log("request " + ShownMethod(method) + " id " + Shown(JsonRpc::IdText(id)));
   Json noParams = Json::object();
   Json* params = &noParams;
   if (const auto given = message.find("params"); given != message.end() && !given->is_null()) {
     if (!given->is_object()) {
-      Send(JsonRpc::Error(id, JsonRpc::InvalidParams, "Invalid params: params must be an object"));
+      Answer(batch, JsonRpc::Error(id, JsonRpc::InvalidParams, "Invalid params: params must be an object"));
       return;
     }
     params = &*given;
   }
-  if (method == "initialize") {
-    Send(JsonRpc::Result(id, Initialize(*params)));
+  if (method == "initialize" && batch) {
+    // Nothing else may happen before the session is initialized, so it is never part of a batch.
+    Answer(batch, JsonRpc::Error(id, JsonRpc::InvalidRequest, "Invalid Request: initialize cannot be part of a batch"));
+  } else if (method == "initialize") {
+    Answer(batch, JsonRpc::Result(id, Initialize(*params)));
   } else if (method == "ping") {
-    Send(JsonRpc::Result(id, Json::object()));
+    Answer(batch, JsonRpc::Result(id, Json::object()));
   } else if (method == "tools/list") {
-    Send(JsonRpc::Result(id, ListTools()));
+    Answer(batch, JsonRpc::Result(id, ListTools()));
   } else if (method == "tools/call") {
-    StartCall(id, *params, numbers);
+    StartCall(id, *params, numbers, batch);
   } else {
-    Send(JsonRpc::Error(id, JsonRpc::MethodNotFound, "Method not found: " + std::string(method)));
+    Answer(batch, JsonRpc::Error(id, JsonRpc::MethodNotFound, "Method not found: " + std::string(method)));
   }
 }
 
-Json McpServer::Initialize(const Json& params) const {
+Json McpServer::Initialize(const Json& params) {
   const auto requested = params.find("protocolVersion");
   const std::string_view version = ProtocolVersions::Negotiate(requested == params.end() ? nullptr : &*requested);
   Log("protocol version " + std::string(version));
+  batches_.store(version == kBatchRevision);
   Json tools = Json::object();
   tools["listChanged"] = false;
   Json capabilities = Json::object();
@@ -253,10 +325,10 @@ Json McpServer::ListTools() const {
   return result;
 }
 
-void McpServer::StartCall(const Json& id, Json& params, NumberTexts& numbers) {
+void McpServer::StartCall(const Json& id, Json& params, NumberTexts& numbers, const Batch& batch) {
   const auto name = params.find("name");
   if (name == params.end() || !name->is_string()) {
-    Send(JsonRpc::Error(id, JsonRpc::InvalidParams, "Invalid params: name must be a string"));
+    Answer(batch, JsonRpc::Error(id, JsonRpc::InvalidParams, "Invalid params: name must be a string"));
     return;
   }
   const std::string toolName = name->get<std::string>();
@@ -264,34 +336,37 @@ void McpServer::StartCall(const Json& id, Json& params, NumberTexts& numbers) {
   for (const auto& candidate : tools_)
     if (candidate->Description().Name == toolName) tool = candidate.get();
   if (tool == nullptr) {
-    Send(JsonRpc::Error(id, JsonRpc::InvalidParams, "Unknown tool: " + toolName));
+    Answer(batch, JsonRpc::Error(id, JsonRpc::InvalidParams, "Unknown tool: " + toolName));
     return;
   }
   std::optional<Json> arguments;
   if (const auto given = params.find("arguments"); given != params.end() && !given->is_null()) {
     if (!given->is_object()) {
-      Send(JsonRpc::Error(id, JsonRpc::InvalidParams, "Invalid params: arguments must be an object"));
+      Answer(batch, JsonRpc::Error(id, JsonRpc::InvalidParams, "Invalid params: arguments must be an object"));
       return;
     }
     // Moving keeps the nodes inside the object where they are, and with them the number texts.
     arguments = std::move(*given);
   }
 
-  auto call = std::make_shared<RunningCall>(RunningCall{id, {}});
+  auto call = std::make_shared<RunningCall>(RunningCall{id, {}, batch});
   const std::string key = JsonRpc::IdText(id);
   {
     std::lock_guard guard(callsLock_);
     calls_[key] = call;
   }
   auto request = std::make_shared<ToolCallRequest>(toolName, std::move(arguments), std::move(numbers));
+  Expect(batch);
   const auto outcome = pool_->Submit([this, tool, call, request] { RunCall(*tool, call, *request); });
   if (outcome != CallPool::Outcome::Queued) {
     {
       std::lock_guard guard(callsLock_);
       if (const auto found = calls_.find(key); found != calls_.end() && found->second == call) calls_.erase(found);
     }
+    std::optional<Json> busy;
     if (outcome == CallPool::Outcome::Full)
-      Send(JsonRpc::Error(id, JsonRpc::InternalError, "Server busy: too many tool calls at once; try again later"));
+      busy = JsonRpc::Error(id, JsonRpc::InternalError, "Server busy: too many tool calls at once; try again later");
+    Finish(batch, std::move(busy));
   }
 }
 
@@ -313,10 +388,12 @@ void McpServer::RunCall(McpTool& tool, const std::shared_ptr<RunningCall>& call,
     std::lock_guard guard(callsLock_);
     if (const auto found = calls_.find(key); found != calls_.end() && found->second == call) calls_.erase(found);
   }
+  std::optional<Json> answer;
   if (result && !call->Cancellation.IsCancellationRequested())
-    Send(JsonRpc::Result(call->Id, std::move(*result)));
+    answer = JsonRpc::Result(call->Id, std::move(*result));
   else
     Log("call id " + Shown(key) + " cancelled; not answered");
+  Finish(call->InBatch, std::move(answer));
 }
 
 void McpServer::Cancel(const Json& requestId) {

@@ -7,15 +7,23 @@
 // that they overlap (a call beyond its queue is turned away as busy); the
 // other requests are answered at once, in order.
 //
+// A batch (a JSON array of messages) is taken only in a session that agreed
+// on the one revision that has them, 2025-03-26: its answers go out together
+// as one array once each of its requests has ended (a cancelled call has none
+// in it), and nothing goes out when none of them has an answer. Under every
+// other revision a batch is an invalid request.
+//
 // The session ends when the input ends (or the output is gone). Calls still
 // queued or running get a little time to finish and answer; then they are
 // cancelled, and a call that does not stop is left behind.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -59,14 +67,25 @@ class McpServer {
 
  private:
   struct RunningCall;
+  struct BatchAnswers;
+  using Batch = std::shared_ptr<BatchAnswers>;
 
   void Handle(ParsedMessage&& message);
+  void HandleBatch(Json& messages, const NumberTexts& numbers);
+  void HandleMessage(Json& document, NumberTexts& numbers, const Batch& batch);
   void HandleNotification(std::string_view method, const Json& message);
-  void HandleRequest(const Json& id, std::string_view method, Json& message, NumberTexts& numbers);
-  Json Initialize(const Json& params) const;
+  void HandleRequest(const Json& id, std::string_view method, Json& message, NumberTexts& numbers, const Batch& batch);
+  Json Initialize(const Json& params);
   Json ListTools() const;
-  void StartCall(const Json& id, Json& params, NumberTexts& numbers);
+  void StartCall(const Json& id, Json& params, NumberTexts& numbers, const Batch& batch);
   void RunCall(McpTool& tool, const std::shared_ptr<RunningCall>& call, ToolCallRequest& request);
+  // Sends the answer, or adds it to its batch.
+  void Answer(const Batch& batch, Json answer);
+  // An answer still to come in the batch (a queued call), and its coming: the
+  // batch goes out once nothing more is to come. Without a batch, Finish sends
+  // the answer when there is one.
+  void Expect(const Batch& batch);
+  void Finish(const Batch& batch, std::optional<Json> answer);
   void Cancel(const Json& requestId);
   void CancelAll();
   void Send(const Json& message);
@@ -78,6 +97,7 @@ class McpServer {
   std::unique_ptr<CallPool> pool_;
   std::mutex callsLock_;
   std::unordered_map<std::string, std::shared_ptr<RunningCall>> calls_;  // by ID text
+  std::atomic<bool> batches_{false};                                     // the agreed revision has them
 };
 
 }  // namespace Ruvex::Mcp

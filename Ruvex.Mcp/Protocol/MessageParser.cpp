@@ -1,5 +1,10 @@
 #include "Ruvex.Mcp/Protocol/MessageParser.h"
 
+#include <charconv>
+#include <limits>
+#include <map>
+#include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -24,19 +29,124 @@ std::string PointerToken(std::string_view name) {
   return token;
 }
 
+// The numbers of a line, by their place among all its numbers, that are too
+// large for a double, with their text. JSON sets no limit to a number, but
+// nlohmann refuses such a line whole; it is read again with a stand-in for
+// each of them, so that the request still gets its answer (a refusal of that
+// one argument) instead of a parse error that names no request.
+using OverflowingNumbers = std::map<std::size_t, std::string>;
+
+// The length of the JSON number at the start of `text`, 0 when there is none.
+std::size_t NumberLength(std::string_view text) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  if (i < text.size() && text[i] == '0')
+    ++i;
+  else if (!digits())
+    return 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (!digits()) return 0;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return 0;
+  }
+  return i;
+}
+
+// True for a number beyond a double's range (not for one that only comes
+// close to zero, which reads as 0).
+bool Overflows(std::string_view number) {
+  double value = 0;
+  if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc::result_out_of_range)
+    return false;
+  return number.find_first_of("123456789") < number.find_first_of(".eE");
+}
+
+// Calls `visit(start, length)` for each number of the line outside strings, in order.
+template <class Visit>
+void ForEachNumber(std::string_view line, Visit visit) {
+  for (std::size_t i = 0; i < line.size();) {
+    const char c = line[i];
+    if (c == '"') {
+      for (++i; i < line.size() && line[i] != '"'; ++i)
+        if (line[i] == '\\') ++i;
+      ++i;
+      continue;
+    }
+    const std::size_t length = (c == '-' || (c >= '0' && c <= '9')) ? NumberLength(line.substr(i)) : 0;
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    visit(i, length);
+    i += length;
+  }
+}
+
+// The numbers of the line too large for a double, by their place among all its numbers.
+OverflowingNumbers FindOverflowingNumbers(std::string_view line) {
+  OverflowingNumbers found;
+  std::size_t ordinal = 0;
+  ForEachNumber(line, [&](std::size_t start, std::size_t length) {
+    const std::string_view number = line.substr(start, length);
+    if (Overflows(number)) found.emplace(ordinal, std::string(number));
+    ++ordinal;
+  });
+  return found;
+}
+
+// The line with a finite stand-in for each number too large for a double.
+std::string WithStandIns(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  std::size_t copied = 0;
+  ForEachNumber(line, [&](std::size_t start, std::size_t length) {
+    if (!Overflows(line.substr(start, length))) return;
+    out.append(line.substr(copied, start - copied));
+    out += "0.0";
+    copied = start + length;
+  });
+  out.append(line.substr(copied));
+  return out;
+}
+
 // Builds the document from the parser's events, the way nlohmann's own builder
 // does, and notes where each non-integer number went together with its text.
 class MessageBuilder {
  public:
+  explicit MessageBuilder(const OverflowingNumbers* overflowing = nullptr) : overflowing_(overflowing) {}
+
   Json& Root() { return root_; }
   bool TooDeep() const { return tooDeep_; }
   const std::vector<std::pair<std::string, std::string>>& Floats() const { return floats_; }
 
   bool null() { return Scalar(Json(nullptr)); }
   bool boolean(bool value) { return Scalar(Json(value)); }
-  bool number_integer(Json::number_integer_t value) { return Scalar(Json(value)); }
-  bool number_unsigned(Json::number_unsigned_t value) { return Scalar(Json(value)); }
+  bool number_integer(Json::number_integer_t value) {
+    ++numbers_;
+    return Scalar(Json(value));
+  }
+  bool number_unsigned(Json::number_unsigned_t value) {
+    ++numbers_;
+    return Scalar(Json(value));
+  }
   bool number_float(Json::number_float_t value, const Json::string_t& text) {
+    const std::size_t ordinal = numbers_++;
+    if (overflowing_ != nullptr) {
+      if (const auto found = overflowing_->find(ordinal); found != overflowing_->end()) {
+        floats_.emplace_back(PointerOfNext(), found->second);
+        const double infinity = std::numeric_limits<double>::infinity();
+        return Scalar(Json(found->second.front() == '-' ? -infinity : infinity));
+      }
+    }
     floats_.emplace_back(PointerOfNext(), text);
     return Scalar(Json(value));
   }
@@ -114,7 +224,17 @@ class MessageBuilder {
   std::string key_;
   bool tooDeep_ = false;
   std::vector<std::pair<std::string, std::string>> floats_;
+  const OverflowingNumbers* overflowing_;
+  std::size_t numbers_ = 0;
 };
+
+bool SaxParse(std::string_view line, MessageBuilder& builder) {
+  try {
+    return Json::sax_parse(line.begin(), line.end(), &builder, Json::input_format_t::json, true, false);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -124,13 +244,18 @@ std::variant<ParsedMessage, MessageParseError> MessageParser::Parse(std::string_
     sanitized = Core::Text::SanitizeUtf8(line);
     line = sanitized;
   }
-  MessageBuilder builder;
-  bool parsed = false;
-  try {
-    parsed = Json::sax_parse(line.begin(), line.end(), &builder, Json::input_format_t::json, true, false);
-  } catch (const std::exception&) {
-    parsed = false;
+  MessageBuilder first;
+  std::optional<OverflowingNumbers> overflowing;
+  std::optional<MessageBuilder> second;
+  bool parsed = SaxParse(line, first);
+  if (!parsed && !first.TooDeep()) {
+    overflowing = FindOverflowingNumbers(line);
+    if (!overflowing->empty()) {
+      second.emplace(&*overflowing);
+      parsed = SaxParse(WithStandIns(line), *second);
+    }
   }
+  MessageBuilder& builder = second ? *second : first;
   if (!parsed)
     return MessageParseError{builder.TooDeep() ? "the message nests deeper than " + std::to_string(MaxDepth) + " levels"
                                                : "the message is not valid JSON"};

@@ -29,7 +29,23 @@ class NumberTexts {
 
   bool empty() const noexcept { return texts_.empty(); }
 
+  // The texts of the numbers inside `node` (it included), for a part of the
+  // message that goes its own way.
+  NumberTexts Within(const Json& node) const {
+    NumberTexts own;
+    if (!texts_.empty()) own.Collect(node, *this);
+    return own;
+  }
+
  private:
+  void Collect(const Json& node, const NumberTexts& all) {
+    if (node.is_structured()) {
+      for (const Json& child : node) Collect(child, all);
+    } else if (const auto found = all.texts_.find(&node); found != all.texts_.end()) {
+      texts_.emplace(found->first, found->second);
+    }
+  }
+
   std::unordered_map<const Json*, std::string> texts_;
 };
 

@@ -139,9 +139,10 @@ std::optional<std::vector<std::string>> ResultBuilder::Notices(const ComparisonS
     notices.push_back(PairLabel(sheetA, sheetB) + ": " + Localization::Loc::Get("Log.LowMemoryFallback"));
   if (session.Options) {
     const auto& options = *session.Options;
-    if (!options.ConsiderRowGaps && Comparison::PinFilter::HasRowPins(options))
+    // A workbook comparison keeps its pins per sheet; they are dropped alike.
+    if (!options.ConsiderRowGaps && Comparison::PinFilter::HasRowPinsOnAnySheet(options))
       notices.push_back(Localization::Loc::Get("Mcp.PinsIgnored.Row"));
-    if (!options.ConsiderColumnGaps && Comparison::PinFilter::HasColumnPins(options))
+    if (!options.ConsiderColumnGaps && Comparison::PinFilter::HasColumnPinsOnAnySheet(options))
       notices.push_back(Localization::Loc::Get("Mcp.PinsIgnored.Column"));
   }
   if (notices.empty()) return std::nullopt;

@@ -8,6 +8,8 @@ using UseCase::ComparisonKind;
 
 ComparisonSession::ComparisonSession() : Id(Core::Common::ComparisonId::New()) {}
 
+ComparisonSession::ComparisonSession(std::string id) : Id(std::move(id)) {}
+
 bool ComparisonSession::IsThreeWay() const noexcept {
   return Kind == ComparisonKind::Workbook3 || Kind == ComparisonKind::Sheet3;
 }

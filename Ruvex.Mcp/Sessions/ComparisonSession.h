@@ -47,6 +47,8 @@ class ComparisonSession {
 
   // A new session under a freshly drawn comparison ID.
   ComparisonSession();
+  // A new session under the given ID (SessionStore::NewId for a new comparison).
+  explicit ComparisonSession(std::string id);
   ComparisonSession(const ComparisonSession&) = delete;
   ComparisonSession& operator=(const ComparisonSession&) = delete;
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Mcp/Results/ResultBuilder.h"
 #include "Ruvex.Mcp/Sessions/LowMemoryCollector.h"
@@ -125,8 +126,9 @@ void SessionExecutor::Run(SessionStore& store, ComparisonSession& session, const
 }
 
 std::shared_ptr<ComparisonSession> SessionExecutor::NewChild(const ComparisonSession& parent,
-                                                             const Core::Comparison::ComparisonOptions& options) {
-  auto child = std::make_shared<ComparisonSession>();
+                                                             const Core::Comparison::ComparisonOptions& options,
+                                                             std::string id) {
+  auto child = std::make_shared<ComparisonSession>(std::move(id));
   child->ParentId = parent.Id;
   child->Kind = parent.Kind;
   child->ResultDir.clear();
@@ -138,9 +140,21 @@ std::shared_ptr<ComparisonSession> SessionExecutor::NewChild(const ComparisonSes
   return child;
 }
 
-Results::CompareResult SessionExecutor::Finish(SessionStore& store, const std::shared_ptr<ComparisonSession>& session) {
+Results::CompareResult SessionExecutor::Finish(SessionStore& store, const std::shared_ptr<ComparisonSession>& session,
+                                               UseCase::UnfinishedResultFolder& unfinished) {
+  Core::Common::RunCancellation::ThrowIfRequested();
   store.Add(session);
-  Results::CompareResult result = Results::ResultBuilder::For(*session);
+  Results::CompareResult result;
+  try {
+    Core::Common::RunCancellation::ThrowIfRequested();
+    result = Results::ResultBuilder::For(*session);
+    Core::Common::RunCancellation::ThrowIfRequested();
+  } catch (...) {
+    if (!Core::Common::RunCancellation::IsRequested()) throw;
+    store.Forget(session->Id, session);
+    throw Core::Common::OperationCancelled();
+  }
+  unfinished.Finished();
   // What later calls read (rows, snapshots) is kept; the live result would only hold memory.
   session->DropComparison();
   return result;
@@ -151,12 +165,13 @@ Results::CompareResult SessionExecutor::ForkRecompute(SessionStore& store, const
   if (parent.IsThreeWay() || parent.IsThreeWayFolder())
     throw Core::Common::ArgumentOutOfRangeException("parent", "a three-way comparison is re-run by adjust itself");
   parent.RequireSources();
-  const auto child = NewChild(parent, options);
+  const auto child = NewChild(parent, options, store.NewId());
   child->ResultDir = store.Repository().NewResultDir(child->Id);
+  UseCase::UnfinishedResultFolder unfinished(child->ResultDir);
   LowMemoryCollector collector;
   Run(store, *child);
   child->LowMemoryPairs = collector.Pairs();
-  return Finish(store, child);
+  return Finish(store, child, unfinished);
 }
 
 }  // namespace Ruvex::Mcp::Sessions

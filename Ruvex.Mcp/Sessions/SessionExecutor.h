@@ -17,6 +17,7 @@
 #include "Ruvex.Mcp/Results/CompareResult.h"
 #include "Ruvex.Mcp/Sessions/ComparisonSession.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::Mcp::Sessions {
 
@@ -38,10 +39,11 @@ class SessionExecutor {
   // its Options. std::invalid_argument for a three-way kind.
   static void Run(SessionStore& store, ComparisonSession& session, const ReadDone& readDone = {});
 
-  // A new session (new ID) of the parent's kind, sources and sheet names,
+  // A new session under `id` of the parent's kind, sources and sheet names,
   // with these options and the parent as ParentId; no result folder yet.
   static std::shared_ptr<ComparisonSession> NewChild(const ComparisonSession& parent,
-                                                     const Core::Comparison::ComparisonOptions& options);
+                                                     const Core::Comparison::ComparisonOptions& options,
+                                                     std::string id);
   // Checks the parent's sources, runs the child with the remembered passwords
   // into a new result folder, adds it to the store and answers its payload.
   // The parent stays as it was. std::out_of_range naming "parent" for a
@@ -49,8 +51,11 @@ class SessionExecutor {
   static Results::CompareResult ForkRecompute(SessionStore& store, const ComparisonSession& parent,
                                               const Core::Comparison::ComparisonOptions& options);
   // Adds a finished run's session to the store and answers its payload; the
-  // live result is let go once rows and snapshots are kept.
-  static Results::CompareResult Finish(SessionStore& store, const std::shared_ptr<ComparisonSession>& session);
+  // live result is let go once rows and snapshots are kept. A call withdrawn
+  // before its payload is made keeps nothing: OperationCancelled, the session
+  // forgotten, and `unfinished` (the run's result folder) goes with it.
+  static Results::CompareResult Finish(SessionStore& store, const std::shared_ptr<ComparisonSession>& session,
+                                       UseCase::UnfinishedResultFolder& unfinished);
 };
 
 }  // namespace Ruvex::Mcp::Sessions

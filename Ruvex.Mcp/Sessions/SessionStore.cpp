@@ -1,12 +1,17 @@
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
 
 #include <mutex>
+#include <set>
 
+#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/FullPath.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Mcp/Results/ResultBuilder.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
 #include "Ruvex.Mcp/Results/SessionSnapshots.h"
+#include "Ruvex.Mcp/Sessions/SessionFootprint.h"
+#include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 
 namespace Ruvex::Mcp::Sessions {
@@ -47,7 +52,8 @@ std::size_t SessionStore::FullPathComparer::Hash(std::string_view path) const {
 
 // ---------------------------------------------------------------- passwords
 
-SessionStore::SessionStore(UseCase::SessionRepository repository) : repository_(std::move(repository)) {}
+SessionStore::SessionStore(UseCase::SessionRepository repository, std::uint64_t memoryBudget)
+    : repository_(std::move(repository)), budget_(memoryBudget) {}
 
 SessionStore::PasswordTrial SessionStore::TryPasswords(
     const std::vector<std::pair<std::string, std::optional<std::string>>>& entries) {
@@ -101,26 +107,109 @@ void SessionStore::PasswordTrial::Remember(const std::vector<std::string>& readP
 
 // ---------------------------------------------------------------- sessions
 
-void SessionStore::Put(const std::string& id, SessionPtr session) {
+void SessionStore::Put(const std::string& id, SessionPtr session, bool saved) {
+  const std::uint64_t bytes = saved ? SessionFootprint::Of(*session) : 0;
+  std::vector<SessionPtr> letGo;
   std::unique_lock lock(sessionsLock_);
-  sessions_[id] = std::move(session);
+  issued_.insert(id.substr(0, 4));
+  Held& held = sessions_[id];
+  heldBytes_ -= held.Bytes;
+  letGo.push_back(std::move(held.Session));
+  held = Held{std::move(session), bytes, ++clock_, saved};
+  heldBytes_ += bytes;
+  for (auto& gone : FitLocked(id)) letGo.push_back(std::move(gone));
+  // Freeing a large session takes a while: not while other calls wait for the lock.
+  lock.unlock();
+}
+
+void SessionStore::Weigh(const std::string& id, const SessionPtr& session) {
+  const std::uint64_t bytes = SessionFootprint::Of(*session);
+  std::unique_lock lock(sessionsLock_);
+  const auto found = sessions_.find(id);
+  if (found == sessions_.end() || found->second.Session != session) return;
+  heldBytes_ = heldBytes_ - found->second.Bytes + bytes;
+  found->second.Bytes = bytes;
+  found->second.Saved = true;
+  found->second.LastUse = ++clock_;
+  const std::vector<SessionPtr> letGo = FitLocked(id);
+  lock.unlock();
+}
+
+std::vector<SessionStore::SessionPtr> SessionStore::FitLocked(const std::string& keep) {
+  std::vector<SessionPtr> letGo;
+  while (heldBytes_ > budget_) {
+    auto oldest = sessions_.end();
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+      if (it->second.Saved && it->first != keep &&
+          (oldest == sessions_.end() || it->second.LastUse < oldest->second.LastUse))
+        oldest = it;
+    if (oldest == sessions_.end()) break;
+    heldBytes_ -= oldest->second.Bytes;
+    // A call that still reads it keeps it alive until it is done.
+    letGo.push_back(std::move(oldest->second.Session));
+    sessions_.erase(oldest);
+  }
+  return letGo;
+}
+
+bool SessionStore::Holds(const std::string& id) const {
+  std::shared_lock lock(sessionsLock_);
+  return sessions_.contains(id);
+}
+
+std::uint64_t SessionStore::HeldBytes() const {
+  std::shared_lock lock(sessionsLock_);
+  return heldBytes_;
+}
+
+std::string SessionStore::NewId() {
+  // The folders are listed before the lock is taken; the draw then happens under
+  // it, so two calls drawing at once never draw one ID.
+  const std::set<std::string> folders = UseCase::FreshComparisonId::IdsIn(repository_.Root());
+  std::unique_lock lock(sessionsLock_);
+  std::string id = Core::Common::ComparisonId::New([&](std::string_view drawn) {
+    const std::string text(drawn);
+    return folders.contains(text) || issued_.contains(text);
+  });
+  issued_.insert(id);
+  return id;
 }
 
 SessionStore::SessionPtr SessionStore::Add(SessionPtr session) {
   // Stamped before it is visible, so no other call reads the stamps half-written.
   session->RefreshSourceStamps();
-  Put(session->Id, session);
-  Save(*session);
+  Put(session->Id, session, false);
+  try {
+    Save(*session);
+  } catch (...) {
+    if (!Core::Common::RunCancellation::IsRequested()) throw;
+    Forget(session->Id, session);
+    throw Core::Common::OperationCancelled();
+  }
+  // Saved, its rows and snapshots made: weighed, and from now on it may be let go.
+  Weigh(session->Id, session);
   return session;
+}
+
+void SessionStore::Forget(const std::string& id, const SessionPtr& session) {
+  std::unique_lock lock(sessionsLock_);
+  const auto found = sessions_.find(id);
+  if (found == sessions_.end() || (session && found->second.Session != session)) return;
+  heldBytes_ -= found->second.Bytes;
+  sessions_.erase(found);
 }
 
 void SessionStore::Save(ComparisonSession& session) {
   session.SetSourcesChangedWhenLoaded(false);
+  // Each step takes seconds for a large comparison; a cancelled call stops between them.
+  Core::Common::RunCancellation::ThrowIfRequested();
   if (session.Kind == ComparisonKind::Folder || session.Kind == ComparisonKind::Tree)
     Results::SessionSnapshots::BuildContainer(session);
   if (session.Kind == ComparisonKind::Sheet || session.Kind == ComparisonKind::Workbook)
     Results::SessionSnapshots::Build(session);
+  Core::Common::RunCancellation::ThrowIfRequested();
   const SessionRecord record = ToRecord(session);
+  Core::Common::RunCancellation::ThrowIfRequested();
   repository_.Save(record, session.ResultDir.empty() ? std::nullopt : std::optional<std::string>(session.ResultDir));
 }
 
@@ -159,9 +248,12 @@ SessionRecord SessionStore::ToRecord(ComparisonSession& session) const {
 
 SessionStore::SessionPtr SessionStore::Get(const std::string& id) {
   {
-    std::shared_lock lock(sessionsLock_);
+    std::unique_lock lock(sessionsLock_);
     const auto found = sessions_.find(id);
-    if (found != sessions_.end()) return found->second;
+    if (found != sessions_.end()) {
+      found->second.LastUse = ++clock_;
+      return found->second.Session;
+    }
   }
   const std::optional<int> version = repository_.PeekFormatVersion(id);
   std::optional<SessionRecord> record;
@@ -175,7 +267,7 @@ SessionStore::SessionPtr SessionStore::Get(const std::string& id) {
   if (!record->IsComplete()) RefuseId(id, kBroken);
   if (!record->IsCurrentFormat()) RefuseId(id, kOtherVersion);
   SessionPtr session = ColdLoad(*record);
-  Put(id, session);
+  Put(id, session, true);
   return session;
 }
 
@@ -213,6 +305,7 @@ std::pair<std::vector<std::string>, int> SessionStore::DeleteAll(int& outside) {
       {
         std::unique_lock lock(store.sessionsLock_);
         store.sessions_.clear();
+        store.heldBytes_ = 0;
       }
       std::unique_lock lock(store.passwordsLock_);
       store.remembered_.clear();

@@ -4,7 +4,10 @@
 //
 // Sessions are kept by comparison ID; each new one is also saved as the
 // session record of its result folder, so a later process finds it again
-// (a cold load after a peek at the record's format version). Passwords that a
+// (a cold load after a peek at the record's format version). A long-lived
+// server keeps in memory only what its budget allows: once the sessions held
+// weigh more (SessionFootprint), the least recently used saved ones are let go
+// and a later Get loads them again from their records, answering the same. Passwords that a
 // call passes in are seen by that call only (a run-context value) until its
 // workbooks were read; only then are they remembered, for the life of the
 // process, keyed by full path. Passwords are never written anywhere.
@@ -12,6 +15,7 @@
 // Both maps are safe for concurrent calls: every operation on them is one
 // step under the map's own lock, never held across file-system work.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,7 +54,14 @@ class SessionStore {
 
   class PasswordTrial;
 
-  explicit SessionStore(UseCase::SessionRepository repository);
+  // The weight of the sessions a store keeps in memory unless told otherwise:
+  // one or two large comparisons, or thousands of small ones. The heap holds
+  // about as much again around what it keeps: after 50 comparisons of a
+  // 100,000-row pair a server had grown 75 MiB past its second with this
+  // budget, 112-152 MiB with twice it.
+  static constexpr std::uint64_t DefaultMemoryBudget = std::uint64_t{32} << 20;
+
+  explicit SessionStore(UseCase::SessionRepository repository, std::uint64_t memoryBudget = DefaultMemoryBudget);
   SessionStore(const SessionStore&) = delete;
   SessionStore& operator=(const SessionStore&) = delete;
 
@@ -66,12 +78,26 @@ class SessionStore {
   // The remembered passwords overlaid with the current call's, keyed by full path.
   PasswordMap Passwords() const;
 
+  // A comparison ID for a new comparison that neither a result folder of the
+  // work root nor a session of this process (kept, or drawn for a call still
+  // running) has; it counts as this process's from now on.
+  std::string NewId();
   // Registers the session under its ID (replacing one of that ID), stamps its
-  // sources and saves its record; a failed save leaves it registered.
+  // sources and saves its record; a failed save leaves it registered, unless
+  // the call was cancelled (RunCancellation): then nothing of it stays but
+  // OperationCancelled.
   SessionPtr Add(SessionPtr session);
+  // Forgets the session of the ID when it is still that one, or whichever it
+  // is without one (a cancelled call taking back what it added); its record
+  // stays where it is.
+  void Forget(const std::string& id, const SessionPtr& session = nullptr);
   // The session held in memory, else the one loaded from its saved record.
   // UserSideException: not found, broken record, record of another version.
   SessionPtr Get(const std::string& id);
+  // Whether the session is held in memory now (Get loads it otherwise), and
+  // what the sessions held weigh.
+  bool Holds(const std::string& id) const;
+  std::uint64_t HeldBytes() const;
   // Deletes every result folder of the work root and forgets all sessions and
   // passwords. Returns (deleted IDs, folders in use); `outside` receives the
   // number of deleted results whose outputs lie outside their folder.
@@ -93,13 +119,31 @@ class SessionStore {
   };
   using RememberedMap = std::unordered_map<std::string, std::string, PathHash, PathEqual>;
 
+  // One session held: the most recently used have the highest stamps; one
+  // whose record is not saved is never let go (nothing could load it again).
+  struct Held {
+    SessionPtr Session;
+    std::uint64_t Bytes = 0;
+    std::uint64_t LastUse = 0;
+    bool Saved = false;
+  };
+
   void Save(ComparisonSession& session);
   void Remember(const CallPasswords& passwords);
-  void Put(const std::string& id, SessionPtr session);
+  void Put(const std::string& id, SessionPtr session, bool saved);
+  // Weighs the saved session now that its rows and snapshots are made.
+  void Weigh(const std::string& id, const SessionPtr& session);
+  // Lets go of the least recently used saved sessions, all but `keep`, until
+  // the rest fit the budget. The caller frees them once the lock is released.
+  [[nodiscard]] std::vector<SessionPtr> FitLocked(const std::string& keep);
 
   UseCase::SessionRepository repository_;
+  std::uint64_t budget_;
   mutable std::shared_mutex sessionsLock_;
-  std::unordered_map<std::string, SessionPtr> sessions_;
+  std::unordered_map<std::string, Held> sessions_;
+  std::uint64_t heldBytes_ = 0;
+  std::uint64_t clock_ = 0;
+  std::unordered_set<std::string> issued_;  // every plain ID drawn or kept by this process
   mutable std::shared_mutex passwordsLock_;
   RememberedMap remembered_;
   Core::Common::RunSlot<CallPasswords> callPasswords_;

@@ -4,6 +4,7 @@
 #include "Ruvex.Mcp/Sessions/LowMemoryCollector.h"
 #include "Ruvex.Mcp/Sessions/SessionExecutor.h"
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::Mcp::Tools {
 
@@ -11,9 +12,10 @@ Results::CompareResult ComparisonTools::Compare(Sessions::SessionStore& store, c
   // Both end on every path out of here, the collector first.
   Sessions::SessionStore::PasswordTrial trial = store.TryPasswords(comparison.Passwords);
   const Core::Comparison::ComparisonOptions options = McpOptions::FromJson(comparison.Settings).ToOptions();
-  auto session = std::make_shared<Sessions::ComparisonSession>();
+  auto session = std::make_shared<Sessions::ComparisonSession>(store.NewId());
   Sessions::LowMemoryCollector collector;
   session->ResultDir = store.Repository().NewResultDir(session->Id);
+  UseCase::UnfinishedResultFolder unfinished(session->ResultDir);
   session->Kind = comparison.Kind;
   session->Options = options;
   session->SrcA = comparison.PathA;
@@ -28,7 +30,7 @@ Results::CompareResult ComparisonTools::Compare(Sessions::SessionStore& store, c
   });
   session->LowMemoryPairs = collector.Pairs();
   collector.Dispose();
-  return Sessions::SessionExecutor::Finish(store, session);
+  return Sessions::SessionExecutor::Finish(store, session, unfinished);
 }
 
 }  // namespace Ruvex::Mcp::Tools

@@ -2,17 +2,20 @@
 #include <memory>
 #include <system_error>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Mcp/Results/ThreeWayResultBuilder.h"
 #include "Ruvex.Mcp/Sessions/LowMemoryCollector.h"
 #include "Ruvex.Mcp/Sessions/SessionExecutor.h"
 #include "Ruvex.Mcp/Tools/ThreeWayFolderTools.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::Mcp::Tools {
 
 Results::ThreeWayFolderCompareResult ThreeWayFolderTools::Run(Sessions::SessionStore& store, const Request& request,
                                                               TreePtr* tree) {
   const auto session = ThreeWayTools::NewSession(store, request);
+  UseCase::UnfinishedResultFolder unfinished(session->ResultDir);
   Sessions::LowMemoryCollector collector;
   const auto paint = Sessions::SessionExecutor::LoadPaintSwitches();
   const Sessions::SessionStore::PasswordMap passwords = store.Passwords();
@@ -34,8 +37,20 @@ Results::ThreeWayFolderCompareResult ThreeWayFolderTools::Run(Sessions::SessionS
   session->ReadDiagnostics = std::move(run.ReadDiagnostics);
   session->LowMemoryPairs = collector.Pairs();
   collector.Dispose();
-  store.Add(session);
-  auto result = Results::ThreeWayResultBuilder::ForFolder(*session, *run.Comparison);
+  // A call withdrawn before its payload is made keeps no session, nor its folder.
+  Core::Common::RunCancellation::ThrowIfRequested();
+  Results::ThreeWayFolderCompareResult result;
+  try {
+    store.Add(session);
+    Core::Common::RunCancellation::ThrowIfRequested();
+    result = Results::ThreeWayResultBuilder::ForFolder(*session, *run.Comparison);
+    Core::Common::RunCancellation::ThrowIfRequested();
+  } catch (...) {
+    if (!Core::Common::RunCancellation::IsRequested()) throw;
+    store.Forget(session->Id, session);
+    throw Core::Common::OperationCancelled();
+  }
+  unfinished.Finished();
   session->DropComparison();
   return result;
 }

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Mcp/Results/ThreeWayResultBuilder.h"
 #include "Ruvex.Mcp/Sessions/LowMemoryCollector.h"
@@ -7,6 +8,7 @@
 #include "Ruvex.Mcp/Tools/ThreeWayTools.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWaySheetComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::Mcp::Tools {
 
@@ -52,8 +54,7 @@ ThreeWay::ThreeWayBookComparison::Ptr RunInto(Sessions::SessionStore& store, Com
 std::string RegisterHalf(Sessions::SessionStore& store, const ComparisonSession& session, const std::string& suffix,
                          const std::optional<std::string>& path, const std::optional<std::string>& sheet,
                          const Core::Comparison::BookComparison::Ptr& half) {
-  auto sub = std::make_shared<ComparisonSession>();
-  sub->Id = session.Id + "-" + suffix;
+  auto sub = std::make_shared<ComparisonSession>(session.Id + "-" + suffix);
   const bool sheetRun = session.Kind == ComparisonKind::Sheet3;
   sub->Kind = sheetRun ? ComparisonKind::Sheet : ComparisonKind::Workbook;
   sub->ResultDir = session.ResultDir;
@@ -83,9 +84,8 @@ UseCase::TwoWayIds ThreeWayTools::RegisterTwoWay(Sessions::SessionStore& store, 
   return ids;
 }
 
-std::shared_ptr<ComparisonSession> ThreeWayTools::NewSession(const Sessions::SessionStore& store,
-                                                             const Request& request) {
-  auto session = std::make_shared<ComparisonSession>();
+std::shared_ptr<ComparisonSession> ThreeWayTools::NewSession(Sessions::SessionStore& store, const Request& request) {
+  auto session = std::make_shared<ComparisonSession>(store.NewId());
   session->ParentId = request.ParentId;
   session->Kind = request.Kind;
   session->Options = request.Options;
@@ -101,14 +101,29 @@ std::shared_ptr<ComparisonSession> ThreeWayTools::NewSession(const Sessions::Ses
 
 Results::ThreeWayCompareResult ThreeWayTools::Run(Sessions::SessionStore& store, const Request& request) {
   const auto session = NewSession(store, request);
+  UseCase::UnfinishedResultFolder unfinished(session->ResultDir);
   Sessions::LowMemoryCollector collector;
   const auto book = RunInto(store, *session);
   session->SetComparison(book);
   session->LowMemoryPairs = collector.Pairs();
   collector.Dispose();
-  session->TwoWay = RegisterTwoWay(store, *session, *book);
-  store.Add(session);
-  auto result = Results::ThreeWayResultBuilder::For(*session, *book);
+  // A call withdrawn before its payload is made keeps neither its halves nor
+  // itself, nor their folder.
+  Core::Common::RunCancellation::ThrowIfRequested();
+  Results::ThreeWayCompareResult result;
+  try {
+    session->TwoWay = RegisterTwoWay(store, *session, *book);
+    store.Add(session);
+    Core::Common::RunCancellation::ThrowIfRequested();
+    result = Results::ThreeWayResultBuilder::For(*session, *book);
+    Core::Common::RunCancellation::ThrowIfRequested();
+  } catch (...) {
+    if (!Core::Common::RunCancellation::IsRequested()) throw;
+    for (const char* half : {"-oa", "-ob"}) store.Forget(session->Id + half);
+    store.Forget(session->Id, session);
+    throw Core::Common::OperationCancelled();
+  }
+  unfinished.Finished();
   session->DropComparison();
   return result;
 }

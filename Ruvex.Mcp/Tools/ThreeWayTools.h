@@ -35,8 +35,7 @@ class ThreeWayTools {
   };
 
   // The session of a new run: the request's members and a new result folder.
-  static std::shared_ptr<Sessions::ComparisonSession> NewSession(const Sessions::SessionStore& store,
-                                                                 const Request& request);
+  static std::shared_ptr<Sessions::ComparisonSession> NewSession(Sessions::SessionStore& store, const Request& request);
   // Runs into a new result folder with the store's passwords, registers the
   // two halves and then the session itself; its payload.
   static Results::ThreeWayCompareResult Run(Sessions::SessionStore& store, const Request& request);

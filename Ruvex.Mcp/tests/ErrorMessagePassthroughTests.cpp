@@ -100,6 +100,12 @@ TEST_F(ErrorMessagePassthroughTest, RefusalsMcpErrorsAndCancellationsAreNotRepor
   ParsedMessage parsed = Testing::Parse(R"({"pathA":"/a.xlsx","pathB":"/b.xlsx"})");
   const ToolCallRequest request("compare_workbooks", std::move(parsed.Document));
   EXPECT_THROW(wrapper.Invoke(request, CancellationToken()), OperationCancelled);
+  // A failure met after the client withdrew the call is the withdrawal's doing.
+  ToolRegistry::ErrorMessagePassthrough broken(
+      std::make_unique<FailingTool>([] { throw std::runtime_error("zip stream ended"); }));
+  CancellationSource withdrawn;
+  withdrawn.Cancel();
+  EXPECT_THROW(broken.Invoke(request, withdrawn.Token()), OperationCancelled);
   EXPECT_EQ(Log(), "");
 }
 

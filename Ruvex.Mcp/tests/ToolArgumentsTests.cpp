@@ -140,6 +140,13 @@ const CheckCase Cases[] = {
      "引数 'ranges[1]' は文字列で指定してください（渡された値は数）。"},
     {"read_cells", R"({"comparisonId":"x","side":"A","ranges":"A1"})",
      "引数 'ranges' は配列（[…]）で指定してください（渡された値は文字列）。"},
+    // A number too large for a double is a number, of no type the schema allows.
+    {"get_details", R"({"comparisonId":"x","limit":1e400})",
+     "引数 'limit' は整数で指定してください（渡された値は数）。"},
+    {"get_details", R"({"comparisonId":"x","offset":-1E+400})",
+     "引数 'offset' は整数で指定してください（渡された値は数）。"},
+    {"adjust", R"({"comparisonId":"x","sheetWeights":{"売上":{"columnWeights":{"C":1e400}}}})",
+     "引数 'sheetWeights[\"売上\"].columnWeights[\"C\"]' は数で指定してください（渡された値は数）。"},
 };
 
 class CheckTable : public ::testing::TestWithParam<CheckCase> {};

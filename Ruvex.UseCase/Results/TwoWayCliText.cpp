@@ -516,12 +516,14 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::SheetLines(const SheetCompar
   return nodes;
 }
 
-std::vector<LineText> TwoWayCliText::LineRows(std::string_view kindKey, const Core::Matching::Pairing& pairs,
-                                              const std::vector<int>& onlyA, const std::vector<int>& onlyB,
+std::vector<LineText> TwoWayCliText::LineRows(std::string_view kindKey,
+                                              const Core::Common::RunList<Core::Matching::Correspondence>& pairs,
+                                              const Core::Common::RunList<int>& onlyA,
+                                              const Core::Common::RunList<int>& onlyB,
                                               const std::vector<LineMatchQuality>& moved, const LabelFn& label,
                                               const LabelFn& gap) {
   std::vector<KeyedLine> lines;
-  for (const auto& run : LineRuns::Extra(pairs, {onlyA, onlyB})) {
+  for (const auto& run : LineRuns::Extra(pairs, onlyA, onlyB)) {
     const SideValue lineSide = ItemText::LineSide(Range(run.First, run.Last, label));
     const SideValue gapSide = ItemText::GapSide(gap(run.Gap));
     if (run.Side == Core::Common::Side::A)
@@ -546,7 +548,7 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::CodeLines(const SheetCompari
     return sheet ? CodeComparator::LineText(*sheet, line) : std::string();
   };
   std::vector<KeyedLine> keyed;
-  for (const auto& run : LineRuns::Extra(*lines.RowPairs, {*lines.RedundantRows.A, *lines.RedundantRows.B})) {
+  for (const auto& run : LineRuns::Extra(*lines.RowPairs, *lines.RedundantRows.A, *lines.RedundantRows.B)) {
     const SideValue gapSide = ItemText::GapSide(DiffTextRenderer::RowGap(run.Gap));
     for (int i = run.First; i <= run.Last; ++i) {
       if (run.Side == Core::Common::Side::A)

@@ -132,8 +132,10 @@ class TwoWayCliText {
   static void AddCodeUnits(std::vector<TextNode>& nodes, std::string_view kindKey,
                            const std::vector<const Core::Comparison::ICodeComparison*>& units, bool showAll);
   static std::vector<TextNode> SheetLines(const Core::Comparison::SheetComparison& comparison);
-  static std::vector<LineText> LineRows(std::string_view kindKey, const Core::Matching::Pairing& pairs,
-                                        const std::vector<int>& onlyA, const std::vector<int>& onlyB,
+  static std::vector<LineText> LineRows(std::string_view kindKey,
+                                        const Core::Common::RunList<Core::Matching::Correspondence>& pairs,
+                                        const Core::Common::RunList<int>& onlyA,
+                                        const Core::Common::RunList<int>& onlyB,
                                         const std::vector<Core::Comparison::LineMatchQuality>& moved,
                                         const LabelFn& label, const LabelFn& gap);
   // "5" for one line, "5-6" for a run.

@@ -11,6 +11,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
@@ -35,6 +36,7 @@
 #include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::UseCase {
 
@@ -187,12 +189,14 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   if (srcA.empty()) throw Core::Common::ArgumentNullException("srcA");
   if (srcB.empty()) throw Core::Common::ArgumentNullException("srcB");
   SelfComparison::RejectBook(srcA, srcB);
-  // Each protected book is decrypted once for all the reading of this step.
+  // Each protected book is decrypted once for the reading here and the
+  // painting of Execute: the context keeps the scope.
   auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
   // Stamped before reading, so that a change made while reading shows later.
   const auto stampA = SourceStamp::Capture(srcA);
   const auto stampB = SourceStamp::Capture(srcB);
   const auto [readA, readB] = ReadBothBooks(srcA, srcB, options, passwordA, passwordB);
+  Core::Common::RunCancellation::ThrowIfRequested();
   return Prepare(srcA, srcB, options, readA, readB, passwordA, passwordB, stampA, stampB, pairing);
 }
 
@@ -228,6 +232,7 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   ctx.ExtrasA = a.Extras;
   ctx.ExtrasB = b.Extras;
   ctx.Uses1904A = a.Uses1904;
+  ctx.Decryption = Excel::WorkbookCrypto::KeepReuse();
   return ctx;
 }
 
@@ -284,8 +289,11 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
                                                    const std::string& outputDir, const Excel::PaintColors& colors,
                                                    const ExecuteSettings& settings) {
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
-  // Painting reads each protected source again: decrypted once for the call.
-  auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
+  UnfinishedResultFolder unfinished(outputDir);
+  Core::Common::RunCancellation::ThrowIfRequested();
+  // Painting reads each source again: from what the reading decrypted, and
+  // refused when the source changed since it was read.
+  auto decryption = Excel::WorkbookCrypto::ResumeDecryptionReuse(ctx.Decryption);
   const ComparisonOptions& options = settings.Options ? *settings.Options : ctx.Options;
   const LogSink& log = settings.Log;
   auto* progress = settings.Progress;
@@ -366,6 +374,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
     return result;
   }
 
+  Core::Common::RunCancellation::ThrowIfRequested();
   RunnerScaffold::LogSection(log, "Log.Painting");
   const auto [plansA, plansB] = Excel::BookPaintPlanBuilder::Build(comparison);
   // The user's alone: painted copies of protected books lie in it decrypted.
@@ -390,6 +399,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   outcome.Log(log, false, sides);
   diagnostics = outcome.AddTo(diagnostics, sides);
   if (progress) progress->Report(settings.WriteReport ? 0.97 : 1.0);
+  Core::Common::RunCancellation::ThrowIfRequested();
 
   if (settings.WriteReport) {
     result.ReportPath = RunnerScaffold::WriteReport(

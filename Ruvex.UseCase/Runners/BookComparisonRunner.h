@@ -19,6 +19,7 @@
 #include "Ruvex.Core/Matching/IMatcher.h"
 #include "Ruvex.Core/Model/BookExtras.h"
 #include "Ruvex.Core/Model/Sheet.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/PaintOutputSpec.h"
@@ -49,6 +50,10 @@ struct BookComparisonContext {
   Core::Model::BookExtras ExtrasA;
   Core::Model::BookExtras ExtrasB;
   bool Uses1904A = false;
+  // The decryption the reading opened, resumed by Execute: each protected
+  // book is decrypted once for the whole comparison, and painting knows the
+  // sources as they were read.
+  Excel::WorkbookCrypto::KeptReuse Decryption;
 
   std::vector<std::string> SheetNamesA() const;
   std::vector<std::string> SheetNamesB() const;

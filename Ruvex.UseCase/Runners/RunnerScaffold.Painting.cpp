@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
@@ -39,8 +40,10 @@ struct PaintAttempt {
 };
 
 // A user-side failure other than the workbook refusals ends the run; every
-// other failure of a copy leaves it out.
+// other failure of a copy leaves it out. In a cancelled run every failure is
+// the cancellation's doing: it ends the run.
 bool FailureEndsRun(const std::exception_ptr& failure) {
+  if (Core::Common::RunCancellation::IsRequested()) return true;
   try {
     std::rethrow_exception(failure);
   } catch (const Excel::WorkbookNotPaintedException&) {
@@ -65,6 +68,11 @@ void RecordPaintFailure(PaintAllOutcome& outcome, const Excel::PaintJob& job, co
   } catch (const Excel::WorkbookFileException& e) {
     ErrorReporting::ReportCaught(failure, "Paint.Book");
     outcome.UnpaintedBooks.push_back(UnpaintedBook{job.SourcePath, std::nullopt, e.Reason()});
+  } catch (const std::system_error& e) {
+    // The system's own words (a full disk, a folder that went away) say why.
+    ErrorReporting::ReportCaught(failure, "Paint.Book");
+    outcome.UnpaintedBooks.push_back(UnpaintedBook{
+        job.SourcePath, std::nullopt, Localization::Loc::Format("Log.PaintFailedBecause", e.code().message())});
   } catch (...) {
     ErrorReporting::ReportCaught(failure, "Paint.Book");
     outcome.UnpaintedBooks.push_back(UnpaintedBook{job.SourcePath, std::nullopt, std::nullopt});

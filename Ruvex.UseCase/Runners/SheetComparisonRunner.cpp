@@ -1,9 +1,11 @@
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
 #include "Ruvex.Core/Comparison/Objects/ChartComparator.h"
@@ -21,10 +23,12 @@
 #include "Ruvex.UseCase/RunLog/LowMemoryNotices.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
+#include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::UseCase {
 
@@ -59,6 +63,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   RequireSheetRunArgument(sheetB, "sheetB");
   RequireSheetRunArgument(outputDir, "outputDir");
   SelfComparison::RejectSheet(srcA, sheetA, srcB, sheetB);
+  UnfinishedResultFolder unfinished(outputDir);
   // Reading, the candidate lists of a missing sheet and painting share one
   // decryption of each protected book.
   auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
@@ -78,6 +83,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   auto diagnostics = Excel::BookReadDiagnostics::Empty();
   bool datesDiffer = false;
   bool uses1904A = false;
+  std::optional<KeyDerivationProgress> deriving(std::in_place, progress, 0.0, 0.05);
   if (sameFile) {
     auto read = Excel::BookReadDiagnostics::Empty();
     const auto sheets = ReadingOutOfMemory(srcA, [&] {
@@ -92,6 +98,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
     auto readB = Excel::BookReadDiagnostics::Empty();
     bool uses1904B = false;
     a = FindSheet(srcA, sheetA, options.CompareByFormula, settings.PasswordA, readA, uses1904A);
+    Core::Common::RunCancellation::ThrowIfRequested();
     b = FindSheet(srcB, sheetB, options.CompareByFormula, settings.PasswordB, readB, uses1904B);
     diagnostics = readA.Labeled("A", srcA).Merge(readB.Labeled("B", srcB));
     datesDiffer = uses1904A != uses1904B;
@@ -101,8 +108,10 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
     b = b->WithoutCellStrikes();
   }
   if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
+  deriving.reset();
   RunnerScaffold::LogReadDiagnostics(log, diagnostics, false);
   if (progress) progress->Report(0.05);
+  Core::Common::RunCancellation::ThrowIfRequested();
 
   RunnerScaffold::LogSection(log, "Log.ComparingSheets");
   const auto unitKey = SheetUnitKey(sheetA, sheetB);
@@ -134,6 +143,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   RunnerScaffold::LogUncomparedCharts(log, diagnostics);
   if (auto notice = ReadNotices::DateSystemMismatch(diagnostics)) write(std::move(*notice));
 
+  Core::Common::RunCancellation::ThrowIfRequested();
   RunnerScaffold::LogSection(log, "Log.Painting");
   const auto [planA, planB] = Excel::PaintPlanBuilder::Build(comparison);
   Platform::CreatePrivateFolders(outputDir);
@@ -154,6 +164,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   diagnostics = outcome.AddTo(diagnostics, sides);
   if (progress) progress->Report(0.97);
 
+  Core::Common::RunCancellation::ThrowIfRequested();
   // The report carries the unread styles at workbook level only.
   auto reportSheet = std::make_shared<SheetComparison>(*comparison);
   reportSheet->UnreadStyles.reset();

@@ -14,6 +14,7 @@
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/FormatException.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.UseCase/Json/JsonWriter.h"
 #include "Ruvex.UseCase/Platform/AtomicFileWriter.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
@@ -108,7 +109,13 @@ void SessionRepository::Save(const SessionRecord& record, const std::optional<st
   CreateResultFolder(target);
 
   Platform::AtomicFileWriter file((fs::path(target) / RecordFileNameOf(suffix)).string(), kFileMode);
-  JsonWriter writer([&](std::string_view chunk) { file.Write(chunk); }, kStreamBufferBytes);
+  JsonWriter writer(
+      [&](std::string_view chunk) {
+        // The record of a large comparison takes seconds to write: a cancelled run stops within it.
+        Core::Common::RunCancellation::ThrowIfRequested();
+        file.Write(chunk);
+      },
+      kStreamBufferBytes);
   SessionFile::Write(writer, record, spooled);
   writer.Flush();
   file.Commit();

@@ -22,11 +22,16 @@ int SnapshotColumnCount(const SheetPtr& sheet) { return sheet ? sheet->ColumnCou
 
 // The matched pairs with at least one differing position, worst ratio first;
 // equal ratios keep their alignment order.
-std::vector<LineScoreView> DifferingLineScores(const SharedList<LineMatchQuality>& scores, std::string (*label)(int),
+std::vector<LineScoreView> DifferingLineScores(const SharedRuns<LineMatchQuality>& scores, std::string (*label)(int),
                                                std::size_t limit) {
+  // A run's lines share their counts: runs without a difference are passed over whole.
   std::vector<LineMatchQuality> differing;
-  std::copy_if(scores.begin(), scores.end(), std::back_inserter(differing),
-               [](const LineMatchQuality& q) { return q.Diff > 0; });
+  for (std::size_t r = 0; r < scores->Runs().size(); ++r) {
+    const LineMatchQuality first = scores->Runs()[r].First;
+    if (first.Diff <= 0) continue;
+    for (std::size_t k = 0; k < scores->RunLength(r); ++k)
+      differing.push_back(Core::Common::RunStep<LineMatchQuality>::Advance(first, k));
+  }
   std::stable_sort(differing.begin(), differing.end(),
                    [](const LineMatchQuality& x, const LineMatchQuality& y) { return x.Ratio() < y.Ratio(); });
   if (differing.size() > limit) differing.resize(limit);
@@ -39,17 +44,19 @@ std::vector<LineScoreView> DifferingLineScores(const SharedList<LineMatchQuality
 }  // namespace
 
 AxisAlignment SnapshotBuilder::BuildAxis(int countA, int countB,
-                                         const SharedList<Core::Matching::Correspondence>& pairs,
-                                         const Core::Common::Pair<SharedList<int>>& oneSided,
+                                         const SharedRuns<Core::Matching::Correspondence>& pairs,
+                                         const Core::Common::Pair<SharedRuns<int>>& oneSided,
                                          const SharedList<LineMatchQuality>& moved, const Label& label) {
   AxisAlignment axis{countA, countB, 0, {}, {}, {}};
   // A moved line is one-sided in the pairing, so it is not counted here.
-  axis.matched = static_cast<int>(
-      std::count_if(pairs.begin(), pairs.end(), [](const auto& pair) { return pair.A >= 0 && pair.B >= 0; }));
+  std::size_t matched = 0;
+  for (std::size_t r = 0; r < pairs->Runs().size(); ++r)
+    if (pairs->Runs()[r].First.IsMatched()) matched += pairs->RunLength(r);
+  axis.matched = static_cast<int>(matched);
   axis.movedAtoB.reserve(moved.size());
   for (const LineMatchQuality& move : moved) axis.movedAtoB.push_back({label(move.IndexA), label(move.IndexB)});
-  axis.surplusA = LineRangeText::Labels(*oneSided.A, label);
-  axis.surplusB = LineRangeText::Labels(*oneSided.B, label);
+  axis.surplusA = LineRangeText::LabelsOfRuns(*oneSided.A, label);
+  axis.surplusB = LineRangeText::LabelsOfRuns(*oneSided.B, label);
   return axis;
 }
 

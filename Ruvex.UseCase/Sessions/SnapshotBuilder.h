@@ -54,8 +54,8 @@ class SnapshotBuilder {
   static AxisAlignment RowAlignment(const Core::Comparison::SheetComparison& comparison);
   static AxisAlignment ColumnAlignment(const Core::Comparison::SheetComparison& comparison);
   static AxisAlignment BuildAxis(int countA, int countB,
-                                 const Core::Comparison::SharedList<Core::Matching::Correspondence>& pairs,
-                                 const Core::Common::Pair<Core::Comparison::SharedList<int>>& oneSided,
+                                 const Core::Comparison::SharedRuns<Core::Matching::Correspondence>& pairs,
+                                 const Core::Common::Pair<Core::Comparison::SharedRuns<int>>& oneSided,
                                  const Core::Comparison::SharedList<Core::Comparison::LineMatchQuality>& moved,
                                  const Label& label);
 };

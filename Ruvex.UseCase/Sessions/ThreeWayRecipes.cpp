@@ -54,7 +54,7 @@ SessionRecord HalfRecord(const ThreeWayRecipes::Recipe& recipe, const std::strin
 
 }  // namespace
 
-void ThreeWayRecipes::TrySave(const SessionRepository& repository, const Recipe& recipe) {
+std::exception_ptr ThreeWayRecipes::TrySave(const SessionRepository& repository, const Recipe& recipe) {
   if (!recipe.Book) throw Core::Common::ArgumentNullException("book");
   const auto& book = *recipe.Book;
   const std::string fullO = Core::Common::FullPath(recipe.PathO);
@@ -64,12 +64,19 @@ void ThreeWayRecipes::TrySave(const SessionRepository& repository, const Recipe&
     return recipe.Sheets ? std::optional<std::string>((*recipe.Sheets)[i]) : std::nullopt;
   };
   TwoWayIds ids;
+  // Each record is tried on its own; the first failure comes back.
+  std::exception_ptr failure;
+  const auto keep = [&failure](std::exception_ptr next) {
+    if (!failure) failure = std::move(next);
+  };
   if (book.OA) {
-    RecipeWriter::TrySave(repository, HalfRecord(recipe, "oa", fullO, fullA, sheet(1), *book.OA), recipe.ResultFolder);
+    keep(RecipeWriter::TrySave(repository, HalfRecord(recipe, "oa", fullO, fullA, sheet(1), *book.OA),
+                               recipe.ResultFolder));
     ids.oa = recipe.Id + "-oa";
   }
   if (book.OB) {
-    RecipeWriter::TrySave(repository, HalfRecord(recipe, "ob", fullO, fullB, sheet(2), *book.OB), recipe.ResultFolder);
+    keep(RecipeWriter::TrySave(repository, HalfRecord(recipe, "ob", fullO, fullB, sheet(2), *book.OB),
+                               recipe.ResultFolder));
     ids.ob = recipe.Id + "-ob";
   }
 
@@ -91,10 +98,11 @@ void ThreeWayRecipes::TrySave(const SessionRepository& repository, const Recipe&
   record.Painted = recipe.Painted;
   record.OutputPaths = Shared(recipe.OutputPaths);
   record.ReportPath = recipe.ReportPath;
-  RecipeWriter::TrySave(repository, record, recipe.ResultFolder);
+  keep(RecipeWriter::TrySave(repository, record, recipe.ResultFolder));
+  return failure;
 }
 
-void ThreeWayRecipes::TrySaveFolder(const SessionRepository& repository, const FolderRecipe& recipe) {
+std::exception_ptr ThreeWayRecipes::TrySaveFolder(const SessionRepository& repository, const FolderRecipe& recipe) {
   const bool spooled = recipe.Spooled && recipe.Mark;
   if (!recipe.Tree && !spooled) throw Core::Common::ArgumentNullException("tree");
   SessionRecord record;
@@ -116,7 +124,7 @@ void ThreeWayRecipes::TrySaveFolder(const SessionRepository& repository, const F
   record.Painted = recipe.Roots;
   record.OutputPaths = Shared(recipe.OutputPaths);
   record.ReportPath = recipe.ReportPath;
-  RecipeWriter::TrySave(repository, record, recipe.ResultFolder, spooled ? recipe.Spooled : nullptr);
+  return RecipeWriter::TrySave(repository, record, recipe.ResultFolder, spooled ? recipe.Spooled : nullptr);
 }
 
 }  // namespace Ruvex::UseCase

@@ -7,6 +7,7 @@
 // RecipeWriter does.
 
 #include <array>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,12 +59,13 @@ class ThreeWayRecipes {
   };
 
   // ArgumentNullException naming "book" for none; the malformed-ID argument
-  // error of the repository reaches the caller.
-  static void TrySave(const SessionRepository& repository, const Recipe& recipe);
+  // error of the repository reaches the caller. Every record is tried; the
+  // first file-system failure comes back (null when all were saved).
+  static std::exception_ptr TrySave(const SessionRepository& repository, const Recipe& recipe);
   // The three-way record alone: a folder run keeps no two-way halves.
   // ArgumentNullException naming "tree" for neither a tree nor a spooled
-  // run with its mark.
-  static void TrySaveFolder(const SessionRepository& repository, const FolderRecipe& recipe);
+  // run with its mark. A file-system failure comes back.
+  static std::exception_ptr TrySaveFolder(const SessionRepository& repository, const FolderRecipe& recipe);
 };
 
 }  // namespace Ruvex::UseCase

@@ -34,8 +34,8 @@ SessionRecord RecordOf(TwoWayRecipes::Recipe& recipe) {
 
 }  // namespace
 
-void TwoWayRecipes::TrySave(const SessionRepository& repository, Recipe recipe) {
-  RecipeWriter::TrySave(repository, RecordOf(recipe), recipe.ResultFolder, recipe.Spooled);
+std::exception_ptr TwoWayRecipes::TrySave(const SessionRepository& repository, Recipe recipe) {
+  return RecipeWriter::TrySave(repository, RecordOf(recipe), recipe.ResultFolder, recipe.Spooled);
 }
 
 std::unique_ptr<PendingRecord> TwoWayRecipes::BeginSave(Recipe recipe) {

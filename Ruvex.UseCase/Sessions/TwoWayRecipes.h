@@ -4,6 +4,7 @@
 // application and one made by ruvex for the same inputs hold the same record
 // (apart from the ID, the times and the origin).
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,9 +44,10 @@ class TwoWayRecipes {
     SessionEntrySpool* Spooled = nullptr;
   };
 
-  // Writes the record into the result folder; file-system failures leave no
-  // record (RecipeWriter::TrySave), other failures reach the caller.
-  static void TrySave(const SessionRepository& repository, Recipe recipe);
+  // Writes the record into the result folder; a file-system failure leaves
+  // no record and comes back (RecipeWriter::TrySave), other failures reach
+  // the caller.
+  static std::exception_ptr TrySave(const SessionRepository& repository, Recipe recipe);
   // The record begun in two steps (PendingRecord), into the result folder,
   // which must exist; the recipe's painted copies and report are left to
   // Finish. Throws as SessionRepository::BeginSave; finish it with

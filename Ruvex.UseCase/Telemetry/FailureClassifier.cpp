@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "Ruvex.Core/Common/CancellationToken.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 
 namespace Ruvex::UseCase::Telemetry {
@@ -39,6 +40,9 @@ bool FailureClassifier::IsUserSide(const std::exception_ptr& exception) {
   if (!exception) throw std::invalid_argument("exception");
   try {
     std::rethrow_exception(exception);
+  } catch (const Core::Common::OperationCancelled&) {
+    // The user withdrew the work: only the local log hears of it.
+    return true;
   } catch (const Core::Common::UserSideException& e) {
     return !e.Reportable();
   } catch (const std::system_error& e) {

@@ -37,7 +37,7 @@ App::Started App::Launch(RuvexApplication& app) {
   UseCase::Telemetry::ErrorReporting::Initialize(store, "gui", std::chrono::seconds(3));
   Loc::SetLanguage(Loc::Normalize(UiFonts::StartupLocale(settings)));
   app.setApplicationName(ToQString(Loc::Get("Window.Main")));
-  app.setApplicationDisplayName(ToQString(Loc::Get("Window.Main")));
+  app.LoadQtTranslations(Loc::Language());
   Started started;
   started.Window = std::make_unique<MainWindow>();
   started.ViewModel = std::make_unique<MainViewModel>(store);

@@ -1,5 +1,7 @@
 #include "RuvexGui/App/RuvexApplication.h"
 
+#include <QLibraryInfo>
+
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "RuvexGui/App/DialogOwner.h"
@@ -12,10 +14,11 @@
 namespace Ruvex::Gui {
 
 RuvexApplication::RuvexApplication(int& argc, char** argv, std::string_view language) : QApplication(argc, argv) {
+  // No display name: Qt would append it to every window title.
   setApplicationName(QStringLiteral("Ruvex"));
-  setApplicationDisplayName(QStringLiteral("Ruvex"));
   setWindowIcon(DialogChrome::ApplicationIcon());
   RuvexStyle::Apply(*this, language);
+  LoadQtTranslations(language);
   crashGuard_ = std::make_unique<DispatcherCrashGuard>(
       &UseCase::Telemetry::ErrorReporting::Report,
       [this](const std::exception_ptr& exception) { ShowUnexpectedError(exception); });
@@ -23,6 +26,27 @@ RuvexApplication::RuvexApplication(int& argc, char** argv, std::string_view lang
 }
 
 RuvexApplication::~RuvexApplication() { SetUiExceptionHandler({}); }
+
+bool RuvexApplication::LoadQtTranslations(std::string_view language) {
+  if (qtTranslator_) {
+    removeTranslator(qtTranslator_.get());
+    qtTranslator_.reset();
+  }
+  const std::string normal = Localization::Loc::Normalize(language);
+  QString locale;
+  if (normal == "ja")
+    locale = QStringLiteral("ja");
+  else if (normal == "zh")
+    locale = QStringLiteral("zh_CN");
+  else
+    return false;
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    return false;
+  installTranslator(translator.get());
+  qtTranslator_ = std::move(translator);
+  return true;
+}
 
 bool RuvexApplication::notify(QObject* receiver, QEvent* event) {
   try {

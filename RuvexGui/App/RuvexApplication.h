@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTranslator>
 #include <QWidget>
 #include <memory>
 #include <string_view>
@@ -33,10 +34,16 @@ class RuvexApplication : public QApplication {
 
   DispatcherCrashGuard& CrashGuard() { return *crashGuard_; }
 
+  // Qt's own texts (the buttons and labels of its file and folder pickers)
+  // in the display language, from Debian's Qt translations; none for
+  // English. True when the language has them and they loaded.
+  bool LoadQtTranslations(std::string_view language);
+
  private:
   void ShowUnexpectedError(const std::exception_ptr& exception);
 
   std::unique_ptr<DispatcherCrashGuard> crashGuard_;
+  std::unique_ptr<QTranslator> qtTranslator_;
   QPointer<QWidget> mainWindow_;
 };
 

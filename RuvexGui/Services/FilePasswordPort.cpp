@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/ExcelReader.h"
@@ -17,9 +18,9 @@ FilePasswordPort::FilePasswordPort(Params params)
       prove_(params.Prove ? std::move(params.Prove) : Prover([](const std::string& path, const std::string& password) {
         ExcelReader::ReadSheetNames(path, password);
       })),
-      probe_(params.Probe ? std::move(params.Probe) : EncryptionProbe([](const std::string& path) {
-        return WorkbookCrypto::IsEncrypted(path);
-      })) {}
+      probe_(params.Probe ? std::move(params.Probe)
+                          : EncryptionProbe([](const std::string& path) { return WorkbookCrypto::IsEncrypted(path); })),
+      cancellation_(std::move(params.Cancellation)) {}
 
 bool FilePasswordPort::IsEncrypted(const std::string& path) const {
   try {
@@ -56,7 +57,10 @@ bool FilePasswordPort::PromptAsync(const std::string& path, bool retry) {
     std::optional<std::string> typed = prompt_(path, retry);
     if (!typed) return false;
     try {
-      AwaitWorker([&] { prove_(path, *typed); });
+      AwaitWorker([&] {
+        const auto bound = Core::Common::RunCancellation::Bind(cancellation_);
+        prove_(path, *typed);
+      });
     } catch (const WrongWorkbookPasswordException&) {
       retry = true;
       continue;

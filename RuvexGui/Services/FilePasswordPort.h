@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "Ruvex.Core/Common/CancellationToken.h"
 #include "RuvexGui/Services/PasswordMap.h"
 
 namespace Ruvex::Gui {
@@ -32,6 +33,9 @@ class FilePasswordPort {
     PromptFunction Prompt;                   // absent: the port never prompts
     Prover Prove;                            // absent: ExcelReader::ReadSheetNames
     EncryptionProbe Probe;                   // absent: WorkbookCrypto::IsEncrypted
+    // The proving read's run cancellation (the main window's closing): once
+    // cancelled, the read stops at its next step with OperationCancelled.
+    Core::Common::CancellationToken Cancellation;
   };
 
   explicit FilePasswordPort(Params params);
@@ -61,6 +65,7 @@ class FilePasswordPort {
   PromptFunction prompt_;
   Prover prove_;
   EncryptionProbe probe_;
+  Core::Common::CancellationToken cancellation_;
 };
 
 }  // namespace Ruvex::Gui

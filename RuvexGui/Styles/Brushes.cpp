@@ -30,9 +30,11 @@ std::string_view Brushes::Hex(std::string_view key) {
   throw std::out_of_range("unknown brush: " + std::string(key));
 }
 
-QColor Brushes::Color(std::string_view key) {
+QString Brushes::HexText(std::string_view key) {
   const auto hex = Hex(key);
-  return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
+  return QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size()));
 }
+
+QColor Brushes::Color(std::string_view key) { return QColor(HexText(key)); }
 
 }  // namespace Ruvex::Gui

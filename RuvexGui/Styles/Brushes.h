@@ -3,6 +3,7 @@
 // takes its colours from here by key. All are solid and fully opaque.
 
 #include <QColor>
+#include <QString>
 #include <array>
 #include <string_view>
 
@@ -18,6 +19,8 @@ class Brushes {
   static const std::array<NamedBrush, 26>& All();
   // Throws std::out_of_range for an unknown key: a typo in a view must fail loudly.
   static std::string_view Hex(std::string_view key);
+  // The same "#RRGGBB", for style sheets.
+  static QString HexText(std::string_view key);
   static QColor Color(std::string_view key);
 };
 

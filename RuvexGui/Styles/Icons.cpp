@@ -55,8 +55,13 @@ std::string_view Icons::PathData(std::string_view key) {
   throw std::out_of_range("unknown icon: " + std::string(key));
 }
 
-QByteArray Icons::Svg(std::string_view key, const QColor& fill) {
-  const auto path = PathData(key);
+QByteArray Icons::Svg(std::string_view key, const QColor& fill) { return SvgOfPath(PathData(key), fill); }
+
+QPixmap Icons::Pixmap(std::string_view key, const QColor& fill, int size, qreal devicePixelRatio) {
+  return PixmapOfPath(PathData(key), fill, size, devicePixelRatio);
+}
+
+QByteArray Icons::SvgOfPath(std::string_view path, const QColor& fill) {
   QByteArray svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\"><path fill-rule=\"evenodd\" fill=\"";
   svg += fill.name(QColor::HexRgb).toLatin1();
@@ -66,11 +71,11 @@ QByteArray Icons::Svg(std::string_view key, const QColor& fill) {
   return svg;
 }
 
-QPixmap Icons::Pixmap(std::string_view key, const QColor& fill, int size, qreal devicePixelRatio) {
+QPixmap Icons::PixmapOfPath(std::string_view path, const QColor& fill, int size, qreal devicePixelRatio) {
   const int pixels = qRound(size * devicePixelRatio);
   QPixmap pixmap(pixels, pixels);
   pixmap.fill(Qt::transparent);
-  QSvgRenderer renderer(Svg(key, fill));
+  QSvgRenderer renderer(SvgOfPath(path, fill));
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   renderer.render(&painter, QRectF(0, 0, pixels, pixels));

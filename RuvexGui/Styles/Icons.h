@@ -23,6 +23,9 @@ class Icons {
   static QByteArray Svg(std::string_view key, const QColor& fill);
   // Square, `size` device-independent pixels, sharp on high-density screens.
   static QPixmap Pixmap(std::string_view key, const QColor& fill, int size, qreal devicePixelRatio = 1.0);
+  // The same for a shape of one view only, given by its path data.
+  static QByteArray SvgOfPath(std::string_view pathData, const QColor& fill);
+  static QPixmap PixmapOfPath(std::string_view pathData, const QColor& fill, int size, qreal devicePixelRatio = 1.0);
 };
 
 }  // namespace Ruvex::Gui

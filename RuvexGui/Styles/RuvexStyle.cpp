@@ -15,6 +15,10 @@ namespace Ruvex::Gui {
 namespace {
 
 // "@Key" stands for the colour of the brush "Key"; "@Prose" for the prose families.
+// A style sheet's min-width is that of the content: the Run button's 96 is
+// 72 plus the padding of 12 on each side, a segment's 64 is 34 plus its
+// padding and border. A chosen segment's semi-bold text is set by
+// StyleClass: a style sheet's font does not follow a pseudo-state.
 constexpr std::string_view kSheet = R"(
 QDialog, QMainWindow { background-color: @WindowGroundBrush; }
 
@@ -40,7 +44,7 @@ QPushButton[styleClass~="danger"]:hover {
 QPushButton[styleClass~="link"] { background-color: transparent; border: none; color: @BrandTextBrush; padding: 2px; }
 QPushButton[styleClass~="link"]:hover { background-color: transparent; text-decoration: underline; color: @BrandTextBrush; }
 
-QPushButton[styleClass~="execute"] { border-radius: 10px; font-size: 15px; min-width: 96px; }
+QPushButton[styleClass~="execute"] { border-radius: 10px; font-size: 15px; min-width: 72px; }
 
 QPushButton[styleClass~="rowIcon"] {
   min-width: 26px; max-width: 26px; min-height: 26px; max-height: 26px; padding: 0px; border-radius: 6px;
@@ -71,13 +75,13 @@ QComboBox[styleClass~="fixedHeight"] { min-height: 16px; max-height: 16px; }
 
 QFrame[styleClass~="segmentGroove"] { background-color: @SegmentGroundBrush; border-radius: 8px; padding: 3px; }
 QRadioButton[styleClass~="segment"] {
-  color: @InkMutedBrush; padding: 3px 14px; min-width: 64px; border-radius: 6px;
+  color: @InkMutedBrush; padding: 3px 14px; min-width: 34px; border-radius: 6px;
   border: 1px solid transparent; background-color: transparent;
 }
 QRadioButton[styleClass~="segment"] { spacing: 0px; }
 QRadioButton[styleClass~="segment"]::indicator { width: 0px; height: 0px; border: none; image: none; margin: 0px; }
-QRadioButton[styleClass~="segment"]:checked { background-color: @CardBrush; color: @BrandTextBrush; font-weight: 600; }
-QRadioButton[styleClass~="segment"]:focus { border-color: @BrandBrush; }
+QRadioButton[styleClass~="segment"]:checked { background-color: @CardBrush; color: @BrandTextBrush; }
+QRadioButton[styleClass~="segment"][styleClass~="focusVisible"] { border-color: @BrandBrush; }
 
 QFrame[styleClass~="card"] {
   background-color: @CardBrush; border: 1px solid @CardBorderBrush; border-radius: 10px; padding: 12px;
@@ -150,6 +154,10 @@ void RuvexStyle::Apply(QApplication& app, std::string_view language) {
   font.setFamilies(families);
   QApplication::setFont(font);
   SetProseFamily(app, language);
+}
+
+QString RuvexStyle::ProseFamilyList() {
+  return QuotedFamilies(ToStdString(qApp->property("CjkProseFontFamily").toString()));
 }
 
 void RuvexStyle::SetProseFamily(QApplication& app, std::string_view language) {

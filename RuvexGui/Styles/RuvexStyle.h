@@ -23,6 +23,10 @@ class RuvexStyle {
   // resource) and restyles every widget.
   static void SetProseFamily(QApplication& app, std::string_view language);
 
+  // The families of "desc" texts as a style-sheet font-family list, for
+  // windows whose own styles use the prose font.
+  static QString ProseFamilyList();
+
   static QPalette Palette();
   // proseFamily: the families of "desc" texts, joined by ",".
   static QString StyleSheet(std::string_view proseFamily);

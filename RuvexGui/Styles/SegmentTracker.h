@@ -1,9 +1,11 @@
 #pragma once
-// Keeps a segment's effects (shadow when chosen, faded when disabled) in step
-// with its state: an event filter on the radio button.
+// Keeps a segment's looks (shadow and semi-bold text when chosen, faded when
+// disabled) in step with its state: an event filter on the radio button. The
+// segment is as wide as its chosen look needs in either state.
 
 #include <QObject>
 
+class QAbstractButton;
 class QWidget;
 
 namespace Ruvex::Gui {
@@ -12,6 +14,7 @@ class SegmentTracker : public QObject {
   Q_OBJECT
  public:
   static void Track(QWidget* segment);
+  static void ReserveChosenWidth(QAbstractButton& segment);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -47,10 +47,19 @@ void UpdateEffect(QWidget* widget) {
   }
 }
 
-// The style sheet cannot make a label wrap.
+// The style sheet cannot make a label wrap, nor a chosen segment semi-bold.
 void UpdateText(QWidget* widget) {
+  const QStringList classes = Classes(widget);
   auto* label = qobject_cast<QLabel*>(widget);
-  if (label && Classes(widget).contains(u"desc")) label->setWordWrap(true);
+  if (label && classes.contains(u"desc")) label->setWordWrap(true);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget); button && classes.contains(u"segment")) {
+    QFont font = button->font();
+    const QFont::Weight weight = button->isChecked() ? QFont::DemiBold : QFont::Normal;
+    if (font.weight() != weight) {
+      font.setWeight(weight);
+      button->setFont(font);
+    }
+  }
 }
 
 }  // namespace

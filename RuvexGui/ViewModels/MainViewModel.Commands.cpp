@@ -1,3 +1,4 @@
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -5,13 +6,16 @@
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/AppPaths.h"
 #include "Ruvex.UseCase/Diagnostics/AppVersion.h"
+#include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/ProductSite.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Updates/NoticeDecision.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "Ruvex.UseCase/Windows/WindowArranger.h"
+#include "Ruvex.UseCase/Windows/WindowPlatform.h"
 #include "RuvexGui/Services/ShellOpen.h"
+#include "RuvexGui/Services/UiDispatch.h"
 #include "RuvexGui/Services/UpdateCheckService.h"
 #include "RuvexGui/Services/WorkerAwait.h"
 #include "RuvexGui/ViewModels/MainViewModel.Prepared.h"
@@ -20,6 +24,7 @@ namespace Ruvex::Gui {
 
 using Localization::Loc;
 using UseCase::OutputOpener;
+using UseCase::WindowArranger;
 
 namespace {
 
@@ -33,54 +38,89 @@ std::string SitePage(std::string_view path) {
 
 // --- outputs ----------------------------------------------------------------------
 
+namespace {
+
+// The system's text of an opening failure, said once: a program that could
+// not be started carries that text both as its message and as its code.
+std::string OpenFailureText(const std::exception& failure) {
+  const std::string what = failure.what();
+  if (const auto* system = dynamic_cast<const std::system_error*>(&failure)) {
+    const std::string code = system->code().message();
+    if (what == code + ": " + code) return code;
+  }
+  return what;
+}
+
+std::vector<WindowArranger::BookEntry> TwoWayBooks(const std::string& first, const std::optional<std::string>& second) {
+  if (!second) return {{first, UseCase::WindowSlot::Full}};
+  return {{first, UseCase::WindowSlot::LeftHalf}, {*second, UseCase::WindowSlot::RightHalf}};
+}
+
+}  // namespace
+
 void MainViewModel::OpenOutputsAsync(const std::function<void()>& open) {
   try {
     open();
   } catch (const std::exception& failure) {
     if (!OutputOpener::IsOpenFailure(failure)) throw;
-    ShowWarning(Loc::Format("Vm.OpenFailed", failure.what()));
+    ShowWarning(Loc::Format("Vm.OpenFailed", OpenFailureText(failure)));
   }
 }
 
+// Side by side where this system can place windows, in the background and
+// never awaited: the run ends while the windows are still being placed, and
+// a file that does not open is told from there. Where it cannot (Linux), the
+// outputs open here one by one, in the order the arrangement uses, so that a
+// failure is shown as when nothing is arranged.
+void MainViewModel::ArrangeOrOpenOneByOne(std::vector<WindowArranger::BookEntry> books, const OptText& report) {
+  UseCase::IWindowPlatform* const platform = UseCase::WindowPlatform::Current();
+  if (platform == nullptr) {
+    WindowArranger::OpenAll(books, report, OpenFile);
+    return;
+  }
+  auto told = std::make_shared<std::atomic<bool>>(false);
+  auto opener = [this, openFile = OpenFile, alive = std::weak_ptr<bool>(alive_), told](const std::string& path) {
+    try {
+      openFile(path);
+    } catch (const std::exception& failure) {
+      if (OutputOpener::IsOpenFailure(failure) && !told->exchange(true))
+        PostToUi([this, alive, text = Loc::Format("Vm.OpenFailed", OpenFailureText(failure))] {
+          if (const auto living = alive.lock(); living && *living) ShowWarning(text);
+        });
+      throw;
+    }
+  };
+  std::thread([books = std::move(books), report, opener = std::move(opener), platform] {
+    try {
+      WindowArranger::Arrange(books, report, opener, platform, WindowArranger::DefaultLimit);
+    } catch (...) {
+      UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Gui.Arrange");
+    }
+  }).detach();
+}
+
 void MainViewModel::AutoOpenAsync(const std::vector<std::string>& painted, const OptText& report) {
-  const auto openFile = OpenFile;
   OpenOutputsAsync([&] {
     OutputOpener::Arrange arrange;
     if (ShowPaintedSheets() && ArrangeSideBySide())
-      arrange = [this, openFile](const std::string& first, const OptText& second, const OptText& shownReport) {
+      arrange = [this](const std::string& first, const OptText& second, const OptText& shownReport) {
         if (ArrangeOutputs) return ArrangeOutputs(first, std::nullopt, second, shownReport);
-        // Placed in the background and never awaited: the run ends while the
-        // windows are still being placed.
-        std::thread([first, second, shownReport, openFile] {
-          try {
-            UseCase::WindowArranger::ArrangeAsync(first, second, shownReport, openFile).get();
-          } catch (...) {
-            UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Gui.Arrange");
-          }
-        }).detach();
+        ArrangeOrOpenOneByOne(TwoWayBooks(first, second), shownReport);
       };
-    OutputOpener::AutoOpen(ShowPaintedSheets(), painted, ShowResultReport(), report, openFile, arrange);
+    OutputOpener::AutoOpen(ShowPaintedSheets(), painted, ShowResultReport(), report, OpenFile, arrange);
   });
 }
 
 void MainViewModel::AutoOpenThreeWayAsync(const UseCase::ThreeWayPainted& painted, const OptText& report) {
-  const auto openFile = OpenFile;
   OpenOutputsAsync([&] {
     OutputOpener::ArrangeThreeWay arrange;
     if (ShowPaintedSheets() && ArrangeSideBySide())
-      arrange = [this, openFile](const OptText& left, const OptText& center, const OptText& right,
-                                 const OptText& shownReport) {
+      arrange = [this](const OptText& left, const OptText& center, const OptText& right, const OptText& shownReport) {
         if (ArrangeOutputs) return ArrangeOutputs(left, center, right, shownReport);
-        std::thread([left, center, right, shownReport, openFile] {
-          try {
-            UseCase::WindowArranger::ArrangeThreeWayAsync(left, center, right, shownReport, openFile).get();
-          } catch (...) {
-            UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Gui.Arrange");
-          }
-        }).detach();
+        ArrangeOrOpenOneByOne(WindowArranger::ThreeWay(left, center, right), shownReport);
       };
     OutputOpener::AutoOpenThreeWay(ShowPaintedSheets(), painted.O, painted.A, painted.B, ShowResultReport(), report,
-                                   openFile, arrange);
+                                   OpenFile, arrange);
   });
 }
 
@@ -101,7 +141,9 @@ void MainViewModel::OpenWorkFoldersAsync() {
   ShellOpen::OpenAsync(
       root, [this](const std::string& message) { ShowWarning(message); },
       [openFile](const std::string& target) {
-        std::filesystem::create_directories(target);
+        // Made as private as the default root: painted copies of protected
+        // workbooks lie there decrypted.
+        UseCase::Platform::CreatePrivateFolders(target);
         if (openFile) openFile(target);
       });
 }
@@ -190,22 +232,26 @@ void MainViewModel::CheckForUpdatesOnStartupAsync() {
   if (settings_.LastCheckUpdates &&
       std::chrono::system_clock::now() < settings_.LastCheckUpdates->Utc + UpdateCheckInterval)
     return;
-  const auto result = RunUpdateCheckAsync ? RunUpdateCheckAsync()
-                                          : UpdateCheckService(UpdateCheckService::DefaultManifestUrl(),
-                                                               UseCase::Diagnostics::AppVersion::Current())
-                                                .CheckAsync();
+  const auto result = CheckForUpdatesUntilClosed();
+  if (IsClosed()) return;
   RecordUpdateChecked();
   if (result.Outcome == UseCase::Updates::UpdateCheckOutcome::UpdateAvailable && ShowUpdateNoticeAsync)
     ShowUpdateNoticeAsync(result);
 }
 
 void MainViewModel::CheckForUpdatesAsync() {
-  const auto result = RunUpdateCheckAsync ? RunUpdateCheckAsync()
-                                          : UpdateCheckService(UpdateCheckService::DefaultManifestUrl(),
-                                                               UseCase::Diagnostics::AppVersion::Current())
-                                                .CheckAsync();
+  const auto result = CheckForUpdatesUntilClosed();
+  if (IsClosed()) return;
   RecordUpdateChecked();
   if (ShowUpdateNoticeAsync) ShowUpdateNoticeAsync(result);
+}
+
+// The window's closing ends a request in flight, so that the program does
+// not wait for a slow server to end.
+UseCase::Updates::UpdateCheckResult MainViewModel::CheckForUpdatesUntilClosed() {
+  if (RunUpdateCheckAsync) return RunUpdateCheckAsync();
+  return UpdateCheckService(UpdateCheckService::DefaultManifestUrl(), UseCase::Diagnostics::AppVersion::Current())
+      .CheckAsync(closing_.Token());
 }
 
 void MainViewModel::RecordUpdateChecked() {

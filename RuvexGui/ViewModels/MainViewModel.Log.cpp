@@ -42,12 +42,13 @@ void MainViewModel::NotifyResultText() {
   RaiseChanged("ResultText");
 }
 
+// Nothing is shown once the main window has closed.
 void MainViewModel::ShowError(const std::string& message) {
-  if (ShowErrorAsync) ShowErrorAsync(message);
+  if (ShowErrorAsync && !IsClosed()) ShowErrorAsync(message);
 }
 
 void MainViewModel::ShowWarning(const std::string& message) {
-  if (ShowWarningAsync) ShowWarningAsync(message);
+  if (ShowWarningAsync && !IsClosed()) ShowWarningAsync(message);
 }
 
 }  // namespace Ruvex::Gui

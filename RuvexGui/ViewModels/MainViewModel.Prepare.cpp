@@ -1,12 +1,12 @@
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Core/Matching/Pairings.h"
+#include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/AdjustmentCarryOver.h"
 #include "Ruvex.UseCase/Runners/FileEditState.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
-#include "RuvexGui/Services/WorkerAwait.h"
 #include "RuvexGui/ViewModels/MainViewModel.Prepared.h"
 #include "RuvexGui/ViewModels/MainViewModel.Renewing.h"
 #include "RuvexGui/ViewModels/PairingEditViewModel.h"
@@ -111,13 +111,13 @@ bool MainViewModel::EnsureFolderPreparedAsync() {
   const bool retry = samePaths && old->FuzzyMatchingFellBack && !state.FolderPairingEdited;
   const bool check = samePaths && !state.FolderFuzzyChanged && !retry;
   bool sourcesChanged = false, editsLost = false;
-  if (check && AwaitWorker([&] { return UseCase::FolderComparisonRunner::StructureUnchanged(a, b, old.get()); })) {
-    editsLost = AwaitWorker([&] { return old->RefreshFileEdits(lookup); }) > 0;
+  if (check && AwaitRunWorker([&] { return UseCase::FolderComparisonRunner::StructureUnchanged(a, b, old.get()); })) {
+    editsLost = AwaitRunWorker([&] { return old->RefreshFileEdits(lookup); }) > 0;
   } else {
-    auto fresh = AwaitWorker([&] { return UseCase::FolderComparisonRunner::Prepare(a, b, options); });
+    auto fresh = AwaitRunWorker([&] { return UseCase::FolderComparisonRunner::Prepare(a, b, options); });
     const bool fuzzyChanged = state.FolderFuzzyChanged;
     const auto oldPairing = state.FolderPairing;
-    const int lost = AwaitWorker([&] {
+    const int lost = AwaitRunWorker([&] {
       if (retry) return fresh->CarryOverEditsFrom(*old, fresh->AutoPairing, false, lookup);
       if (samePaths) return fresh->CarryOverEditsFrom(*old, fresh->AutoPairing, fuzzyChanged, lookup);
       return 0;
@@ -153,12 +153,12 @@ bool MainViewModel::EnsureTreePreparedAsync() {
   const bool retry = samePaths && old->FuzzyMatchingFellBackAnywhere() && !state.TreeEdited;
   const bool check = samePaths && !state.TreeFuzzyChanged && !retry;
   bool sourcesChanged = false, editsLost = false;
-  if (check && AwaitWorker([&] { return UseCase::TreeComparisonRunner::StructureUnchanged(a, b, old.get()); })) {
-    editsLost = AwaitWorker([&] { return old->RefreshFileEdits(lookup); }) > 0;
+  if (check && AwaitRunWorker([&] { return UseCase::TreeComparisonRunner::StructureUnchanged(a, b, old.get()); })) {
+    editsLost = AwaitRunWorker([&] { return old->RefreshFileEdits(lookup); }) > 0;
   } else {
-    auto fresh = AwaitWorker([&] { return UseCase::TreeComparisonRunner::Prepare(a, b, options); });
+    auto fresh = AwaitRunWorker([&] { return UseCase::TreeComparisonRunner::Prepare(a, b, options); });
     const bool fuzzyChanged = state.TreeFuzzyChanged;
-    const int lost = AwaitWorker([&] {
+    const int lost = AwaitRunWorker([&] {
       if (retry) return fresh->CarryOverEditsFrom(*old, true, lookup, false);
       if (samePaths) return fresh->CarryOverEditsFrom(*old, fuzzyChanged, lookup);
       return 0;
@@ -191,15 +191,26 @@ void MainViewModel::InvalidatePrepared() {
   sheetAdjustments_ = {};
 }
 
+// The prepared books stay for the next run, which reads them no more; the
+// bytes decrypted for them are needed only by the run that follows their
+// preparation, and go when it has ended, or when the window closes, rather
+// than live on in memory. A later run decrypts again for its painting.
+void MainViewModel::ForgetDecryptedBytes() {
+  if (const auto& book = prepared_->Book) Excel::WorkbookCrypto::ForgetKeptBytes(book->Decryption);
+}
+
 // The reading before an editor opens: busy meanwhile; a failure is reported
 // under `tag` and shown as a read error, and gives false like a read that
-// found nothing to edit.
+// found nothing to edit. Once the main window has closed, nothing is.
 bool MainViewModel::BusyReading(std::string_view tag, const std::function<bool()>& read) {
   SetIsBusy(true);
   const IdleAtEnd idle{*this};
   try {
     return read();
+  } catch (const Core::Common::OperationCancelled&) {
+    return false;
   } catch (const std::exception& failure) {
+    if (IsClosed()) return false;
     ErrorReporting::ReportCaught(std::current_exception(), tag);
     ShowError(Loc::Format("Vm.ReadError", failure.what()));
     return false;
@@ -305,7 +316,7 @@ void MainViewModel::EditSheetAdjustAsync() {
   const auto passwords = passwordMap_;
   std::pair<Excel::ExcelReader::SheetPtr, Excel::ExcelReader::SheetPtr> sheets;
   if (!BusyReading("Gui.ReadSheetsForAdjust", [&] {
-        sheets = AwaitWorker([&] {
+        sheets = AwaitRunWorker([&] {
           auto a = Excel::ExcelReader::ReadSheet(pathA, sheetA, formulas, passwords->Find(pathA));
           auto b = Excel::ExcelReader::ReadSheet(pathB, sheetB, formulas, passwords->Find(pathB));
           return std::pair{std::move(a), std::move(b)};

@@ -1,5 +1,5 @@
 #pragma once
-// Reading with password renewal: the read runs on a worker; when a remembered
+// Reading with password renewal: the read runs on a worker of the run; when a remembered
 // password proves wrong, the user is asked again (once per path and call) and
 // the read repeats.
 
@@ -8,8 +8,7 @@
 
 #include "Ruvex.Core/Common/PathIdentity.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
-#include "RuvexGui/Services/WorkerAwait.h"
-#include "RuvexGui/ViewModels/MainViewModel.h"
+#include "RuvexGui/ViewModels/MainViewModel.RunWorker.h"
 
 namespace Ruvex::Gui {
 
@@ -20,7 +19,7 @@ auto MainViewModel::ReadRenewingPasswordAsync(F read, const std::function<void()
     std::exception_ptr wrongPassword;
     std::string path;
     try {
-      return AwaitWorker(read);
+      return AwaitRunWorker(read);
     } catch (const Excel::WrongWorkbookPasswordException& wrong) {
       if (!Passwords()->HasPassword(wrong.Path()) || renewed.contains(wrong.Path())) throw;
       wrongPassword = std::current_exception();

@@ -1,4 +1,4 @@
-#include "Ruvex.Core/Common/ComparisonId.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
@@ -7,13 +7,14 @@
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
+#include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/ResultFolderPath.h"
 #include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Sessions/TwoWayRecipes.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "RuvexGui/Services/UiDispatch.h"
-#include "RuvexGui/Services/WorkerAwait.h"
 #include "RuvexGui/ViewModels/MainViewModel.Prepared.h"
 #include "RuvexGui/ViewModels/MainViewModel.Renewing.h"
 
@@ -47,7 +48,8 @@ MainViewModel::RunFrame::RunFrame(MainViewModel& vm)
 // --- the frame -----------------------------------------------------------------
 
 MainViewModel::Output MainViewModel::NewOutput() const {
-  auto id = Core::Common::ComparisonId::New();
+  // No result folder of the work root (which the other programs share) has it yet.
+  auto id = UseCase::FreshComparisonId::Draw({WorkRoot()});
   auto folder = UseCase::ResultFolderPath::Under(WorkRoot(), id);
   return {std::move(id), std::move(folder)};
 }
@@ -75,17 +77,26 @@ void MainViewModel::RestartProgress() {
 
 // No exception of the comparison work leaves a run: it is reported under the
 // run's tag and shown, and the run ends without a result.
+// A run that ended because the main window closed says nothing more, whatever
+// it ended with. The window's closing is this thread's run cancellation while
+// the run lasts, so that the run's UnfinishedResultFolder, kept until its
+// result is back here, takes the result folder with it.
 void MainViewModel::RunGuarded(std::string_view tag, const std::function<void()>& body) {
+  const auto cancellation = Core::Common::RunCancellation::Bind(closing_.Token());
   try {
     body();
+  } catch (const Core::Common::OperationCancelled&) {
+    SetHasResult(false);
   } catch (const std::exception& failure) {
+    SetHasResult(false);
+    if (IsClosed()) return;
     UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), tag);
     ShowError(Loc::Format("Vm.CompareError", failure.what()));
-    SetHasResult(false);
   } catch (...) {
+    SetHasResult(false);
+    if (IsClosed()) return;
     UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), tag);
     ShowError(Loc::Format("Vm.CompareError", "unknown failure"));
-    SetHasResult(false);
   }
 }
 
@@ -137,6 +148,7 @@ void MainViewModel::ExecuteSheetAsync() {
   RunGuarded("Gui.CompareSheet", [&] {
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
     const auto passwords = passwordMap_;
+    UseCase::UnfinishedResultFolder unfinished(output.Folder);
     const auto result = ReadRenewingPasswordAsync(
         [&] {
           auto run = UseCase::SheetComparisonRunner::Run(pathA, sheetA, pathB, sheetB, options, output.Folder,
@@ -147,6 +159,7 @@ void MainViewModel::ExecuteSheetAsync() {
                                                           .Log = frame.Log,
                                                           .ResetPaintedViews = tidy,
                                                           .ShowLegend = legend});
+          Core::Common::RunCancellation::ThrowIfRequested();
           UseCase::TwoWayRecipes::TrySave(
               UseCase::SessionRepository(WorkRoot()),
               {.Id = output.Id,
@@ -165,6 +178,7 @@ void MainViewModel::ExecuteSheetAsync() {
           return run;
         },
         [this] { RestartProgress(); });
+    unfinished.Finished();
     ShowDecryptedWarningIfNeeded({pathA, pathB});
     AutoOpenAsync(result.OutputPaths, result.ReportPath);
     ShowReadDiagnosticsWarningsIfNeeded(result.ReadDiagnostics, false, false);
@@ -187,7 +201,8 @@ void MainViewModel::ExecuteBookAsync() {
     SetProgressIndeterminate(false);
     RunFrame frame(*this);
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
-    const auto result = AwaitWorker([&] {
+    UseCase::UnfinishedResultFolder unfinished(output.Folder);
+    const auto result = AwaitRunWorker([&] {
       auto run = UseCase::BookComparisonRunner::Execute(*context, pairing, output.Folder, Excel::PaintColors::Default(),
                                                         {.WriteReport = true,
                                                          .Options = options,
@@ -196,6 +211,7 @@ void MainViewModel::ExecuteBookAsync() {
                                                          .ResetPaintedViews = tidy,
                                                          .WriteOutputs = true,
                                                          .ShowLegend = legend});
+      Core::Common::RunCancellation::ThrowIfRequested();
       UseCase::TwoWayRecipes::TrySave(
           UseCase::SessionRepository(WorkRoot()),
           {.Id = output.Id,
@@ -212,10 +228,12 @@ void MainViewModel::ExecuteBookAsync() {
            .Result = std::shared_ptr<const Core::Comparison::BookComparison>(run.Comparison)});
       return run;
     });
+    unfinished.Finished();
     ShowDecryptedWarningIfNeeded({pathA, pathB});
     AutoOpenAsync(result.OutputPaths, result.ReportPath);
     ShowReadDiagnosticsWarningsIfNeeded(result.ReadDiagnostics, false, false);
   });
+  ForgetDecryptedBytes();
 }
 
 void MainViewModel::ExecuteFolderAsync() { ExecuteContainerAsync(recursive_); }
@@ -264,11 +282,13 @@ void MainViewModel::ExecuteContainerAsync(bool tree) {
       recipe.Painted = result.OutputPaths;
       recipe.Report = result.ReportPath;
       recipe.Spooled = spool.Record();
+      Core::Common::RunCancellation::ThrowIfRequested();
       UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()), std::move(recipe));
       return std::tuple{std::move(result.RejectedPasswords), result.OutputRootA, result.OutputRootB, result.ReportPath,
                         result.ReadDiagnostics};
     };
-    const auto [rejected, rootA, rootB, report, diagnostics] = AwaitWorker([&] {
+    UseCase::UnfinishedResultFolder unfinished(output.Folder);
+    const auto [rejected, rootA, rootB, report, diagnostics] = AwaitRunWorker([&] {
       if (tree) {
         UseCase::TreeRunSpool spool(output.Folder, true, {});
         return run(spool, [&](const UseCase::FolderRunSettings& streamed) {
@@ -280,6 +300,7 @@ void MainViewModel::ExecuteContainerAsync(bool tree) {
         return UseCase::FolderComparisonRunner::Execute(folder.get(), &pairing, output.Folder, streamed);
       });
     });
+    unfinished.Finished();
     ForgetRejectedPasswords(rejected);
     ShowDecryptedWarningIfNeeded({pathA, pathB});
     AutoOpenAsync(UseCase::OutputOpener::ExistingRoots(rootA, rootB), report);

@@ -46,11 +46,13 @@ std::string MainViewModel::NormalizeTypedPath(std::optional<std::string_view> te
 
 std::shared_ptr<FilePasswordPort> MainViewModel::Passwords() {
   if (!passwords_)
-    passwords_ = std::make_shared<FilePasswordPort>(FilePasswordPort::Params{
-        .Passwords = passwordMap_, .Prompt = [this](const std::string& path, bool retry) -> OptText {
-          if (!PromptPasswordAsync) return std::nullopt;
-          return PromptPasswordAsync(path, retry);
-        }});
+    passwords_ = std::make_shared<FilePasswordPort>(
+        FilePasswordPort::Params{.Passwords = passwordMap_,
+                                 .Prompt = [this](const std::string& path, bool retry) -> OptText {
+                                   if (!PromptPasswordAsync || IsClosed()) return std::nullopt;
+                                   return PromptPasswordAsync(path, retry);
+                                 },
+                                 .Cancellation = closing_.Token()});
   return passwords_;
 }
 
@@ -157,6 +159,7 @@ void MainViewModel::BrowseAsync(TargetSlot slot) {
     if (!PickExcelFileAsync) return;
     if (const auto path = PickExcelFileAsync(PathOf(slot))) SetFileTargetAsync(slot, *path, false);
   } catch (const std::exception& failure) {
+    if (IsClosed()) return;
     ErrorReporting::ReportCaught(std::current_exception(), "Gui.PickTarget");
     ShowError(Loc::Format("Vm.PickError", failure.what()));
   }
@@ -228,9 +231,19 @@ void MainViewModel::CommitPathCoreAsync(TargetSlot slot) {
     SetFileTargetAsync(slot, full, true);
 }
 
+// Once the main window has closed, a failure of the password check or of the
+// read is no longer told or reported.
 void MainViewModel::SetFileTargetAsync(TargetSlot slot, const std::string& path, bool typed) {
   const IdleAtEnd idle{*this};
-  if (!Passwords()->EnsurePasswordAsync(path)) {
+  bool confirmed = false;
+  try {
+    confirmed = Passwords()->EnsurePasswordAsync(path);
+  } catch (...) {
+    if (IsClosed()) return;
+    throw;
+  }
+  if (IsClosed()) return;
+  if (!confirmed) {
     RejectUnconfirmedPasswordAsync(slot, typed);
     return;
   }
@@ -240,10 +253,13 @@ void MainViewModel::SetFileTargetAsync(TargetSlot slot, const std::string& path,
     SetSheets(slot, path, infos, stamp);
   } catch (const Excel::WrongWorkbookPasswordException&) {
     RejectUnconfirmedPasswordAsync(slot, typed);
+  } catch (const Core::Common::OperationCancelled&) {
+    // The window closed while the list was read.
   } catch (const Excel::UnsupportedWorkbookFormatException& unsupported) {
     ShowError(unsupported.what());
     SetSheets(slot, std::nullopt, {}, SourceStamp::Missing());
   } catch (const std::exception& failure) {
+    if (IsClosed()) return;
     ErrorReporting::ReportCaught(std::current_exception(), "Gui.ReadSheets");
     ShowError(Loc::Format("Vm.ReadError", failure.what()));
     SetSheets(slot, std::nullopt, {}, SourceStamp::Missing());
@@ -268,10 +284,13 @@ bool MainViewModel::EnsureSheetListsFreshAsync() {
     std::pair<SheetInfos, SourceStamp> read;
     try {
       read = ReadRenewingPasswordAsync([this, p = *path] { return ReadSheetInfosStamped(p); });
+    } catch (const Core::Common::OperationCancelled&) {
+      return false;
     } catch (const Excel::UnsupportedWorkbookFormatException& unsupported) {
       ShowError(unsupported.what());
       return false;
     } catch (const std::exception& failure) {
+      if (IsClosed()) return false;
       const auto caught = std::current_exception();
       if (UseCase::Telemetry::FailureClassifier::IsUserSide(caught))
         ErrorReporting::WriteLocal(caught, "Gui.RereadSheets");

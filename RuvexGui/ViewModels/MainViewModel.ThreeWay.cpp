@@ -1,10 +1,11 @@
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWaySheetComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/ThreeWayRecipes.h"
-#include "RuvexGui/Services/WorkerAwait.h"
 #include "RuvexGui/ViewModels/MainViewModel.Prepared.h"
 #include "RuvexGui/ViewModels/MainViewModel.Renewing.h"
 
@@ -35,6 +36,7 @@ void MainViewModel::ExecuteThreeWaySheetAsync() {
   RunGuarded("Gui.CompareSheet3", [&] {
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
     const auto passwords = passwordMap_;
+    UseCase::UnfinishedResultFolder unfinished(output.Folder);
     const auto result = ReadRenewingPasswordAsync(
         [&] {
           auto run = UseCase::ThreeWaySheetComparisonRunner::Run(sheets, options, output.Folder,
@@ -45,6 +47,7 @@ void MainViewModel::ExecuteThreeWaySheetAsync() {
                                                                   .Log = frame.Log,
                                                                   .ResetPaintedViews = tidy,
                                                                   .ShowLegend = legend});
+          Core::Common::RunCancellation::ThrowIfRequested();
           UseCase::ThreeWayRecipes::TrySave(
               UseCase::SessionRepository(WorkRoot()),
               {.Origin = "gui",
@@ -62,6 +65,7 @@ void MainViewModel::ExecuteThreeWaySheetAsync() {
           return run;
         },
         [this] { RestartProgress(); });
+    unfinished.Finished();
     ShowDecryptedWarningIfNeeded({sheets.SrcO, sheets.SrcA, sheets.SrcB});
     AutoOpenThreeWayAsync(result.Painted, result.ReportPath);
     ShowReadDiagnosticsWarningsIfNeeded(result.ReadDiagnostics, false, true);
@@ -80,6 +84,7 @@ void MainViewModel::ExecuteThreeWayBookAsync() {
   RunGuarded("Gui.CompareBook3", [&] {
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
     const auto passwords = passwordMap_;
+    UseCase::UnfinishedResultFolder unfinished(output.Folder);
     const auto result = ReadRenewingPasswordAsync(
         [&] {
           auto run = UseCase::ThreeWayBookComparisonRunner::Run(*o, *a, *b, options, output.Folder,
@@ -90,6 +95,7 @@ void MainViewModel::ExecuteThreeWayBookAsync() {
                                                                  .Log = frame.Log,
                                                                  .ResetPaintedViews = tidy,
                                                                  .ShowLegend = legend});
+          Core::Common::RunCancellation::ThrowIfRequested();
           UseCase::ThreeWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()), {.Origin = "gui",
                                                                                      .Id = output.Id,
                                                                                      .ResultFolder = output.Folder,
@@ -104,6 +110,7 @@ void MainViewModel::ExecuteThreeWayBookAsync() {
           return run;
         },
         [this] { RestartProgress(); });
+    unfinished.Finished();
     ShowDecryptedWarningIfNeeded({o, a, b});
     AutoOpenThreeWayAsync(result.Painted, result.ReportPath);
     ShowReadDiagnosticsWarningsIfNeeded(result.ReadDiagnostics, false, true);
@@ -123,7 +130,8 @@ void MainViewModel::ExecuteThreeWayFolderAsync() {
   RunGuarded(recursive ? "Gui.CompareTree3" : "Gui.CompareFolder3", [&] {
     const auto passwords = passwordMap_->Snapshot();
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
-    const auto result = AwaitWorker([&] {
+    UseCase::UnfinishedResultFolder unfinished(output.Folder);
+    const auto result = AwaitRunWorker([&] {
       auto run = UseCase::ThreeWayFolderComparisonRunner::Run(*o, *a, *b, options, output.Folder,
                                                               {.Recursive = recursive,
                                                                .Passwords = &passwords,
@@ -131,6 +139,7 @@ void MainViewModel::ExecuteThreeWayFolderAsync() {
                                                                .Log = frame.Log,
                                                                .ResetPaintedViews = tidy,
                                                                .ShowLegend = legend});
+      Core::Common::RunCancellation::ThrowIfRequested();
       UseCase::ThreeWayRecipes::TrySaveFolder(UseCase::SessionRepository(WorkRoot()), {.Origin = "gui",
                                                                                        .Id = output.Id,
                                                                                        .ResultFolder = output.Folder,
@@ -145,6 +154,7 @@ void MainViewModel::ExecuteThreeWayFolderAsync() {
                                                                                        .ReportPath = run.ReportPath});
       return run;
     });
+    unfinished.Finished();
     ForgetRejectedPasswords(result.RejectedPasswords);
     ShowDecryptedWarningIfNeeded({o, a, b});
     AutoOpenThreeWayAsync(result.Roots, result.ReportPath);

@@ -26,6 +26,13 @@ MainViewModel::MainViewModel(UseCase::Settings::SettingsStore store)
 
 MainViewModel::~MainViewModel() { *alive_ = false; }
 
+void MainViewModel::OnWindowClosed() {
+  closing_.Cancel();
+  // While busy, a worker may still read from the prepared books; their bytes
+  // go when it has ended (SetIsBusy).
+  if (!isBusy_) ForgetDecryptedBytes();
+}
+
 std::string_view MainViewModel::Suffix(TargetSlot slot) {
   switch (slot) {
     case TargetSlot::A:
@@ -277,6 +284,7 @@ void MainViewModel::SetIsBusy(bool on) {
   if (!SetProperty(isBusy_, on, "IsBusy")) return;
   RaiseChanged("IsNotBusy");
   if (!on && refreshPending_) NotifyResultText();
+  if (!on && IsClosed()) ForgetDecryptedBytes();
   ReevaluateCommands(true, true);
 }
 void MainViewModel::SetHasResult(bool on) { SetProperty(hasResult_, on, "HasResult"); }

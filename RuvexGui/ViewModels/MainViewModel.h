@@ -19,9 +19,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Core/Common/CancellationToken.h"
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Pins/SheetPairAdjustments.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
@@ -38,6 +40,7 @@
 #include "Ruvex.UseCase/Settings/AppSettings.h"
 #include "Ruvex.UseCase/Settings/SettingsStore.h"
 #include "Ruvex.UseCase/Updates/UpdateCheckResult.h"
+#include "Ruvex.UseCase/Windows/WindowArranger.h"
 #include "RuvexGui/Services/FilePasswordPort.h"
 #include "RuvexGui/ViewModels/ConsentResult.h"
 #include "RuvexGui/ViewModels/RelayCommand.h"
@@ -269,6 +272,14 @@ class MainViewModel : public ViewModelBase {
   // The work root of new result folders.
   static std::string WorkRoot();
 
+  // --- closing ---
+  // The main window has closed, which ends the program: the run in progress
+  // is cancelled (its workers run with the closing as their run's
+  // cancellation) and leaves no result folder, no further worker of it
+  // starts, and nothing it still delivers is opened or shown.
+  void OnWindowClosed();
+  bool IsClosed() const { return closing_.IsCancellationRequested(); }
+
  private:
   struct SlotState {
     OptText Path;
@@ -334,6 +345,7 @@ class MainViewModel : public ViewModelBase {
   void PruneBookAdjustments();
   bool BusyReading(std::string_view tag, const std::function<bool()>& read);
   void InvalidatePrepared();
+  void ForgetDecryptedBytes();
 
   // Runs.
   Output NewOutput() const;
@@ -341,6 +353,9 @@ class MainViewModel : public ViewModelBase {
   void BeginWorkerPhase();
   void RestartProgress();
   void RunGuarded(std::string_view tag, const std::function<void()>& body);
+  // AwaitWorker for the work of a run (MainViewModel.RunWorker.h).
+  template <class F>
+  auto AwaitRunWorker(F&& work) -> std::invoke_result_t<F>;
   void ExecuteSheetAsync();
   void ExecuteBookAsync();
   void ExecuteFolderAsync();
@@ -352,9 +367,11 @@ class MainViewModel : public ViewModelBase {
   bool SheetKindsAgree(std::initializer_list<std::pair<TargetSlot, TargetSlot>> pairs);
   void AutoOpenAsync(const std::vector<std::string>& painted, const OptText& report);
   void AutoOpenThreeWayAsync(const UseCase::ThreeWayPainted& painted, const OptText& report);
+  void ArrangeOrOpenOneByOne(std::vector<UseCase::WindowArranger::BookEntry> books, const OptText& report);
   void OpenOutputsAsync(const std::function<void()>& open);
   void OpenPage(const std::string& address);
   RelayCommand& Command(std::unique_ptr<RelayCommand>& slot, void (MainViewModel::*body)());
+  UseCase::Updates::UpdateCheckResult CheckForUpdatesUntilClosed();
 
   UseCase::Settings::SettingsStore store_;
   UseCase::Settings::AppSettings settings_;  // loaded settings with the view model's values
@@ -383,6 +400,8 @@ class MainViewModel : public ViewModelBase {
   // Cleared on destruction, so that deliveries posted to the event loop after
   // the view model is gone do nothing.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Cancelled once, when the main window closes.
+  Core::Common::CancellationSource closing_;
 
   std::unique_ptr<RelayCommand> executeCommand_, editPairingCommand_, browseA_, browseB_, browseO_, threeWayHelp_,
       openWorkFolders_, changeWorkFolders_, deleteWorkFolders_, showSettings_, showAi_, openSettingsFile_,

@@ -29,11 +29,6 @@ namespace {
 
 using Vm = AiIntegrationViewModel;
 
-QString Hex(std::string_view key) {
-  const auto hex = Brushes::Hex(key);
-  return QString::fromLatin1(hex.data(), static_cast<int>(hex.size()));
-}
-
 // The styles of this window only.
 QString WindowStyles() {
   const QString mono = QStringLiteral("\"Consolas\", \"Menlo\", \"DejaVu Sans Mono\", monospace");
@@ -47,7 +42,8 @@ QString WindowStyles() {
              "}"
              "QLabel[styleClass~=\"muted\"] { color: %3; }"
              "QFrame[styleClass~=\"cmd\"] { background-color: %4; border: 1px solid %5; border-radius: 5px; }")
-      .arg(mono, Hex("BrandTextBrush"), Hex("InkMutedBrush"), Hex("ConsoleGroundBrush"), Hex("HairlineBrush"));
+      .arg(mono, Brushes::HexText("BrandTextBrush"), Brushes::HexText("InkMutedBrush"),
+           Brushes::HexText("ConsoleGroundBrush"), Brushes::HexText("HairlineBrush"));
 }
 
 QLabel* Label(const QString& text, std::initializer_list<std::string_view> classes = {}, bool wrap = true) {
@@ -170,7 +166,7 @@ QWidget* AiIntegrationWindow::BuildHome() {
   mcp->addLayout(row);
   auto* hint = Label("", {"desc"});
   hint->setObjectName(QStringLiteral("McpHint"));
-  hint->setStyleSheet(QStringLiteral("color: %1;").arg(Hex("DangerBrush")));
+  hint->setStyleSheet(QStringLiteral("color: %1;").arg(Brushes::HexText("DangerBrush")));
   bound_.push_back({[this, hint] {
     hint->setText(ToQString(vm_->McpHint()));
     hint->setVisible(vm_->McpMissing());
@@ -482,7 +478,7 @@ void AiIntegrationWindow::SyncSteps() {
       mark = Label(QStringLiteral("\u2026"), {}, false);
       mark->setFixedSize(14, 14);
       mark->setAlignment(Qt::AlignCenter);
-      mark->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(Hex("InkMutedBrush")));
+      mark->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(Brushes::HexText("InkMutedBrush")));
     }
     mark->setObjectName(QStringLiteral("StepMark"));
     mark->setContentsMargins(0, 2, 0, 0);

@@ -14,7 +14,6 @@
 #include "RuvexGui/App/UiGuard.h"
 #include "RuvexGui/Localization/Tr.h"
 #include "RuvexGui/Services/EulaText.h"
-#include "RuvexGui/Services/UiFonts.h"
 #include "RuvexGui/Styles/Brushes.h"
 #include "RuvexGui/Styles/StyleClass.h"
 #include "RuvexGui/Views/DialogChrome.h"
@@ -60,10 +59,13 @@ ConsentDialogWindow::ConsentDialogWindow(QWidget* owner)
   eula_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   eula_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   eula_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; padding: 12px; }"));
+  // "monospace" is the system's monospaced face where neither named one is
+  // installed; the style hint makes Qt ask for it, and Japanese glyphs come
+  // from that face's own fallbacks.
   QFont mono = font();
-  QStringList families{QStringLiteral("Consolas"), QStringLiteral("Menlo"), QStringLiteral("monospace")};
-  for (const auto& family : UiFonts::CjkFamilies(Localization::Loc::Language())) families.append(ToQString(family));
-  mono.setFamilies(families);
+  mono.setFamilies({QStringLiteral("Consolas"), QStringLiteral("Menlo"), QStringLiteral("monospace")});
+  mono.setStyleHint(QFont::Monospace);
+  mono.setFixedPitch(true);
   eula_->setFont(mono);
   cardLayout->addWidget(eula_);
   dock->addWidget(card, 1);

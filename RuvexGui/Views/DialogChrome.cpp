@@ -28,7 +28,12 @@ QPushButton* Button(std::string_view textKey, bool primary, int width) {
     button->setDefault(true);
     StyleClass::Add(button, "primary");
   }
-  if (width > 0) button->setFixedWidth(width);
+  // As wide as asked, wider only where a language's text needs more: a
+  // button's text is never cut.
+  if (width > 0) {
+    button->setMinimumWidth(width);
+    button->setSizePolicy(QSizePolicy::Fixed, button->sizePolicy().verticalPolicy());
+  }
   return button;
 }
 
@@ -56,9 +61,7 @@ QFrame* Hairline(Qt::Orientation orientation) {
     line->setFixedHeight(1);
   else
     line->setFixedWidth(1);
-  line->setStyleSheet(QStringLiteral("background-color: %1; border: none;")
-                          .arg(QString::fromLatin1(Brushes::Hex("HairlineBrush").data(),
-                                                   static_cast<int>(Brushes::Hex("HairlineBrush").size()))));
+  line->setStyleSheet(QStringLiteral("background-color: %1; border: none;").arg(Brushes::HexText("HairlineBrush")));
   return line;
 }
 

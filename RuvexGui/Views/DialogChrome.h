@@ -15,8 +15,9 @@ class QLayout;
 namespace Ruvex::Gui::DialogChrome {
 
 void Apply(QDialog& dialog, std::string_view titleKey);
-// A button of `width` (0: as wide as its text needs); `primary` makes it the
-// default button in the "primary" style.
+// A button of `width`, or as wide as its text needs when that is more (0:
+// always as its text needs); `primary` makes it the default button in the
+// "primary" style.
 QPushButton* Button(std::string_view textKey, bool primary, int width = 80);
 // A row that pushes its buttons to the right edge.
 QLayout* RightAlignedRow(std::initializer_list<QWidget*> buttons, int spacing = 8);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -35,7 +36,9 @@
 #include "RuvexGui/App/UiGuard.h"
 #include "RuvexGui/Controls/CollapsibleHeightGrid.h"
 #include "RuvexGui/Localization/Tr.h"
+#include "RuvexGui/Services/ShellOpen.h"
 #include "RuvexGui/Styles/Brushes.h"
+#include "RuvexGui/Styles/Icons.h"
 #include "RuvexGui/Styles/StyleClass.h"
 #include "RuvexGui/ViewModels/MainViewModel.h"
 #include "RuvexGui/ViewModels/TreeEditViewModel.h"
@@ -44,6 +47,7 @@
 #include "RuvexGui/Views/ConfirmDialogWindow.h"
 #include "RuvexGui/Views/ConsentDialogWindow.h"
 #include "RuvexGui/Views/DialogChrome.h"
+#include "RuvexGui/Views/InfoMark.h"
 #include "RuvexGui/Views/MessageDialogWindow.h"
 #include "RuvexGui/Views/PairingEditWindow.h"
 #include "RuvexGui/Views/PasswordDialogWindow.h"
@@ -58,20 +62,84 @@ namespace {
 
 constexpr std::array<TargetSlot, 3> Slots{TargetSlot::O, TargetSlot::A, TargetSlot::B};
 
-QString Brush(std::string_view key) { return QString::fromLatin1(Brushes::Hex(key).data(), Brushes::Hex(key).size()); }
-
 // The looks that only this window uses.
 QString LocalStyles() {
   return QStringLiteral(
              "QPushButton[styleClass~=\"iconGhost\"] { min-width: 36px; max-width: 36px; min-height: 36px; "
-             "max-height: 36px; border-radius: 8px; padding: 0px; font-size: 18px; color: %1; }"
+             "max-height: 36px; border-radius: 8px; padding: 0px; }"
              "QPushButton[styleClass~=\"helpLink\"] { background: transparent; border: none; padding: 4px; "
              "min-width: 0px; min-height: 0px; }"
+             "QPushButton[styleClass~=\"helpLink\"]:hover { background: transparent; }"
              "QPushButton[styleClass~=\"brandGhost\"] { border-color: #B7CFC0; color: %2; }"
+             "QPushButton[styleClass~=\"brandGhost\"]:disabled { border-color: %5; color: %6; }"
              "QPlainTextEdit[styleClass~=\"console\"] { background: transparent; border: none; "
-             "font-family: monospace; }"
-             "QFrame#ResultArea { background: %3; border: 1px solid %4; border-radius: 10px; }")
-      .arg(Brush("BrandBrush"), Brush("BrandTextBrush"), Brush("ConsoleGroundBrush"), Brush("CardBorderBrush"));
+             "font-family: \"Consolas\", monospace; }"
+             "QFrame#ResultArea { background: %3; border: 1px solid %4; border-radius: 10px; }"
+             "QFrame#BadgeO { background-color: #103D25; }"
+             "QFrame#SettingsPane { padding: 16px 12px; }"
+             "QFrame#GripHandle { background-color: %1; border-radius: 2px; }"
+             // At the narrowest window the work-folder column has 103 pixels:
+             // its buttons keep their text whole with little padding.
+             "QWidget#WorkFolderColumn QPushButton { padding-left: 3px; padding-right: 3px; }")
+      .arg(Brushes::HexText("FieldBorderBrush"), Brushes::HexText("BrandTextBrush"),
+           Brushes::HexText("ConsoleGroundBrush"), Brushes::HexText("CardBorderBrush"),
+           Brushes::HexText("CardBorderBrush"), Brushes::HexText("InkDisabledBrush"));
+}
+
+// The edit-pairing mark: two upright bars, each with a round knob, the left one higher.
+constexpr std::string_view EditPairingPath =
+    "M7.35,3 H8.65 V21 H7.35 Z M4.9,9.5 A3.1,3.1 0 1 0 11.1,9.5 A3.1,3.1 0 1 0 4.9,9.5 Z M15.35,3 H16.65 V21 "
+    "H15.35 Z M12.9,14.5 A3.1,3.1 0 1 0 19.1,14.5 A3.1,3.1 0 1 0 12.9,14.5 Z";
+
+// An icon that fades to 35 % while its button is disabled.
+QIcon GhostIcon(std::string_view pathData, const QColor& color, int size) {
+  const qreal ratio = qApp->devicePixelRatio();
+  QIcon icon(Icons::PixmapOfPath(pathData, color, size, ratio));
+  QColor faded = color;
+  faded.setAlphaF(0.35);
+  icon.addPixmap(Icons::PixmapOfPath(pathData, faded, size, ratio), QIcon::Disabled);
+  return icon;
+}
+
+// The three-way guide's mark: a grey circle with a white, bold "?".
+QIcon HelpMark() {
+  const qreal ratio = qApp->devicePixelRatio();
+  QPixmap pixmap(qRound(16 * ratio), qRound(16 * ratio));
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(InfoMark::Color);
+  painter.drawEllipse(QRectF(0, 0, 16, 16));
+  QFont font = QApplication::font();
+  font.setPixelSize(11);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRectF(0, 0, 16, 15), Qt::AlignCenter, QStringLiteral("?"));
+  painter.end();
+  return QIcon(pixmap);
+}
+
+// The settings toggle's mark, turned a quarter clockwise: "》" then points
+// down (the pane opens below), "《" up.
+QPixmap RotatedMark(const QString& text, const QFont& font, const QColor& color) {
+  const QFontMetrics metrics(font);
+  const QSize size = metrics.size(Qt::TextSingleLine, text);
+  const qreal ratio = qApp->devicePixelRatio();
+  QPixmap pixmap(qRound(size.height() * ratio), qRound(size.width() * ratio));
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setFont(font);
+  painter.setPen(color);
+  painter.translate(size.height(), 0);
+  painter.rotate(90);
+  painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
+  painter.end();
+  return pixmap;
 }
 
 std::optional<std::string> StartFolder(const std::optional<std::string>& path) {
@@ -88,15 +156,21 @@ std::optional<std::string> StartFolder(const std::optional<std::string>& path) {
 QRadioButton* Segment(const QString& text, QButtonGroup* group) {
   auto* button = new QRadioButton(text);
   StyleClass::Add(button, "segment");
+  // As wide as its text wants, never squeezed over its neighbour.
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Focus (and its ring) by the keyboard only, not by a click.
+  button->setFocusPolicy(Qt::TabFocus);
   group->addButton(button);
   return button;
 }
 
+// The groove's padding of 3 comes from its style class.
 QFrame* Groove(std::initializer_list<QWidget*> items) {
   auto* groove = new QFrame;
   StyleClass::Add(groove, "segmentGroove");
+  groove->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(groove);
-  row->setContentsMargins(3, 3, 3, 3);
+  row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(2);
   for (auto* item : items) row->addWidget(item);
   return groove;
@@ -155,21 +229,29 @@ QWidget* MainWindow::BuildHeader() {
     modeButtons_[i]->setObjectName(QString::fromLatin1(keys[i].data(), keys[i].size()).section('.', 2) +
                                    QStringLiteral("ModeButton"));
   }
-  left->addWidget(Groove({modeButtons_[0], modeButtons_[1], modeButtons_[2], modeButtons_[3]}));
+  auto* modeGroove = Groove({modeButtons_[0], modeButtons_[1], modeButtons_[2], modeButtons_[3]});
+  modeGroove->setObjectName(QStringLiteral("ModeGroove"));
+  left->addWidget(modeGroove);
   auto* ways = new QButtonGroup(this);
   twoWay_ = Segment(QStringLiteral("2-way"), ways);
   twoWay_->setObjectName(QStringLiteral("TwoWayButton"));
   threeWay_ = Segment(QStringLiteral("3-way"), ways);
   threeWay_->setObjectName(QStringLiteral("ThreeWayButton"));
-  left->addWidget(Groove({twoWay_, threeWay_}));
-  auto* help = new QPushButton(QStringLiteral("?"));
+  auto* wayGroove = Groove({twoWay_, threeWay_});
+  wayGroove->setObjectName(QStringLiteral("WayGroove"));
+  left->addWidget(wayGroove);
+  auto* help = new QPushButton;
+  help->setObjectName(QStringLiteral("ThreeWayHelpButton"));
   StyleClass::Add(help, "helpLink");
+  help->setIcon(HelpMark());
+  help->setIconSize(QSize(16, 16));
   help->setAccessibleName(Tr("Main.ThreeWayHelp.Name"));
   left->addSpacing(-10);
   left->addWidget(help);
   left->addStretch(1);
   columns->addWidget(header_, 1);
   auto* website = new QPushButton(QStringLiteral("website"));
+  website->setObjectName(QStringLiteral("WebsiteButton"));
   StyleClass::Add(website, "link");
   columns->addWidget(website);
 
@@ -207,8 +289,8 @@ MainWindow::TargetRow MainWindow::BuildTargetRow(TargetSlot slot) {
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(10);
   auto* badge = new QFrame;
+  badge->setObjectName(QStringLiteral("Badge") + letter);
   StyleClass::Add(badge, "badge");
-  if (slot == TargetSlot::O) badge->setStyleSheet(QStringLiteral("background-color: #103D25;"));
   auto* badgeLayout = new QVBoxLayout(badge);
   badgeLayout->setContentsMargins(0, 0, 0, 0);
   badgeLayout->addWidget(new QLabel(letter));
@@ -258,6 +340,8 @@ QWidget* MainWindow::BuildTargets() {
   card_ = new QFrame;
   StyleClass::Add(card_, "card");
   auto* rows = new QVBoxLayout(card_);
+  // The card's padding comes from its style class.
+  rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
   for (const auto slot : Slots) Row(slot) = BuildTargetRow(slot);
   separatorO_ = new QFrame;
@@ -279,13 +363,16 @@ QWidget* MainWindow::BuildTargets() {
   columns->addWidget(card_, 1);
 
   auto* actions = new QWidget;
+  actions->setObjectName(QStringLiteral("ActionColumn"));
   actions->setFixedWidth(108);
   auto* actionRows = new QVBoxLayout(actions);
   actionRows->setContentsMargins(0, 0, 0, 0);
   actionRows->setSpacing(8);
-  editPairing_ = new QPushButton(QStringLiteral("⇄"));
+  editPairing_ = new QPushButton;
   editPairing_->setObjectName(QStringLiteral("EditPairingButton"));
   StyleClass::Add(editPairing_, "iconGhost");
+  editPairing_->setIcon(GhostIcon(EditPairingPath, Brushes::Color("BrandBrush"), 18));
+  editPairing_->setIconSize(QSize(18, 18));
   editPairing_->setToolTip(Tr("Main.EditPairing.Tip"));
   editPairing_->setAccessibleName(Tr("Main.EditPairing.Tip"));
   actionRows->addWidget(editPairing_, 0, Qt::AlignLeft);
@@ -326,6 +413,7 @@ QWidget* MainWindow::BuildResultRow() {
   resultBox_->setReadOnly(true);
   resultBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
   resultBox_->setMinimumHeight(0);
+  resultBox_->setPlaceholderText(Tr("Main.Result.Watermark"));
   areaLayout->addWidget(resultBox_);
   auto* areaHolder = new QWidget;
   auto* holderLayout = new QVBoxLayout(areaHolder);
@@ -352,14 +440,28 @@ QWidget* MainWindow::BuildGripRow() {
   grip_->setCursor(Qt::SizeVerCursor);
   grip_->setToolTip(Tr("Main.Grip.Tip"));
   grip_->installEventFilter(this);
+  auto* handle = new QFrame;
+  handle->setObjectName(QStringLiteral("GripHandle"));
+  handle->setFixedSize(48, 4);
+  handle->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* gripLayout = new QHBoxLayout(grip_);
+  gripLayout->setContentsMargins(0, 0, 0, 0);
+  gripLayout->addWidget(handle, 0, Qt::AlignCenter);
   layout->addWidget(grip_, 0, 0);
   settingsToggle_ = new QToolButton;
   settingsToggle_->setObjectName(QStringLiteral("SettingsToggle"));
   settingsToggle_->setCheckable(true);
   settingsToggle_->setToolTip(Tr("Main.SettingsToggle.Tip"));
   settingsToggle_->setAccessibleName(Tr("Main.SettingsToggle.Tip"));
-  settingsToggle_->setStyleSheet(QStringLiteral("font-size: 10px; padding: 1px 7px;"));
-  layout->addWidget(settingsToggle_, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+  settingsToggle_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  settingsToggle_->setStyleSheet(QStringLiteral("QToolButton { font-size: 10px; padding: 1px 7px; }"));
+  // Above the grip, in a transparent frame that keeps it off the row's edges.
+  auto* toggleFrame = new QWidget;
+  auto* toggleLayout = new QHBoxLayout(toggleFrame);
+  toggleLayout->setContentsMargins(7, 4, 7, 3);
+  toggleLayout->addWidget(settingsToggle_);
+  layout->addWidget(toggleFrame, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+  toggleFrame->raise();
   connect(settingsToggle_, &QToolButton::toggled, this, Guarded([this](bool on) {
             if (vm_ != nullptr) vm_->SetShowSettings(on);
           }));
@@ -371,8 +473,11 @@ QWidget* MainWindow::BuildSettingsPane() {
   settingsPane_->setObjectName(QStringLiteral("SettingsPane"));
   StyleClass::Add(settingsPane_, "card");
   auto* outer = new QVBoxLayout(settingsPane_);
-  outer->setContentsMargins(12, 16, 12, 16);
+  // Padded 12 and 16 by its own style (#SettingsPane).
+  outer->setContentsMargins(0, 0, 0, 0);
   auto* grid = new QHBoxLayout;
+  // The gaps around the dividers are the spacings below, nothing more.
+  grid->setSpacing(0);
   outer->addLayout(grid);
 
   auto heading = [](std::string_view key) {
@@ -412,8 +517,16 @@ QWidget* MainWindow::BuildSettingsPane() {
   valueRow->addStretch(1);
   c0->addLayout(valueRow);
   extras_ = Check("Settings.CompareExtras");
-  extras_->setToolTip(Tr("Settings.CompareExtras.Tip"));
-  c0->addWidget(extras_);
+  extras_->setObjectName(QStringLiteral("CompareExtrasBox"));
+  auto* extrasRow = new QHBoxLayout;
+  extrasRow->setSpacing(1);
+  extrasRow->addWidget(extras_);
+  auto* extrasInfo = InfoMark::Make();
+  extrasInfo->setObjectName(QStringLiteral("CompareExtrasInfo"));
+  extrasInfo->setToolTip(Tr("Settings.CompareExtras.Tip"));
+  extrasRow->addWidget(extrasInfo, 0, Qt::AlignVCenter);
+  extrasRow->addStretch(1);
+  c0->addLayout(extrasRow);
   c0->addStretch(1);
 
   auto* run = new QWidget;
@@ -442,7 +555,10 @@ QWidget* MainWindow::BuildSettingsPane() {
   c2->addStretch(1);
 
   auto* folder = new QWidget;
-  folder->setMinimumWidth(104);
+  folder->setObjectName(QStringLiteral("WorkFolderColumn"));
+  // At the narrowest window the other columns at their least leave this one
+  // 103 pixels (610 less margins, padding, dividers, 211 and 199).
+  folder->setMinimumWidth(103);
   auto* c4 = new QVBoxLayout(folder);
   c4->setContentsMargins(0, 0, 0, 0);
   c4->setSpacing(4);
@@ -586,11 +702,13 @@ void MainWindow::FillCallbacks() {
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
   };
   vm.ShowUpdateNoticeAsync = [this](const UseCase::Updates::UpdateCheckResult& result) {
-    UpdateNoticeWindow::Show(DialogOwner(),
-                             UpdateNoticeContent::For(result, UseCase::Diagnostics::AppVersion::Current()),
-                             [this](const std::string& link) {
-                               if (vm_ != nullptr && vm_->OpenFile) vm_->OpenFile(link);
-                             });
+    UpdateNoticeWindow::Show(
+        DialogOwner(), UpdateNoticeContent::For(result, UseCase::Diagnostics::AppVersion::Current()),
+        [this](const std::string& link) {
+          if (vm_ == nullptr) return;
+          ShellOpen::OpenAsync(
+              link, [this](const std::string& message) { vm_->ShowWarning(message); }, vm_->OpenFile);
+        });
   };
   vm.EditPairingDialogAsync = [this](std::shared_ptr<PairingEditViewModel> model) {
     return PairingEditWindow::Edit(std::move(model), DialogOwner());
@@ -617,15 +735,9 @@ void MainWindow::OnPropertyChanged(std::string_view property) {
     return;
   }
   if (property == "ShowSettings") {
-    KeepConsoleHeight([this] {
-      settingsPane_->setVisible(vm_->ShowSettings());
-      bottomSpacer_->setVisible(!vm_->ShowSettings());
-    });
+    KeepConsoleHeight({{settingsPane_, vm_->ShowSettings()}, {bottomSpacer_, !vm_->ShowSettings()}});
   } else if (property == "IsThreeWay") {
-    KeepConsoleHeight([this] {
-      Row(TargetSlot::O).Row->setVisible(vm_->IsThreeWay());
-      separatorO_->setVisible(vm_->IsThreeWay());
-    });
+    KeepConsoleHeight({{Row(TargetSlot::O).Row, vm_->IsThreeWay()}, {separatorO_, vm_->IsThreeWay()}});
   }
   SyncState();
 }
@@ -680,7 +792,15 @@ void MainWindow::SyncState() {
   {
     const QSignalBlocker block(settingsToggle_);
     settingsToggle_->setChecked(vm.ShowSettings());
-    settingsToggle_->setText(ToQString(vm.SettingsToggleText()));
+    const QString mark = ToQString(vm.SettingsToggleText());
+    if (settingsToggle_->text() != mark) {
+      settingsToggle_->ensurePolished();
+      settingsToggle_->setText(mark);
+      const QPixmap turned =
+          RotatedMark(mark, settingsToggle_->font(), settingsToggle_->palette().color(QPalette::ButtonText));
+      settingsToggle_->setIcon(QIcon(turned));
+      settingsToggle_->setIconSize(turned.deviceIndependentSize().toSize());
+    }
   }
   const QSignalBlocker a(rowGaps_), b(columnGaps_), c(detectMoves_), d(fuzzy_), e(byValue_), f(byFormula_), g(extras_),
       h(speed_), i(accuracy_), j(openPainted_), k(openReport_);
@@ -706,18 +826,30 @@ void MainWindow::SyncResultText() {
 }
 
 // Rows that appear or disappear change the window's height, not the console's.
-void MainWindow::KeepConsoleHeight(const std::function<void()>& change) {
+void MainWindow::KeepConsoleHeight(std::initializer_list<std::pair<QWidget*, bool>> visibilities) {
+  const auto apply = [&] {
+    for (const auto& [widget, visible] : visibilities) widget->setVisible(visible);
+  };
   if (!isVisible() || isMaximized() || isFullScreen()) {
-    change();
+    apply();
     return;
   }
   layout()->activate();
-  const int before = resultRow_->height();
-  change();
+  const int before = std::max(0, resultRow_->height());
+  apply();
+  // A row inside the targets card changes the card's size only once its
+  // layout has run: bring every layout from the row up to the window up to
+  // date now, so that the new fixed part is measured, not the old one.
+  for (const auto& [widget, visible] : visibilities) {
+    for (QWidget* above = widget->parentWidget(); above != nullptr && above != this; above = above->parentWidget()) {
+      if (QLayout* inner = above->layout()) inner->invalidate();
+      above->updateGeometry();
+    }
+  }
   layout()->invalidate();
   layout()->activate();
   const int fixed = layout()->minimumSize().height();
-  resize(width(), std::max(fixed + before, minimumHeight()));
+  resize(width(), fixed + before);
 }
 
 // --- geometry ------------------------------------------------------------------------
@@ -754,6 +886,17 @@ void MainWindow::PersistWindowGeometry() {
   vm_->SaveWindowGeometry(width(), height(), isMaximized());
 }
 
+// The window can be made as narrow as 610, or as narrow as its texts allow
+// where a language or the fonts at hand need more: nothing is ever cut.
+bool MainWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::LayoutRequest && layout() != nullptr) {
+    const int needed = std::max(MinimumWidth, layout()->totalMinimumSize().width());
+    if (minimumWidth() != needed) setMinimumWidth(needed);
+  }
+  return handled;
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ScheduleGeometrySave();
@@ -774,8 +917,10 @@ void MainWindow::showEvent(QShowEvent* event) {
                      }));
 }
 
+// The last window: closing it ends the program, and with it the run.
 void MainWindow::closeEvent(QCloseEvent* event) {
   savingSuppressed_ = true;
+  if (vm_ != nullptr) vm_->OnWindowClosed();
   QWidget::closeEvent(event);
 }
 

@@ -59,6 +59,7 @@ class MainWindow : public QWidget {
   void SetPickers(Pickers pickers) { pickers_ = std::move(pickers); }
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -84,7 +85,7 @@ class MainWindow : public QWidget {
   void OnPropertyChanged(std::string_view property);
   void SyncState();
   void SyncResultText();
-  void KeepConsoleHeight(const std::function<void()>& change);
+  void KeepConsoleHeight(std::initializer_list<std::pair<QWidget*, bool>> visibilities);
   void RestoreWindowGeometry();
   void ScheduleGeometrySave();
   void PersistWindowGeometry();

@@ -1,5 +1,6 @@
 #include "RuvexGui/Views/SettingsDialogWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -9,21 +10,37 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
+#include "Ruvex.Localization/Loc.h"
 #include "RuvexGui/App/UiGuard.h"
+#include "RuvexGui/Controls/BulletToolTip.h"
 #include "RuvexGui/Localization/Tr.h"
+#include "RuvexGui/Styles/Brushes.h"
+#include "RuvexGui/Styles/Icons.h"
+#include "RuvexGui/Styles/RuvexStyle.h"
 #include "RuvexGui/Styles/StyleClass.h"
 #include "RuvexGui/ViewModels/MainViewModel.h"
 #include "RuvexGui/Views/DialogChrome.h"
+#include "RuvexGui/Views/InfoMark.h"
 
 namespace Ruvex::Gui {
 
 namespace {
 
-QLabel* InfoMark(std::string_view tipKey) {
-  auto* mark = new QLabel(QStringLiteral("ⓘ"));
-  mark->setToolTip(Tr(tipKey));
-  StyleClass::Add(mark, "infoMark");
+// The looks of this dialog only.
+QString DialogStyles() {
+  return QStringLiteral(
+             "QPushButton[styleClass~=\"link\"] { padding: 0px; }"
+             "QLabel[styleClass~=\"linktext\"] { color: %1; text-decoration: underline; font-family: %2; }"
+             "QLabel#RestartHint { color: %3; }")
+      .arg(Brushes::HexText("BrandTextBrush"), RuvexStyle::ProseFamilyList(), Brushes::HexText("InkMutedBrush"));
+}
+
+// The information mark of an option; its tool tip lists the details as bullets.
+QLabel* InfoMarkWithTip(std::string_view tipKey) {
+  auto* mark = InfoMark::Make();
+  BulletToolTip::Attach(mark, Localization::Loc::Get(tipKey));
   return mark;
 }
 
@@ -32,6 +49,7 @@ QLabel* InfoMark(std::string_view tipKey) {
 SettingsDialogWindow::SettingsDialogWindow(MainViewModel& vm, QWidget* owner) : QDialog(owner), vm_(vm) {
   setObjectName(QStringLiteral("SettingsDialogWindow"));
   DialogChrome::Apply(*this, "Window.Settings");
+  setStyleSheet(DialogStyles());
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(16, 16, 16, 16);
   stack->setSpacing(12);
@@ -45,7 +63,7 @@ SettingsDialogWindow::SettingsDialogWindow(MainViewModel& vm, QWidget* owner) : 
   language_->setMinimumWidth(110);
   languageRow->addWidget(language_, 0, 1);
   auto* hint = new QLabel(Tr("SettingsDlg.Language.RestartHint"));
-  StyleClass::Add(hint, "muted");
+  hint->setObjectName(QStringLiteral("RestartHint"));
   languageRow->addWidget(hint, 0, 2);
   languageRow->setColumnStretch(2, 1);
   stack->addLayout(languageRow);
@@ -63,12 +81,27 @@ SettingsDialogWindow::SettingsDialogWindow(MainViewModel& vm, QWidget* owner) : 
   errorRow->setSpacing(1);
   sendError_ = new QCheckBox(Tr("SettingsDlg.SendError"));
   errorRow->addWidget(sendError_);
-  errorRow->addWidget(InfoMark("SettingsDlg.SendError.Tip"));
-  auto* details = new QPushButton(Tr("SettingsDlg.SendError.Details") + QStringLiteral(" ↗"));
+  errorRow->addWidget(InfoMarkWithTip("SettingsDlg.SendError.Tip"), 0, Qt::AlignVCenter);
+  auto* details = new QPushButton;
+  details->setObjectName(QStringLiteral("ErrorPolicyLink"));
+  details->setAutoDefault(false);
   StyleClass::Add(details, "link");
   details->setAccessibleName(Tr("SettingsDlg.SendError.Details"));
+  details->setCursor(Qt::PointingHandCursor);
+  auto* detailsContent = new QHBoxLayout(details);
+  detailsContent->setContentsMargins(0, 0, 0, 0);
+  detailsContent->setSpacing(3);
+  auto* detailsText = new QLabel(Tr("SettingsDlg.SendError.Details"));
+  StyleClass::Add(detailsText, "linktext");
+  detailsContent->addWidget(detailsText);
+  auto* external = new QLabel;
+  external->setObjectName(QStringLiteral("ExternalMark"));
+  external->setPixmap(Icons::Pixmap("IconExternal", Brushes::Color("BrandTextBrush"), 11, qApp->devicePixelRatio()));
+  external->setFixedSize(11, 11);
+  detailsContent->addWidget(external, 0, Qt::AlignVCenter);
+  details->setMinimumSize(detailsContent->sizeHint());
   errorRow->addSpacing(8);
-  errorRow->addWidget(details);
+  errorRow->addWidget(details, 0, Qt::AlignVCenter);
   errorRow->addStretch(1);
   stack->addLayout(errorRow);
   stack->addWidget(DialogChrome::Hairline());
@@ -82,7 +115,7 @@ SettingsDialogWindow::SettingsDialogWindow(MainViewModel& vm, QWidget* owner) : 
   tidyRow->setSpacing(1);
   tidy_ = new QCheckBox(Tr("Settings.TidyPaintedBooks"));
   tidyRow->addWidget(tidy_);
-  tidyRow->addWidget(InfoMark("Settings.TidyPaintedBooks.Tip"));
+  tidyRow->addWidget(InfoMarkWithTip("Settings.TidyPaintedBooks.Tip"), 0, Qt::AlignVCenter);
   tidyRow->addStretch(1);
   output->addLayout(tidyRow);
   arrange_ = new QCheckBox(Tr("Settings.ArrangeSideBySide"));
@@ -120,7 +153,10 @@ SettingsDialogWindow::SettingsDialogWindow(MainViewModel& vm, QWidget* owner) : 
   Sync();
   // A reset reloads every value; the boxes follow the view model.
   token_ = vm_.SubscribeChanged([this](std::string_view) { Sync(); });
-  DialogChrome::FitHeightToContent(*this, Width);
+  // 374 wide, unless a language's texts need more: a button
+  // is never cut.
+  layout()->activate();
+  DialogChrome::FitHeightToContent(*this, std::max(Width, layout()->totalMinimumSize().width()));
 }
 
 SettingsDialogWindow::~SettingsDialogWindow() { vm_.Unsubscribe(token_); }

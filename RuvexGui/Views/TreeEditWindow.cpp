@@ -1,6 +1,7 @@
 #include "RuvexGui/Views/TreeEditWindow.h"
 
 #include <QDropEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +56,26 @@ TEST(PackageParts, CompoundFilesPassAsTheyAre) {
   const std::string compound = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest";
   EXPECT_EQ(PackageParts::Workbook(compound), compound);
   EXPECT_EQ(PackageParts::Workbook("a.xml\n<a/>").substr(0, 2), "PK");
+}
+
+std::string SeedBytes(const std::string& name) {
+  std::ifstream in(std::string(RUVEX_FUZZ_DIR) + "/corpus/ExcelReader/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A protected book given stream by stream is the book: its FILEPASS data go
+// back behind the BOF, its EncryptionInfo and EncryptedPackage into the root.
+TEST(CompoundParts, AProtectedBookGivenStreamByStreamReadsAsTheBook) {
+  for (const std::string name : {"protected_cryptoapi.xls", "protected_rc4.xls", "protected_agile.xlsx"}) {
+    SCOPED_TRACE(name);
+    const auto file = CompoundParts::File(SeedBytes(name + ".cfbparts"));
+    ASSERT_TRUE(file);
+    const MemoryFile parts(*file), whole(SeedBytes(name));
+    EXPECT_EQ(Excel::ExcelReader::ReadSheetNames(parts.Path(), "password"),
+              Excel::ExcelReader::ReadSheetNames(whole.Path(), "password"));
+  }
+  EXPECT_FALSE(CompoundParts::File(std::string(CompoundParts::Mode) + Joined({"Same\n1", "SAME\n2"})));
+  EXPECT_EQ(WholeFile("PK\x03\x04"), std::string("PK\x03\x04"));
 }
 
 }  // namespace

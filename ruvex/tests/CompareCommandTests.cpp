@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
+#include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "ruvex/CompareCommand.h"
@@ -124,6 +127,69 @@ TEST(CompareCommand, TheSessionRecordKeepsTheFullPathsOfTheSources) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->SrcA, kSampleOld);
   EXPECT_EQ(record->SrcB, kSampleNew);
+}
+
+TEST(CompareCommand, AnOutputFolderTypedWithDotDotIsShownAndRecordedInFull) {
+  namespace fs = std::filesystem;
+  CliSandbox sandbox;
+  // Relative to the current folder, with a ".." step of its own.
+  const std::string typed = (fs::relative(sandbox.Path()) / "sub" / ".." / "out").string();
+  ASSERT_NE(typed.find(".."), std::string::npos);
+  const std::string out = sandbox / "out";
+  const std::string threeWay = std::string(RUVEX_SOURCE_DIR) + "/Ruvex.UseCase/tests/fixtures/threeway/";
+  const std::vector<std::string> twoWay = {kSampleOld, kSampleNew};
+  const std::vector<std::string> triple = {threeWay + "o.xlsx", threeWay + "a.xlsx", threeWay + "b.xlsx"};
+  for (const auto& targets : {twoWay, triple}) {
+    fs::remove_all(sandbox.WorkRoot());
+    fs::remove_all(out);
+    std::vector<std::string> words = targets;
+    words.insert(words.end(), {"-o", typed});
+    const auto run = RunCli(sandbox, words, "en");
+    ASSERT_EQ(run.Code, 0) << run.Err;
+    EXPECT_EQ(run.Out.find(".."), std::string::npos) << run.Out;
+    std::vector<fs::path> records;
+    for (const auto& entry : fs::directory_iterator(sandbox.WorkRoot())) records.push_back(entry.path());
+    ASSERT_EQ(records.size(), 1u);
+    const auto record = Ruvex::UseCase::SessionRepository::TryReadRecipe(records[0].string());
+    ASSERT_TRUE(record);
+    const std::string folder = out + "/" + records[0].filename().string() + "/";
+    ASSERT_TRUE(record->OutputPaths);
+    EXPECT_EQ(record->OutputPaths->size(), targets.size());
+    for (const auto& path : *record->OutputPaths) EXPECT_EQ(path.rfind(folder, 0), 0u) << path;
+    ASSERT_TRUE(record->ReportPath);
+    EXPECT_EQ(record->ReportPath->rfind(folder, 0), 0u) << *record->ReportPath;
+    EXPECT_NE(run.Out.find("Comparison report:\n  " + *record->ReportPath + "\n"), std::string::npos) << run.Out;
+    if (targets.size() == 3) {
+      ASSERT_TRUE(record->Painted);
+      for (const auto& side : {record->Painted->O, record->Painted->A, record->Painted->B}) {
+        ASSERT_TRUE(side);
+        EXPECT_EQ(side->rfind(folder, 0), 0u) << *side;
+      }
+    }
+  }
+}
+
+TEST(CompareCommand, ANewComparisonTakesNoIdThatAResultFolderHas) {
+  namespace fs = std::filesystem;
+  CliSandbox sandbox;
+  fs::create_directories(sandbox.WorkRoot() + "/20250101-120000-000-bbbb");
+  fs::create_directories(sandbox / "out/20250101-120000-000-cccc");
+  auto next = std::make_shared<int>(0);
+  const auto bound = Ruvex::Core::Common::ComparisonId::DrawFrom([next] {
+    static const char* const ids[] = {"bbbb", "cccc", "dddd"};
+    return std::string(ids[std::min((*next)++, 2)]);
+  });
+  const auto run = RunCli(sandbox, {kSampleOld, kSampleNew, "-o", sandbox / "out"}, "en");
+  ASSERT_EQ(run.Code, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\nComparison ID: dddd\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(*next, 3);
+  std::vector<std::string> records;
+  for (const auto& entry : fs::directory_iterator(sandbox.WorkRoot())) records.push_back(entry.path().filename());
+  std::sort(records.begin(), records.end());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[1].ends_with("-dddd")) << records[1];
+  // `ruvex open` of the older ID still opens the older comparison, which has no outputs.
+  EXPECT_EQ(RunCli(sandbox, {"open", "bbbb"}, "en").Code, 2);
 }
 
 TEST(CompareCommand, ARecordBegunWhilePaintingEqualsOneSavedAtTheEnd) {

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Alignment/BandWidthGuess.h"
 #include "Ruvex.Core/Comparison/Alignment/EmptyRunCompression.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
@@ -20,7 +21,10 @@ Pairing AxisMatcher::Match(Axis axis, const SheetGrid& gridA, const SheetGrid& g
                            const AxisConstraints* constraints, bool disableBanding, std::int64_t bandBudgetBytes,
                            int emptyRunThreshold, FallbackFunction onFallback) {
   if (!considerGaps) return Identity(axis, gridA, gridB);
+  // A cancelled run stops between the steps of a solve.
+  Common::RunCancellation::ThrowIfRequested();
   const LineMatchingProblem problem = costModel.Build(axis, gridA, gridB, otherPairing);
+  Common::RunCancellation::ThrowIfRequested();
   std::optional<MatchProgress::SolveReporter> reporter;
   if (progress) reporter.emplace(progress->ReporterFor(axis));
   SolveSettings settings;

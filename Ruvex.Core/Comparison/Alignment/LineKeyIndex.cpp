@@ -8,6 +8,7 @@
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RadixSort.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/RunContext.h"
 
 namespace Ruvex::Core::Comparison {
@@ -105,6 +106,7 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
       onePart_(contentKeyed ||
                std::none_of(lines.begin(), lines.end(), [](const LineRef& line) { return line->HasExtras(); })),
       partKeyIdBits_(idBits) {
+  Common::RunCancellation::ThrowIfRequested();
   // Key of a token part: (part, id, position), as one ascending number.
   const int partShift = idBits + crossBits;
   auto partKey = [&](Part part, int id, int cross) {

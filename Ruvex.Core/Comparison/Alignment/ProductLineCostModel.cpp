@@ -14,6 +14,7 @@
 
 #include "Ruvex.Core/Common/Platform/HugePageAllocator.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
@@ -988,6 +989,7 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
   const bool contentKeyed =
       mapCross ? false : (axis == Axis::Column ? options_.ConsiderRowGaps : options_.ConsiderColumnGaps);
   EnsureEntries(gridA, true, &gridB, false);
+  Common::RunCancellation::ThrowIfRequested();
   GridEntry& a = EntryOf(gridA, true);
   GridEntry& b = EntryOf(gridB, false);
 
@@ -1013,7 +1015,8 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
     problem.LinesA = build(gridA, a, cross.A());
     problem.LinesB = build(gridB, b, cross.B());
   }
-  const int crossExtent = std::max(CrossExtent(gridA, axis), CrossExtent(gridB, axis));
+  const int crossExtent = crossExtents_ ? (axis == Axis::Row ? crossExtents_->second : crossExtents_->first)
+                                        : std::max(CrossExtent(gridA, axis), CrossExtent(gridB, axis));
   problem.GapA = [](const LineRef& line) { return line->Weight(); };
   problem.GapB = [](const LineRef& line) { return line->Weight(); };
   problem.Diff = [contentKeyed](const LineRef& x, const LineRef& y) { return DiffCost(*x, *y, contentKeyed, true); };

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,10 @@ class ProductLineCostModel : public ILineCostModel {
   // The weight of one cell, without building the whole list.
   CellWeight CellWeightOf(const SheetGrid& grid, bool isA, std::size_t cellIndex);
   int InternId(std::string_view text);
+  // The extents of the sheets the grids stand for, where the grids hold them
+  // condensed (their long empty stretches cut short): a pair's gainless match
+  // is judged by the lines a sheet really spans.
+  void SetCrossExtents(int rows, int columns) noexcept { crossExtents_ = {rows, columns}; }
 
   static std::vector<CellWeight> ComputeCellWeights(const SheetGrid& grid, bool useRarity, bool byFormula,
                                                     const WeightFactorMap& rowFactors,
@@ -85,6 +90,7 @@ class ProductLineCostModel : public ILineCostModel {
 
   ComparisonOptions options_;
   bool byFormula_;
+  std::optional<std::pair<int, int>> crossExtents_;  // rows, columns
   bool useCrossPairing_;
   // Put back from the entries' cells (and ownTexts_) once given back.
   void RestoreTable();

@@ -6,6 +6,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/Platform/LargeBlockCache.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
 #include "Ruvex.Core/Comparison/Books/CodeComparator.h"
 #include "Ruvex.Core/Comparison/Books/NameComparator.h"
@@ -122,6 +123,8 @@ BookComparison::Ptr BookComparator::Compare(std::span<const SheetPtr> a, std::sp
       pairs.push_back({std::nullopt, sheetB(c.B).Name(), nullptr});
       added();
     } else {
+      // A cancelled run stops between sheet pairs.
+      Common::RunCancellation::ThrowIfRequested();
       const std::string& nameA = sheetA(c.A).Name();
       if (callbacks.OnPairStart) callbacks.OnPairStart(nameA, sheetB(c.B).Name());
       const ComparisonOptions sheetOptions = OptionsFor(options, nameA);

@@ -98,9 +98,9 @@ SheetComparison::Ptr CodeComparator::PairChangedLines(const SheetComparison::Ptr
   if (diffCells.size() == c->DiffCells.size()) return c;
 
   auto copy = std::make_shared<SheetComparison>(*c);
-  copy->RowPairs = SharedList<Correspondence>(WithPairedLines(*c->RowPairs, aToB));
-  copy->RedundantRows = {SharedList<int>(std::vector<int>(restA.begin(), restA.end())),
-                         SharedList<int>(std::vector<int>(restB.begin(), restB.end()))};
+  copy->RowPairs = SharedRuns<Correspondence>(WithPairedLines(c->RowPairs->ToVector(), aToB));
+  copy->RedundantRows = {SharedRuns<int>(Common::RunList<int>(restA.begin(), restA.end())),
+                         SharedRuns<int>(Common::RunList<int>(restB.begin(), restB.end()))};
   copy->DiffCells = SharedList<CellPair>(std::move(diffCells));
   return copy;
 }

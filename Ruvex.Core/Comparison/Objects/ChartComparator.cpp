@@ -309,8 +309,8 @@ SheetComparison::Ptr ChartComparator::Attach(const SheetComparison::Ptr& compari
   try {
     if (t_probe) t_probe(*comparison);
     std::vector<SameChart> same;
-    auto diffs = Match(comparison->Sheets.A->Charts(), comparison->Sheets.B->Charts(), *comparison->RowPairs,
-                       *comparison->ColumnPairs, mapper, same);
+    auto diffs = Match(comparison->Sheets.A->Charts(), comparison->Sheets.B->Charts(), comparison->RowPairs->ToVector(),
+                       comparison->ColumnPairs->ToVector(), mapper, same);
     auto copy = std::make_shared<SheetComparison>(*comparison);
     copy->ChartDiffs = SharedList<ChartDiff>(std::move(diffs));
     copy->SameCharts = SharedList<SameChart>(std::move(same));

@@ -31,8 +31,8 @@ class ChartReferenceMapper {
     // `mapped`: (A, B) pairs in order; the first pair for an A index wins.
     AxisMap(const std::vector<std::pair<int, int>>& mapped, int largestIndex);
     // The matched pairs of the pairing, then the moved pairs (IndexA, IndexB).
-    template <class MovedList>
-    static AxisMap From(std::span<const Matching::Correspondence> pairing, const MovedList& moved, int largestIndex) {
+    template <class PairList, class MovedList>
+    static AxisMap From(const PairList& pairing, const MovedList& moved, int largestIndex) {
       std::vector<std::pair<int, int>> mapped;
       mapped.reserve(pairing.size() + moved.size());
       for (const auto& c : pairing)

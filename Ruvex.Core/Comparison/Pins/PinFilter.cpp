@@ -10,6 +10,20 @@ bool PinFilter::HasColumnPins(const ComparisonOptions& options) noexcept {
   return !options.ColumnPins.empty() || !options.ColumnAntiPins.empty();
 }
 
+bool PinFilter::HasRowPinsOnAnySheet(const ComparisonOptions& options) noexcept {
+  if (HasRowPins(options)) return true;
+  for (const auto& [sheet, pins] : options.PerSheetPins)
+    if (!pins.RowPins.empty() || !pins.RowAntiPins.empty()) return true;
+  return false;
+}
+
+bool PinFilter::HasColumnPinsOnAnySheet(const ComparisonOptions& options) noexcept {
+  if (HasColumnPins(options)) return true;
+  for (const auto& [sheet, pins] : options.PerSheetPins)
+    if (!pins.ColumnPins.empty() || !pins.ColumnAntiPins.empty()) return true;
+  return false;
+}
+
 ComparisonOptions PinFilter::DropOnFixedAxes(const ComparisonOptions& options) {
   ComparisonOptions result = options;
   if (!options.ConsiderRowGaps && HasRowPins(options)) {

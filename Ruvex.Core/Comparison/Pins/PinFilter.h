@@ -13,6 +13,9 @@ class PinFilter {
   static ComparisonOptions DropOnFixedAxes(const ComparisonOptions& options);
   static bool HasRowPins(const ComparisonOptions& options) noexcept;
   static bool HasColumnPins(const ComparisonOptions& options) noexcept;
+  // Also the pins that a book comparison keeps per sheet.
+  static bool HasRowPinsOnAnySheet(const ComparisonOptions& options) noexcept;
+  static bool HasColumnPinsOnAnySheet(const ComparisonOptions& options) noexcept;
 };
 
 }  // namespace Ruvex::Core::Comparison

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_set>
 
 namespace Ruvex::Core::Comparison {
 
@@ -16,31 +15,73 @@ std::string MovedRun::ToString() const {
          ", B1 = " + std::to_string(B1) + " }";
 }
 
+namespace {
+
+// The lines of a list as sorted, disjoint, non-adjacent ranges [first, last].
+std::vector<std::pair<int, int>> RangesOf(const Common::RunList<int>& list) {
+  std::vector<std::pair<int, int>> ranges;
+  ranges.reserve(list.Runs().size());
+  for (std::size_t r = 0; r < list.Runs().size(); ++r) {
+    const int first = list.Runs()[r].First;
+    ranges.emplace_back(first, first + static_cast<int>(list.RunLength(r)) - 1);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<int, int>> merged;
+  for (const auto& range : ranges) {
+    if (!merged.empty() && range.first <= merged.back().second + 1)
+      merged.back().second = std::max(merged.back().second, range.second);
+    else
+      merged.push_back(range);
+  }
+  return merged;
+}
+
+// Calls `each(first, last)` for every stretch of [from, to] that the ranges hold, in order.
+template <class Each>
+void Intersect(const std::vector<std::pair<int, int>>& ranges, int from, int to, Each each) {
+  auto it = std::lower_bound(ranges.begin(), ranges.end(), from,
+                             [](const std::pair<int, int>& range, int x) { return range.second < x; });
+  for (; it != ranges.end() && it->first <= to; ++it) each(std::max(from, it->first), std::min(to, it->second));
+}
+
+}  // namespace
+
 std::vector<ExtraRun> LineRuns::Extra(const Matching::Pairing& pairing,
                                       const std::pair<std::vector<int>, std::vector<int>>& lists) {
-  const std::unordered_set<int> listA(lists.first.begin(), lists.first.end());
-  const std::unordered_set<int> listB(lists.second.begin(), lists.second.end());
+  return Extra(Common::RunList<Matching::Correspondence>(pairing), Common::RunList<int>(lists.first),
+               Common::RunList<int>(lists.second));
+}
+
+std::vector<ExtraRun> LineRuns::Extra(const Common::RunList<Matching::Correspondence>& pairing,
+                                      const Common::RunList<int>& listA, const Common::RunList<int>& listB) {
+  const auto rangesA = RangesOf(listA);
+  const auto rangesB = RangesOf(listB);
   std::vector<ExtraRun> runs;
   std::optional<ExtraRun> open;
   int lastA = -1, lastB = -1;
-  auto extend = [&](Common::Side side, int index, int gap) {
-    if (open && open->Side == side && index == open->Last + 1 && gap == open->Gap) {
-      open->Last = index;
+  auto extend = [&](Common::Side side, int first, int last, int gap) {
+    if (open && open->Side == side && first == open->Last + 1 && gap == open->Gap) {
+      open->Last = last;
       return;
     }
     if (open) runs.push_back(*open);
-    open = ExtraRun{side, index, index, gap};
+    open = ExtraRun{side, first, last, gap};
   };
-  for (const auto& c : pairing) {
+  const auto pieces = pairing.Runs();
+  for (std::size_t r = 0; r < pieces.size(); ++r) {
+    const Matching::Correspondence c = pieces[r].First;
+    const int length = static_cast<int>(pairing.RunLength(r));
     if (c.IsMatched()) {
       if (open) runs.push_back(*open), open.reset();
-      lastA = c.A, lastB = c.B;
+      lastA = c.A + length - 1, lastB = c.B + length - 1;
     } else if (c.A < 0 && c.B >= 0) {
-      if (listB.count(c.B)) extend(Common::Side::B, c.B, lastA);
-      lastB = c.B;
+      Intersect(rangesB, c.B, c.B + length - 1,
+                [&](int first, int last) { extend(Common::Side::B, first, last, lastA); });
+      lastB = c.B + length - 1;
     } else if (c.A >= 0) {
-      if (listA.count(c.A)) extend(Common::Side::A, c.A, lastB);
-      lastA = c.A;
+      Intersect(rangesA, c.A, c.A + length - 1,
+                [&](int first, int last) { extend(Common::Side::A, first, last, lastB); });
+      lastA = c.A + length - 1;
     }
   }
   if (open) runs.push_back(*open);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Ruvex.Core/Common/RunList.h"
 #include "Ruvex.Core/Common/Side.h"
 #include "Ruvex.Core/Comparison/Sheets/LineMatchQuality.h"
 #include "Ruvex.Core/Matching/Correspondence.h"
@@ -34,6 +35,10 @@ class LineRuns {
   // Runs of the one-sided lines named in the lists (A list, B list), in pairing order.
   static std::vector<ExtraRun> Extra(const Matching::Pairing& pairing,
                                      const std::pair<std::vector<int>, std::vector<int>>& lists);
+  // The same, a run of the pairing at a time: a million one-sided empty
+  // rows cost what one does.
+  static std::vector<ExtraRun> Extra(const Common::RunList<Matching::Correspondence>& pairing,
+                                     const Common::RunList<int>& listA, const Common::RunList<int>& listB);
   static std::vector<MovedRun> Moved(const std::vector<LineMatchQuality>& moved);
 };
 

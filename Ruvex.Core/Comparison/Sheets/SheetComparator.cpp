@@ -13,6 +13,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/AxisConstraints.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemorySwitch.h"
@@ -25,6 +26,7 @@
 #include "Ruvex.Core/Comparison/Sheets/CellPositions.h"
 #include "Ruvex.Core/Comparison/Sheets/CellTally.h"
 #include "Ruvex.Core/Comparison/Sheets/DiffExtractor.h"
+#include "Ruvex.Core/Comparison/Sheets/SheetCondensing.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -200,16 +202,22 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
                                                             const ComparisonOptions& options, double leastAgreedRarity,
                                                             MatchProgress* progress, const HasCells& hasCellsA,
                                                             const HasCells& hasCellsB, std::size_t cells,
-                                                            const AgreementSieve& sieve, const Evaluator& counts) {
+                                                            const AgreementSieve& sieve, const Evaluator& counts,
+                                                            const PinMap& pins) {
   // Weak matches below the floor are offered to move detection, weakest first,
-  // as many as keep the candidate table within the budget.
+  // as many as keep the candidate table within the budget. A pinned pair is
+  // the user's word, however little its lines agree: it is never offered.
   MoveDetector::PairSet released;
   if (options.WeakMatchReleaseFloor > 0) {
     std::vector<std::tuple<double, int, int>> candidates;
     const std::vector<double> agreements = MatchAgreements(pairing, counts ? counts : evaluate, cells);
+    const auto pinned = [&pins](const Correspondence& c) {
+      const auto it = pins->find(c.A);
+      return it != pins->end() && it->second == c.B;
+    };
     for (std::size_t k = 0; k < pairing.size(); ++k) {
       const auto& c = pairing[k];
-      if (c.A >= 0 && c.B >= 0 && agreements[k] < options.WeakMatchReleaseFloor)
+      if (c.A >= 0 && c.B >= 0 && agreements[k] < options.WeakMatchReleaseFloor && !pinned(c))
         candidates.emplace_back(agreements[k], c.A, c.B);
     }
     std::sort(candidates.begin(), candidates.end());
@@ -289,8 +297,22 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const Pairing& pairi
 
 SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
                                               Common::IProgress* progress) {
+  if (auto condensed = CompareCondensed(a, b, options, progress)) return condensed;
   ProductLineCostModel costModel(options, true);
   return Run(a, b, options, costModel, progress, &costModel);
+}
+
+SheetComparison::Ptr SheetComparator::CompareCondensed(const SheetPtr& a, const SheetPtr& b,
+                                                       const ComparisonOptions& options, Common::IProgress* progress) {
+  if (!a || !b || a == b) return nullptr;
+  const ComparisonOptions kept = PinFilter::DropOnFixedAxes(options);
+  const auto condensing = SheetCondensing::Plan(a, b, kept);
+  if (!condensing) return nullptr;
+  ProductLineCostModel costModel(options, true);
+  costModel.SetCrossExtents(std::max(a->RowCount(), b->RowCount()), std::max(a->ColumnCount(), b->ColumnCount()));
+  const auto condensed =
+      Run(condensing->CondensedA(), condensing->CondensedB(), options, costModel, progress, &costModel);
+  return condensing->Expand(*condensed, a, b, kept);
 }
 
 SheetComparison::Ptr SheetComparator::Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
@@ -307,7 +329,10 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     if (a->Cells().empty()) return Empty({a, b});
     throw Common::ArgumentException("b", "同一の非空シートインスタンス同士は比較できません。");
   }
+  // A cancelled run stops between the steps of the comparison.
+  Common::RunCancellation::ThrowIfRequested();
   const auto [builtA, builtB] = BuildGrids(a, b);
+  Common::RunCancellation::ThrowIfRequested();
   const SheetGrid &gridA = *builtA, &gridB = *builtB;
   const ComparisonOptions options = PinFilter::DropOnFixedAxes(callerOptions);
   PinValidator::Validate(options, *a, *b);
@@ -317,6 +342,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
       progress ? CreateMatchProgress(progress, gridA, gridB, options) : nullptr;
   LowMemorySwitch lowMemory(a->Name(), b->Name());
   auto [rows, columns] = SheetMatcher::Match(gridA, gridB, options, costModel, match.get(), &lowMemory);
+  Common::RunCancellation::ThrowIfRequested();
 
   auto [rowsA, rowsB] = Redundant(rows);
   auto [columnsA, columnsB] = Redundant(columns);
@@ -368,13 +394,15 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           },
           weighed ? ExcludeAntiPinned(BuildRowEval(gridA, gridB, matchedColumns, byFormula, options, {}, {}),
                                       options.RowAntiPins)
-                  : Evaluator{});
+                  : Evaluator{},
+          options.RowPins);
       rows = std::move(moves.Pairing);
       movedRows = std::move(moves.Moved);
       rowsA = std::move(moves.OnlyA);
       rowsB = std::move(moves.OnlyB);
     }
     if (options.ConsiderColumnGaps) {
+      Common::RunCancellation::ThrowIfRequested();
       const MatchedLines matchedRows = MatchedLines::Of(rows);
       const Evaluator eval = ExcludeAntiPinned(
           OnWeighedLines(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, wA, wB), gridA, gridB, columnsA,
@@ -389,7 +417,8 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
           },
           weighed ? ExcludeAntiPinned(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, {}, {}),
                                       options.ColumnAntiPins)
-                  : Evaluator{});
+                  : Evaluator{},
+          options.ColumnPins);
       columns = std::move(moves.Pairing);
       movedColumns = std::move(moves.Moved);
       columnsA = std::move(moves.OnlyA);
@@ -397,6 +426,7 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
     }
   }
 
+  Common::RunCancellation::ThrowIfRequested();
   // Comparing formulas, a formula's text is known even without a stored value.
   const CellPositions unknownA = byFormula ? CellPositions() : CellPositions(a->UncachedFormulaCells());
   const CellPositions unknownB = byFormula ? CellPositions() : CellPositions(b->UncachedFormulaCells());
@@ -419,14 +449,14 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
 
   auto result = std::make_shared<SheetComparison>();
   result->Sheets = {a, b};
-  result->RowPairs = SharedList<Correspondence>(std::move(rows));
-  result->ColumnPairs = SharedList<Correspondence>(std::move(columns));
-  result->RedundantRows = {SharedList<int>(std::move(rowsA)), SharedList<int>(std::move(rowsB))};
-  result->RedundantColumns = {SharedList<int>(std::move(columnsA)), SharedList<int>(std::move(columnsB))};
+  result->RowPairs = SharedRuns<Correspondence>(rows);
+  result->ColumnPairs = SharedRuns<Correspondence>(columns);
+  result->RedundantRows = {SharedRuns<int>(rowsA), SharedRuns<int>(rowsB)};
+  result->RedundantColumns = {SharedRuns<int>(columnsA), SharedRuns<int>(columnsB)};
   result->DiffCells = SharedList<CellPair>(std::move(diffCells));
   result->ByFormula = byFormula;
-  result->RowScores = SharedList<LineMatchQuality>(std::move(scores.Rows));
-  result->ColumnScores = SharedList<LineMatchQuality>(std::move(scores.Columns));
+  result->RowScores = SharedRuns<LineMatchQuality>(scores.Rows);
+  result->ColumnScores = SharedRuns<LineMatchQuality>(scores.Columns);
   result->MovedRows = SharedList<LineMatchQuality>(std::move(movedRows));
   result->MovedColumns = SharedList<LineMatchQuality>(std::move(movedColumns));
   result->ObjectDiffs = SharedList<ObjectDiff>(std::move(objectDiffs));

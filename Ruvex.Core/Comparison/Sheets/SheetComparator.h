@@ -17,6 +17,7 @@
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/Moves/MoveDetector.h"
 #include "Ruvex.Core/Comparison/Pins/AntiPin.h"
+#include "Ruvex.Core/Comparison/Pins/PinMap.h"
 #include "Ruvex.Core/Comparison/Sheets/CellTally.h"
 #include "Ruvex.Core/Comparison/Sheets/MatchedLines.h"
 #include "Ruvex.Core/Comparison/Sheets/SharedCellKeys.h"
@@ -45,6 +46,11 @@ class SheetComparator {
                                       Common::IProgress* progress = nullptr);
   static SheetComparison::Ptr Compare(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
                                       ILineCostModel& costModel, Common::IProgress* progress);
+  // The comparison of two sheets whose cells lie far apart, made in condensed
+  // lines (SheetCondensing); null where the sheets are not condensed or the
+  // result could not be put back, which Compare then makes on the whole sheets.
+  static SheetComparison::Ptr CompareCondensed(const SheetPtr& a, const SheetPtr& b, const ComparisonOptions& options,
+                                               Common::IProgress* progress = nullptr);
 
   static std::unique_ptr<MatchProgress> CreateMatchProgress(Common::IProgress* sink, const SheetGrid& gridA,
                                                             const SheetGrid& gridB, const ComparisonOptions& options);
@@ -66,11 +72,13 @@ class SheetComparator {
   // share nothing score zero, below any positive floor, and are not scored.
   // `counts`: the same Agree and Diff as `evaluate`, cheaper, for weighing
   // the matched pairs whose release is considered; empty: `evaluate`.
+  // `pins`: the axis's pins, whose pairs the user fixed: never released.
   static AxisMoves DetectAxisMoves(const Matching::Pairing& pairing, const std::vector<int>& onlyA,
                                    const std::vector<int>& onlyB, const Evaluator& evaluate,
                                    const ComparisonOptions& options, double leastAgreedRarity, MatchProgress* progress,
                                    const HasCells& hasCellsA, const HasCells& hasCellsB, std::size_t cells = 0,
-                                   const AgreementSieve& sieve = {}, const Evaluator& counts = {});
+                                   const AgreementSieve& sieve = {}, const Evaluator& counts = {},
+                                   const PinMap& pins = {});
 
   // (A-only indexes, B-only indexes) in pairing order.
   static std::pair<std::vector<int>, std::vector<int>> Redundant(const Matching::Pairing& pairing);

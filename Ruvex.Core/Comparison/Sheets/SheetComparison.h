@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/Pair.h"
+#include "Ruvex.Core/Common/RunList.h"
 #include "Ruvex.Core/Common/SharedCollection.h"
 #include "Ruvex.Core/Comparison/Books/UnreadNote.h"
 #include "Ruvex.Core/Comparison/Objects/ChartDiff.h"
@@ -25,6 +26,10 @@ namespace Ruvex::Core::Comparison {
 
 template <class T>
 using SharedList = Common::SharedCollection<std::vector<T>>;
+// The line lists of a result, held as runs: a sheet whose last cell lies a
+// million rows down keeps a few runs for its empty rows, not an entry each.
+template <class T>
+using SharedRuns = Common::SharedCollection<Common::RunList<T>>;
 
 using SheetPtr = std::shared_ptr<const Model::Sheet>;
 using CellPair = Common::Pair<Model::Cell>;
@@ -35,13 +40,13 @@ class SheetComparison {
   using Ptr = std::shared_ptr<const SheetComparison>;
 
   Common::Pair<SheetPtr> Sheets;                  // by identity
-  SharedList<Matching::Correspondence> RowPairs;  // moved rows appear as one-sided entries
-  SharedList<Matching::Correspondence> ColumnPairs;
-  Common::Pair<SharedList<int>> RedundantRows;  // deleted (A) and inserted (B) rows that did not move
-  Common::Pair<SharedList<int>> RedundantColumns;
+  SharedRuns<Matching::Correspondence> RowPairs;  // moved rows appear as one-sided entries
+  SharedRuns<Matching::Correspondence> ColumnPairs;
+  Common::Pair<SharedRuns<int>> RedundantRows;  // deleted (A) and inserted (B) rows that did not move
+  Common::Pair<SharedRuns<int>> RedundantColumns;
   SharedList<CellPair> DiffCells;  // a missing side holds an empty cell at its position
-  SharedList<LineMatchQuality> RowScores;
-  SharedList<LineMatchQuality> ColumnScores;
+  SharedRuns<LineMatchQuality> RowScores;
+  SharedRuns<LineMatchQuality> ColumnScores;
   SharedList<LineMatchQuality> MovedRows;
   SharedList<LineMatchQuality> MovedColumns;
   SharedList<ObjectDiff> ObjectDiffs;

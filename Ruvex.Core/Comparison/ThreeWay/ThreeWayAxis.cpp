@@ -93,12 +93,14 @@ ThreeWayAxis::ThreeWayAxis(const std::vector<Matching::Correspondence>& pairs,
 }
 
 ThreeWayAxis ThreeWayAxis::Rows(const SheetComparison& comparison) {
-  return ThreeWayAxis(*comparison.RowPairs, {*comparison.RedundantRows.A, *comparison.RedundantRows.B},
+  return ThreeWayAxis(comparison.RowPairs->ToVector(),
+                      {comparison.RedundantRows.A->ToVector(), comparison.RedundantRows.B->ToVector()},
                       *comparison.MovedRows);
 }
 
 ThreeWayAxis ThreeWayAxis::Columns(const SheetComparison& comparison) {
-  return ThreeWayAxis(*comparison.ColumnPairs, {*comparison.RedundantColumns.A, *comparison.RedundantColumns.B},
+  return ThreeWayAxis(comparison.ColumnPairs->ToVector(),
+                      {comparison.RedundantColumns.A->ToVector(), comparison.RedundantColumns.B->ToVector()},
                       *comparison.MovedColumns);
 }
 

@@ -28,6 +28,10 @@ const SheetObject* OriginObject(const ObjectDiff& d) {
 }
 const SheetObject* AddedObject(const ObjectDiff& d) { return d.Kind == ObjectDiffKind::OnlyB && d.B ? &*d.B : nullptr; }
 const SheetChart* OriginChart(const ChartDiff& d) { return d.Kind == ChartDiffKind::OnlyB || !d.A ? nullptr : &*d.A; }
+// Where a difference's origin object stands; charts need no place, since two
+// charts read apart never compare equal.
+int OriginObjectPlace(const ObjectDiff& d) { return OriginObject(d) ? d.IndexA : -1; }
+int NoPlace(const ChartDiff&) { return -1; }
 const SheetChart* AddedChart(const ChartDiff& d) { return d.Kind == ChartDiffKind::OnlyB && d.B ? &*d.B : nullptr; }
 
 template <class Item>
@@ -47,8 +51,9 @@ struct AnchorMaps {
   IndexMap rows;
   IndexMap columns;
   static AnchorMaps Of(const SheetComparison& oa, const SheetComparison& ob) {
-    return {ObjectMatcher::BuildIndexMap(ThreeWayItems::ThroughO(*oa.RowPairs, *ob.RowPairs)),
-            ObjectMatcher::BuildIndexMap(ThreeWayItems::ThroughO(*oa.ColumnPairs, *ob.ColumnPairs))};
+    return {
+        ObjectMatcher::BuildIndexMap(ThreeWayItems::ThroughO(oa.RowPairs->ToVector(), ob.RowPairs->ToVector())),
+        ObjectMatcher::BuildIndexMap(ThreeWayItems::ThroughO(oa.ColumnPairs->ToVector(), ob.ColumnPairs->ToVector()))};
   }
 };
 
@@ -70,6 +75,16 @@ std::vector<const SheetObject*> AddedItems(const std::vector<ObjectDiff>& diffs)
   return out;
 }
 
+// The places of the added objects of both halves in their sides' lists.
+std::unordered_map<const SheetObject*, int> AddedPlaces(const std::vector<ObjectDiff>& a,
+                                                        const std::vector<ObjectDiff>& b) {
+  std::unordered_map<const SheetObject*, int> out;
+  for (const auto* diffs : {&a, &b})
+    for (const auto& d : *diffs)
+      if (const auto* x = AddedObject(d)) out.emplace(x, d.IndexB);
+  return out;
+}
+
 std::vector<const SheetChart*> AddedItems(const std::vector<ChartDiff>& diffs) {
   std::vector<const SheetChart*> out;
   for (const auto& d : diffs)
@@ -84,7 +99,8 @@ bool IsUnreadable(const SheetPtr& sheet, bool (Model::Sheet::*flag)() const noex
 }
 
 std::vector<ThreeWayObjectChange> ReadableObjects(const SheetComparison& oa, const SheetComparison& ob) {
-  const ByOrigin<SheetObject, ObjectDiff> dA(*oa.ObjectDiffs, OriginObject), dB(*ob.ObjectDiffs, OriginObject);
+  const ByOrigin<SheetObject, ObjectDiff> dA(*oa.ObjectDiffs, OriginObject, OriginObjectPlace),
+      dB(*ob.ObjectDiffs, OriginObject, OriginObjectPlace);
   const auto origin = [](const ObjectPair& p) -> const SheetObject& { return p.A; };
   const auto side = [](const ObjectPair& p) -> const SheetObject& { return p.B; };
   const KeptItems<SheetObject> kA(*oa.SameObjects, origin, side), kB(*ob.SameObjects, origin, side);
@@ -94,14 +110,18 @@ std::vector<ThreeWayObjectChange> ReadableObjects(const SheetComparison& oa, con
   SortByAnchor(keys);
   for (const auto& key : keys) {
     const SheetObject& o = *key.item;
-    ThreeWayObjectSide a = ThreeWayItems::SideOf(dA.Find(o, key.occurrence), kA.Of(o));
-    ThreeWayObjectSide b = ThreeWayItems::SideOf(dB.Find(o, key.occurrence), kB.Of(o));
+    ThreeWayObjectSide a = ThreeWayItems::SideOf(dA.Find(o, key.place, key.occurrence), kA.Of(o));
+    ThreeWayObjectSide b = ThreeWayItems::SideOf(dB.Find(o, key.place, key.occurrence), kB.Of(o));
     const ThreeWayClass cls =
         ThreeWayItems::Classify(a.State, b.State, [&] { return ObjectMatcher::SameContent(*a.Object, *b.Object); });
-    out.push_back({cls, o, std::move(a), std::move(b), false});
+    out.push_back({cls, o, std::move(a), std::move(b), false, key.place});
   }
 
   std::vector<const SheetObject*> addedA = AddedItems(*oa.ObjectDiffs), addedB = AddedItems(*ob.ObjectDiffs);
+  const auto places = AddedPlaces(*oa.ObjectDiffs, *ob.ObjectDiffs);
+  const auto added = [&places](const SheetObject* x) {
+    return ThreeWayObjectSide::With(ItemState::Added, *x, std::nullopt, places.at(x));
+  };
   std::vector<std::pair<const SheetObject*, const SheetObject*>> pairs;
   PairAdded(
       addedA, addedB, AnchorMaps::Of(oa, ob),
@@ -111,15 +131,11 @@ std::vector<ThreeWayObjectChange> ReadableObjects(const SheetComparison& oa, con
       [&](const SheetObject* x, const SheetObject* y) { pairs.emplace_back(x, y); });
   std::stable_sort(pairs.begin(), pairs.end(),
                    [](const auto& x, const auto& y) { return AnchorOf(*x.first) < AnchorOf(*y.first); });
-  for (const auto& [x, y] : pairs)
-    out.push_back({ThreeWayClass::Same, std::nullopt, ThreeWayObjectSide::With(ItemState::Added, *x),
-                   ThreeWayObjectSide::With(ItemState::Added, *y), false});
+  for (const auto& [x, y] : pairs) out.push_back({ThreeWayClass::Same, std::nullopt, added(x), added(y), false});
   for (const SheetObject* x : addedA)
-    out.push_back({ThreeWayClass::A, std::nullopt, ThreeWayObjectSide::With(ItemState::Added, *x),
-                   ThreeWayObjectSide::With(ItemState::Absent), false});
+    out.push_back({ThreeWayClass::A, std::nullopt, added(x), ThreeWayObjectSide::With(ItemState::Absent), false});
   for (const SheetObject* y : addedB)
-    out.push_back({ThreeWayClass::B, std::nullopt, ThreeWayObjectSide::With(ItemState::Absent),
-                   ThreeWayObjectSide::With(ItemState::Added, *y), false});
+    out.push_back({ThreeWayClass::B, std::nullopt, ThreeWayObjectSide::With(ItemState::Absent), added(y), false});
   return out;
 }
 
@@ -136,15 +152,16 @@ std::vector<ThreeWayChartChange> ReadableCharts(const SheetComparison& oa, const
   const auto side = [](const SameChart& s) -> const SheetChart& { return s.B; };
   const KeptItems<SheetChart> kA(*oa.SameCharts, origin, side), kB(*ob.SameCharts, origin, side);
   const ThreeWayItems::KeptParts parts = KeptPartsOf(oa, ob);
-  const ByOrigin<SheetChart, ChartDiff> dA(*oa.ChartDiffs, OriginChart), dB(*ob.ChartDiffs, OriginChart);
+  const ByOrigin<SheetChart, ChartDiff> dA(*oa.ChartDiffs, OriginChart, NoPlace),
+      dB(*ob.ChartDiffs, OriginChart, NoPlace);
 
   std::vector<ThreeWayChartChange> out;
   auto keys = UnionOfKeys(dA, dB);
   SortByAnchor(keys);
   for (const auto& key : keys) {
     const SheetChart& o = *key.item;
-    ThreeWayChartSide a = ThreeWayItems::SideOf(dA.Find(o, key.occurrence), kA.Of(o), parts);
-    ThreeWayChartSide b = ThreeWayItems::SideOf(dB.Find(o, key.occurrence), kB.Of(o), parts);
+    ThreeWayChartSide a = ThreeWayItems::SideOf(dA.Find(o, key.place, key.occurrence), kA.Of(o), parts);
+    ThreeWayChartSide b = ThreeWayItems::SideOf(dB.Find(o, key.place, key.occurrence), kB.Of(o), parts);
     const ThreeWayClass cls =
         ThreeWayItems::Classify(a.State, b.State, [&] { return ThreeWayItems::SameChange(a, b); });
     out.push_back({cls, o, std::move(a), std::move(b), false});
@@ -187,9 +204,10 @@ std::vector<ThreeWayChartChange> ReadableCharts(const SheetComparison& oa, const
 // Shapes of A and B paired directly while the origin's could not be read.
 std::vector<ThreeWayObjectChange> DirectObjects(const SheetComparison& oa, const SheetComparison& ob) {
   std::vector<ObjectPair> same;
-  const auto diffs = ObjectMatcher::Match(oa.Sheets.B->Objects(), ob.Sheets.B->Objects(),
-                                          ThreeWayItems::ThroughO(*oa.RowPairs, *ob.RowPairs),
-                                          ThreeWayItems::ThroughO(*oa.ColumnPairs, *ob.ColumnPairs), same);
+  const auto diffs =
+      ObjectMatcher::Match(oa.Sheets.B->Objects(), ob.Sheets.B->Objects(),
+                           ThreeWayItems::ThroughO(oa.RowPairs->ToVector(), ob.RowPairs->ToVector()),
+                           ThreeWayItems::ThroughO(oa.ColumnPairs->ToVector(), ob.ColumnPairs->ToVector()), same);
   struct Paired {
     const SheetObject* a;
     const SheetObject* b;
@@ -223,10 +241,11 @@ std::vector<ThreeWayChartChange> DirectCharts(const SheetComparison& oa, const S
   const auto orEmpty = [](const Model::Sheet::ChartList& list) {
     return list ? list : std::make_shared<const std::vector<SheetChart>>();
   };
-  const auto diffs = ChartComparator::Match(orEmpty(oa.Sheets.B->Charts()), orEmpty(ob.Sheets.B->Charts()),
-                                            ThreeWayItems::ThroughO(*oa.RowPairs, *ob.RowPairs),
-                                            ThreeWayItems::ThroughO(*oa.ColumnPairs, *ob.ColumnPairs),
-                                            ChartReferenceMapper::Empty(), same);
+  const auto diffs =
+      ChartComparator::Match(orEmpty(oa.Sheets.B->Charts()), orEmpty(ob.Sheets.B->Charts()),
+                             ThreeWayItems::ThroughO(oa.RowPairs->ToVector(), ob.RowPairs->ToVector()),
+                             ThreeWayItems::ThroughO(oa.ColumnPairs->ToVector(), ob.ColumnPairs->ToVector()),
+                             ChartReferenceMapper::Empty(), same);
   struct Paired {
     const SheetChart* a;
     const SheetChart* b;
@@ -284,7 +303,7 @@ ThreeWayClass ThreeWayItems::Classify(ItemState a, ItemState b, const std::funct
 
 ThreeWayObjectSide ThreeWayItems::SideOf(const ObjectDiff* d, std::optional<SheetObject> kept) {
   if (!d) return {ItemState::Unchanged, std::nullopt, std::move(kept)};
-  if (d->Kind == ObjectDiffKind::Changed) return {ItemState::Changed, d->B, std::move(kept)};
+  if (d->Kind == ObjectDiffKind::Changed) return {ItemState::Changed, d->B, std::move(kept), d->IndexB};
   return {ItemState::Deleted, std::nullopt, std::move(kept)};
 }
 
@@ -403,11 +422,12 @@ std::vector<ThreeWayObjectChange> ThreeWayItems::Objects(const SheetComparison& 
       &*oa.ObjectDiffs,
       &*ob.ObjectDiffs,
       OriginObject,
+      OriginObjectPlace,
       AddedObject,
       [](const SheetObject& x, bool hasDifference) { return hasDifference || !x.Text().empty(); },
       [&](bool sideA, const ObjectDiff* d, const SheetObject& x) { return SideOf(d, (sideA ? kA : kB).Of(x)); },
       [](const SheetObject& x) { return ThreeWayObjectSide::With(ItemState::Unchanged, std::nullopt, x); },
-      [](const SheetObject& x) { return ThreeWayObjectSide::With(ItemState::Added, x); },
+      [](const ObjectDiff& d) { return ThreeWayObjectSide::With(ItemState::Added, d.B, std::nullopt, d.IndexB); },
       [](ItemState state) { return ThreeWayObjectSide::With(state); },
       [&] { return DirectObjects(oa, ob); }};
   return Unread(kind);
@@ -433,11 +453,12 @@ std::vector<ThreeWayChartChange> ThreeWayItems::Charts(const SheetComparison& oa
       &*oa.ChartDiffs,
       &*ob.ChartDiffs,
       OriginChart,
+      NoPlace,
       AddedChart,
       [](const SheetChart&, bool) { return true; },
       [&](bool sideA, const ChartDiff* d, const SheetChart& x) { return SideOf(d, (sideA ? kA : kB).Of(x), parts); },
       [](const SheetChart& x) { return ThreeWayChartSide::With(ItemState::Unchanged, std::nullopt, {}, x); },
-      [](const SheetChart& x) { return ThreeWayChartSide::With(ItemState::Added, x); },
+      [](const ChartDiff& d) { return ThreeWayChartSide::With(ItemState::Added, d.B); },
       [](ItemState state) { return ThreeWayChartSide::With(state); },
       [&] { return DirectCharts(oa, ob); }};
   return Unread(kind);

@@ -153,10 +153,9 @@ ThreeWaySheetComparison::Ptr ThreeWayUnits::Deleted(Side deleted, const SheetCom
 SheetComparison::Ptr ThreeWayUnits::Identity(const SheetPtr& sheet) {
   if (!sheet) throw Common::ArgumentNullException("sheet");
   const auto same = [](int count) {
-    std::vector<Matching::Correspondence> pairs;
-    pairs.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) pairs.push_back({i, i});
-    return SharedList<Matching::Correspondence>(std::move(pairs));
+    Common::RunList<Matching::Correspondence> pairs;
+    pairs.AppendRun({0, 0}, static_cast<std::size_t>(count));
+    return SharedRuns<Matching::Correspondence>(std::move(pairs));
   };
   auto identity = std::make_shared<SheetComparison>();
   identity->Sheets = {sheet, sheet};

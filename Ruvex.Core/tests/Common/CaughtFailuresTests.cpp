@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Ruvex.Core/Common/CancellationToken.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Common/FailureText.h"
 
@@ -23,4 +24,12 @@ TEST(CaughtFailures, ReportsToTheHandlerAndSurvivesABrokenOne) {
   EXPECT_NO_THROW(CaughtFailures::Report(failure, "Excel.ReadNames"));
   CaughtFailures::SetHandler(nullptr);
   EXPECT_EQ(CaughtFailures::Handler(), nullptr);
+}
+
+TEST(CaughtFailures, ACancellationIsNoFailure) {
+  int seen = 0;
+  CaughtFailures::SetHandler([&](std::exception_ptr, std::string_view) { ++seen; });
+  CaughtFailures::Report(std::make_exception_ptr(OperationCancelled()), "Excel.ReadCharts");
+  EXPECT_EQ(seen, 0);
+  CaughtFailures::SetHandler(nullptr);
 }

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Ruvex.Core/Common/ComparisonId.h"
 #include "Ruvex.Core/Common/ResultFolder.h"
@@ -75,4 +81,42 @@ TEST(ResultFolder, LegacyNames) {
   EXPECT_FALSE(ResultFolder::IsLegacyName("20250131-142501-0A1B2C3D"));
   EXPECT_FALSE(ResultFolder::IsLegacyName("20250132-142501-0a1b2c3d"));
   EXPECT_FALSE(ResultFolder::IsLegacyName("20250131-142501-007-3kq9"));
+}
+
+namespace {
+
+// An ID source of the test's own: the given IDs in turn, then the last again.
+ComparisonId::Source Seeded(std::vector<std::string> ids) {
+  auto next = std::make_shared<std::size_t>(0);
+  return [ids = std::move(ids), next] { return ids[std::min(ids.size() - 1, (*next)++)]; };
+}
+
+}  // namespace
+
+TEST(ComparisonId, ATakenIdIsDrawnAgain) {
+  const auto bound = ComparisonId::DrawFrom(Seeded({"bbbb", "cccc", "dddd"}));
+  const std::set<std::string> taken = {"bbbb", "cccc"};
+  EXPECT_EQ(ComparisonId::New([&](std::string_view id) { return taken.contains(std::string(id)); }), "dddd");
+}
+
+TEST(ComparisonId, DrawsThatKeepMeetingTakenIdsWalkToAFreeOne) {
+  // A source stuck on one taken ID still ends, on the next ID in alphabet order.
+  const auto bound = ComparisonId::DrawFrom(Seeded({"zzzy"}));
+  const std::set<std::string> taken = {"zzzy", "zzzz", "0000"};
+  EXPECT_EQ(ComparisonId::New([&](std::string_view id) { return taken.contains(std::string(id)); }), "0001");
+  EXPECT_THROW(ComparisonId::New([](std::string_view) { return true; }), std::runtime_error);
+}
+
+TEST(ComparisonId, ABoundSourceServesItsRunOnly) {
+  {
+    const auto bound = ComparisonId::DrawFrom(Seeded({"bbbb"}));
+    EXPECT_EQ(ComparisonId::New(), "bbbb");
+    std::string elsewhere;
+    std::thread([&] { elsewhere = ComparisonId::New(); }).join();
+    EXPECT_TRUE(ComparisonId::IsIssuedShape(elsewhere));
+  }
+  // Drawn securely again: 20 draws of one ID by chance are beyond belief.
+  std::set<std::string> drawn;
+  for (int i = 0; i < 20; ++i) drawn.insert(ComparisonId::New());
+  EXPECT_GT(drawn.size(), 1u);
 }

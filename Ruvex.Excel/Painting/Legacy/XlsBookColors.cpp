@@ -64,6 +64,43 @@ std::vector<UnpaintedElement> XlsBookColors::ClearOriginalColors(Xls::XlsBook& b
 
 namespace {
 
+constexpr std::uint16_t kXfExt = 0x087D;
+constexpr std::uint16_t kDefaultGridColour = 0x0020;  // WINDOW2: the gridlines take the default colour
+
+// A sheet's own gridline colour (WINDOW2's icvHdr, used when fDefaultHdr is clear).
+template <class F>
+void NameGridColour(const Xls::XlsRawRecord& r, F name) {
+  if (r.Sid == Xls::Sid::Window2 && r.Body.size() >= 8 && !(LoadU16(r.Body, 0) & kDefaultGridColour))
+    name(LoadU16(r.Body, 6));
+}
+
+// The indexed colours of an XFEXT record: the fill, border, text and
+// gradient-stop colours of the extended cell format whose type (xclrType)
+// is 1, a palette index.
+template <class F>
+void NameExtendedFormatColors(const Xls::XlsRawRecord& r, F name) {
+  if (r.Sid != kXfExt || r.Body.size() < 20) return;
+  constexpr std::uint16_t kIndexed = 1, kGradient = 6;
+  const std::string& b = r.Body;
+  const std::size_t count = LoadU16(b, 18);
+  std::size_t at = 20;
+  for (std::size_t k = 0; k < count && at + 4 <= b.size(); ++k) {
+    const std::uint16_t type = LoadU16(b, at), size = LoadU16(b, at + 2);
+    if (size < 4 || size > b.size() - at) return;
+    const std::string_view data = std::string_view(b).substr(at + 4, size - 4u);
+    if (type == kGradient) {
+      // The gradient (44 bytes), its stop count, then the stops: colour type, colour, position, tint.
+      if (data.size() >= 48)
+        for (std::size_t stop = 48, n = Formats::LoadU32(data, 44), i = 0; i < n && stop + 22 <= data.size();
+             ++i, stop += 22)
+          if (LoadU16(data, stop) == kIndexed) name(Formats::LoadU32(data, stop + 2));
+    } else if ((type >= 4 && type <= 11) || type == 13) {
+      if (data.size() >= 8 && LoadU16(data, 0) == kIndexed) name(Formats::LoadU32(data, 4));
+    }
+    at += size;
+  }
+}
+
 // Chart format records name palette entries: lines, markers, areas, texts and tick labels.
 template <class F>
 void NameChartColors(const Xls::XlsRawRecord& r, F name) {
@@ -124,9 +161,11 @@ void XlsBookColors::MarkFreeSlots(Xls::XlsBook& book, Xls::XlsPalette& palette) 
     for (std::uint8_t icv : XlsXf::Colors(table.Xf(k))) name(icv);
   for (std::size_t f = 0; f <= table.FontRecordCount(); ++f)
     if (table.HasFont(f)) name(LoadU16(table.Font(f), 4));
+  for (const Xls::XlsRawRecord& r : book.Globals()) NameExtendedFormatColors(r, name);
   for (std::size_t s = 0; s < book.SheetCount(); ++s) {
     for (const Xls::XlsRawRecord& r : book.SheetRecords(s)) {
       if (r.Sid == Xls::Sid::SheetExt && r.Body.size() >= 20) name(Formats::LoadU32(r.Body, 16) & 0x7F);
+      NameGridColour(r, name);
       NameChartColors(r, name);
     }
     NameDrawingColors(book.SheetRecords(s), name);

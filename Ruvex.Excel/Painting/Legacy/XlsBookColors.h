@@ -22,7 +22,8 @@ class XlsBookColors {
   static std::vector<UnpaintedElement> ClearOriginalColors(Xls::XlsBook& book);
   // After neutralising: every palette index that nothing of the book names
   // any more may take a new colour (the painter's own black, white, red and
-  // border grey excepted).
+  // border grey excepted). Named are the colours of cell formats (XF and
+  // XFEXT), fonts, tabs, custom gridlines, chart formats and drawings.
   static void MarkFreeSlots(Xls::XlsBook& book, Xls::XlsPalette& palette);
   // The twelve three-way tones into slots 56..63, 52..55, skipping tones the palette already holds.
   static void ReserveThreeWayColors(Xls::XlsPalette& palette);

@@ -1,11 +1,14 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsCommentPainter.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+#include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
+#include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
 #include "Ruvex.Excel/Xls/Escher/EscherRecord.h"
 
 namespace Ruvex::Excel {
@@ -15,6 +18,7 @@ namespace {
 using Formats::LoadU16;
 using Formats::LoadU32;
 using Formats::StoreLE;
+using Xls::Escher::EscherPropertyTable;
 
 constexpr std::uint16_t kNoteShown = 0x0002;
 constexpr std::uint16_t kFillColor = 0x0181, kShapeBooleans = 0x03BF;
@@ -54,6 +58,21 @@ bool EditProperty(std::string& bytes, std::size_t table, std::uint16_t id, F edi
   return false;
 }
 
+// The fill of a comment at an address, first that applies: the plan's own
+// fill, the difference colour, the redundant colour; none hides it.
+std::optional<std::string> CommentFillAt(const std::string& address, const SheetPaintPlan& plan,
+                                         const PaintColors& colors) {
+  if (auto it = plan.CommentFills->find(address); it != plan.CommentFills->end()) return it->second;
+  if (plan.DiffCommentAddresses->count(address)) return colors.DiffCell;
+  if (plan.RedundantCommentAddresses->count(address)) return colors.Redundant;
+  return std::nullopt;
+}
+
+// The group booleans with fHidden (and its use bit) as the comment is shown or hidden.
+std::uint32_t CommentVisibility(std::uint32_t flags, bool shown) {
+  return (shown ? flags & ~kHidden : flags | kHidden) | kUseHidden;
+}
+
 }  // namespace
 
 void XlsCommentPainter::PaintComments(Xls::XlsBook& book, std::size_t sheet, const SheetPaintPlan& plan,
@@ -73,26 +92,50 @@ void XlsCommentPainter::PaintComments(Xls::XlsBook& book, std::size_t sheet, con
   });
   if (!lastDrawing) return;
 
+  // Each comment: its fill (none: hidden), by the NOTE's object id.
+  std::map<std::uint16_t, std::optional<std::string>> fills;
   for (std::size_t i : notes) {
     std::string& note = records[i].Body;
-    const std::string address = Core::Model::A1::ToAddress(LoadU16(note, 0), LoadU16(note, 2));
-    std::optional<std::string> fill;
-    if (auto it = plan.CommentFills->find(address); it != plan.CommentFills->end())
-      fill = it->second;
-    else if (plan.DiffCommentAddresses->count(address))
-      fill = colors.DiffCell;
-    else if (plan.RedundantCommentAddresses->count(address))
-      fill = colors.Redundant;
+    const auto fill = CommentFillAt(Core::Model::A1::ToAddress(LoadU16(note, 0), LoadU16(note, 2)), plan, colors);
     const std::uint16_t grbit = LoadU16(note, 4);
     StoreLE<std::uint16_t>(note, 4, static_cast<std::uint16_t>(fill ? grbit | kNoteShown : grbit & ~kNoteShown));
+    fills[LoadU16(note, 6)] = fill;
+  }
+  if (fills.empty()) return;
 
-    auto shape = shapeOf.find(LoadU16(note, 6));
+  // Through the drawing as a whole, a shape's table may take the fill colour
+  // and the hidden flag when it lacks them.
+  std::optional<Xls::XlsDrawingRecords> drawing;
+  try {
+    drawing = Xls::XlsDrawingRecords::Load(records);
+  } catch (const Xls::Escher::EscherFormatException&) {
+  }
+  if (drawing) {
+    auto shapes = drawing->ShapesById();
+    for (const auto& [id, shape] : drawing->RecordsById()) {
+      if (!shape.HasObj || shape.ObjectType != Xls::ObjType::Comment) continue;
+      auto fill = fills.find(shape.ObjectId);
+      auto container = shapes.find(id);
+      if (fill == fills.end() || container == shapes.end()) continue;
+      auto table = std::find_if(container->second->Children.begin(), container->second->Children.end(),
+                                [](const auto& c) { return c.Type == Xls::Escher::RecordType::Fopt; });
+      if (table == container->second->Children.end()) continue;
+      const std::uint32_t flags = EscherPropertyTable::Simple(*table, kShapeBooleans).value_or(0);
+      EscherPropertyTable::SetSimple(*table, kShapeBooleans, CommentVisibility(flags, fill->second.has_value()));
+      if (fill->second) EscherPropertyTable::SetSimple(*table, kFillColor, XlsBookColors::DrawingColor(*fill->second));
+    }
+    book.ReplaceSheetRecords(sheet, drawing->First(), drawing->End(), drawing->Rebuild());
+    return;
+  }
+  // A drawing that would not be written back exactly: the properties its tables hold, edited in place.
+  for (const auto& [objectId, fill] : fills) {
+    auto shape = shapeOf.find(objectId);
     if (shape == shapeOf.end()) continue;
     std::string& bytes = records[shape->second].Body;
     auto table = LastPropertyTable(bytes, 0, bytes.size(), 0);
     if (!table) continue;
-    EditProperty(bytes, *table, kShapeBooleans,
-                 [&](std::uint32_t v) { return (fill ? v & ~kHidden : v | kHidden) | kUseHidden; });
+    const bool shown = fill.has_value();
+    EditProperty(bytes, *table, kShapeBooleans, [shown](std::uint32_t v) { return CommentVisibility(v, shown); });
     if (fill) {
       const std::uint32_t value = XlsBookColors::DrawingColor(*fill);
       EditProperty(bytes, *table, kFillColor, [&](std::uint32_t) { return value; });

@@ -295,25 +295,28 @@ int XlsLegendPainter::DigitWidth(const Xls::XlsBook& book) {
 
 double XlsLegendPainter::ColumnPixels(Xls::XlsBook& book, std::size_t sheet, std::uint16_t column, int digitPixels) {
   const auto& records = book.SheetRecords(sheet);
-  std::optional<double> width;
-  Xls::ForEachOwnRecord(records, [&](std::size_t i) {
-    const auto& b = records[i].Body;
-    if (width || records[i].Sid != kColInfo || b.size() < 10) return;
-    if (column < LoadU16(b, 0) || column > LoadU16(b, 2)) return;
-    width = (LoadU16(b, 8) & 1) ? 0.0 : static_cast<double>(Round(LoadU16(b, 4) / 256.0 * digitPixels));
-  });
-  if (width) return *width;
-  std::optional<std::uint16_t> standard;
-  Xls::ForEachOwnRecord(records, [&](std::size_t i) {
-    if (!standard && records[i].Sid == kStandardWidth && records[i].Body.size() >= 2)
-      standard = LoadU16(records[i].Body, 0);
-  });
-  if (standard) return static_cast<double>(Round(*standard / 256.0 * digitPixels));
+  // The width in 1/256 of a character: the column's COLINFO, else the
+  // sheet's standard width, else its default width in whole characters.
+  std::optional<std::uint16_t> width, standard;
+  bool hidden = false, covered = false;
   std::uint16_t chars = 8;
   Xls::ForEachOwnRecord(records, [&](std::size_t i) {
-    if (records[i].Sid == Xls::Sid::DefColWidth && records[i].Body.size() >= 2) chars = LoadU16(records[i].Body, 0);
+    const auto& b = records[i].Body;
+    const std::uint16_t sid = records[i].Sid;
+    if (sid == kColInfo && !covered && b.size() >= 10 && column >= LoadU16(b, 0) && column <= LoadU16(b, 2)) {
+      covered = true;
+      hidden = (LoadU16(b, 8) & 1) != 0;
+      width = LoadU16(b, 4);
+    }
+    if (sid == kStandardWidth && !standard && b.size() >= 2) standard = LoadU16(b, 0);
+    if (sid == Xls::Sid::DefColWidth && b.size() >= 2) chars = LoadU16(b, 0);
   });
-  return chars * digitPixels + 5.0;
+  if (hidden) return 0.0;
+  const int w = width ? *width : standard ? *standard : chars * 256;
+  // As Excel turns widths into pixels: the default width has 5 pixels of
+  // padding, any other rounds up from half a digit.
+  if (w == chars * 256) return chars * digitPixels + 5.0;
+  return std::trunc((128 / digitPixels + w) / 256.0 * digitPixels);
 }
 
 XlsLegendPainter::CellOffset XlsLegendPainter::ColumnAt(Xls::XlsBook& book, std::size_t sheet, double x,

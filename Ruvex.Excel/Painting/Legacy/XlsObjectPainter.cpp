@@ -4,21 +4,26 @@
 #include <cctype>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsBookColors.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsStyles.h"
 #include "Ruvex.Excel/Painting/Package/DrawingColorCleaner.h"
 #include "Ruvex.Excel/Painting/Package/DrawingDiffPainter.h"
+#include "Ruvex.Excel/Painting/Package/HiddenContent.h"
 #include "Ruvex.Excel/Painting/Package/XmlDom.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
 #include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
+#include "Ruvex.Excel/Xls/Records/BiffFragments.h"
 
 namespace Ruvex::Excel {
 
 namespace {
 
 using Core::Common::CaughtFailures;
+using Formats::LoadU16;
 using Xls::Escher::EscherPropertyTable;
 using Xls::Escher::EscherRecord;
 namespace RecordType = Xls::Escher::RecordType;
@@ -36,6 +41,8 @@ constexpr std::uint16_t LineBooleans = 0x01FF;
 constexpr std::uint32_t kFilled = 0x00010000, kNotFilled = 0x00110000;
 constexpr std::uint32_t kLineShown = 0x00080008;
 constexpr std::uint32_t kGrey = 0x00808080;
+constexpr std::uint16_t kBlackFont = 8;           // palette index of black
+constexpr std::uint16_t kFontStyleBits = 0x000A;  // italic and strikeout
 
 // The shape's primary property table. A shape without one is not painted:
 // adding a record would move the places where the drawing's records are cut.
@@ -67,14 +74,39 @@ bool IsShapePart(const std::string& lowerName) {
          lowerName.ends_with("e2odoc.xml");
 }
 
-// The metroBlob of the shape's property tables rewritten in place; false when it has none.
-bool TryTransformMetro(EscherRecord& shape, std::optional<XlsObjectPainter::ObjectDiffKind> kind,
-                       const PaintColors& colors, bool redFont) {
+// An Office 2007 shape blob (a zip package) rewritten entry by entry, in the
+// same order and under the same names: `rewrite` gives an entry's new bytes
+// or none to keep it byte for byte. None when no entry was rewritten.
+template <class F>
+std::optional<std::string> RewriteBlob(std::string_view blob, F rewrite) {
+  auto zip = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob));
+  Formats::StringSink sink;
+  Formats::ZipWriter writer(sink);
+  std::uint64_t budget = Xls::XlsObjectParser::BlobBudget;
+  bool rewritten = false;
+  for (const auto& entry : zip->Entries()) {
+    std::string bytes = zip->ReadAll(entry, budget);
+    budget -= std::min<std::uint64_t>(budget, bytes.size());
+    if (auto changed = rewrite(Lower(entry.Name), bytes)) {
+      bytes = std::move(*changed);
+      rewritten = true;
+    }
+    writer.AddEntry(entry.Name, bytes);
+  }
+  writer.Finish();
+  if (!rewritten) return std::nullopt;
+  return sink.Take();
+}
+
+// The metroBlob of the shape's property tables, replaced by what `rewrite`
+// makes of it; false when the shape has none.
+template <class F>
+bool WithMetroBlob(EscherRecord& shape, F rewrite) {
   for (EscherRecord& table : shape.Children) {
     if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
     for (const auto& p : EscherPropertyTable::Read(table)) {
       if (!p.IsComplex() || p.Number() != Xls::Escher::PropertyId::MetroBlob) continue;
-      if (auto blob = XlsObjectPainter::TransformMetroBlob(p.ComplexData, kind, colors, redFont))
+      if (auto blob = rewrite(p.ComplexData))
         EscherPropertyTable::SetComplex(table, Xls::Escher::PropertyId::MetroBlob, *blob);
       return true;
     }
@@ -88,36 +120,22 @@ std::optional<std::string> XlsObjectPainter::TransformMetroBlob(std::string_view
                                                                 std::optional<ObjectDiffKind> kind,
                                                                 const PaintColors& colors, bool redFont) {
   try {
-    auto zip = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob));
-    Formats::StringSink sink;
-    Formats::ZipWriter writer(sink);
-    std::uint64_t budget = Xls::XlsObjectParser::BlobBudget;
-    bool rewritten = false;
-    for (const auto& entry : zip->Entries()) {
-      std::string bytes = zip->ReadAll(entry, budget);
-      budget -= std::min<std::uint64_t>(budget, bytes.size());
-      const std::string name = Lower(entry.Name);
+    return RewriteBlob(blob, [&](const std::string& name, const std::string& bytes) -> std::optional<std::string> {
       const bool colorsPart = IsDiagramPart(name, "colors"), drawingPart = IsDiagramPart(name, "drawing");
-      if (colorsPart || drawingPart || IsShapePart(name)) {
-        XmlDocument doc = XmlDom::Load(bytes);
-        if (colorsPart) {
-          DrawingColorCleaner::CleanDiagramColors(doc);
-          if (kind) DrawingDiffPainter::PaintDiagramColors(doc, *kind, colors);
-        } else if (drawingPart) {
-          DrawingColorCleaner::CleanDiagramDrawing(doc);
-          if (kind) DrawingDiffPainter::PaintDiagramDrawing(doc, *kind, colors);
-        } else {
-          DrawingColorCleaner::Clean(doc);
-          if (kind) DrawingDiffPainter::PaintMetroShape(doc, *kind, colors, redFont);
-        }
-        bytes = XmlDom::SaveToString(doc);
-        rewritten = true;
+      if (!colorsPart && !drawingPart && !IsShapePart(name)) return std::nullopt;
+      XmlDocument doc = XmlDom::Load(bytes);
+      if (colorsPart) {
+        DrawingColorCleaner::CleanDiagramColors(doc);
+        if (kind) DrawingDiffPainter::PaintDiagramColors(doc, *kind, colors);
+      } else if (drawingPart) {
+        DrawingColorCleaner::CleanDiagramDrawing(doc);
+        if (kind) DrawingDiffPainter::PaintDiagramDrawing(doc, *kind, colors);
+      } else {
+        DrawingColorCleaner::Clean(doc);
+        if (kind) DrawingDiffPainter::PaintMetroShape(doc, *kind, colors, redFont);
       }
-      writer.AddEntry(entry.Name, bytes);
-    }
-    writer.Finish();
-    if (!rewritten) return std::nullopt;
-    return sink.Take();
+      return XmlDom::SaveToString(doc);
+    });
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
@@ -125,6 +143,15 @@ std::optional<std::string> XlsObjectPainter::TransformMetroBlob(std::string_view
     CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintMetroBlob");
     return std::nullopt;
   }
+}
+
+std::optional<std::string> XlsObjectPainter::RevealMetroBlob(std::string_view blob) {
+  return RewriteBlob(blob, [](const std::string& name, const std::string& bytes) -> std::optional<std::string> {
+    if (!name.ends_with(".xml")) return std::nullopt;
+    XmlDocument doc = XmlDom::Load(bytes);
+    if (!HiddenContent::RevealDrawing(doc)) return std::nullopt;
+    return XmlDom::SaveToString(doc);
+  });
 }
 
 void XlsObjectPainter::Paint(EscherRecord& shape, const std::string& argb) {
@@ -147,7 +174,77 @@ void XlsObjectPainter::Clean(EscherRecord& shape) {
   EscherPropertyTable::SetSimple(table, Property::LineColor, kGrey);
 }
 
-int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const CommitDrawing& commit) {
+std::uint16_t XlsObjectPainter::BlackFontLike(Xls::XlsStyleTable& fonts, std::uint16_t font) {
+  const std::string source = fonts.Font(font);
+  if (LoadU16(source, 4) == kBlackFont) return font;
+  const std::string wanted = XlsStyles::FontLike(source, kBlackFont);
+  // The fields a black font must share: height, italic and strikeout,
+  // colour, bold state, script, underline, and the name.
+  auto same = [&](const std::string& f) {
+    if (f.size() < 16 || LoadU16(f, 0) != LoadU16(wanted, 0) || LoadU16(f, 4) != kBlackFont) return false;
+    if ((LoadU16(f, 2) & kFontStyleBits) != (LoadU16(wanted, 2) & kFontStyleBits)) return false;
+    if ((LoadU16(f, 6) == 700) != (LoadU16(wanted, 6) == 700) || LoadU16(f, 8) != LoadU16(wanted, 8)) return false;
+    if (f[10] != wanted[10]) return false;
+    return Xls::BiffFragments(std::string_view(f).substr(14)).ShortUnicodeString() ==
+           Xls::BiffFragments(std::string_view(wanted).substr(14)).ShortUnicodeString();
+  };
+  for (std::size_t k = 0; k <= fonts.FontRecordCount(); ++k)
+    if (fonts.HasFont(k) && same(fonts.Font(k))) return static_cast<std::uint16_t>(k);
+  return fonts.AddFont(wanted);
+}
+
+void XlsObjectPainter::TryBlackText(std::vector<Xls::XlsRawRecord>& text, Xls::XlsStyleTable& fonts) {
+  if (text.empty() || text[0].Sid != Xls::Sid::Txo || text[0].Body.size() < 14)
+    throw Xls::XlsRecordException("a shape's text has no TXO record");
+  std::size_t end = 1;
+  while (end < text.size() && text[end].Sid == Xls::Sid::Continue) ++end;
+  std::vector<Xls::XlsRawRecord> edited(text.begin(), text.begin() + static_cast<long>(end));
+  const std::uint16_t chars = LoadU16(edited[0].Body, 10), runBytes = LoadU16(edited[0].Body, 12);
+  if (chars == 0) return;
+  // The characters fill the first CONTINUE records (each with its own byte
+  // of width), the runs the ones after them.
+  std::size_t k = 1;
+  for (std::size_t left = chars; left > 0; ++k) {
+    if (k >= edited.size() || edited[k].Body.empty()) throw Xls::XlsRecordException("a shape's text is cut short");
+    const std::size_t width = (edited[k].Body[0] & 1) ? 2 : 1, n = (edited[k].Body.size() - 1) / width;
+    if (n == 0) throw Xls::XlsRecordException("a shape's text is cut short");
+    left -= std::min(n, left);
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> at;  // each run byte: its record and offset
+  for (std::size_t j = k; j < edited.size(); ++j)
+    for (std::size_t b = 0; b < edited[j].Body.size(); ++b) at.emplace_back(j, b);
+  auto byte = [&](std::size_t i) -> char& { return edited[at[i].first].Body[at[i].second]; };
+  auto u16 = [&](std::size_t i) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(byte(i)) |
+                                      (static_cast<unsigned char>(byte(i + 1)) << 8));
+  };
+  if (runBytes == 0 && at.empty()) {
+    // No runs: the whole text in the black font like font 0, and the last run that ends it.
+    std::string runs;
+    Formats::AppendLE<std::uint16_t>(runs, 0);
+    Formats::AppendLE<std::uint16_t>(runs, BlackFontLike(fonts, 0));
+    runs.append(4, '\0');
+    Formats::AppendLE<std::uint16_t>(runs, chars);
+    runs.append(6, '\0');
+    Formats::StoreLE<std::uint16_t>(edited[0].Body, 12, static_cast<std::uint16_t>(runs.size()));
+    edited.push_back({Xls::Sid::Continue, std::move(runs)});
+  } else {
+    if (runBytes < 16 || runBytes % 8 != 0 || at.size() < runBytes)
+      throw Xls::XlsRecordException("a shape's text runs do not read");
+    const std::size_t runs = runBytes / 8 - 1;  // the last entry only ends the text
+    for (std::size_t r = 0; r < runs; ++r) {
+      const std::uint16_t start = u16(8 * r), stop = r + 1 < runs ? u16(8 * (r + 1)) : chars;
+      if (start >= stop) continue;
+      const std::uint16_t black = BlackFontLike(fonts, u16(8 * r + 2));
+      byte(8 * r + 2) = static_cast<char>(black & 0xFF);
+      byte(8 * r + 3) = static_cast<char>(black >> 8);
+    }
+  }
+  text.erase(text.begin(), text.begin() + static_cast<long>(end));
+  text.insert(text.begin(), std::make_move_iterator(edited.begin()), std::make_move_iterator(edited.end()));
+}
+
+int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, bool isChartSheet, const CommitDrawing& commit) {
   constexpr std::uint16_t kShapeBooleans = 0x03BF, kCommentObject = 0x19;
   constexpr std::uint32_t kHidden = 0x2;
   try {
@@ -157,10 +254,27 @@ int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const Comm
           std::any_of(records.begin(), records.end(), [](const auto& r) { return r.Sid == Xls::Sid::MsoDrawing; });
       return hasDrawing ? 1 : 0;
     }
-    const auto types = drawing->ObjectTypesById();
+    const auto objects = drawing->RecordsById();
     bool changed = false;
+    int failed = 0;
     for (auto& [id, shape] : drawing->ShapesById()) {
-      if (auto type = types.find(id); type != types.end() && type->second == kCommentObject) continue;
+      if (auto r = objects.find(id); r != objects.end() && r->second.HasObj && r->second.ObjectType == kCommentObject)
+        continue;
+      // A worksheet's Office 2007 shape shows its DrawingML: that is what gets revealed.
+      try {
+        if (!isChartSheet && WithMetroBlob(*shape, [&](std::string_view blob) {
+              auto revealed = RevealMetroBlob(blob);
+              changed |= revealed.has_value();
+              return revealed;
+            }))
+          continue;
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (...) {
+        CaughtFailures::Report(std::current_exception(), "Excel.Xls.RevealObject");
+        ++failed;
+        continue;
+      }
       for (EscherRecord& table : shape->Children) {
         if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
         const auto flags = EscherPropertyTable::Simple(table, kShapeBooleans);
@@ -170,7 +284,7 @@ int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, const Comm
       }
     }
     if (changed) commit ? commit(*drawing) : drawing->Commit(records);
-    return 0;
+    return failed;
   } catch (...) {
     CaughtFailures::Report(std::current_exception(), "Excel.Xls.RevealObjects");
     return 1;
@@ -196,6 +310,7 @@ std::vector<std::optional<std::string>> XlsObjectPainter::CleanAndPaint(const Sh
   // A drawing that would not be written back exactly is copied as it is.
   if (!drawing) return allNames();
   auto shapes = drawing->ShapesById();
+  auto records = drawing->RecordsById();
   bool changed = false;
   for (std::size_t i = 0; i < sheet.Objects.size(); ++i) {
     const auto& parsed = sheet.Objects[i];
@@ -214,12 +329,23 @@ std::vector<std::optional<std::string>> XlsObjectPainter::CleanAndPaint(const Sh
           redFont = paint->second.RedFont;
       changed = true;
       // An Office 2007 shape shows its DrawingML: that is what gets painted.
-      if (!sheet.IsChartSheet && TryTransformMetro(*shape->second, kind, colors, redFont)) continue;
+      if (!sheet.LegacyOnly && WithMetroBlob(*shape->second, [&](std::string_view blob) {
+            return TransformMetroBlob(blob, kind, colors, redFont);
+          }))
+        continue;
       if (kind)
         Paint(*shape->second, *kind == ObjectDiffKind::Changed ? colors.DiffCell : colors.Redundant);
       else
         Clean(*shape->second);
-      changed = true;
+      if (auto text = records.find(shape->first); sheet.Fonts && text != records.end() && text->second.Text) {
+        try {
+          TryBlackText(*text->second.Text, *sheet.Fonts);
+        } catch (const std::bad_alloc&) {
+          throw;
+        } catch (...) {
+          CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintObjectText");
+        }
+      }
     } catch (...) {
       CaughtFailures::Report(std::current_exception(), "Excel.Xls.PaintObject");
       unpainted.push_back(parsed.Object.Name());

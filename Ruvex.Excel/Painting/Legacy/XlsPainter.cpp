@@ -104,11 +104,12 @@ std::vector<std::optional<std::string>> ChartNames(const std::vector<Xls::XlsShe
 void PaintCharts(Xls::XlsBook& book, std::size_t sheet, const SheetPaintPlan* plan,
                  const XlsChartPainter::Colors& colors, const PaintColors& paintColors,
                  const XlsChartPainter::SharedString& sst, const std::vector<Xls::XlsSheetDrawing>& drawings,
-                 std::vector<UnpaintedElement>& unpainted) {
+                 Xls::XlsStyleTable& fonts, std::vector<UnpaintedElement>& unpainted) {
   const std::string& name = book.SheetName(sheet);
   try {
     const auto names = ChartNames(drawings, sheet);
-    // The shapes drawn on an embedded chart, counted as the reader counted them.
+    // The shapes drawn on an embedded chart, counted as the reader counted
+    // them: through their legacy properties, their texts black.
     auto shapes = [&](std::vector<Xls::XlsRawRecord>& chart, int k, const ChartPaint* paint) {
       if (sheet >= drawings.size() || static_cast<std::size_t>(k) >= drawings[sheet].ChartDrawings.size()) return;
       const Xls::XlsSheetDrawing& drawing = drawings[sheet].ChartDrawings[static_cast<std::size_t>(k)];
@@ -116,7 +117,7 @@ void PaintCharts(Xls::XlsBook& book, std::size_t sheet, const SheetPaintPlan* pl
           drawing.EscherBytes(), drawing.ObjOrder, [](int) { return std::nullopt; }, nullptr);
       const auto shapePlan = paint ? paint->ShapePlan() : nullptr;
       const XlsObjectPainter::Differences* diffs = paint && paint->Shapes ? &**paint->Shapes : nullptr;
-      XlsObjectPainter::CleanAndPaint({chart, objects, diffs, paintColors, shapePlan.get()});
+      XlsObjectPainter::CleanAndPaint({chart, objects, diffs, paintColors, shapePlan.get(), {}, true, &fonts});
     };
     for (int k : XlsChartPainter::CleanAndPaint(book.SheetRecords(sheet), plan ? &plan->ChartPaints : nullptr, colors,
                                                 sst, shapes))
@@ -151,9 +152,12 @@ std::vector<Xls::XlsSheetDrawing> ReadDrawings(LegacyXlsFile& src, std::vector<U
   }
 }
 
-// Cleans and paints the sheet's drawing objects; `plan` is none for a sheet without one.
+// Cleans and paints the sheet's drawing objects; `plan` is none for a sheet
+// without one. On a chart sheet they are painted through their legacy
+// properties, their texts black.
 void PaintObjects(Xls::XlsBook& book, std::size_t sheet, const std::vector<Xls::XlsSheetDrawing>& drawings,
-                  const SheetPaintPlan* plan, const PaintColors& colors, std::vector<UnpaintedElement>& unpainted) {
+                  const SheetPaintPlan* plan, const PaintColors& colors, Xls::XlsStyleTable& fonts,
+                  std::vector<UnpaintedElement>& unpainted) {
   const std::string& name = book.SheetName(sheet);
   std::vector<Xls::XlsObjectParser::ParsedObject> objects;
   if (sheet < drawings.size()) {
@@ -179,9 +183,10 @@ void PaintObjects(Xls::XlsBook& book, std::size_t sheet, const std::vector<Xls::
   } else if (plan) {
     diffs = &*plan->ObjectDiffIndexes;
   }
+  const bool chartSheet = book.IsChartSheet(sheet);
   for (const auto& object :
        XlsObjectPainter::CleanAndPaint({book.SheetRecords(sheet), objects, diffs, colors, objectPlan,
-                                        Committer(book, sheet), book.IsChartSheet(sheet)}))
+                                        Committer(book, sheet), chartSheet, chartSheet ? &fonts : nullptr}))
     unpainted.push_back(UnpaintedElement::OfShape(name, object));
 }
 
@@ -231,8 +236,8 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
     const std::string name = book.SheetName(s);
     auto found = plans.find(name);
     const SheetPaintPlan* sheetPlan = found == plans.end() ? nullptr : found->second.get();
-    PaintObjects(book, s, drawings, sheetPlan, in.Colors, unpainted);
-    PaintCharts(book, s, sheetPlan, chartColors, in.Colors, sst, drawings, unpainted);
+    PaintObjects(book, s, drawings, sheetPlan, in.Colors, table, unpainted);
+    PaintCharts(book, s, sheetPlan, chartColors, in.Colors, sst, drawings, table, unpainted);
     if (!sheetPlan) {
       ClearTabColor(book, s);
       continue;
@@ -279,7 +284,7 @@ XlsPainter::Copy XlsPainter::PaintOnce(LegacyXlsFile& src, const Inputs& in, boo
   if (in.Reveal.Reveal) {
     XlsSheetViews::RevealHidden(book, in.Reveal);
     for (std::size_t s = 0; s < book.SheetCount(); ++s)
-      if (XlsObjectPainter::Reveal(book.SheetRecords(s), Committer(book, s)) > 0)
+      if (XlsObjectPainter::Reveal(book.SheetRecords(s), book.IsChartSheet(s), Committer(book, s)) > 0)
         unpainted.push_back({book.SheetName(s), "Log.UnpaintedItem.Shapes"});
   }
   std::optional<std::string> active;

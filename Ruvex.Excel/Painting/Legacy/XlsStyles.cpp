@@ -119,14 +119,16 @@ std::uint16_t XlsStyles::RedFontFrom(Xls::XlsStyleTable& table, std::optional<st
   std::uint16_t source = 0;
   if (style && *style < table.XfCount()) source = XlsXf::Font(table.Xf(*style));
   if (!table.HasFont(source)) source = 0;
-  std::string font = table.Font(source);
-  // Same name, height, underline, script and character set; bold only when exactly bold.
+  return table.AddFont(FontLike(table.Font(source), kRed));
+}
+
+std::string XlsStyles::FontLike(std::string font, std::uint16_t colour) {
   const std::uint16_t grbit = LoadU16(font, 2);
   StoreLE<std::uint16_t>(font, 2, static_cast<std::uint16_t>(grbit & (0x02 | 0x08)));
-  StoreLE<std::uint16_t>(font, 4, kRed);
+  StoreLE<std::uint16_t>(font, 4, colour);
   StoreLE<std::uint16_t>(font, 6, static_cast<std::uint16_t>(LoadU16(font, 6) == 700 ? 700 : 400));
   font[11] = '\0';  // family not copied
-  return table.AddFont(std::move(font));
+  return font;
 }
 
 std::vector<std::string*> XlsStyles::ColumnInfos(std::vector<Xls::XlsRawRecord>& sheetRecords) {

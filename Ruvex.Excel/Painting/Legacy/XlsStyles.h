@@ -39,6 +39,10 @@ class XlsStyles {
 
   // A new red font copied from the style's font (font 0 for none).
   static std::uint16_t RedFontFrom(Xls::XlsStyleTable& table, std::optional<std::uint16_t> style);
+  // A FONT body like `font` in another colour: the same name, height,
+  // italic and strikeout, underline, script and character set; bold only
+  // when exactly bold (weight 700); no outline, shadow or family.
+  static std::string FontLike(std::string font, std::uint16_t colour);
   // Merges byte-identical XF records and drops unused ones, renumbering
   // every reference (cells, rows, columns, STYLE records, parents).
   static void MergeDuplicates(Xls::XlsBook& book);

@@ -9,6 +9,7 @@
 #include "Ruvex.Excel/Ooxml/OoxmlParts.h"
 #include "Ruvex.Excel/Painting/Package/DrawingMlEdit.h"
 #include "Ruvex.Excel/Painting/Package/PackageEdits.h"
+#include "Ruvex.Excel/Painting/Package/XmlRewriter.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
@@ -234,6 +235,49 @@ void LegendDrawing::AddLegendRelationship(std::string_view relationships, Format
   if (!document.Root) throw Formats::InvalidDataException("シートの .rels が空です。");
   Edit::Append(*document.Root, LegendRelationship(document.Root->NamespaceUri, drawing));
   XmlDom::Save(document, output);
+}
+
+namespace {
+
+// Copies the relationships, their attributes written as a document writes
+// them, and adds the legend's last, in the root's namespace.
+class LegendRelationshipAdder final : public XmlRewriteHandler {
+ public:
+  explicit LegendRelationshipAdder(const NewLegendDrawing& drawing) : drawing_(drawing) {}
+  bool SawRoot() const noexcept { return sawRoot_; }
+
+  ElementHandling OnElement(XmlRewriteElement& element) override {
+    if (element.Depth() == 0) {
+      sawRoot_ = true;
+      rootNamespace_ = element.NamespaceUri() ? element.NamespaceUri() : "";
+    }
+    element.ReadAttributes(attributes_);
+    element.WriteStartTag(attributes_);
+    return ElementHandling::WroteInPlace;
+  }
+  void BeforeEnd(const char* /*localName*/, int depth, Formats::XmlStreamWriter& writer) override {
+    if (depth != 0) return;
+    writer.StartElementIn(rootNamespace_, "Relationship");
+    writer.Attribute("", "Id", drawing_.RelId);
+    writer.Attribute("", "Type", LegendDrawing::DrawingRelationshipType);
+    writer.Attribute("", "Target", drawing_.Target);
+    writer.EndElement();
+  }
+
+ private:
+  const NewLegendDrawing& drawing_;
+  XmlAttrList attributes_;
+  std::string rootNamespace_;
+  bool sawRoot_ = false;
+};
+
+}  // namespace
+
+void LegendDrawing::AddLegendRelationship(Formats::ByteSource& relationships, Formats::XmlOutput& output,
+                                          const NewLegendDrawing& drawing) {
+  LegendRelationshipAdder adder(drawing);
+  XmlRewriter::RewriteXml(relationships, output, adder);
+  if (!adder.SawRoot()) throw Formats::InvalidDataException("シートの .rels が空です。");
 }
 
 void LegendDrawing::WriteLegendRels(Formats::XmlOutput& output, const NewLegendDrawing& drawing) {

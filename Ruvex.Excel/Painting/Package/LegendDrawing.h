@@ -7,6 +7,7 @@
 // worksheet (whose relationships part is created when missing), the
 // worksheet's `drawing` element and a content type.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -73,6 +74,13 @@ class LegendDrawing {
   // Copies a worksheet's relationships part with the legend's relationship
   // added. A part without a root fails with InvalidDataException.
   static void AddLegendRelationship(std::string_view relationships, Formats::XmlOutput& output,
+                                    const NewLegendDrawing& drawing);
+  // The same, streamed, for parts of more than StreamedRelationshipsBytes: a
+  // sheet of a million hyperlinks has as many relationships, which a document
+  // of the whole part would hold at once. Blanks between the relationships
+  // stay as they were; a document leaves them out.
+  static constexpr std::uint64_t StreamedRelationshipsBytes = 4u << 20;
+  static void AddLegendRelationship(Formats::ByteSource& relationships, Formats::XmlOutput& output,
                                     const NewLegendDrawing& drawing);
   // A new worksheet relationships part holding only the legend's relationship.
   static void WriteLegendRels(Formats::XmlOutput& output, const NewLegendDrawing& drawing);

@@ -169,6 +169,9 @@ PackageRouting PackageRouting::Collect(const Formats::ZipArchive& package, const
     }
     routing.PlansByPart[sheet.Part] = plan;
     for (const auto& [id, rel] : rels.InOrder()) {
+      // Hyperlinks point outside the package or into its sheets, never to a
+      // comment part; a sheet may have a million of them.
+      if (EndsWith(rel.Type, "/hyperlink")) continue;
       const std::string target = Normalized(package, sheet.Part, rel.Target);
       // By relationship type first: not every writer names its comment
       // drawings "vmlDrawing" (openpyxl writes "commentsDrawing1.vml").

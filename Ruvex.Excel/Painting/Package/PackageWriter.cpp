@@ -123,6 +123,11 @@ class EntryWriter {
     }
     if (auto legend = legendRelationships_.find(name); legend != legendRelationships_.end()) {
       const NewLegendDrawing& drawing = *legend->second;
+      if (entry.Size > LegendDrawing::StreamedRelationshipsBytes) {
+        return [&drawing](Formats::ByteSource& in, Formats::XmlOutput& out) {
+          LegendDrawing::AddLegendRelationship(in, out, drawing);
+        };
+      }
       return [&drawing](Formats::ByteSource& in, Formats::XmlOutput& out) {
         LegendDrawing::AddLegendRelationship(ReadAll(in), out, drawing);
       };

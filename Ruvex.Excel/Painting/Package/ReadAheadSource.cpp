@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Ruvex.Core/Common/RunContext.h"
+
 namespace Ruvex::Excel {
 
 ReadAheadSource::ReadAheadSource(Formats::ByteSource& source) : source_(source) {
-  worker_ = std::thread([this] { Pump(); });
+  // The worker serves the run that made it: it sees that run's values, its
+  // cancellation among them, as every task started for a run does.
+  worker_ = std::thread(Core::Common::RunContext::Wrap([this] { Pump(); }));
 }
 
 ReadAheadSource::~ReadAheadSource() {

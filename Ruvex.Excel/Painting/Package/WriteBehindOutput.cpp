@@ -1,10 +1,14 @@
 #include "Ruvex.Excel/Painting/Package/WriteBehindOutput.h"
 
+#include "Ruvex.Core/Common/RunContext.h"
+
 namespace Ruvex::Excel {
 
 WriteBehindOutput::WriteBehindOutput(Sink sink) : sink_(std::move(sink)) {
   pending_.reserve(kBlock);
-  worker_ = std::thread([this] { Drain(); });
+  // The worker serves the run that made it: it sees that run's values, its
+  // cancellation among them, as every task started for a run does.
+  worker_ = std::thread(Core::Common::RunContext::Wrap([this] { Drain(); }));
 }
 
 WriteBehindOutput::~WriteBehindOutput() {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 
 namespace Ruvex::Excel {
 
@@ -130,6 +131,9 @@ class XmlRewriteRun final : public Formats::XmlSaxHandler {
 
   void StartElement(const char* localName, const char* prefix, const char* uri,
                     const Formats::XmlNamespaces& namespaces, const Formats::XmlAttributes& attributes) override {
+    // A large worksheet is rewritten over seconds from bytes read ahead: a
+    // cancelled run stops within a block of its elements.
+    if (++elements_ % 4096 == 0) Core::Common::RunCancellation::ThrowIfRequested();
     if (reopening_ > 0) {
       if (part_->WriteReopened) element_.CopyStartTagFrom(localName, prefix, namespaces, attributes);
       names_.push_back(localName);
@@ -208,6 +212,7 @@ class XmlRewriteRun final : public Formats::XmlSaxHandler {
   XmlRewriteHandler& handler_;
   XmlRewriteElement element_;
   std::vector<const char*> names_;  // open elements that are written
+  std::uint64_t elements_ = 0;      // elements met so far
   int skipDepth_ = 0;
   XmlRewriteElement::SubtreeDone capture_;
   Formats::XmlTreeBuilder builder_;

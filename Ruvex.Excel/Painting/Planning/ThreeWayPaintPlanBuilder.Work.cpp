@@ -30,10 +30,15 @@ std::size_t At(ThreeWayBook book) { return static_cast<std::size_t>(book); }
 
 std::string WorkAddressOf(const Cell& cell) { return A1::ToAddress(cell.Row(), cell.Column()); }
 
-// The place of an object in its sheet's list: the first equal one, -1 when
-// the list or the object is absent or not there.
-int ObjectIndexOf(const Core::Model::Sheet::ObjectList& objects, const std::optional<SheetObject>& object) {
+// The place of an object in its sheet's list: the place the comparison gave
+// it, since of several identical shapes only that one changed; without one,
+// the first equal object. -1 when the list or the object is absent or not there.
+int ObjectIndexOf(const Core::Model::Sheet::ObjectList& objects, const std::optional<SheetObject>& object, int place) {
   if (!objects || !object) return -1;
+  if (place >= 0)
+    return static_cast<std::size_t>(place) < objects->size() && (*objects)[static_cast<std::size_t>(place)] == *object
+               ? place
+               : -1;
   for (std::size_t i = 0; i < objects->size(); ++i) {
     if ((*objects)[i] == *object) return static_cast<int>(i);
   }
@@ -264,14 +269,14 @@ void Work::Objects(const SheetComparison& c) {
     if (ch.HasUnread() && !ch.HasCertainChange()) continue;
     const BookTargets targets = Targets(ch.Class);
     const auto put = [&](ThreeWayBook book, const Core::Comparison::SheetPtr& sheet,
-                         const std::optional<SheetObject>& object) {
-      const int position = sheet ? ObjectIndexOf(sheet->Objects(), object) : -1;
+                         const std::optional<SheetObject>& object, int place) {
+      const int position = sheet ? ObjectIndexOf(sheet->Objects(), object, place) : -1;
       if (!In(targets, book) || position < 0) return;
       objectPaints_[At(book)][position] = ClassPaint{ThreeWayPaintColors::Cell(ch.Class, book), IsConflict(ch.Class)};
     };
-    put(ThreeWayBook::O, c.O, ch.O);
-    put(ThreeWayBook::A, c.A, ch.A.Object);
-    put(ThreeWayBook::B, c.B, ch.B.Object);
+    put(ThreeWayBook::O, c.O, ch.O, ch.OIndex);
+    put(ThreeWayBook::A, c.A, ch.A.Object, ch.A.Index);
+    put(ThreeWayBook::B, c.B, ch.B.Object, ch.B.Index);
   }
 }
 

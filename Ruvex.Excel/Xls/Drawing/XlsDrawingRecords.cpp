@@ -129,15 +129,13 @@ std::optional<XlsDrawingRecords> XlsDrawingRecords::Load(const std::vector<XlsRa
   return d;
 }
 
-std::map<std::uint32_t, std::uint16_t> XlsDrawingRecords::ObjectTypesById() const {
-  std::map<long, std::uint16_t> typeAtLeaf;
-  for (const Segment& s : segments_)
-    if (!s.After.empty() && s.After.front().Sid == Sid::Obj && s.After.front().Body.size() >= 6 &&
-        Formats::LoadU16(s.After.front().Body, 0) == 0x15)
-      typeAtLeaf[s.EndLeaf] = Formats::LoadU16(s.After.front().Body, 4);
-  std::map<std::uint32_t, std::uint16_t> out;
+std::map<std::uint32_t, XlsDrawingRecords::ShapeRecords> XlsDrawingRecords::RecordsById() {
+  std::map<long, Segment*> afterLeaf;
+  for (Segment& s : segments_)
+    if (!s.After.empty()) afterLeaf[s.EndLeaf] = &s;
+  std::map<std::uint32_t, ShapeRecords> out;
   long leaf = 0;
-  // Leaves in tree order; a shape's client data is one of its own leaves.
+  // Leaves in tree order; a shape's client data and client text box are leaves of its own.
   auto walk = [&](auto& self, const EscherRecord& r) -> void {
     if (!r.IsContainer()) {
       ++leaf;
@@ -146,10 +144,21 @@ std::map<std::uint32_t, std::uint16_t> XlsDrawingRecords::ObjectTypesById() cons
     const EscherRecord* fsp =
         r.Type == Escher::RecordType::SpContainer ? r.FirstChild(Escher::RecordType::Fsp) : nullptr;
     for (const EscherRecord& c : r.Children) {
-      if (fsp && fsp->Data.size() >= 4 && c.Type == Escher::RecordType::ClientData)
-        if (auto type = typeAtLeaf.find(leaf); type != typeAtLeaf.end())
-          out[Formats::LoadU32(fsp->Data, 0)] = type->second;
       self(self, c);
+      if (!fsp || fsp->Data.size() < 4) continue;
+      auto after = afterLeaf.find(leaf - 1);
+      if (after == afterLeaf.end()) continue;
+      std::vector<XlsRawRecord>& records = after->second->After;
+      const XlsRawRecord& first = records.front();
+      if (c.Type == Escher::RecordType::ClientData && first.Sid == Sid::Obj && first.Body.size() >= 8 &&
+          Formats::LoadU16(first.Body, 0) == 0x15) {
+        ShapeRecords& shape = out[Formats::LoadU32(fsp->Data, 0)];
+        shape.HasObj = true;
+        shape.ObjectType = Formats::LoadU16(first.Body, 4);
+        shape.ObjectId = Formats::LoadU16(first.Body, 6);
+      }
+      if (c.Type == Escher::RecordType::ClientTextbox && first.Sid == Sid::Txo)
+        out[Formats::LoadU32(fsp->Data, 0)].Text = &records;
     }
   };
   for (const EscherRecord& r : stream_.Records) walk(walk, r);

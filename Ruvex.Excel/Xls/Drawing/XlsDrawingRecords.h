@@ -37,8 +37,17 @@ class XlsDrawingRecords {
   // Every shape container (OfficeArtSpContainer with a shape record) by shape
   // id; a later shape with the same id replaces an earlier one.
   std::map<std::uint32_t, Escher::EscherRecord*> ShapesById();
-  // The OBJ object type of every shape whose client data an OBJ record follows, by shape id.
-  std::map<std::uint32_t, std::uint16_t> ObjectTypesById() const;
+  // The records of a shape that stand between its drawing records: the OBJ
+  // after its client data and the TXO (with the CONTINUE records of its text
+  // and runs) after its client text box.
+  struct ShapeRecords {
+    bool HasObj = false;
+    std::uint16_t ObjectType = 0, ObjectId = 0;  // the OBJ's common data (ftCmo)
+    // The TXO and its CONTINUE records, to be edited in place; null when the shape has no text.
+    std::vector<XlsRawRecord>* Text = nullptr;
+  };
+  // By shape id, every shape whose client data an OBJ or whose client text box a TXO follows.
+  std::map<std::uint32_t, ShapeRecords> RecordsById();
 
   // Inserts records as children of the container reached by `path` (indexes
   // from the top records down) before its child `at`; `after` gives, by the

@@ -1,6 +1,14 @@
 #include "Ruvex.Excel/Xls/Records/BiffRecord.h"
 
+#include <cstdio>
+
 namespace Ruvex::Excel::Xls {
+
+std::string XlsRecordException::RecordName(std::string_view stream, std::uint16_t sid, std::size_t offset) {
+  char id[8];
+  std::snprintf(id, sizeof id, "%04X", sid);
+  return std::string(stream) + ": 0x" + id + " @ " + std::to_string(offset);
+}
 
 std::string BiffRecord::Serialized() const {
   std::string out;

@@ -17,6 +17,17 @@ namespace Ruvex::Excel::Xls {
 class XlsRecordException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // The failure of one record, named as the user may be told it (RecordName).
+  XlsRecordException(const std::string& message, std::string record)
+      : std::runtime_error(message + ": " + record), record_(std::move(record)) {}
+  // The damaged record's name; empty when the failure names none.
+  const std::string& Record() const noexcept { return record_; }
+
+  // "Workbook: 0x0085 @ 1234": the stream, the record's id and the offset of its header.
+  static std::string RecordName(std::string_view stream, std::uint16_t sid, std::size_t offset);
+
+ private:
+  std::string record_;
 };
 
 namespace Sid {

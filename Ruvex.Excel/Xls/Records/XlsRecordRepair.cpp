@@ -1,5 +1,6 @@
 #include "Ruvex.Excel/Xls/Records/XlsRecordRepair.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "Ruvex.Excel/Formats/LittleEndian.h"
@@ -58,6 +59,25 @@ bool XlsRecordRepair::IsReadable(std::uint16_t sid, std::string_view body) noexc
     default:
       return true;
   }
+}
+
+std::optional<std::string> XlsRecordRepair::SoundBody(std::uint16_t sid, std::string_view body,
+                                                      std::optional<std::string_view> nameFrom) {
+  if (IsReadable(sid, body)) return std::nullopt;
+  if (sid == Sid::InterfaceHdr) return std::string(body.substr(0, body.size() >= 2 ? 2 : 0));
+  if (sid != Sid::Font) return std::nullopt;
+  // dyHeight 200, no flags, automatic colour, weight 400, then script, underline, family, charset, reserved.
+  std::string font("\xC8\x00\x00\x00\xFF\x7F\x90\x01\x00\x00\x00\x00\x00\x00", 14);
+  font.replace(0, std::min<std::size_t>(body.size(), 14), body.substr(0, 14));
+  font[2] = static_cast<char>(font[2] & ~0x08);  // the reader took it for a font without strikeout
+  if (nameFrom && FontReads(*nameFrom))
+    font.append(nameFrom->substr(14));
+  else
+    font.append(
+        "\x05\x00"
+        "Arial",
+        7);
+  return font;
 }
 
 bool XlsRecordRepair::IsRecordFailure(std::exception_ptr failure) noexcept {

@@ -5,7 +5,9 @@
 // an object without text) and the rest of the workbook reads.
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,15 @@ class XlsRecordRepair {
   static bool CanConstruct(std::string_view stream, std::size_t offset, std::size_t length);
   // The same for a body of a given id; ids other than the three always read.
   static bool IsReadable(std::uint16_t sid, std::string_view body) noexcept;
+  // The body a copy of the workbook writes for an unreadable FONT or
+  // INTERFACEHDR, so that the copy holds what the reader took it for: a
+  // font keeps its fixed fields as far as they go (those of a 10-point
+  // regular font beyond), loses its strikeout, and takes the name of
+  // `nameFrom` (a FONT body that reads; "Arial" when none is given); an
+  // INTERFACEHDR keeps its code page as far as it goes. None for a body that
+  // reads, and for an OBJ, which has no such form.
+  static std::optional<std::string> SoundBody(std::uint16_t sid, std::string_view body,
+                                              std::optional<std::string_view> nameFrom);
 };
 
 }  // namespace Ruvex::Excel::Xls

@@ -9,12 +9,16 @@
 #include "Ruvex.Excel/Xls/Charts/XlsChartLayout.h"
 #include "Ruvex.Excel/Xls/Records/BiffFragments.h"
 #include "Ruvex.Excel/Xls/Records/BiffRecord.h"
+#include "Ruvex.Excel/Xls/Records/XlsBiffVersion.h"
+#include "Ruvex.Excel/Xls/Records/XlsRecordRepair.h"
 #include "Ruvex.Excel/Xls/Writing/XlsRecordWriter.h"
 
 namespace Ruvex::Excel::Xls {
 
 using Formats::LoadU16;
 using Formats::LoadU32;
+
+constexpr std::uint16_t kBiff8 = 0x0600;
 
 struct XlsBook::Sheet {
   XlsSubstream Stream;
@@ -24,30 +28,76 @@ struct XlsBook::Sheet {
 
 namespace {
 
-// Reads one substream starting at `pos` (a BOF) up to its closing EOF.
-// Returns the position after it. The records are counted first, so that the
-// list is allocated once: a large sheet holds a million records or more.
-std::size_t ReadSubstream(std::string_view stream, std::size_t pos, XlsSubstream& out) {
+// Reads one substream starting at `pos` (a BOF) up to its closing EOF and
+// gives the position after it, walking the records as the reader does. The
+// records are counted first, so that the list is allocated once: a large
+// sheet holds a million records or more. A stream that ends inside the
+// substream (its last EOF missing, or cut inside a header) is read as the
+// reader reads it, and every substream still open gets its EOF; a record that
+// passes the end of the stream fails, as it fails the reader.
+std::size_t ReadSubstream(std::string_view stream, std::string_view name, std::size_t pos, XlsSubstream& out) {
   std::size_t count = 0, end = pos;
+  int open = 0;
   for (int depth = 0;;) {
-    if (end >= stream.size()) throw XlsRecordException("workbook stream: substream without EOF");
-    if (stream.size() - end < 4) throw XlsRecordException("workbook stream: record header cut off");
+    if (stream.size() - end < 4) {
+      open = depth;
+      break;
+    }
     const std::uint16_t sid = LoadU16(stream, end), length = LoadU16(stream, end + 2);
-    if (stream.size() - end - 4 < length) throw XlsRecordException("workbook stream: record passes the end");
+    if (stream.size() - end - 4 < length)
+      throw XlsRecordException("workbook stream: record passes the end",
+                               XlsRecordException::RecordName(name, sid, end));
+    if (depth == 0 && sid != Sid::Bof)
+      throw XlsRecordException("workbook stream: substream without BOF",
+                               XlsRecordException::RecordName(name, sid, end));
     end += 4 + length;
     ++count;
     if (sid == Sid::Bof) ++depth;
     if (sid == Sid::Eof && --depth == 0) break;
-    if (depth <= 0) throw XlsRecordException("workbook stream: substream without BOF");
   }
-  out.Records.reserve(count);
-  for (; pos < end; pos += 4 + LoadU16(stream, pos + 2))
+  out.Records.reserve(count + static_cast<std::size_t>(open));
+  for (; pos + 4 <= end; pos += 4 + LoadU16(stream, pos + 2))
     out.Records.push_back({LoadU16(stream, pos), std::string(stream.substr(pos + 4, LoadU16(stream, pos + 2)))});
+  for (; open > 0; --open) out.Records.push_back({Sid::Eof, ""});
   return end;
 }
 
 bool StartsBof(std::string_view stream, std::size_t pos) {
   return stream.size() - pos >= 4 && LoadU16(stream, pos) == Sid::Bof;
+}
+
+// The next BOF from `pos` on as the reader walks the records; the end of the
+// stream when the walk meets a header that cannot be one (the reader stops
+// there: what follows is padding).
+std::size_t NextBof(std::string_view stream, std::size_t pos) {
+  while (stream.size() - pos >= 4) {
+    if (LoadU16(stream, pos) == Sid::Bof) return pos;
+    const std::size_t length = LoadU16(stream, pos + 2);
+    if (length > MaxRecordBody || length > stream.size() - pos - 4) break;
+    pos += 4 + length;
+  }
+  return stream.size();
+}
+
+// What the reader repairs, or takes for what it is not, is written as it
+// read it, so that the copy opens where the source needed the reader's
+// leniency: FONT and INTERFACEHDR records that do not read (the globals),
+// and BOF records that give another version than BIFF8's (the reader took
+// the book for BIFF8, so the copy says so).
+void RepairRecords(std::vector<XlsRawRecord>& records, const std::optional<std::string>& font0) {
+  for (XlsRawRecord& r : records) {
+    if (r.Sid == Sid::Bof && r.Body.size() >= 2 && LoadU16(r.Body, 0) != kBiff8)
+      Formats::StoreLE<std::uint16_t>(r.Body, 0, kBiff8);
+    if (r.Sid == Sid::Font || r.Sid == Sid::InterfaceHdr)
+      if (auto sound = XlsRecordRepair::SoundBody(r.Sid, r.Body, font0)) r.Body = std::move(*sound);
+  }
+}
+
+// The first FONT when it reads: a repaired font takes its name.
+std::optional<std::string> FirstFont(const std::vector<XlsRawRecord>& globals) {
+  for (const XlsRawRecord& r : globals)
+    if (r.Sid == Sid::Font) return XlsRecordRepair::IsReadable(r.Sid, r.Body) ? std::optional(r.Body) : std::nullopt;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -66,15 +116,17 @@ XlsBook XlsBook::Read(const Formats::CompoundFile& file) {
   const std::string stream = std::move(node->Data);
   book.root_.Remove(book.streamName_);
 
-  if (!StartsBof(stream, 0) || stream.size() < 6) throw XlsRecordException("workbook stream: no BOF");
-  if (book.streamName_ == "Book" || LoadU16(stream, 4) != 0x0600) throw XlsBiff5Exception("workbook stream: not BIFF8");
+  if (XlsBiffVersion::IsBiff5Stream(stream)) throw XlsBiff5Exception("workbook stream: BIFF5");
+  if (stream.size() < 4) throw XlsRecordException("workbook stream: no BOF", book.streamName_);
 
-  std::size_t pos = ReadSubstream(stream, 0, book.globals_);
+  std::size_t pos = ReadSubstream(stream, book.streamName_, 0, book.globals_);
+  const std::optional<std::string> font0 = FirstFont(book.globals_.Records);
+  RepairRecords(book.globals_.Records, font0);
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < book.globals_.Records.size(); ++i) {
     const XlsRawRecord& r = book.globals_.Records[i];
     if (r.Sid != Sid::BoundSheet) continue;
-    if (r.Body.size() < 8) throw XlsRecordException("BOUNDSHEET record too short");
+    if (r.Body.size() < 8) throw XlsRecordException("BOUNDSHEET record too short", book.streamName_ + ": BOUNDSHEET");
     BiffFragments f(r.Body);
     f.Skip(6);
     book.boundSheets_.push_back(i);
@@ -83,20 +135,28 @@ XlsBook XlsBook::Read(const Formats::CompoundFile& file) {
   }
   std::vector<std::size_t> starts = offsets;
   std::sort(starts.begin(), starts.end());
-  // Whatever follows an EOF up to the next substream (or the end) is that substream's trailer.
+  // Whatever follows an EOF up to the next substream (or the end) is that
+  // substream's trailer: the next substream is where a BOUNDSHEET says one
+  // starts, or where the reader's walk meets a BOF before that.
   auto trailerEnd = [&](std::size_t from) {
     if (StartsBof(stream, from)) return from;
     auto next = std::upper_bound(starts.begin(), starts.end(), from);
-    return next == starts.end() ? stream.size() : std::min<std::size_t>(*next, stream.size());
+    const std::size_t listed = next == starts.end() ? stream.size() : std::min<std::size_t>(*next, stream.size());
+    return std::min(listed, NextBof(stream, from));
   };
   std::size_t end = trailerEnd(pos);
   book.globals_.Trailer = stream.substr(pos, end - pos);
   pos = end;
   while (pos < stream.size()) {
-    if (!StartsBof(stream, pos)) throw XlsRecordException("workbook stream: bytes outside every substream");
+    if (!StartsBof(stream, pos)) {
+      const std::uint16_t sid = stream.size() - pos >= 2 ? LoadU16(stream, pos) : 0;
+      throw XlsRecordException("workbook stream: bytes outside every substream",
+                               XlsRecordException::RecordName(book.streamName_, sid, pos));
+    }
     auto sheet = std::make_unique<Sheet>();
     sheet->Offset = pos;
-    pos = ReadSubstream(stream, pos, sheet->Stream);
+    pos = ReadSubstream(stream, book.streamName_, pos, sheet->Stream);
+    RepairRecords(sheet->Stream.Records, font0);
     end = trailerEnd(pos);
     sheet->Stream.Trailer = stream.substr(pos, end - pos);
     pos = end;
@@ -111,7 +171,8 @@ XlsBook XlsBook::Read(const Formats::CompoundFile& file) {
     book.sheets_.push_back(static_cast<std::size_t>(it - book.substreams_.begin()));
   }
   if (book.sheets_.size() != offsets.size()) {
-    if (book.substreams_.size() < offsets.size()) throw XlsRecordException("fewer substreams than BOUNDSHEET records");
+    if (book.substreams_.size() < offsets.size())
+      throw XlsRecordException("fewer substreams than BOUNDSHEET records", book.streamName_ + ": BOUNDSHEET");
     book.sheets_.clear();
     for (std::size_t i = 0; i < offsets.size(); ++i) book.sheets_.push_back(i);
   }

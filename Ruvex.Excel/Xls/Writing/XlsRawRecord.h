@@ -15,6 +15,7 @@ namespace Ruvex::Excel::Xls {
 struct XlsRawRecord {
   std::uint16_t Sid = 0;
   std::string Body;
+  friend bool operator==(const XlsRawRecord&, const XlsRawRecord&) = default;
 };
 
 // The records of one substream (BOF to its EOF, nested substreams included)

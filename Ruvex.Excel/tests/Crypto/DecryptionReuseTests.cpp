@@ -123,6 +123,63 @@ TEST_F(DecryptionReuseTests, NestedScopesShareTheOutermost) {
   EXPECT_EQ(Derivations([&] { ReadNames(book); }), 1u);
 }
 
+// A run's reading and its painting are two calls: the scope kept after the
+// first is resumed by the second, decrypting nothing again, and it tells
+// whether a file is still the one the run first opened.
+TEST_F(DecryptionReuseTests, AKeptScopeIsResumedWithWhatItReadAndSaw) {
+  const std::string book = Copy("protected_agile.xlsx", "book.xlsx");
+  WorkbookCrypto::KeptReuse kept;
+  {
+    auto scope = WorkbookCrypto::BeginDecryptionReuse();
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 1u);
+    kept = WorkbookCrypto::KeepReuse();
+  }
+  EXPECT_EQ(WorkbookCrypto::KeepReuse().State, nullptr) << "the scope ended with its handle";
+  EXPECT_TRUE(WorkbookCrypto::UnchangedSinceRead(book)) << "outside a scope nothing is known";
+  {
+    auto resumed = WorkbookCrypto::ResumeDecryptionReuse(kept);
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 0u);
+    EXPECT_TRUE(WorkbookCrypto::UnchangedSinceRead(book));
+    EXPECT_TRUE(WorkbookCrypto::UnchangedSinceRead(folder_ / "never-opened.xlsx"));
+    // A scope already open stays: the handle of a second resume does nothing.
+    {
+      auto again = WorkbookCrypto::ResumeDecryptionReuse(WorkbookCrypto::KeptReuse{});
+      again.Dispose();
+    }
+    EXPECT_EQ(WorkbookCrypto::KeepReuse().State, kept.State);
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, book.c_str(), times, 0), 0);
+    EXPECT_FALSE(WorkbookCrypto::UnchangedSinceRead(book)) << "written since the run read it";
+    // Reading goes on as it did: the new file is decrypted again.
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 1u);
+    EXPECT_FALSE(WorkbookCrypto::UnchangedSinceRead(book)) << "what was read first still counts";
+  }
+}
+
+// A holder that keeps the scope past its run lets go of the bytes: the next
+// resume decrypts again, and a file changed since its first reading is still
+// told apart.
+TEST_F(DecryptionReuseTests, AKeptScopeLetGoOfItsBytesDecryptsAgainAndRemembersWhatItRead) {
+  const std::string book = Copy("protected_agile.xlsx", "book.xlsx");
+  WorkbookCrypto::KeptReuse kept;
+  {
+    auto scope = WorkbookCrypto::BeginDecryptionReuse();
+    ReadNames(book);
+    kept = WorkbookCrypto::KeepReuse();
+  }
+  WorkbookCrypto::ForgetKeptBytes(kept);
+  WorkbookCrypto::ForgetKeptBytes(WorkbookCrypto::KeptReuse{});  // nothing kept: nothing to do
+  {
+    auto resumed = WorkbookCrypto::ResumeDecryptionReuse(kept);
+    EXPECT_EQ(WorkbookCrypto::TryReused(book, kFixturePassword, true), nullptr);
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 1u);
+    EXPECT_EQ(Derivations([&] { ReadNames(book); }), 0u) << "kept again for the rest of the resumed run";
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, book.c_str(), times, 0), 0);
+    EXPECT_FALSE(WorkbookCrypto::UnchangedSinceRead(book)) << "the version first read is kept";
+  }
+}
+
 TEST_F(DecryptionReuseTests, TheScopeTravelsIntoTasksAndNotIntoOtherRuns) {
   const std::string book = Fixture("protected_agile.xlsx");
   auto scope = WorkbookCrypto::BeginDecryptionReuse();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -135,6 +136,10 @@ TEST_F(HostileEncryptionTests, DamagedOrLyingPackageEncryption) {
        Unsupported(("ECMA-376 agile encryption with " + std::string(1000, 'X')).substr(0, 60) + "...")},
       {"another cipher", WithAttribute(info, "cipherAlgorithm", "RC2"), package,
        Unsupported("ECMA-376 agile encryption with RC2")},
+      {"a cipher without a name", WithAttribute(info, "cipherAlgorithm", ""), package,
+       Unsupported("ECMA-376 agile encryption with an unnamed cipher")},
+      {"a hash without a name", WithAttribute(info, "hashAlgorithm", ""), package,
+       Unsupported("ECMA-376 agile encryption with an unnamed hash")},
       {"a certificate only", Replaced(info, "keyEncryptor/password\"><", "keyEncryptor/certificate\"><"), package,
        Unsupported("ECMA-376 agile encryption without a password")},
   };
@@ -246,6 +251,69 @@ TEST_F(FilePassCases, DamagedFilePassRecords) {
     EXPECT_EQ(Outcome(path, std::nullopt), "encrypted") << c.name;
     std::filesystem::remove(path);
   }
+}
+
+// Types other than 0 (XOR obfuscation) and 1 (RC4) are no scheme any
+// password opens: refused as what they are, without asking for a password.
+TEST_F(FilePassCases, UnknownEncryptionTypesAreNamedAsSuch) {
+  for (const std::uint16_t type : {std::uint16_t{2}, std::uint16_t{0xFFFF}}) {
+    std::string body = Body();
+    Formats::StoreLE(body, 0, type);
+    const std::string path = Path("type.xls", WithBody(body));
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(type));
+    const std::string expected = Unsupported("an .xls with an unknown encryption type (" + std::string(hex) + ")");
+    EXPECT_FALSE(WorkbookCrypto::IsEncrypted(path)) << type;
+    EXPECT_EQ(Outcome(path, kLegacyFixturePassword), expected) << type;
+    EXPECT_EQ(Outcome(path, std::nullopt), expected) << type;
+    std::filesystem::remove(path);
+  }
+  std::string xorBody = Body();
+  Formats::StoreLE(xorBody, 0, std::uint16_t{0});
+  EXPECT_EQ(Outcome(Path("xor.xls", WithBody(xorBody)), std::nullopt),
+            Unsupported("an .xls with an old encryption format"));
+}
+
+// The password opens the stream, which then holds a FILEPASS record of its
+// own: damage, not a protection the user could lift.
+TEST_F(HostileEncryptionTests, ASecondFilePassBehindTheRightPasswordIsCorruption) {
+  const std::string path = Fixture("protected_second_filepass.xls");
+  EXPECT_EQ(Outcome(path, kLegacyFixturePassword), "corrupt");
+  EXPECT_EQ(Outcome(path, "wrong"), "wrong password");
+  EXPECT_EQ(Outcome(path, std::nullopt), "encrypted");
+  // Kept decrypted by a run's scope, it is the same damage.
+  auto scope = WorkbookCrypto::BeginDecryptionReuse();
+  EXPECT_EQ(Outcome(path, kLegacyFixturePassword), "corrupt");
+  EXPECT_EQ(Outcome(path, kLegacyFixturePassword), "corrupt");
+}
+
+// The decrypted stream goes back into a compound file with every other entry
+// as the file holds it, names the format forbids included; entries whose
+// names clash once case is ignored cannot be held again, and the book is a
+// corrupt workbook that names its file, never a failure of the writer.
+TEST_F(HostileEncryptionTests, EntriesOfTheProtectedFileAreKeptAsTheyWere) {
+  const std::string odd = Fixture("protected_odd_names.xls");
+  EXPECT_EQ(Outcome(odd, kLegacyFixturePassword), "read");
+  EXPECT_EQ(ExcelReader::ReadSheetNames(odd, kLegacyFixturePassword),
+            ExcelReader::ReadSheetNames(Fixture("protected_plain.xls"), std::nullopt));
+  const auto plain = Formats::CompoundFile::Read(
+      WorkbookCrypto::DecryptLegacyXlsToPlain(*WorkbookCrypto::OpenCfbFile(odd), odd, kLegacyFixturePassword));
+  const CfbNode source = TreeOf("protected_odd_names.xls");
+  for (const std::string& name : std::vector<std::string>{"odd/name:with!marks", "", std::string(32, 'N')}) {
+    const Formats::CfbEntry* entry = plain->Find(plain->Root(), name);
+    ASSERT_NE(entry, nullptr) << '"' << name << '"';
+    EXPECT_EQ(plain->ReadStream(*entry), source.Find(name)->Data);
+  }
+
+  const std::string clashing = Fixture("protected_clashing_names.xls");
+  try {
+    ExcelReader::ReadSheetNames(clashing, kLegacyFixturePassword);
+    ADD_FAILURE() << "read";
+  } catch (const CorruptWorkbookException& e) {
+    EXPECT_EQ(e.Path(), clashing);
+    EXPECT_NE(std::string(e.what()).find(clashing), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Outcome(clashing, std::nullopt), "encrypted");
 }
 
 TEST_F(FilePassCases, FilePassIsLookedForAmongTheFirstEightRecordsOfTheGlobals) {

@@ -112,19 +112,40 @@ TEST(CompoundFileWriterTests, ReplacingAStreamLeavesTheOthers) {
 }
 
 TEST(CompoundFileWriterTests, RefusesTreesTheFormatCannotHold) {
-  const auto refused = [](CfbNode root) { EXPECT_THROW(CompoundFileWriter::Write(root), std::invalid_argument); };
+  const auto refused = [](CfbNode root) { EXPECT_THROW(CompoundFileWriter::Write(root), CompoundFileLayoutException); };
   CfbNode root = CfbNode::Storage("Root Entry");
   root.PutStream("Same", "1");
   root.PutStream("SAME", "2");
   refused(root);
-  refused(CfbNode::Stream("Root Entry", "x"));
   CfbNode longName = CfbNode::Storage("Root Entry");
-  longName.PutStream(std::string(32, 'n'), "x");
+  longName.PutStream(std::string(33, 'n'), "x");
   refused(longName);
-  CfbNode slash = CfbNode::Storage("Root Entry");
-  slash.PutStream("a/b", "x");
-  refused(slash);
+  EXPECT_THROW(CompoundFileWriter::Write(CfbNode::Stream("Root Entry", "x")), std::invalid_argument);
   EXPECT_THROW(CompoundFileWriter::Write(CfbNode::Storage("Root Entry"), {5}), std::invalid_argument);
+}
+
+// What the reader gives back is written back: names the format forbids but
+// files hold, the empty name, and 32 units that leave no room for the
+// terminator; the same bytes come out of a second round.
+TEST(CompoundFileWriterTests, NamesTheReaderGivesAreWrittenAsTheyWere) {
+  CfbNode root = CfbNode::Storage("Root Entry");
+  const std::string names[] = {"a/b",
+                               "back\\slash",
+                               "c:d!",
+                               "",
+                               std::string(32, 'n'),
+                               "\x01Ole",
+                               "\xE6\x97\xA5\xE6\x9C\xAC" + std::string(30, 'x')};
+  for (const std::string& name : names) root.PutStream(name, "data of " + name);
+  const std::string bytes = CompoundFileWriter::Write(root);
+  const auto file = CompoundFile::Read(bytes);
+  for (const std::string& name : names) {
+    const CfbEntry* entry = file->Find(file->Root(), name);
+    ASSERT_NE(entry, nullptr) << '"' << name << '"';
+    EXPECT_EQ(file->ReadStream(*entry), "data of " + name);
+  }
+  ExpectSameTree(root, CfbNode::FromFile(*file));
+  EXPECT_TRUE(CompoundFileWriter::Write(CfbNode::FromFile(*file)) == bytes);
 }
 
 TEST(CompoundFileWriterTests, ReadingRefusesStoragesNestedBeyondTheLimit) {

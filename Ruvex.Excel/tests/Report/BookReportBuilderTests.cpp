@@ -124,7 +124,7 @@ TEST_F(BookReportBuilderTest, LineRowsSortBSideRunsAfterTheirALines) {
   // A rows 3-5 after B row 2; B row 7 after A row 4 (index 3); A row 1 before any B row.
   const Core::Matching::Pairing pairs{A(0),    M(1, 0), M(2, 1), A(3), A(4), A(5),
                                       M(6, 2), M(7, 3), M(8, 4), B(5), B(6), M(9, 7)};
-  const Core::Common::Pair<SharedList<int>> redundant{SharedList<int>({0, 3, 4, 5}), SharedList<int>({5, 6})};
+  const Core::Common::Pair<SharedRuns<int>> redundant{SharedRuns<int>({0, 3, 4, 5}), SharedRuns<int>({5, 6})};
   const auto rows = TwoWayReportBody::LineRows(pairs, redundant, {}, rowLabel, TwoWayReportBody::RowGap);
   EXPECT_EQ(rows, (std::vector<TwoWayReportBody::LinePair>{{"1", "(|1)"}, {"4-6", "(2|3)"}, {"(9|10)", "6-7"}}));
 

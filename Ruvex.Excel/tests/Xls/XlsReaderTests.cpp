@@ -302,6 +302,27 @@ TEST_F(XlsReaderTests, CommentsLinksAndTooltips) {
   EXPECT_EQ(At(s, "A1")->LinkTooltip(), std::nullopt);
 }
 
+// The globals of a BIFF8 book list at least one sheet: an empty workbook
+// stream, or one holding only a BOF (or globals without a BOUNDSHEET), is a
+// corrupt workbook that names the stream, not a book without sheets.
+TEST_F(XlsReaderTests, StreamsWithoutASheetListAreCorrupt) {
+  const std::string corrupt = Localization::Loc::Format("Excel.CorruptPartXml", "Workbook");
+  for (const std::string& path :
+       {Fixture("legacy_empty_stream.xls"), File(Bof(0x0005)), File(Bof(0x0005) + Font(false) + Eof())}) {
+    SCOPED_TRACE(path);
+    for (int entry = 0; entry < 3; ++entry) {
+      try {
+        if (entry == 0) ExcelReader::ReadSheetNames(path);
+        if (entry == 1) Read(path);
+        if (entry == 2) ExcelReader::ReadSheet(path, "Data", true);
+        ADD_FAILURE() << "read a book without a sheet list, entry " << entry;
+      } catch (const CorruptWorkbookException& e) {
+        EXPECT_EQ(e.Reason(), corrupt);
+      }
+    }
+  }
+}
+
 // Damaged copies of a real workbook end in sheets or a workbook error, never a crash or a hang.
 TEST_F(XlsReaderTests, DamagedStreamsFailCleanly) {
   std::ifstream in(Fixture("legacy_twin.xls"), std::ios::binary);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -126,7 +127,7 @@ Session Serve(const std::vector<std::string>& lines, std::size_t maxLineBytes = 
 
 const Json* AnswerTo(const Session& session, const Json& id) {
   for (const Json& answer : session.answers)
-    if (answer.value("id", Json()) == id) return &answer;
+    if (answer.is_object() && answer.value("id", Json()) == id) return &answer;
   return nullptr;
 }
 
@@ -220,6 +221,70 @@ TEST(McpServer, CallResultsErrorsAndFailuresWithoutMessage) {
   EXPECT_EQ(
       AnswerTo(session, 4)->at("result"),
       Json::parse(R"({"content":[{"type":"text","text":"An error occurred invoking 'crash'."}],"isError":true})"));
+}
+
+TEST(McpServer, ANumberTooLargeForADoubleReachesTheCallOfItsRequest) {
+  const Session session = Serve({
+      Request(3, "tools/call", R"({"name":"echo","arguments":{"limit":1e400}})"),
+  });
+  ASSERT_EQ(session.answers.size(), 1u);
+  EXPECT_EQ(session.answers[0]["id"], 3);
+  EXPECT_FALSE(session.answers[0].contains("error"));
+}
+
+// (id, error code or 0) of every answer in a batch's array, in the order of their IDs.
+std::vector<std::pair<Json, int>> Entries(const Json& batch) {
+  std::vector<std::pair<Json, int>> entries;
+  for (const Json& answer : batch) entries.emplace_back(answer["id"], answer.contains("error") ? ErrorCode(answer) : 0);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST(McpServer, AnswersABatchWithOneArrayUnderTheRevisionThatHasThem) {
+  const Session session = Serve({
+      Request(1, "initialize", R"({"protocolVersion":"2025-03-26"})"),
+      "[" + Request(2, "ping") + R"(,{"jsonrpc":"2.0","method":"notifications/initialized"},)" +
+          Request(3, "tools/call", R"({"name":"echo","arguments":{"n":1.50}})") + ",7," + Request(4, "nope") + "," +
+          Request(5, "initialize") + "," + Request(6, "tools/call", R"({"name":"wait"})") +
+          R"(,{"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":6}}])",
+      "[]",
+      R"([{"jsonrpc":"2.0","method":"notifications/initialized"}])",
+      "[" + Request(8, "tools/call", R"({"name":"wait"})") +
+          R"(,{"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":8}}])",
+      Request(9, "ping"),
+  });
+  // The initialize answer, the batch's array (once its cancelled call ended),
+  // the empty batch's error, ping; the batches of a notification alone and of
+  // a cancelled call alone get no answer.
+  ASSERT_EQ(session.answers.size(), 4u);
+  std::vector<Json> arrays, errors;
+  for (const Json& answer : session.answers) {
+    if (answer.is_array()) arrays.push_back(answer);
+    if (answer.is_object() && answer["id"].is_null()) errors.push_back(answer);
+  }
+  ASSERT_EQ(arrays.size(), 1u);
+  const std::vector<std::pair<Json, int>> expected = {{nullptr, -32600}, {2, 0}, {3, 0}, {4, -32601}, {5, -32600}};
+  EXPECT_EQ(Entries(arrays[0]), expected);
+  for (const Json& answer : arrays[0])
+    if (answer["id"] == 3) {
+      EXPECT_EQ(answer["result"]["content"][0]["text"], R"({"n":1.5})");
+    }
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(ErrorCode(errors[0]), -32600);
+  EXPECT_NE(AnswerTo(session, 1), nullptr);
+  EXPECT_NE(AnswerTo(session, 9), nullptr);
+}
+
+TEST(McpServer, RefusesBatchesUnderEveryOtherRevision) {
+  for (const char* version : {"2024-11-05", "2025-06-18", "2025-11-25"}) {
+    const Session session = Serve({
+        Request(1, "initialize", std::string(R"({"protocolVersion":")") + version + "\"}"),
+        "[" + Request(2, "ping") + "]",
+    });
+    ASSERT_EQ(session.answers.size(), 2u) << version;
+    EXPECT_EQ(session.answers[1]["id"], nullptr);
+    EXPECT_EQ(ErrorCode(session.answers[1]), -32600);
+  }
 }
 
 TEST(McpServer, ACancelledCallIsNotAnswered) {

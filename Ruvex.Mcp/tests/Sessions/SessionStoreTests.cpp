@@ -14,9 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "Ruvex.Core/Common/ComparisonId.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Mcp/McpJsonContext.h"
 #include "Ruvex.Mcp/Results/SessionRows.h"
+#include "Ruvex.Mcp/Sessions/SessionExecutor.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
 #include "Ruvex.Mcp/Tools/SheetTools.h"
@@ -59,6 +62,64 @@ TEST_F(SessionStoreTest, AComparisonIsFoundAgainAfterARestart) {
   EXPECT_EQ(McpJsonContext::ToJson(Results::SessionRows::Counts(*rows, false)), McpJsonContext::ToJson(first.counts));
   // The same session object answers a second Get.
   EXPECT_EQ(restarted.Get(first.comparisonId), session);
+}
+
+TEST_F(SessionStoreTest, ANewIdIsNoneThatAFolderOrASessionOfTheProcessHas) {
+  SessionStore store{UseCase::SessionRepository(Root())};
+  fs::create_directories(Root() + "/20250101-120000-000-bbbb");
+  auto next = std::make_shared<int>(0);
+  const auto bound = Core::Common::ComparisonId::DrawFrom([next] {
+    static const char* const ids[] = {"bbbb", "cccc", "cccc", "dddd", "cccc", "dddd", "ffff", "ffff", "gggg"};
+    return std::string(ids[std::min((*next)++, 8)]);
+  });
+  // A result folder's ID is drawn again; so is the ID of a call still running (no folder yet).
+  EXPECT_EQ(store.NewId(), "cccc");
+  EXPECT_EQ(store.NewId(), "dddd");
+  // And that of a kept session.
+  const auto compared = ComparisonTools::Compare(
+      store, {.Kind = ComparisonKind::Workbook, .PathA = Fixture("pair/a.xlsx"), .PathB = Fixture("pair/b.xlsx")});
+  EXPECT_EQ(compared.comparisonId, "ffff");
+  EXPECT_EQ(store.NewId(), "gggg");
+}
+
+TEST_F(SessionStoreTest, ACancelledCallKeepsNoSessionAndNoResultFolder) {
+  SessionStore store{UseCase::SessionRepository(Root())};
+  const auto hasFolders = [&] { return fs::exists(Root()) && !fs::is_empty(Root()); };
+  // Cancelled before its run began.
+  {
+    Core::Common::CancellationSource source;
+    source.Cancel();
+    const auto bound = Core::Common::RunCancellation::Bind(source.Token());
+    const auto ids = Core::Common::ComparisonId::DrawFrom([] { return std::string("bbbb"); });
+    EXPECT_THROW(ComparisonTools::Compare(store, {.Kind = ComparisonKind::Workbook,
+                                                  .PathA = Fixture("pair/a.xlsx"),
+                                                  .PathB = Fixture("pair/b.xlsx")}),
+                 Core::Common::OperationCancelled);
+  }
+  EXPECT_FALSE(hasFolders());
+  EXPECT_NE(RefusalOf([&] { store.Get("bbbb"); }).find("は見つかりません"), std::string::npos);
+  // Cancelled once its run had written the whole result folder, before the session was kept.
+  {
+    Core::Common::CancellationSource source;
+    const auto bound = Core::Common::RunCancellation::Bind(source.Token());
+    auto session = std::make_shared<ComparisonSession>(store.NewId());
+    session->Kind = ComparisonKind::Workbook;
+    session->Options = Core::Comparison::ComparisonOptions();
+    session->SrcA = Fixture("pair/a.xlsx");
+    session->SrcB = Fixture("pair/b.xlsx");
+    session->ResultDir = store.Repository().NewResultDir(session->Id);
+    // As a comparing tool does it, the run's folder in the tool's own hands.
+    const auto call = [&] {
+      UseCase::UnfinishedResultFolder unfinished(session->ResultDir);
+      SessionExecutor::Run(store, *session);
+      EXPECT_TRUE(hasFolders());
+      source.Cancel();
+      SessionExecutor::Finish(store, session, unfinished);
+    };
+    EXPECT_THROW(call(), Core::Common::OperationCancelled);
+    EXPECT_NE(RefusalOf([&] { store.Get(session->Id); }).find("は見つかりません"), std::string::npos);
+  }
+  EXPECT_FALSE(hasFolders());
 }
 
 TEST_F(SessionStoreTest, TwoCallsWithTheSameArgumentsMakeTwoComparisons) {

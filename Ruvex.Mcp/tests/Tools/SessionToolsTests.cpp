@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Ruvex.Localization/Loc.h"
 #include "Ruvex.Mcp/McpJsonContext.h"
 #include "Ruvex.Mcp/Sessions/SessionStore.h"
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
@@ -283,6 +284,43 @@ TEST_F(SessionToolsTest, AdjustMergesOverTheParentAndRefusesWhatWouldChangeNothi
   EXPECT_NE(rerun["comparisonId"], id);
 }
 
+TEST_F(SessionToolsTest, PinsOfAnAxisWithoutGapsAreNoticedAsIgnored) {
+  // A workbook comparison keeps its pins per sheet, a sheet comparison in the
+  // options themselves: either way an axis without gaps drops them, and says so.
+  const std::string book = CompareWorkbooks("pair/a.xlsx", "pair/b.xlsx");
+  const std::string sheet = ComparisonTools::Compare(store_, {.Kind = ComparisonKind::Sheet,
+                                                              .PathA = Source("pair/a.xlsx"),
+                                                              .PathB = Source("pair/b.xlsx"),
+                                                              .SheetA = "Data",
+                                                              .SheetB = "Data"})
+                                .comparisonId;
+  const std::string row = Localization::Loc::Get("Mcp.PinsIgnored.Row");
+  const std::string column = Localization::Loc::Get("Mcp.PinsIgnored.Column");
+  struct Case {
+    const char* Settings;
+    const char* Pins;
+    std::vector<std::string> Notices;
+  };
+  const Case cases[] = {
+      {R"({"considerRowGaps":false})", R"({"Data":{"rowPins":[{"a":2,"b":2}]}})", {row}},
+      {R"({"considerRowGaps":false})", R"({"Data":{"rowAntiPins":[{"a":3}]}})", {row}},
+      {R"({"considerColumnGaps":false})", R"({"Data":{"colPins":[{"a":"A","b":"A"}]}})", {column}},
+      {R"({"considerRowGaps":false,"considerColumnGaps":false})",
+       R"({"Data":{"rowPins":[{"a":2,"b":2}],"colAntiPins":[{"b":"B"}]}})",
+       {row, column}},
+      {R"({"considerColumnGaps":false})", R"({"Data":{"rowPins":[{"a":2,"b":2}]}})", {}},
+  };
+  for (const std::string& id : {book, sheet}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(id + " " + c.Settings + " " + c.Pins);
+      const Json settings = Json::parse(c.Settings), pins = Json::parse(c.Pins);
+      const Json result =
+          Json::parse(SessionTools::Adjust(store_, {.ComparisonId = id, .Settings = &settings, .SheetPins = &pins}));
+      EXPECT_EQ(result.value("notices", std::vector<std::string>()), c.Notices) << result.dump();
+    }
+  }
+}
+
 TEST_F(SessionToolsTest, AdjustRefusesWeightsWhereTheyCannotApply) {
   const Json weights = Json::parse(R"({"Data":{"columnWeights":{"A":2}}})");
   const Json settings = Json::parse(R"({"detectMoves":false})");
@@ -396,6 +434,120 @@ TEST_F(SessionToolsTest, DeleteResultFoldersForgetsEverything) {
   EXPECT_EQ(SessionTools::DeleteResultFolders(store_).deletedIds, std::vector<std::string>{"bcdf"});
   EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(Root()) / "20260101-000000-000-bcdf")));
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+}
+
+}  // namespace
+}  // namespace Ruvex::Mcp::Tools
+
+namespace Ruvex::Mcp::Tools {
+namespace {
+
+// The answers an assistant reads of a comparison: rows, the detail scopes of
+// its first sheet pair and the cells of each side there, as JSON text.
+std::vector<std::string> AnswersOf(Sessions::SessionStore& store, const std::string& id, bool threeWay) {
+  std::vector<std::string> answers;
+  const auto details = [&](SessionTools::DetailsRequest request) {
+    request.ComparisonId = id;
+    answers.push_back(SessionTools::GetDetails(store, request));
+    return Json::parse(answers.back());
+  };
+  const Json rows = details({.Filter = "all"});
+  std::optional<std::string> sheet;
+  for (const Json& row : rows["rows"])
+    if (row["kind"] == "sheet") {
+      sheet = row["path"].get<std::string>();
+      break;
+    }
+  if (store.Get(id)->Kind == ComparisonKind::Sheet) sheet.reset();
+  details({.Target = sheet, .Filter = "all", .Kinds = "cell,row,column"});
+  details({.Target = sheet, .Offset = 1, .Limit = 2});
+  if (!threeWay) {
+    details({.Scope = "alignment", .Target = sheet});
+    details({.Scope = "scores", .Target = sheet});
+    details({.Scope = "matched", .Target = sheet, .Rows = "1,2,3"});
+  }
+  for (const char* side : threeWay ? std::vector<const char*>{"O", "A", "B"} : std::vector<const char*>{"A", "B"})
+    answers.push_back(McpJsonContext::ToJson(SessionTools::ReadCells(
+        store, {.ComparisonId = id, .Side = side, .Ranges = std::vector<std::string>{"A1:E9"}, .Target = sheet})));
+  return answers;
+}
+
+TEST_F(SessionToolsTest, ASessionLetGoAnswersAsBeforeOnceLoadedFromItsRecord) {
+  // Every kind of session, answered while its store still holds it.
+  struct Kept {
+    std::string Id;
+    bool ThreeWay;
+    std::vector<std::string> Answers;
+  };
+  std::vector<Kept> kept;
+  const auto keep = [&](Sessions::SessionStore& store, const std::string& id, bool threeWay) {
+    EXPECT_TRUE(store.Holds(id)) << id;
+    kept.push_back({id, threeWay, AnswersOf(store, id, threeWay)});
+  };
+  keep(store_, CompareWorkbooks("pair/a.xlsx", "pair/b.xlsx"), false);
+  keep(store_,
+       ComparisonTools::Compare(store_, {.Kind = ComparisonKind::Sheet,
+                                         .PathA = Source("pair/a.xlsx"),
+                                         .PathB = Source("pair/b.xlsx"),
+                                         .SheetA = "Data",
+                                         .SheetB = "Data"})
+           .comparisonId,
+       false);
+  keep(store_,
+       ComparisonTools::Compare(
+           store_, {.Kind = ComparisonKind::Tree, .PathA = Source("folders/A"), .PathB = Source("folders/B")})
+           .comparisonId,
+       false);
+  const auto three = ThreeWayTools::Compare(store_,
+                                            {.Kind = ComparisonKind::Workbook3,
+                                             .PathO = Source("threeway/o.xlsx"),
+                                             .PathA = Source("threeway/a.xlsx"),
+                                             .PathB = Source("threeway/b.xlsx")},
+                                            std::nullopt, std::nullopt, std::nullopt);
+  keep(store_, three.comparisonId, true);
+  keep(store_, *three.twoWay->oa, false);
+
+  // A store whose budget nothing fits lets each go as soon as another is used,
+  // and loads it again for the next call.
+  Sessions::SessionStore stingy{UseCase::SessionRepository(Root()), 0};
+  for (int round = 0; round < 2; ++round)
+    for (const Kept& session : kept) {
+      EXPECT_FALSE(stingy.Holds(session.Id)) << session.Id;
+      const auto again = AnswersOf(stingy, session.Id, session.ThreeWay);
+      ASSERT_EQ(again.size(), session.Answers.size());
+      for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i], session.Answers[i]) << session.Id << " #" << i;
+    }
+
+  // And one it compared itself, let go once the next comparison came.
+  const std::string own =
+      ComparisonTools::Compare(
+          stingy, {.Kind = ComparisonKind::Workbook, .PathA = Source("cells/a.xlsx"), .PathB = Source("cells/b.xlsx")})
+          .comparisonId;
+  const auto before = AnswersOf(stingy, own, false);
+  ComparisonTools::Compare(
+      stingy, {.Kind = ComparisonKind::Workbook, .PathA = Source("pair/a.xlsx"), .PathB = Source("pair/b.xlsx")});
+  EXPECT_FALSE(stingy.Holds(own));
+  EXPECT_EQ(AnswersOf(stingy, own, false), before);
+}
+
+TEST_F(SessionToolsTest, TheLeastRecentlyUsedSessionsGoFirstAndAnUnsavedOneStays) {
+  const std::string first = CompareWorkbooks("pair/a.xlsx", "pair/b.xlsx");
+  const std::string second = CompareWorkbooks("pair/a.xlsx", "pair/b.xlsx");
+  const std::uint64_t each = store_.HeldBytes() / 2;
+  ASSERT_GT(each, 0u);
+  // Room for two sessions of this size: a third lets go of the one used least recently.
+  Sessions::SessionStore store{UseCase::SessionRepository(Root()), 2 * each + each / 2};
+  store.Get(first);
+  store.Get(second);
+  store.Get(first);
+  const std::string third =
+      ComparisonTools::Compare(
+          store, {.Kind = ComparisonKind::Workbook, .PathA = Source("pair/a.xlsx"), .PathB = Source("pair/b.xlsx")})
+          .comparisonId;
+  EXPECT_TRUE(store.Holds(first));
+  EXPECT_FALSE(store.Holds(second));
+  EXPECT_TRUE(store.Holds(third));
+  EXPECT_LE(store.HeldBytes(), 2 * each + each / 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/SizedParallelism.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
@@ -47,6 +48,8 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
   if (!env.Stream) results.reserve(batch.Pairing.size());
   int n = 0;
   for (const auto& c : InCliOrder(batch.Pairing, batch.NamesA, batch.NamesB)) {
+    // A cancelled run stops between file pairs.
+    Core::Common::RunCancellation::ThrowIfRequested();
     ++n;
     if (!c.IsMatched()) {
       const bool onA = c.A >= 0;

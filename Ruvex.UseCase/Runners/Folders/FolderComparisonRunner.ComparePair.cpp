@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Ruvex.Core/Common/FailureText.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
@@ -70,6 +71,7 @@ MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, con
     if (edit && edit->FuzzyMatchingFellBack()) book.Diagnostics = book.Diagnostics.WithFuzzyFallbackBook(std::nullopt);
     return book;
   } catch (...) {
+    if (Core::Common::RunCancellation::IsRequested()) throw;
     return FailedPair(nameA, nameB, srcA, srcB);
   }
 }

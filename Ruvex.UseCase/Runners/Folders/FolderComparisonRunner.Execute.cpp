@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarkTally.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/Pairings.h"
@@ -19,6 +20,7 @@
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace fs = std::filesystem;
 using Ruvex::Localization::Loc;
@@ -33,6 +35,7 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
   if (!pairing) throw Core::Common::ArgumentNullException("pairing");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
   if (!settings.Colors) throw Core::Common::ArgumentNullException("colors");
+  UnfinishedResultFolder unfinished(outputDir);
   Core::Matching::Pairings::Validate(*pairing, static_cast<int>(context->FilesA.size()),
                                      static_cast<int>(context->FilesB.size()), "pairing");
   const auto& opts = settings.Options ? *settings.Options : context->Options();
@@ -119,6 +122,7 @@ FolderComparisonResult FolderComparisonRunner::Execute(const FolderComparisonCon
     return FolderComparisonResult{comparison,   {},     std::nullopt,         std::nullopt,
                                   std::nullopt, merged, env.RejectedPasswords};
   }
+  Core::Common::RunCancellation::ThrowIfRequested();
   const std::string report = RunnerScaffold::WriteReport(
       outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, settings.Progress,
       settings.Log);

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
@@ -29,6 +30,8 @@ std::optional<BookComparisonRunner::BookRead> FolderComparisonRunner::TryRead(
     Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder.Read.OutOfMemory");
     failures.push_back({side, path, std::current_exception()});
   } catch (...) {
+    // A cancelled run left the book unread on purpose.
+    if (Core::Common::RunCancellation::IsRequested()) throw;
     failures.push_back({side, path, AsWorkbookFileException(path, std::current_exception())});
   }
   return std::nullopt;
@@ -47,14 +50,15 @@ std::optional<BookComparisonContext> FolderComparisonRunner::ReadPair(
   std::vector<ReadFailure> found;
   std::optional<BookComparisonRunner::BookRead> readA, readB;
   {
-    // Both reads of the pair share one decryption of each protected book.
+    // Both reads of the pair and its painting share one decryption of each
+    // protected book: the pair's context keeps the scope.
     auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
     readA = TryRead(pathA, options, passwordA, 'A', found);
     readB = TryRead(pathB, options, passwordB, 'B', found);
+    if (readA && readB)
+      return BookComparisonRunner::Prepare(pathA, pathB, options, *readA, *readB, passwordA, passwordB, stampA, stampB,
+                                           pairing);
   }
-  if (readA && readB)
-    return BookComparisonRunner::Prepare(pathA, pathB, options, *readA, *readB, passwordA, passwordB, stampA, stampB,
-                                         pairing);
   readA.reset();
   readB.reset();
   if (reportAll) {

@@ -9,27 +9,33 @@ namespace Ruvex::UseCase {
 namespace {
 
 using Core::Comparison::LineMatchQuality;
-using Core::Comparison::SharedList;
+using Core::Comparison::SharedRuns;
 
-template <class T>
-void ShareIfEmpty(SharedList<T>& list) {
-  if (list.empty()) list = SharedList<T>::Empty();
+template <class List>
+void ShareIfEmpty(List& list) {
+  if (list.empty()) list = List::Empty();
 }
 
-SharedList<LineMatchQuality> DifferingLinesOnly(const SharedList<LineMatchQuality>& scores) {
-  std::vector<LineMatchQuality> kept;
-  for (const auto& score : scores)
-    if (score.Diff > 0) kept.push_back(score);
-  if (kept.empty()) return SharedList<LineMatchQuality>::Empty();
-  if (kept.size() == scores.size()) return scores;
-  return SharedList<LineMatchQuality>(std::move(kept));
+SharedRuns<LineMatchQuality> DifferingLinesOnly(const SharedRuns<LineMatchQuality>& scores) {
+  Core::Common::RunList<LineMatchQuality> kept;
+  std::size_t differing = 0;
+  for (std::size_t r = 0; r < scores->Runs().size(); ++r) {
+    const LineMatchQuality first = scores->Runs()[r].First;
+    if (first.Diff <= 0) continue;
+    kept.AppendRun(first, scores->RunLength(r));
+    differing += scores->RunLength(r);
+  }
+  if (differing == 0) return SharedRuns<LineMatchQuality>::Empty();
+  if (differing == scores.size()) return scores;
+  return SharedRuns<LineMatchQuality>(std::move(kept));
 }
 
 }  // namespace
 
 std::size_t PairComparisonKeeper::SameLines::operator()(const LinePairs& pairs) const noexcept {
   std::size_t h = pairs.size();
-  for (const auto& c : pairs) h = h * 1000003u ^ std::hash<Core::Matching::Correspondence>{}(c);
+  for (const auto& run : pairs->Runs())
+    h = (h * 1000003u ^ std::hash<Core::Matching::Correspondence>{}(run.First)) * 1000003u ^ run.Start;
   return h;
 }
 
@@ -88,7 +94,7 @@ Core::Comparison::BookComparison::Ptr PairComparisonKeeper::Keep(const Core::Com
     pairs.push_back(p.Comparison ? Core::Comparison::SheetPairComparison{p.NameA, p.NameB, KeepSheet(*p.Comparison)}
                                  : p);
   auto kept = std::make_shared<Core::Comparison::BookComparison>(comparison);
-  kept->SheetPairs = SharedList<Core::Comparison::SheetPairComparison>(std::move(pairs));
+  kept->SheetPairs = Core::Comparison::SharedList<Core::Comparison::SheetPairComparison>(std::move(pairs));
   return kept;
 }
 

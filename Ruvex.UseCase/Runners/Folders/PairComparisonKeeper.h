@@ -19,7 +19,7 @@ class PairComparisonKeeper {
   Core::Comparison::BookComparison::Ptr Keep(const Core::Comparison::BookComparison& comparison);
 
  private:
-  using LinePairs = Core::Comparison::SharedList<Core::Matching::Correspondence>;
+  using LinePairs = Core::Comparison::SharedRuns<Core::Matching::Correspondence>;
   struct SameLines {
     std::size_t operator()(const LinePairs& pairs) const noexcept;
     bool operator()(const LinePairs& x, const LinePairs& y) const noexcept { return *x == *y; }

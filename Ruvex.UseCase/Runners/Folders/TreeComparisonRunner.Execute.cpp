@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Matching/Pairings.h"
 #include "Ruvex.Excel/Painting/OutputNaming.h"
@@ -20,6 +21,7 @@
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace fs = std::filesystem;
 using Ruvex::Core::Comparison::BookPairComparison;
@@ -264,6 +266,7 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
   if (!context) throw Core::Common::ArgumentNullException("ctx");
   if (outputDir.empty()) throw Core::Common::ArgumentNullException("outputDir");
   if (!settings.Colors) throw Core::Common::ArgumentNullException("colors");
+  UnfinishedResultFolder unfinished(outputDir);
   const auto& opts = settings.Options ? *settings.Options : context->Options();
   const std::string& topA = context->DirA->Path();
   const std::string& topB = context->DirB->Path();
@@ -341,6 +344,7 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
     RunnerScaffold::LogSection(settings.Log, "Log.Done");
     return TreeComparisonResult{tree, {}, std::nullopt, std::nullopt, std::nullopt, merged, env.RejectedPasswords};
   }
+  Core::Common::RunCancellation::ThrowIfRequested();
   const std::string report = RunnerScaffold::WriteReport(
       outputDir, [&](const std::string& path) { index->Save(path, CurrentLocalTime()); }, settings.Progress,
       settings.Log);

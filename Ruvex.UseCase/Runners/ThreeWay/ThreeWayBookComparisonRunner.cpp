@@ -4,6 +4,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
@@ -22,9 +23,11 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::UseCase {
 
@@ -82,6 +85,7 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
   if (srcA.empty()) throw Core::Common::ArgumentNullException("srcA");
   if (srcB.empty()) throw Core::Common::ArgumentNullException("srcB");
   SelfComparison::RejectBooks(srcO, srcA, srcB);
+  UnfinishedResultFolder unfinished(outputDir.value_or(""));
   const ThreeWaySources sources{
       srcO, srcA, srcB, {{srcO, settings.PasswordO}, {srcA, settings.PasswordA}, {srcB, settings.PasswordB}}};
   // Painting reads each protected source again: decrypted once for the run.
@@ -91,10 +95,14 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
 
   Write(log, Localization::Loc::Get("Log.BookStart"));
   LogPaths(log, sources, std::nullopt);
-  auto reads = BookComparisonRunner::ReadSideBySide(
-      {{srcO, settings.PasswordO}, {srcA, settings.PasswordA}, {srcB, settings.PasswordB}}, options);
+  auto reads = [&] {
+    const KeyDerivationProgress deriving(progress, 0.0, 0.1);
+    return BookComparisonRunner::ReadSideBySide(
+        {{srcO, settings.PasswordO}, {srcA, settings.PasswordA}, {srcB, settings.PasswordB}}, options);
+  }();
   const auto& [readO, readA, readB] = std::tie(reads[0], reads[1], reads[2]);
   Report(progress, 0.1);
+  Core::Common::RunCancellation::ThrowIfRequested();
 
   auto diagnostics = readO.Diagnostics.Labeled("O", srcO)
                          .Merge(readA.Diagnostics.Labeled("A", srcA))
@@ -177,6 +185,7 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
     runResult.ReadDiagnostics = std::move(diagnostics);
     return runResult;
   }
+  Core::Common::RunCancellation::ThrowIfRequested();
   auto outputs = WriteOutputs(comparison, sources, *outputDir, settings, diagnostics);
   runResult.ReadDiagnostics = std::move(outputs.Diagnostics);
   runResult.OutputPaths = std::move(outputs.OutputPaths);
@@ -209,6 +218,7 @@ ThreeWayBookComparisonRunner::Outputs ThreeWayBookComparisonRunner::WriteOutputs
   const PaintAllOutcome::Sides sides = {{"O", sources.O}, {"A", sources.A}, {"B", sources.B}};
   outcome.Log(log, true, sides);
   Report(settings.Progress, 0.97);
+  Core::Common::RunCancellation::ThrowIfRequested();
 
   Outputs outputs;
   outputs.ReportPath = RunnerScaffold::WriteReport(

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Ruvex.Core/Common/FullPath.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/SizedParallelism.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
@@ -423,6 +424,8 @@ OptText ThreeWayFolderComparisonRunner::FileSlot::Output(const Env& env, char si
 
 Runner::FileComparison ThreeWayFolderComparisonRunner::File(Env& env, const FileSlot& slot,
                                                             std::optional<Side> enclosingDeletion) {
+  // A cancelled run stops between file triples.
+  Core::Common::RunCancellation::ThrowIfRequested();
   std::optional<ThreeWayClass> known;
   // A small triple gets as many threads as its size can use: waking all of
   // them for each of its steps would cost more than the triple itself.
@@ -459,6 +462,7 @@ Runner::FileComparison ThreeWayFolderComparisonRunner::File(Env& env, const File
   } catch (const std::bad_alloc&) {
     throw;
   } catch (...) {
+    if (Core::Common::RunCancellation::IsRequested()) throw;
     Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Folder3.Book");
     CopyAll(env, slot);
     std::string message = "unknown failure";

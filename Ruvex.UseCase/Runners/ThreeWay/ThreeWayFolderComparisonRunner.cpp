@@ -6,6 +6,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/FullPath.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/ThreeWay/AddedPairing.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Core/Matching/FileNameFuzzyMatcher.h"
@@ -25,6 +26,7 @@
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::UseCase {
 
@@ -326,6 +328,7 @@ ThreeWayFolderComparisonResult ThreeWayFolderComparisonRunner::Run(const std::st
   if (folderA.empty()) throw Core::Common::ArgumentNullException("folderA");
   if (folderB.empty()) throw Core::Common::ArgumentNullException("folderB");
   SelfComparison::RejectFolders(folderO, folderA, folderB);
+  UnfinishedResultFolder unfinished(outputDir.value_or(""));
   const std::string topId = settings.Recursive ? "1" : "";
   const std::string folders[3] = {folderO, folderA, folderB};
   ThreeWayPainted roots;
@@ -407,6 +410,7 @@ ThreeWayFolderComparisonResult ThreeWayFolderComparisonRunner::Run(const std::st
       log, diagnostics, true,
       outputDir ? std::optional<std::vector<std::string>>({*roots.O, *roots.A, *roots.B}) : std::nullopt);
 
+  Core::Common::RunCancellation::ThrowIfRequested();
   ThreeWayFolderComparisonResult result;
   if (outputDir) {
     auto* index = env.Index();

@@ -5,6 +5,7 @@
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ScaledProgress.h"
 #include "Ruvex.Core/Comparison/Books/BookComparison.h"
@@ -19,6 +20,7 @@
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 
 namespace Ruvex::UseCase {
 
@@ -67,6 +69,7 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   SelfComparison::RejectSheet(sheets.SrcO, sheets.SheetO, sheets.SrcA, sheets.SheetA);
   SelfComparison::RejectSheet(sheets.SrcO, sheets.SheetO, sheets.SrcB, sheets.SheetB);
   SelfComparison::RejectSheet(sheets.SrcA, sheets.SheetA, sheets.SrcB, sheets.SheetB);
+  UnfinishedResultFolder unfinished(outputDir);
   auto decryption = Excel::WorkbookCrypto::BeginDecryptionReuse();
   const LogSink& log = settings.Log;
   auto* progress = settings.Progress;
@@ -109,6 +112,7 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   auto diagnostics = Excel::BookReadDiagnostics::Empty();
   const char* letters[] = {"O", "A", "B"};
   for (int i = 0; i < 3; ++i) {
+    Core::Common::RunCancellation::ThrowIfRequested();
     const auto& read = readOf(sides[i]);
     found[i] = SheetComparisonRunner::FindIn(read.Sheets, sides[i].Sheet, sides[i].Src, sides[i].Password);
     uses1904[i] = read.Uses1904;
@@ -167,6 +171,7 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   book->UnreadStyles = styles;
   const ThreeWayBookComparison::Ptr bookPtr = std::move(book);
 
+  Core::Common::RunCancellation::ThrowIfRequested();
   auto outputs = ThreeWayBookComparisonRunner::WriteOutputs(bookPtr, sources, outputDir, settings, diagnostics);
   ThreeWaySheetComparisonResult result;
   result.Comparison = std::move(triple);

@@ -1,11 +1,12 @@
 // The book and sheet runners on password-protected workbooks
 // (fixtures/make_protected_runner_fixtures.py): each side opens with its own
-// password, each step decrypts a book once, the painted copies are written
+// password, a run decrypts a book once, the painted copies are written
 // without protection, and a wrong or missing password stops the run with the
 // workbook error that says so.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -47,7 +48,7 @@ std::string FailurePath(F step) {
   return "(no failure)";
 }
 
-TEST(ProtectedBookRunTests, EachSideOpensWithItsOwnPasswordAndIsDecryptedOncePerStep) {
+TEST(ProtectedBookRunTests, EachSideOpensWithItsOwnPasswordAndIsDecryptedOncePerRun) {
   const std::string a = ProtectedFixture("book_a_protected.xlsx"), b = ProtectedFixture("book_b_protected.xlsx");
   const auto plain = BookComparisonRunner::Prepare(ProtectedFixture("book_a.xlsx"), ProtectedFixture("book_b.xlsx"),
                                                    ComparisonOptions());
@@ -63,12 +64,19 @@ TEST(ProtectedBookRunTests, EachSideOpensWithItsOwnPasswordAndIsDecryptedOncePer
   Testing::TempFolder folder;
   const std::string outputDir = folder / "20261217-120000-000-k3pz";
   std::optional<BookComparisonResult> result;
-  // Painting reads each source again: once per book for the call.
+  // Painting reads each source again, from what the reading decrypted: a
+  // key is derived once per side for the whole comparison, also when the
+  // context is executed once more.
   EXPECT_EQ(DerivationsOf([&] {
               result =
                   BookComparisonRunner::Execute(*ctx, ctx->AutoPairing, outputDir, Excel::PaintColors::Default(), {});
             }),
-            2u);
+            0u);
+  EXPECT_EQ(DerivationsOf([&] {
+              BookComparisonRunner::Execute(*ctx, ctx->AutoPairing, folder / "20261217-120000-002-k3pw",
+                                            Excel::PaintColors::Default(), {});
+            }),
+            0u);
   EXPECT_TRUE(result->Comparison->HasCertainDiff());
   ASSERT_EQ(result->OutputPaths.size(), 2u);
   for (const auto& copy : result->OutputPaths) {
@@ -86,6 +94,37 @@ TEST(ProtectedBookRunTests, EachSideOpensWithItsOwnPasswordAndIsDecryptedOncePer
     EXPECT_EQ(pairs[i].NameB, plainPairs[i].NameB);
     EXPECT_EQ(pairs[i].Comparison ? pairs[i].Comparison->ToString() : "",
               plainPairs[i].Comparison ? plainPairs[i].Comparison->ToString() : "");
+  }
+}
+
+// The one-call run that the command line makes: one derivation per side,
+// and a derivation that takes long moves the progress while reading.
+TEST(ProtectedBookRunTests, ALongKeyDerivationMovesTheProgressOfReading) {
+  const std::string a = ProtectedFixture("book_a_protected.xlsx"), b = ProtectedFixture("book_b_protected.xlsx");
+  Testing::TempFolder folder;
+  struct Trail final : Core::Common::IProgress {
+    std::vector<double> values;
+    void Report(double value) override { values.push_back(value); }
+  } trail;
+  // A derivation of a thousand rounds reports as one of seconds would.
+  const PasswordKeyDerivation::ReportingOverride reporting(std::chrono::nanoseconds(0), std::chrono::nanoseconds(0));
+  BookComparisonRunner::RunSettings settings{.PasswordA = kPasswordA, .PasswordB = kPasswordB};
+  settings.Execute.Progress = &trail;
+  EXPECT_EQ(DerivationsOf([&] {
+              BookComparisonRunner::Run(a, b, ComparisonOptions(), folder / "20261217-120000-000-k3pz",
+                                        Excel::PaintColors::Default(), settings);
+            }),
+            2u);
+  ASSERT_FALSE(trail.values.empty());
+  const auto read = std::find(trail.values.begin(), trail.values.end(), 0.05);
+  ASSERT_NE(read, trail.values.end());
+  ASSERT_GT(read - trail.values.begin(), 0) << "nothing moved while the keys were derived";
+  for (auto it = trail.values.begin(); it != read; ++it) {
+    EXPECT_GT(*it, 0.0);
+    EXPECT_LE(*it, 0.05);
+    if (it != trail.values.begin()) {
+      EXPECT_GE(*it, *(it - 1));
+    }
   }
 }
 

@@ -24,8 +24,8 @@ SheetComparison MatchedComparison(int rows, int columns) {
   std::vector<Correspondence> rowPairs, columnPairs;
   for (int i = 0; i < rows; ++i) rowPairs.push_back(Correspondence::Matched(i, i));
   for (int i = 0; i < columns; ++i) columnPairs.push_back(Correspondence::Matched(i, i));
-  c.RowPairs = SharedList<Correspondence>(rowPairs);
-  c.ColumnPairs = SharedList<Correspondence>(columnPairs);
+  c.RowPairs = SharedRuns<Correspondence>(rowPairs);
+  c.ColumnPairs = SharedRuns<Correspondence>(columnPairs);
   return c;
 }
 
@@ -96,8 +96,8 @@ TEST(SnapshotBuilder, BookPairsTakeTheirStateAndRenaming) {
 
 TEST(SnapshotBuilder, ScoresKeepDifferingPairsWorstFirst) {
   SheetComparison c = MatchedComparison(4, 4);
-  c.RowScores = SharedList<LineMatchQuality>({{0, 0, 5, 1}, {1, 1, 0, 3}, {2, 2, 4, 0}, {3, 3, 10, 2}});
-  c.ColumnScores = SharedList<LineMatchQuality>({{0, 1, 1, 1}, {25, 26, 3, 0}, {701, 702, 0, 0}, {2, 2, 3, 1}});
+  c.RowScores = SharedRuns<LineMatchQuality>({{0, 0, 5, 1}, {1, 1, 0, 3}, {2, 2, 4, 0}, {3, 3, 10, 2}});
+  c.ColumnScores = SharedRuns<LineMatchQuality>({{0, 1, 1, 1}, {25, 26, 3, 0}, {701, 702, 0, 0}, {2, 2, 3, 1}});
   const SheetSnapshot snapshot = SnapshotBuilder::BuildSheet(c, "S", "S")[0];
   EXPECT_EQ(snapshot.rowScores, (std::vector<LineScoreView>{{"2", "2", 0, 3}, {"1", "1", 5, 1}, {"4", "4", 10, 2}}));
   EXPECT_EQ(snapshot.columnScores, (std::vector<LineScoreView>{{"A", "B", 1, 1}, {"C", "C", 3, 1}}));
@@ -106,13 +106,13 @@ TEST(SnapshotBuilder, ScoresKeepDifferingPairsWorstFirst) {
 TEST(SnapshotBuilder, AxesNameMovedAndOneSidedLinesByLabels) {
   SheetComparison c;
   c.Sheets = {SheetOfSize(11, 11), SheetOfSize(12, 12)};
-  c.RowPairs = SharedList<Correspondence>({Correspondence::Matched(0, 0), Correspondence::OnlyA(4),
+  c.RowPairs = SharedRuns<Correspondence>({Correspondence::Matched(0, 0), Correspondence::OnlyA(4),
                                            Correspondence::OnlyB(9), Correspondence::Matched(5, 5)});
   c.ColumnPairs = c.RowPairs;
   c.MovedRows = SharedList<LineMatchQuality>({{4, 9, 3, 0}});
   c.MovedColumns = c.MovedRows;
-  c.RedundantRows = {SharedList<int>({2, 3, 7, 8, 9, 10}), SharedList<int>({1})};
-  c.RedundantColumns = {SharedList<int>({2, 3, 4, 7, 9, 10}), SharedList<int>({})};
+  c.RedundantRows = {SharedRuns<int>({2, 3, 7, 8, 9, 10}), SharedRuns<int>({1})};
+  c.RedundantColumns = {SharedRuns<int>({2, 3, 4, 7, 9, 10}), SharedRuns<int>({})};
   const SheetSnapshot snapshot = SnapshotBuilder::BuildSheet(c, "S", "S")[0];
   EXPECT_EQ(snapshot.rows, (AxisAlignment{11, 12, 2, {{"5", "10"}}, {"3-4", "8-11"}, {"2"}}));
   EXPECT_EQ(snapshot.columns, (AxisAlignment{11, 12, 2, {{"E", "J"}}, {"C-E", "H", "J-K"}, {}}));
@@ -124,8 +124,8 @@ TEST(SnapshotBuilder, EmptySideHasNoLines) {
   c.Sheets = {SheetOfSize(10, 1), SheetOfSize(0, 0)};
   std::vector<Correspondence> rows;
   for (int i = 0; i < 10; ++i) rows.push_back(Correspondence::OnlyA(i));
-  c.RowPairs = SharedList<Correspondence>(rows);
-  c.RedundantRows = {SharedList<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), SharedList<int>({})};
+  c.RowPairs = SharedRuns<Correspondence>(rows);
+  c.RedundantRows = {SharedRuns<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), SharedRuns<int>({})};
   EXPECT_EQ(SnapshotBuilder::BuildSheet(c, "S", "S")[0].rows, (AxisAlignment{10, 0, 0, {}, {"1-10"}, {}}));
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "Ruvex.Core/Common/CancellationToken.h"
 #include "Ruvex.Core/Common/CaughtFailures.h"
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.UseCase/Diagnostics/CrashLog.h"
@@ -175,6 +176,7 @@ TEST(FailureClassifier, UserSideCauses) {
   EXPECT_TRUE(FailureClassifier::IsUserSide(std::make_exception_ptr(Ruvex::Core::Common::UserSideException("m"))));
   EXPECT_FALSE(
       FailureClassifier::IsUserSide(std::make_exception_ptr(Ruvex::Core::Common::UserSideException("m", true))));
+  EXPECT_TRUE(FailureClassifier::IsUserSide(std::make_exception_ptr(Ruvex::Core::Common::OperationCancelled())));
   EXPECT_THROW(FailureClassifier::IsUserSide(nullptr), std::invalid_argument);
 }
 

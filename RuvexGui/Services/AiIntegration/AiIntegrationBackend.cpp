@@ -56,13 +56,16 @@ void AiIntegrationBackend::WriteDesktopConfig(const std::string& configPath, con
   ClaudeDesktopTarget::WriteAtomic(configPath, text);
 }
 
+// A configuration reached through a symbolic link is put back, or removed,
+// where the link leads; the link itself stays.
 void AiIntegrationBackend::RestoreDesktopConfig(const std::string& backupPath, const std::string& configPath) {
-  fs::copy_file(backupPath, configPath, fs::copy_options::overwrite_existing);
+  fs::copy_file(backupPath, ClaudeDesktopTarget::ResolveLinks(configPath), fs::copy_options::overwrite_existing);
 }
 
 void AiIntegrationBackend::DeleteDesktopConfig(const std::string& configPath) {
+  const std::string file = ClaudeDesktopTarget::ResolveLinks(configPath);
   std::error_code error;
-  if (fs::is_regular_file(configPath, error)) fs::remove(configPath);
+  if (fs::is_regular_file(file, error)) fs::remove(file);
 }
 
 bool AiIntegrationBackend::IsDesktopRunning() { return desktop_.IsRunning(); }

@@ -66,7 +66,22 @@ std::optional<std::string> ClaudeDesktopTarget::Backup(const std::string& config
   return candidate;
 }
 
-void ClaudeDesktopTarget::WriteAtomic(const std::string& configPath, std::string_view text) {
+std::string ClaudeDesktopTarget::ResolveLinks(const std::string& path) {
+  // As many hops as the kernel follows before it gives up (ELOOP).
+  constexpr int MaxHops = 40;
+  fs::path current(path);
+  for (int hop = 0; hop < MaxHops; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(current, error))) return current.string();
+    const fs::path target = fs::read_symlink(current, error);
+    if (error) Throw(error.value(), "Could not read the link " + current.string());
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  Throw(ELOOP, "Too many symbolic links at " + path);
+}
+
+void ClaudeDesktopTarget::WriteAtomic(const std::string& linkOrPath, std::string_view text) {
+  const std::string configPath = ResolveLinks(linkOrPath);
   const fs::path folder = fs::path(configPath).parent_path();
   if (!folder.empty()) {
     std::error_code error;

@@ -21,8 +21,15 @@ class ClaudeDesktopTarget {
   static std::optional<std::string> Backup(const std::string& configPath, std::chrono::system_clock::time_point now);
   // Through path + ".tmp-<32 hex digits>" and a rename; the folder is created
   // when missing. The file keeps the permissions of the one it replaces (0600
-  // when new). Throws std::system_error; nothing is left behind on failure.
+  // when new). A path that is a symbolic link is written through it: the
+  // temporary file and the rename go to the file it leads to, and the link
+  // stays (many people keep their configuration in a dotfiles folder).
+  // Throws std::system_error; nothing is left behind on failure.
   static void WriteAtomic(const std::string& configPath, std::string_view text);
+  // The file a chain of symbolic links leads to (the path itself when it is
+  // no link); the last link's target need not exist. Throws std::system_error
+  // for a chain that does not end (ELOOP).
+  static std::string ResolveLinks(const std::string& path);
 };
 
 }  // namespace Ruvex::Gui::AiIntegration

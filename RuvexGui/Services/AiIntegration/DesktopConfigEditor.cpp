@@ -8,11 +8,22 @@ namespace Ruvex::Gui::AiIntegration {
 namespace {
 constexpr std::string_view Servers = "mcpServers";
 constexpr std::string_view Command = "command";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// A file that began with a byte-order mark keeps it: some editors and tools
+// that write the configuration expect it back.
+std::string KeepingMark(const std::optional<std::string>& before, std::string written) {
+  if (before && before->starts_with(ByteOrderMark)) written.insert(0, ByteOrderMark);
+  return written;
+}
 }  // namespace
 
 JsoncValue DesktopConfigEditor::Parse(const std::optional<std::string>& text) {
-  if (!text || Core::Text::Trim(*text).empty()) return JsoncValue::NewObject();
-  JsoncValue root = JsoncDocument::Parse(*text);
+  if (!text) return JsoncValue::NewObject();
+  std::string_view body = *text;
+  if (body.starts_with(ByteOrderMark)) body.remove_prefix(ByteOrderMark.size());
+  if (Core::Text::Trim(body).empty()) return JsoncValue::NewObject();
+  JsoncValue root = JsoncDocument::Parse(body);
   if (!root.IsObject()) throw JsonConfigError(std::string(NotAnObject));
   return root;
 }
@@ -40,13 +51,13 @@ std::string DesktopConfigEditor::Register(const std::optional<std::string>& text
   JsoncValue entry = JsoncValue::NewObject();
   entry.Set(Command, JsoncValue::NewString(mcpPath));
   servers->Set(ServerName, std::move(entry));
-  return JsoncDocument::Write(root);
+  return KeepingMark(text, JsoncDocument::Write(root));
 }
 
 std::string DesktopConfigEditor::Unregister(const std::optional<std::string>& text) {
   JsoncValue root = Parse(text);
   if (JsoncValue* servers = root.Find(Servers); servers != nullptr && servers->IsObject()) servers->Remove(ServerName);
-  return JsoncDocument::Write(root);
+  return KeepingMark(text, JsoncDocument::Write(root));
 }
 
 }  // namespace Ruvex::Gui::AiIntegration

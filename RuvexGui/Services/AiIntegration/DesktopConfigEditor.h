@@ -2,7 +2,9 @@
 // The "ruvex" entry of Claude Desktop's configuration, read from and written
 // into the file's text. Only "mcpServers"."ruvex" is touched; every other
 // member, other servers' entries included, keeps its place and its values'
-// text. None of these touches a file.
+// text; a byte-order mark at the start stays, comments do not. A string that
+// is not whole UTF-8 is refused (JsonConfigError) rather than written back
+// as it came. None of these touches a file.
 
 #include <optional>
 #include <string>

@@ -191,6 +191,17 @@ class JsoncReader {
         return out;
       }
       if (static_cast<unsigned char>(c) < 0x20) Fail("control character in a string");
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        // Kept byte for byte when written back, so it must be whole UTF-8:
+        // anything else would go into the file as it came.
+        std::size_t next = pos_;
+        if (Core::Text::DecodeNext(text_, next) == Core::Text::ReplacementCharacter &&
+            text_.substr(pos_, 3) != "\xEF\xBF\xBD")
+          Fail("invalid UTF-8 in a string");
+        out.append(text_.substr(pos_, next - pos_));
+        pos_ = next;
+        continue;
+      }
       if (c != '\\') {
         out += c;
         ++pos_;

@@ -4,7 +4,8 @@
 // indented by two blanks with every member in its place. Scalars and member
 // names keep the exact text they were read with, so a number written "1e3"
 // or a string with escapes comes back byte for byte; only values set here
-// are written fresh. Comments are not kept.
+// are written fresh. Comments are not kept. A string must be whole UTF-8:
+// the bytes of a scalar go back into the file unchanged.
 
 #include <cstddef>
 #include <memory>

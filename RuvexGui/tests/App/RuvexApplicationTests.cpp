@@ -5,8 +5,11 @@
 #include "RuvexGui/App/RuvexApplication.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTimer>
 
 #include "RuvexGui/App/DialogOwner.h"
@@ -77,6 +80,35 @@ TEST(RuvexApplication, AnEscapedExceptionIsCaughtAndShownOncePerProblem) {
   Settle();
   EXPECT_EQ(catcher.Texts.size(), 2u);
   app->SetMainWindow(nullptr);
+}
+
+// Qt's own file and folder pickers speak the display language: their texts
+// come from Debian's Qt translations; English has none to load.
+TEST(RuvexApplication, QtsOwnPickersSpeakTheDisplayLanguage) {
+  auto* app = static_cast<RuvexApplication*>(QCoreApplication::instance());
+  struct Case {
+    const char* Language;
+    bool Loaded;
+    QString Cancel;
+  };
+  const Case cases[] = {{"ja", true, QStringLiteral("キャンセル")},
+                        {"zh", true, QStringLiteral("取消")},
+                        {"en", false, QStringLiteral("Cancel")}};
+  for (const auto& c : cases) {
+    Testing::ScopedLook look(c.Language);
+    EXPECT_EQ(app->LoadQtTranslations(c.Language), c.Loaded) << c.Language;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), c.Cancel.toStdString())
+        << c.Language;
+    QFileDialog picker(nullptr, QStringLiteral("Ruvex"));
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    picker.setFileMode(QFileDialog::ExistingFile);
+    Testing::Screenshot(picker, std::string("picker-") + c.Language);
+    auto* buttons = picker.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text().toStdString(), c.Cancel.toStdString()) << c.Language;
+    picker.reject();
+  }
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 TEST(DialogOwner, ANewDialogStacksOnTheTopmostOpenWindow) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Ruvex.Core/Common/PathIdentity.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "RuvexGui/tests/Support/GuiTestSupport.h"
 
@@ -46,6 +47,26 @@ struct Scripted {
     });
   }
 };
+
+// The proving read runs under the port's cancellation (the main window's
+// closing): a read that stops for it ends the prompts, and nothing is kept.
+TEST(FilePasswordPort, TheProvingReadStopsWithThePortsCancellation) {
+  Core::Common::CancellationSource closing;
+  int prompts = 0;
+  FilePasswordPort port(
+      {.Prompt =
+           [&](const std::string&, bool) {
+             ++prompts;
+             closing.Cancel();
+             return std::optional<std::string>("right");
+           },
+       .Prove = [](const std::string&, const std::string&) { Core::Common::RunCancellation::ThrowIfRequested(); },
+       .Probe = [](const std::string&) { return true; },
+       .Cancellation = closing.Token()});
+  EXPECT_THROW(port.EnsurePasswordAsync("/books/secret.xlsx"), Core::Common::OperationCancelled);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_FALSE(port.HasPassword("/books/secret.xlsx"));
+}
 
 TEST(FilePasswordPort, WrongWrongRightPromptsThreeTimesAndRemembersOneEntry) {
   Scripted user{.Answers = {"wrong", "", "right"}};

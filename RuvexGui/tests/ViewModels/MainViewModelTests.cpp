@@ -3,13 +3,17 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <thread>
 
+#include "Ruvex.Excel/Crypto/PasswordKeyDerivation.h"
 #include "Ruvex.Localization/Loc.h"
+#include "Ruvex.UseCase/Platform/ChildProcess.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Settings/SettingsStore.h"
 #include "RuvexGui/ViewModels/MainViewModel.h"
@@ -604,6 +608,134 @@ TEST(MainViewModelRuns, BookPairingEditorAlignsMatchedSheetsAndACancelPutsTheirA
   EXPECT_TRUE(h.Errors.empty());
 }
 
+// Closing the main window ends the program: the run is cancelled, whatever
+// it still delivers afterwards opens and shows nothing, and it leaves no
+// result folder, whether it was closed before its worker started or while
+// its runner was comparing.
+TEST(MainViewModelRuns, AfterTheWindowClosedARunOpensAndShowsNothing) {
+  struct Case {
+    const char* Name;
+    ComparisonMode Mode;
+    bool ThreeWay;
+    const char* CloseOn;  // the property whose change closes the window
+  };
+  const Case cases[] = {
+      {"book, before its preparation", ComparisonMode::Book, false, "IsBusy"},
+      {"book, while comparing", ComparisonMode::Book, false, "ProgressValue"},
+      {"sheet, before its worker", ComparisonMode::Sheet, false, "IsBusy"},
+      {"sheet, while comparing", ComparisonMode::Sheet, false, "ProgressValue"},
+      {"folder, before its preparation", ComparisonMode::Folder, false, "IsBusy"},
+      {"folder, while comparing", ComparisonMode::Folder, false, "ProgressValue"},
+      {"three-way book, while comparing", ComparisonMode::Book, true, "ProgressValue"},
+      {"three-way folder, while comparing", ComparisonMode::Folder, true, "ProgressValue"},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    auto& vm = *h.Vm;
+    vm.SetMode(c.Mode);
+    vm.SetIsThreeWaySelected(c.ThreeWay);
+    const bool folders = c.Mode == ComparisonMode::Folder;
+    if (c.ThreeWay && folders) {
+      SetTargets(vm, {Fixture("folders/a"), Fixture("folders/a"), Fixture("folders/b")});
+      fs::create_directories(h.Temp / "o");
+      fs::copy_file(Fixture("origin.xlsx"), h.Temp / "o/same.xlsx");
+      vm.SetFilePath(TargetSlot::O, h.Temp / "o");
+    } else if (c.ThreeWay) {
+      SetTargets(vm, {Fixture("origin.xlsx"), Fixture("a.xlsx"), Fixture("b.xlsx")});
+    } else {
+      SetTargets(vm, folders ? std::vector{Fixture("folders/a"), Fixture("folders/b")}
+                             : std::vector{Fixture("a.xlsx"), Fixture("b.xlsx")});
+    }
+    ASSERT_TRUE(vm.CanExecute()) << c.Name;
+    bool closed = false;
+    vm.SubscribeChanged([&](std::string_view property) {
+      if (!closed && property == c.CloseOn && vm.IsBusy()) {
+        closed = true;
+        vm.OnWindowClosed();
+      }
+    });
+    vm.ExecuteCommand().Execute();
+    EXPECT_TRUE(closed) << c.Name;
+    EXPECT_TRUE(vm.IsClosed()) << c.Name;
+    EXPECT_FALSE(vm.IsBusy()) << c.Name;
+    EXPECT_TRUE(h.Opened.empty()) << c.Name << ": " << h.Opened.front();
+    EXPECT_TRUE(h.Errors.empty()) << c.Name << ": " << h.Errors.front();
+    EXPECT_TRUE(h.Warnings.empty()) << c.Name << ": " << h.Warnings.front();
+    EXPECT_TRUE(h.ResultFolders().empty()) << c.Name << ": " << h.ResultFolders().front();
+    // And nothing starts any more.
+    vm.ExecuteCommand().Execute();
+    EXPECT_TRUE(h.Opened.empty()) << c.Name;
+  }
+}
+
+// The prepared books are kept for the next run, but not the bytes decrypted
+// for them: once a run has ended they are let go, and a re-run of the same
+// protected book (prepared once) decrypts it again for its painting.
+TEST(MainViewModelRuns, ARunLetsGoOfTheDecryptedBytesOfItsPreparedBooks) {
+  const auto protectedBook = fs::absolute(fs::path(RUVEX_GUI_TEST_DIR) / "fixtures" / "protected.xlsx").string();
+  const auto plainBook = fs::absolute(fs::path(RUVEX_GUI_TEST_DIR) / "fixtures" / "plain.xlsx").string();
+  Harness h;
+  auto& vm = *h.Vm;
+  vm.PromptPasswordAsync = [](const std::string&, bool) -> std::optional<std::string> {
+    return std::string("right-\xC3\x84");
+  };
+  vm.DropTargetsAsync(TargetSlot::A, {protectedBook, plainBook});
+  ASSERT_EQ(vm.PathOf(TargetSlot::A), protectedBook);
+  const auto derivations = [&] {
+    const auto before = Excel::Crypto::PasswordKeyDerivation::Count();
+    vm.ExecuteCommand().Execute();
+    return Excel::Crypto::PasswordKeyDerivation::Count() - before;
+  };
+  EXPECT_EQ(derivations(), 1u) << "read and painted from one decryption";
+  EXPECT_EQ(derivations(), 1u) << "prepared before, decrypted again";
+  EXPECT_TRUE(h.Errors.empty()) << h.Errors.front();
+  EXPECT_EQ(h.ResultFolders().size(), 2u);
+}
+
+// An output that does not open is told once, with the system's text once,
+// whether or not the outputs were to be arranged side by side (on Linux both
+// open them one by one, in the order the arrangement uses).
+TEST(MainViewModelRuns, AnOutputThatDoesNotOpenIsToldOnceArrangedOrNot) {
+  const ScopedLanguage english("en");
+  for (const bool arranged : {true, false}) {
+    Harness h;
+    auto& vm = *h.Vm;
+    vm.ArrangeOutputs = nullptr;
+    vm.SetArrangeSideBySide(arranged);
+    std::vector<std::string> tried;
+    vm.OpenFile = [&](const std::string& path) {
+      tried.push_back(path);
+      if (path.ends_with("report.xlsx")) throw UseCase::ProcessStartError(ENOENT, std::strerror(ENOENT));
+    };
+    SetTargets(vm, {Fixture("a.xlsx"), Fixture("b.xlsx")});
+    vm.ExecuteCommand().Execute();
+    ASSERT_TRUE(h.Errors.empty()) << h.Errors.front();
+    ASSERT_EQ(tried.size(), 3u) << arranged;
+    EXPECT_NE(tried[0].find("【A】"), std::string::npos) << tried[0];
+    EXPECT_NE(tried[1].find("【B】"), std::string::npos) << tried[1];
+    EXPECT_EQ(h.Warnings, std::vector<std::string>{Loc::Format("Vm.OpenFailed", "No such file or directory")})
+        << arranged;
+  }
+}
+
+// "Open" makes a work folder that is not there yet as private as the
+// default one: painted copies of protected workbooks lie there decrypted.
+TEST(MainViewModelCommands, AWorkFolderMadeByOpenIsPrivate) {
+  Harness h;
+  auto& vm = *h.Vm;
+  const std::string root = h.Temp / "new/work";
+  vm.LoadFromSettings([&] {
+    AppSettings settings;
+    settings.WorkDirBase = root;
+    return settings;
+  }());
+  vm.OpenWorkFoldersCommand().Execute();
+  ASSERT_TRUE(fs::is_directory(root));
+  EXPECT_EQ(fs::status(root).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(h.Opened, std::vector<std::string>{root});
+  EXPECT_TRUE(h.Warnings.empty());
+}
+
 // --- texts ------------------------------------------------------------------------------
 
 TEST(MainViewModelTexts, FuzzyFallbackListsAtMostFiveLabels) {
@@ -686,6 +818,30 @@ TEST(MainViewModelStartup, ConsentIsStoredAndUpdateChecksKeepTheirInterval) {
   EXPECT_EQ(checks, 1);
   vm.CheckForUpdatesCommand().Execute();
   EXPECT_EQ(checks, 2);
+}
+
+// An update check that the window's closing ended (it stops the request in
+// flight, so that the program need not wait for the server) is neither
+// recorded nor told.
+TEST(MainViewModelStartup, AnUpdateCheckEndedByTheClosingIsNeitherRecordedNorShown) {
+  for (const bool manual : {false, true}) {
+    Harness h;
+    auto& vm = *h.Vm;
+    const auto before = ReadAll(h.SettingsPath);
+    vm.RunUpdateCheckAsync = [&] {
+      vm.OnWindowClosed();
+      return UseCase::Updates::UpdateCheckResult{.Outcome = UseCase::Updates::UpdateCheckOutcome::UpdateAvailable,
+                                                 .LatestVersion = "9.0.0"};
+    };
+    bool shown = false;
+    vm.ShowUpdateNoticeAsync = [&](const UseCase::Updates::UpdateCheckResult&) { shown = true; };
+    if (manual)
+      vm.CheckForUpdatesCommand().Execute();
+    else
+      vm.CheckForUpdatesOnStartupAsync();
+    EXPECT_FALSE(shown) << manual;
+    EXPECT_EQ(ReadAll(h.SettingsPath), before) << manual;
+  }
 }
 
 TEST(MainViewModelStartup, DecliningTheLicenceQuitsAndSavesNothing) {

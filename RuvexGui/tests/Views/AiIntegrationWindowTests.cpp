@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "RuvexGui/Localization/Tr.h"
 #include "RuvexGui/Styles/Brushes.h"
 #include "RuvexGui/Views/AiIntegrationWindow.h"
 #include "RuvexGui/Views/DesktopQuitConfirmWindow.h"
@@ -131,6 +132,49 @@ TEST(AiIntegrationWindow, ShowsEachOfItsSixScreens) {
   Photo(w, "ai-result-done");
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_FALSE(w.isVisible());
+}
+
+// Each screen in each language: every text whole, and the note about the
+// command stands below the command box it speaks of.
+TEST(AiIntegrationWindow, EveryScreenIsWholeInEveryLanguage) {
+  for (const std::string language : {"en", "ja", "zh"}) {
+    Testing::ScopedLook look(language);
+    auto backend = std::make_shared<FakeAiBackend>();
+    backend->Files[Config] = R"({"mcpServers":{"ruvex":{"command":"/old/ruvex-mcp"}}})";
+    backend->Code = {AiIntegration::LinkState::LinkedHere, "/opt/ruvex/bin/ruvex-mcp"};
+    auto vm = std::make_shared<AiIntegrationViewModel>(backend);
+    AiIntegrationWindow window(vm);
+    ShowForReal(window);
+    for (int i = 0; i < 50 && vm->DesktopStatus().empty(); ++i) QTest::qWait(10);
+    const auto check = [&](const std::string& screen) {
+      Photo(window, "ai-" + language + "-" + screen);
+      EXPECT_EQ(window.width(), AiIntegrationWindow::Width) << language << " " << screen;
+      for (const auto& clipped : Testing::ClippedTexts(window))
+        ADD_FAILURE() << language << " " << screen << ": " << clipped;
+    };
+    check("home");
+    vm->OpenDesktopLinkCommand().Execute();
+    check("desktop-link");
+    vm->BackToHomeCommand().Execute();
+    vm->OpenDesktopUnlinkCommand().Execute();
+    check("desktop-unlink");
+    vm->BackToHomeCommand().Execute();
+    vm->OpenCodeUnlinkCommand().Execute();
+    check("code-unlink");
+    vm->BackToHomeCommand().Execute();
+    vm->OpenCodeLinkCommand().Execute();
+    check("code-link");
+    auto* command = window.findChild<QLabel*>(QStringLiteral("CodeCommandLine"));
+    QLabel* note = nullptr;
+    for (auto* label : window.findChildren<QLabel*>())
+      if (label->text() == Tr("AiLink.CodeLink.Note")) note = label;
+    ASSERT_TRUE(command && note) << language;
+    EXPECT_GT(AreaOf(window, *note).top(), AreaOf(window, *command).bottom()) << language;
+    backend->AddOutcome = Testing::Ended(1, "", "error: unknown option '--scope'\n");
+    vm->RunCodeLinkCommand().Execute();
+    check("result-failed");
+    window.close();
+  }
 }
 
 TEST(AiIntegrationWindow, CommitsTheTypedPathOnReturnAndOnLeaving) {

@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "RuvexGui/Styles/Brushes.h"
 #include "RuvexGui/Views/ConfirmDialogWindow.h"
 #include "RuvexGui/Views/ConsentDialogWindow.h"
+#include "RuvexGui/Views/DesktopQuitConfirmWindow.h"
 #include "RuvexGui/Views/MessageDialogWindow.h"
 #include "RuvexGui/Views/PasswordDialogWindow.h"
 #include "RuvexGui/Views/UpdateNoticeWindow.h"
@@ -175,6 +177,56 @@ TEST(ConsentDialogWindow, AcceptStaysDisabledUntilTheAgreementIsTicked) {
   End(dialog, Ending::Return);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.Result(), (ConsentResult{"zh", true}));
+}
+
+// The licence reads in the monospaced list "Consolas, Menlo, monospace":
+// the face shown is a fixed-pitch one, whatever the display language.
+TEST(ConsentDialogWindow, TheLicenceIsInAMonospacedFace) {
+  for (const std::string language : {"en", "ja"}) {
+    Testing::ScopedLook look(language);
+    ConsentDialogWindow dialog;
+    dialog.SetDataContext(std::make_shared<ConsentDialogViewModel>("Article 1 iiii WWWW\n第1条 テスト", language));
+    Screenshot(dialog, "consent-dialog-" + language);
+    auto* text = dialog.findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->font().families(),
+              (QStringList{QStringLiteral("Consolas"), QStringLiteral("Menlo"), QStringLiteral("monospace")}));
+    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch()) << QFontInfo(text->font()).family().toStdString();
+    const QFontMetrics metrics(text->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("WWWW")));
+    dialog.close();
+  }
+}
+
+// Every small dialog in every language: no button or label is cut.
+TEST(Dialogs, EveryTextIsWholeInEveryLanguage) {
+  for (const std::string language : {"en", "ja", "zh"}) {
+    Testing::ScopedLook look(language);
+    const auto expectWhole = [&](QDialog& dialog, const std::string& name) {
+      Screenshot(dialog, name + "-" + language);
+      for (const auto& clipped : Testing::ClippedTexts(dialog))
+        ADD_FAILURE() << name << " " << language << ": " << clipped;
+      dialog.close();
+    };
+    ConsentDialogWindow consent;
+    consent.SetDataContext(std::make_shared<ConsentDialogViewModel>("EULA", language));
+    expectWhole(consent, "whole-consent");
+    PasswordDialogWindow password;
+    password.SetDataContext(std::make_shared<PasswordDialogViewModel>("/books/budget 2024.xlsx", true));
+    expectWhole(password, "whole-password");
+    ConfirmDialogWindow confirm;
+    confirm.SetMessage(QStringLiteral("?"));
+    expectWhole(confirm, "whole-confirm");
+    MessageDialogWindow message;
+    message.SetMessage(QStringLiteral("!"));
+    expectWhole(message, "whole-message");
+    UpdateNoticeWindow notice;
+    notice.SetMessage(QStringLiteral("v9.0.0"));
+    notice.SetWhatsNew("https://example.org/notes", [](const std::string&) {});
+    expectWhole(notice, "whole-update-notice");
+    DesktopQuitConfirmWindow quit;
+    expectWhole(quit, "whole-quit-confirm");
+  }
 }
 
 TEST(ConsentDialogWindow, EscapeDeclineAndCloseGiveNone) {

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +33,7 @@
 
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/AppPaths.h"
+#include "Ruvex.UseCase/Platform/ChildProcess.h"
 #include "Ruvex.UseCase/Sessions/SessionFile.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Sessions/WorkFolders.h"
@@ -385,6 +389,82 @@ TEST(MainWindow, GripResizesTheConsoleAndTheGeometryIsKept) {
   MainWindow again;
   again.SetDataContext(&vm);
   EXPECT_EQ(again.size(), QSize(900, 700));
+}
+
+// Closing the main window during a run ends the program: the run is
+// cancelled, opens nothing, shows nothing and leaves no result folder,
+// whether it was closed before its worker started or while comparing.
+TEST(MainWindow, ClosingDuringARunOpensNothing) {
+  for (const char* closeOn : {"IsBusy", "ProgressValue"}) {
+    FreshHome home;
+    TempFolder temp;
+    UseCase::Settings::AppSettings settings;
+    settings.AgreedEulaVersion = settings.LastNoticeVersion = "9999.0.0";
+    settings.CheckUpdates = false;
+    settings.ArrangeSideBySide = false;
+    settings.WorkDirBase = temp / "work";
+    UseCase::Settings::SettingsStore(temp / "settings.json").Save(settings);
+    MainViewModel vm{UseCase::Settings::SettingsStore(temp / "settings.json")};
+    FakeOpener opener;
+    vm.OpenFile = [&](const std::string& path) { opener.Open(path); };
+    MainWindow window;
+    window.SetDataContext(&vm);
+    ShowForReal(window);
+    Drop(*Named<QWidget>(window, "TargetRowA"), {Fixture("a.xlsx"), Fixture("b.xlsx")});
+    ASSERT_TRUE(vm.CanExecute());
+    bool closed = false;
+    const auto token = vm.SubscribeChanged([&](std::string_view property) {
+      if (!closed && property == closeOn && vm.IsBusy()) {
+        closed = true;
+        window.close();
+      }
+    });
+    QTest::mouseClick(Named<QPushButton>(window, "ExecuteButton"), Qt::LeftButton);
+    vm.Unsubscribe(token);
+    EXPECT_TRUE(closed) << closeOn;
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(vm.IsBusy());
+    QTest::qWait(50);
+    EXPECT_EQ(opener.Count(), 0u) << closeOn << ": " << opener.Opened.front();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << closeOn;
+    EXPECT_TRUE(ResultFolders(temp / "work").empty()) << closeOn;
+  }
+}
+
+// "What's new" that cannot be opened says so over the window, as any page
+// that does not open, instead of reaching the crash guard.
+TEST(MainWindow, WhatsNewThatCannotOpenIsAWarning) {
+  FreshHome home;
+  TempFolder temp;
+  UseCase::Settings::AppSettings settings;
+  settings.AgreedEulaVersion = settings.LastNoticeVersion = "9999.0.0";
+  settings.CheckUpdates = false;
+  settings.WorkDirBase = temp / "work";
+  UseCase::Settings::SettingsStore(temp / "settings.json").Save(settings);
+  MainViewModel vm{UseCase::Settings::SettingsStore(temp / "settings.json")};
+  MainWindow window;
+  window.SetDataContext(&vm);
+  vm.OpenFile = [](const std::string&) { throw UseCase::ProcessStartError(ENOENT, "xdg-open"); };
+  ShowForReal(window);
+  const std::string notes = "https://example.org/releasenotes/v9-1-0/";
+  QString warning, title;
+  OnNextModal(window, [&](QWidget& notice) {
+    // The warning opens inside the click, over the closed notice.
+    OnNextModal(notice, [&](QWidget& dialog) {
+      title = dialog.windowTitle();
+      warning = dialog.findChild<QLabel*>(QStringLiteral("MessageText"))->text();
+      static_cast<QDialog&>(dialog).accept();
+    });
+    QTest::mouseClick(notice.findChild<QPushButton*>(QStringLiteral("WhatsNewButton")), Qt::LeftButton);
+  });
+  QTimer::singleShot(0, &window, [&] {
+    vm.ShowUpdateNoticeAsync(
+        {.Outcome = UseCase::Updates::UpdateCheckOutcome::UpdateAvailable, .LatestVersion = "9.1.0", .Url = notes});
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !warning.isEmpty(); }, 10000));
+  EXPECT_EQ(title, Tr("Window.Warning"));
+  EXPECT_EQ(warning, ToQString(Localization::Loc::Format("Vm.OpenTargetFailed", notes)));
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 5000));
 }
 
 // A 100,000 x 20 comparison keeps the window answering: the user-interface

@@ -110,6 +110,17 @@ TEST(PairingEditWindow, AChartSheetDragDimsWorksheetsAndPairsWithAChartSheet) {
   EXPECT_EQ(window.Result()->size(), 3u);
 }
 
+TEST(PairingEditWindow, EveryTextIsWholeInEveryLanguage) {
+  for (const std::string language : {"en", "ja", "zh"}) {
+    Testing::ScopedLook look(language);
+    PairingEditWindow window;
+    window.SetDataContext(SheetModel());
+    Testing::Screenshot(window, "pairing-edit-window-" + language);
+    for (const auto& clipped : Testing::ClippedTexts(window)) ADD_FAILURE() << language << ": " << clipped;
+    window.close();
+  }
+}
+
 TEST(PairingEditWindow, AFallenBackSheetPairingIsWarnedOfOnceWhenShown) {
   Testing::ScopedLanguage english("en");
   PairingEditViewModel::Params p;

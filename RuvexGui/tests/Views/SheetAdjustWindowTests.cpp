@@ -105,6 +105,16 @@ TEST(SheetAdjustWindow, ShowsTwoGridsAndTakesPinsByDrop) {
   EXPECT_EQ(*window.Result()->Weights.RowFactorsA, (std::map<int, double>{{0, 5.0}}));
 }
 
+TEST(SheetAdjustWindow, EveryTextIsWholeInEveryLanguage) {
+  for (const std::string language : {"en", "ja", "zh"}) {
+    Testing::ScopedLook look(language);
+    SheetAdjustWindow window(Model());
+    Testing::Screenshot(window, "sheet-adjust-window-" + language);
+    for (const auto& clipped : Testing::ClippedTexts(window)) ADD_FAILURE() << language << ": " << clipped;
+    window.close();
+  }
+}
+
 TEST(SheetAdjustWindow, OkWithoutEditsGivesBackTheLoadedAdjustments) {
   SheetPairAdjustments initial;
   initial.Weights.RowFactorsB = WeightFactorMap({{3, 5.0}, {4, 0.2}});

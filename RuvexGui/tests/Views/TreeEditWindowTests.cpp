@@ -84,6 +84,18 @@ TEST(TreeEditWindow, ItemsPairOnlyWithOneSidedItemsOfTheirKind) {
   EXPECT_TRUE(window.Result());
 }
 
+TEST(TreeEditWindow, EveryTextIsWholeInEveryLanguage) {
+  for (const std::string language : {"en", "ja", "zh"}) {
+    Testing::ScopedLook look(language);
+    auto node = Tree();
+    TreeEditWindow window;
+    window.SetDataContext(std::make_shared<TreeEditViewModel>(node.get(), nullptr, true, true, false));
+    Testing::Screenshot(window, "tree-edit-window-" + language);
+    for (const auto& clipped : Testing::ClippedTexts(window)) ADD_FAILURE() << language << ": " << clipped;
+    window.close();
+  }
+}
+
 TEST(TreeEditWindow, EscapeCancelsLikeTheCancelButton) {
   auto node = Tree();
   TreeEditWindow window;

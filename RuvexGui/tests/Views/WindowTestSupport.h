@@ -10,7 +10,9 @@
 #include <QRect>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Ruvex::Gui::Testing {
 
@@ -35,5 +37,25 @@ void SendDrop(QWidget& target, const QMimeData& data, QPoint at, Qt::DropAction 
 int CountNear(const QImage& image, const QRect& area, const QColor& color, int tolerance = 6);
 // How many pixels of `area` are darker than `level` (text and marks on a light ground).
 int CountDark(const QImage& image, const QRect& area, int level = 110);
+// Saves a picture taken otherwise (QWidget::grab) beside the screenshots.
+void SavePicture(const QImage& image, std::string_view name);
+
+// Every shown text of the window whose label or button is smaller than its
+// size hint (a wrapped label: shorter than its text needs at its width, or
+// narrower than its longest word), described as "class 'text' hint > size".
+std::vector<std::string> ClippedTexts(QWidget& window);
+// The title the X server shows for the window (_NET_WM_NAME), as Qt made it.
+QString ServerTitle(const QWidget& window);
+
+// The application in one display language for the life of the object: the
+// text table, the font fallbacks and Qt's own translations; English again
+// afterwards. Windows built meanwhile speak the language.
+class ScopedLook {
+ public:
+  explicit ScopedLook(std::string_view language);
+  ~ScopedLook();
+  ScopedLook(const ScopedLook&) = delete;
+  ScopedLook& operator=(const ScopedLook&) = delete;
+};
 
 }  // namespace Ruvex::Gui::Testing

@@ -4,8 +4,8 @@
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 
@@ -280,6 +280,34 @@ test("a protected workbook: a wrong password and then none fail; the right one i
   }
 });
 
+test("a pin set by adjust holds against move detection: get_details matched shows the pair", async () => {
+  // A block of five rows moved (A rows 11-15 to B rows 96-100); pinning A row 11
+  // to B row 11 makes them a pair, although the two rows share no cell.
+  const { home, env } = isolatedEnvironment();
+  const client = await connectIn(home, env);
+  try {
+    const moved = await callPayload(client, "compare_workbooks", {
+      pathA: path.join(fixtures, "moved/a.xlsx"), pathB: path.join(fixtures, "moved/b.xlsx") });
+    assert.match(moved.diffText, /Row {2}A:11-15 {2}B:96-100 {2}\{moved\}/);
+    const before = await callPayload(client, "get_details", {
+      comparisonId: moved.comparisonId, scope: "matched", target: "Data", rows: "11" });
+    assert.deepEqual(before.rows, { resolved: [], unmatched: ["11"] });
+
+    const pinned = await callPayload(client, "adjust", {
+      comparisonId: moved.comparisonId, sheetPins: { Data: { rowPins: [{ a: 11, b: 11 }] } } });
+    assert.deepEqual(pinned.effectiveSettings.sheetPins.Data.rowPins, [{ a: 11, b: 11 }]);
+    const after = await callPayload(client, "get_details", {
+      comparisonId: pinned.comparisonId, scope: "matched", target: "Data", rows: "11,12" });
+    assert.deepEqual(after.rows, { resolved: [{ a: "11", b: "11" }], unmatched: ["12"] });
+    // The rest of the block still moved; the pinned rows are not a move.
+    assert.match(pinned.diffText, /Row {2}A:12-15 {2}B:97-100 {2}\{moved\}/);
+    assert.doesNotMatch(pinned.diffText, /B:11 {2}\{moved\}/);
+  } finally {
+    await client.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
 // --- the whole road of an assistant's session, through the real client
 
 // A fake default opener first on the PATH: it notes each path it is handed.
@@ -427,6 +455,90 @@ test("scenario: compare, details, cells, adjust, open, three-way, overlap, cance
     done.push("delete");
   } finally {
     console.log(`mcp scenario: ${done.length} of 10 steps passed (${done.join(", ")})`);
+    await client.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// --- a cancelled call stops its run
+
+// The large pair of make_big_pair.py, made once per machine and kept in the
+// temporary folder (it is too large to commit and takes seconds to make).
+function bigPair(rows, columns) {
+  const folder = path.join(tmpdir(), `ruvex-mcp-client-pair-v1-${rows}x${columns}`);
+  const a = path.join(folder, "a.xlsx"), b = path.join(folder, "b.xlsx");
+  if (!existsSync(a) || !existsSync(b))
+    execFileSync("/usr/bin/python3", [path.join(import.meta.dirname, "make_big_pair.py"), folder, `${rows}`, `${columns}`]);
+  return { a, b };
+}
+
+// Lines of the server's log as they come, and a wait for one that matches.
+function serverLog(transport) {
+  const lines = [];
+  const waiting = [];
+  let rest = "";
+  transport.stderr.setEncoding("utf8");
+  transport.stderr.on("data", (chunk) => {
+    rest += chunk;
+    for (let end; (end = rest.indexOf("\n")) >= 0; rest = rest.slice(end + 1)) {
+      const line = rest.slice(0, end);
+      lines.push({ line, at: performance.now() });
+      for (const w of [...waiting]) if (w.pattern.test(line)) { waiting.splice(waiting.indexOf(w), 1); w.resolve(performance.now()); }
+    }
+  });
+  return {
+    lines,
+    when(pattern) {
+      const seen = lines.find((entry) => pattern.test(entry.line));
+      if (seen) return Promise.resolve(seen.at);
+      return new Promise((resolve) => waiting.push({ pattern, resolve }));
+    },
+  };
+}
+
+// User and system time of a process so far, in milliseconds, from /proc.
+function processorMs(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  const ticksPerSecond = 100;
+  return ((Number(fields[11]) + Number(fields[12])) * 1000) / ticksPerSecond;
+}
+
+test("a cancel in the middle of a 100,000 x 20 comparison ends it within 2 s and leaves no result folder", async () => {
+  const { a, b } = bigPair(100000, 20);
+  const { home, env } = isolatedEnvironment();
+  const transport = new sdk.StdioClientTransport({ command: exe, args: [], env, stderr: "pipe" });
+  const log = serverLog(transport);
+  const client = new sdk.Client({ name: "ruvex-mcp-tests", version: "1.0.0" });
+  await client.connect(transport);
+  const workRoot = path.join(home, "data", "app.ruvex.Ruvex");
+  try {
+    const controller = new AbortController();
+    const call = client.callTool({ name: "compare_workbooks", arguments: { pathA: a, pathB: b } }, undefined,
+      { signal: controller.signal, timeout: 600000 });
+    call.catch(() => {});
+    const started = await within(30000, log.when(/request "tools\/call" id/), "the call reaching the server");
+    // In the middle of its run: reading or comparing, whichever a machine has reached by then
+    // (RUVEX_MCP_TEST_CANCEL_AFTER_MS moves the cancel to another step, to try each one).
+    const delay = Number(process.env.RUVEX_MCP_TEST_CANCEL_AFTER_MS ?? 1500);
+    await new Promise((resolve) => setTimeout(resolve, delay));
+    const id = /request "tools\/call" id (\S+)/.exec(log.lines.find((e) => /request "tools\/call"/.test(e.line)).line)[1];
+    const cancelled = performance.now();
+    const workAtCancel = processorMs(transport.pid);
+    controller.abort("changed my mind");
+    await assert.rejects(call);
+    const ended = await within(30000, log.when(new RegExp(`call id ${id} cancelled; not answered`)), "the call ending");
+    const workAfter = processorMs(transport.pid) - workAtCancel;
+    console.log(`cancelled ${Math.round(cancelled - started)} ms into the run; ended ${Math.round(ended - cancelled)} ms ` +
+      `later, after ${workAfter} ms of the server's processor time`);
+    // The work the server still did bounds the wait on any machine; the wall time also counts how long other
+    // processes held the processors (a busy test machine stretched 0.2 s to 4.4 s).
+    assert.ok(workAfter <= 2000, `the server worked ${workAfter} ms after the cancel`);
+    assert.deepEqual(existsSync(workRoot) ? readdirSync(workRoot).filter((name) => name !== "logs") : [], []);
+    // The worker is free again: the next call is served.
+    const help = await client.callTool({ name: "get_help", arguments: {} });
+    assert.notEqual(help.isError, true);
+  } finally {
     await client.close();
     rmSync(home, { recursive: true, force: true });
   }

@@ -67,7 +67,7 @@ TEST(SheetComparison, WithoutCellsKeepsEverythingReportsRead) {
   a->SetUncachedFormulaCells({{5, 5}});
   auto c = std::make_shared<SheetComparison>(*Plain(a, Grid("S", {{"a", "x"}})));
   c->DiffCells = SharedList<CellPair>({{Cell(0, 1, "b"), Cell(0, 1, "x")}});
-  c->RedundantRows = {SharedList<int>({1}), SharedList<int>()};
+  c->RedundantRows = {SharedRuns<int>({1}), SharedRuns<int>()};
   const auto kept = c->WithoutCells();
   EXPECT_FALSE(*kept == *c);  // other sheet objects
   EXPECT_EQ(kept->HasDiff(), c->HasDiff());

@@ -23,8 +23,8 @@ SheetComparison::Ptr Compared(std::shared_ptr<const Sheet> a, std::shared_ptr<co
                               int insertedAbove = 0) {
   auto c = std::make_shared<SheetComparison>();
   c->Sheets = {std::move(a), std::move(b)};
-  c->RowPairs = SharedList<Correspondence>(Rows(rows, insertedAbove));
-  c->ColumnPairs = SharedList<Correspondence>(Rows(10));
+  c->RowPairs = SharedRuns<Correspondence>(Rows(rows, insertedAbove));
+  c->ColumnPairs = SharedRuns<Correspondence>(Rows(10));
   return c;
 }
 

@@ -43,7 +43,7 @@ std::shared_ptr<Sheet> SheetOf(const std::vector<std::vector<std::string>>& rows
                                  std::make_shared<const std::vector<SheetObject>>(std::move(objects)));
 }
 
-std::vector<int> ListOf(const SharedList<int>& l) { return std::vector<int>(l.begin(), l.end()); }
+std::vector<int> ListOf(const SharedRuns<int>& l) { return std::vector<int>(l.begin(), l.end()); }
 
 }  // namespace
 

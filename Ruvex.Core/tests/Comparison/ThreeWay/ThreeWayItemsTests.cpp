@@ -74,6 +74,33 @@ TEST(ThreeWayItems, ShapesOfTheOriginAreTiedThroughIt) {
   EXPECT_TRUE(change.HasCertainChange());
 }
 
+TEST(ThreeWayItems, IdenticalShapesAreToldApartByTheirPlaceInTheOrigin) {
+  // Three identical shapes in O. A changes the third to "x"; B changes the
+  // second to "y" and the third to "x". Each half pairs its unchanged copies
+  // with the first twins, so the changes are of O's second and third shape:
+  // B's alone on the second, the same change of both on the third.
+  const auto twin = Box(2, "t");
+  const auto o = WithObjects("O", std::vector{twin, twin, twin});
+  const auto r = Compare(o, WithObjects("A", std::vector{twin, twin, Box(2, "x")}),
+                         WithObjects("B", std::vector{twin, Box(2, "y"), Box(2, "x")}));
+  ASSERT_EQ(r->OA->ObjectDiffs.size(), 1u);
+  EXPECT_EQ(r->OA->ObjectDiffs->front().IndexA, 2);
+  ASSERT_EQ(r->OB->ObjectDiffs.size(), 2u);
+  EXPECT_EQ(ClassesOf(r->Objects), (std::vector<C>{C::Same, C::B}));
+  ASSERT_EQ(r->Objects.size(), 2u);
+  const auto& both = r->Objects->at(0);
+  EXPECT_EQ(both.OIndex, 2);
+  EXPECT_EQ(both.A.Object, Box(2, "x"));
+  EXPECT_EQ(both.A.Index, 2);
+  EXPECT_EQ(both.B.Object, Box(2, "x"));
+  EXPECT_EQ(both.B.Index, 2);
+  const auto& onlyB = r->Objects->at(1);
+  EXPECT_EQ(onlyB.OIndex, 1);
+  EXPECT_EQ(onlyB.A.State, ItemState::Unchanged);
+  EXPECT_EQ(onlyB.B.Object, Box(2, "y"));
+  EXPECT_EQ(onlyB.B.Index, 1);
+}
+
 TEST(ThreeWayItems, ShapesAddedOnBothSidesPairByKindGeometryAndText) {
   const auto o = WithObjects("O", std::vector<SheetObject>{});
   auto r = Compare(o, WithObjects("A", std::vector{Box(2, "new")}), WithObjects("B", std::vector{Box(3, "new")}));

@@ -184,10 +184,11 @@ struct HalfAxis {
 };
 
 HalfAxis RowsOf(const SheetComparison& c) {
-  return HalfAxis(*c.RowPairs, *c.RedundantRows.A, *c.RedundantRows.B, *c.MovedRows);
+  return HalfAxis(c.RowPairs->ToVector(), c.RedundantRows.A->ToVector(), c.RedundantRows.B->ToVector(), *c.MovedRows);
 }
 HalfAxis ColumnsOf(const SheetComparison& c) {
-  return HalfAxis(*c.ColumnPairs, *c.RedundantColumns.A, *c.RedundantColumns.B, *c.MovedColumns);
+  return HalfAxis(c.ColumnPairs->ToVector(), c.RedundantColumns.A->ToVector(), c.RedundantColumns.B->ToVector(),
+                  *c.MovedColumns);
 }
 
 // A line's content: origin cross position or rank among its own extra positions -> value.

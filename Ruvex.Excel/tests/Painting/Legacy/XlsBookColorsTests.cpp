@@ -88,5 +88,36 @@ TEST(XlsBookColorsTests, ChartAndDrawingColoursKeepTheirSlots) {
   EXPECT_NE(palette.At(XlsBookColors::Index(palette, "FF123456")), 0x123456u);
 }
 
+// A custom gridline colour (WINDOW2's icvHdr) and the indexed colours of
+// an extended cell format (XFEXT: fill, border, text and gradient stops)
+// are named as well: a new colour does not overwrite them.
+TEST(XlsBookColorsTests, GridlineAndExtendedFormatColoursKeepTheirSlots) {
+  // Chart lines name every index but 20, 40, 41, 50 and 51.
+  std::string chart = Bof(0x0020) + Rec(0x1002, std::string(16, '\0'));
+  for (std::uint16_t i = 8; i < 64; ++i)
+    if (i != 20 && i != 40 && i != 41 && i != 50 && i != 51) chart += Rec(0x1007, std::string(10, '\0') + U16(i));
+  chart += Eof();
+  auto window2 = [](std::uint16_t flags, std::uint16_t icv) {
+    return Rec(0x023E, U16(flags) + U16(0) + U16(0) + U16(icv) + std::string(10, '\0'));
+  };
+  auto colour = [](std::uint16_t type, std::uint16_t xclrType, std::uint32_t value) {
+    return U16(type) + U16(20) + U16(xclrType) + U16(0) + U32(value) + std::string(8, '\0');
+  };
+  std::string gradient = U16(6) + U16(4 + 48 + 2 * 22) + std::string(44, '\0') + U32(2);
+  gradient += U16(1) + U32(51) + std::string(16, '\0');        // indexed
+  gradient += U16(2) + U32(0x00FF00) + std::string(16, '\0');  // RGB: names nothing
+  const std::string ext = colour(4, 1, 40) + colour(13, 1, 41) + colour(7, 2, 0x123456) + gradient;
+  const std::string xfExt = Rec(0x087D, U16(0x087D) + std::string(10, '\0') + U16(0) + U16(0) + U16(0) + U16(4) + ext);
+  // Sheet T's gridlines take the default colour: its icvHdr (50) names nothing.
+  const std::string stream = Workbook({{"S", chart + window2(0x0696, 20)}, {"T", window2(0x0696 | 0x0020, 50)}}, xfExt);
+  XlsBook book = XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(stream)));
+  XlsPalette palette(book);
+  XlsBookColors::MarkFreeSlots(book, palette);
+  EXPECT_EQ(XlsBookColors::Index(palette, "FF123456"), 50);  // the one slot nothing names
+  const XlsPalette standard(book);
+  for (std::uint16_t kept : {20, 40, 41, 51}) EXPECT_EQ(palette.At(kept), standard.At(kept)) << kept;
+  EXPECT_NE(palette.At(XlsBookColors::Index(palette, "FF654321")), 0x654321u);  // none left: the nearest
+}
+
 }  // namespace
 }  // namespace Ruvex::Excel

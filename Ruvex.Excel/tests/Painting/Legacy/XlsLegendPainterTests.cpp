@@ -16,8 +16,10 @@
 #include "Ruvex.Excel/Painting/Legacy/XlsLegendPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
 #include "Ruvex.Excel/Xls/Escher/EscherRecord.h"
+#include "Ruvex.Excel/Xls/Writing/XlsBook.h"
 #include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
+#include "Ruvex.Excel/tests/Xls/BiffTestBuilder.h"
 #include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
@@ -39,6 +41,42 @@ TEST_F(XlsLegendPainterTests, DrawingGroupGoesAfterCountryOrBeforeSst) {
   EXPECT_EQ(XlsLegendPainter::DrawingGroupPosition({r(0x0809), r(0x0085), r(0x008C), r(0x00FC), r(0x000A)}), 3u);
   EXPECT_EQ(XlsLegendPainter::DrawingGroupPosition({r(0x0809), r(0x008C), r(0x0085), r(0x00FC), r(0x000A)}), 3u);
   EXPECT_EQ(XlsLegendPainter::DrawingGroupPosition({r(0x0809), r(0x008C), r(0x0085), r(0x000A)}), 3u);
+}
+
+// Column widths in pixels as Excel draws them: a column of the default
+// width is that many digits and 5 pixels wide; any other width rounds up
+// from half a digit, trunc((trunc(128 / digit) + width) / 256 * digit).
+TEST_F(XlsLegendPainterTests, ColumnPixelsFollowExcelsRounding) {
+  using namespace Xls::Testing;
+  auto colInfo = [](std::uint16_t first, std::uint16_t last, std::uint16_t width, bool hidden) {
+    return Rec(0x007D, U16(first) + U16(last) + U16(width) + U16(15) + U16(hidden ? 1 : 0) + U16(0));
+  };
+  const std::string sheet = Rec(0x0055, U16(8)) + colInfo(0, 0, 2048, false) + colInfo(1, 1, 55, false) +
+                            colInfo(2, 2, 3000, true) + colInfo(3, 3, 3000, false);
+  const std::string standard = Rec(0x0055, U16(8)) + Rec(0x0099, U16(2340));
+  TempFolder folder;
+  auto src = WorkbookCrypto::TryOpenLegacyXls(
+      folder.File("widths.xls", XlsFile(Workbook({{"S", sheet}, {"T", standard}}))), std::nullopt);
+  ASSERT_TRUE(src);
+  Xls::XlsBook book = Xls::XlsBook::Read(src->Plain());
+  struct Case {
+    std::size_t sheet;
+    std::uint16_t column;
+    int digit;
+    double pixels;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0, 7, 61},     // 8 characters, the default: 8 x 7 + 5
+                                         {0, 1, 7, 1},      // 55/256 of a digit: under half, so 1 (not 2)
+                                         {0, 2, 7, 0},      // hidden
+                                         {0, 3, 7, 82},     // trunc((18 + 3000) / 256 x 7)
+                                         {0, 4, 7, 61},     // no COLINFO: the default width
+                                         {0, 3, 8, 94},     // trunc((16 + 3000) / 256 x 8)
+                                         {1, 0, 7, 64}}) {  // the standard width 2340 is not the default
+    SCOPED_TRACE(std::to_string(c.sheet) + "/" + std::to_string(c.column) + "/" + std::to_string(c.digit));
+    EXPECT_EQ(XlsLegendPainter::ColumnPixels(book, c.sheet, c.column, c.digit), c.pixels);
+  }
+  // The legend's left edge, 8 points in, lies in the 61-pixel (45.75-point) column 0.
+  EXPECT_EQ(XlsLegendPainter::ColumnAt(book, 0, 8, 7), (XlsLegendPainter::CellOffset{0, 179}));
 }
 
 TEST_F(XlsLegendPainterTests, LegendIsDrawnInEveryLanguage) {

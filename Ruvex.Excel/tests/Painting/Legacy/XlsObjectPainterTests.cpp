@@ -10,15 +10,20 @@
 #include <sstream>
 
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/CompoundFile.h"
+#include "Ruvex.Excel/Formats/LittleEndian.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
+#include "Ruvex.Excel/Painting/Legacy/XlsChartPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsObjectPainter.h"
 #include "Ruvex.Excel/Painting/Legacy/XlsPainter.h"
 #include "Ruvex.Excel/Xls/Drawing/XlsDrawingRecords.h"
 #include "Ruvex.Excel/Xls/Escher/EscherProperty.h"
+#include "Ruvex.Excel/Xls/Records/BiffFragments.h"
 #include "Ruvex.Excel/Xls/Writing/XlsBook.h"
+#include "Ruvex.Excel/Xls/Writing/XlsStyleTable.h"
 #include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
 #include "Ruvex.Excel/tests/Xls/Escher/EscherTestBuilder.h"
@@ -158,6 +163,150 @@ TEST(XlsObjectPainterTests, ShapesOnChartsArePaintedAndUnreadableDrawingsListed)
   }
 }
 
+// Font runs of a shape's text: (font height, bold, italic, colour index, name) per run.
+using Runs = std::vector<std::tuple<int, bool, bool, int, std::string>>;
+
+Runs RunsOf(Xls::XlsBook& book, const std::vector<Xls::XlsRawRecord>& text) {
+  Xls::XlsStyleTable fonts(book);
+  Runs out;
+  const std::string& txo = text.at(0).Body;
+  const std::size_t runBytes = Formats::LoadU16(txo, 12);
+  std::string runs;
+  for (std::size_t k = 2; k < text.size() && text[k].Sid == Xls::Sid::Continue; ++k) runs += text[k].Body;
+  for (std::size_t r = 0; 8 * r + 8 < runBytes; ++r) {  // the last entry only ends the text
+    const std::string& f = fonts.Font(Formats::LoadU16(runs, 8 * r + 2));
+    out.emplace_back(Formats::LoadU16(f, 0), Formats::LoadU16(f, 6) == 700, (Formats::LoadU16(f, 2) & 2) != 0,
+                     Formats::LoadU16(f, 4), Xls::BiffFragments(std::string_view(f).substr(14)).ShortUnicodeString());
+  }
+  return out;
+}
+
+// Sheet name, then each object's text and each chart shape's text, as our reader reads them.
+std::vector<std::string> ObjectsAndChartShapes(const std::string& path) {
+  BookReadDiagnostics diagnostics = BookReadDiagnostics::Empty();
+  bool uses1904 = false;
+  std::vector<std::string> out;
+  for (const auto& sheet : ExcelReader::ReadSheets(path, false, std::nullopt, diagnostics, uses1904, {})) {
+    out.push_back(sheet->Name());
+    if (sheet->Objects())
+      for (const auto& o : *sheet->Objects()) out.push_back("object " + o.Text());
+    if (sheet->Charts())
+      for (const auto& chart : *sheet->Charts())
+        for (const auto& shape : chart.Shapes()) out.push_back("chart shape " + shape.Text());
+  }
+  return out;
+}
+
+// Shapes on a chart sheet and inside an embedded chart are painted through
+// their legacy properties, and their texts turn black with every other
+// attribute of their fonts kept: one black font serves both texts; the text
+// id stays. LibreOffice converts the copy (a page of the PDF is saved).
+TEST(XlsObjectPainterTests, TextsOnChartSheetsAndInChartsTurnBlack) {
+  const std::string source = Excel::Testing::Fixture("legacy_chart_shapes.xls");
+  TempFolder folder;
+  auto src = WorkbookCrypto::TryOpenLegacyXls(source, std::nullopt);
+  ASSERT_TRUE(src);
+  const XlsPainter::Copy copy = XlsPainter::Paint(
+      *src, {PlansOf({}), PaintColors::Default(), PaintViewSpec::Default(), PaintRevealSpec::None(), false});
+  EXPECT_TRUE(copy.Outcome.Unpainted->empty());
+  auto sourceBook = Xls::XlsBook::Read(*Formats::CompoundFile::Read(Slurp(source)));
+  auto book = Xls::XlsBook::Read(*Formats::CompoundFile::Read(copy.Bytes));
+  const Runs black{{280, true, true, 8, "Arial"}};
+
+  auto inChart = [](Xls::XlsBook& b) {
+    auto& records = b.SheetRecords(*b.SheetIndex("Data"));
+    auto bof = std::find_if(records.begin() + 1, records.end(), [](const auto& r) { return r.Sid == Xls::Sid::Bof; });
+    const long eof = XlsChartPainter::FindMatchingEof(records, static_cast<std::size_t>(bof - records.begin()));
+    return std::vector<Xls::XlsRawRecord>(bof, records.begin() + eof + 1);
+  };
+  std::vector<Xls::XlsRawRecord> chart = inChart(book);
+  std::vector<std::vector<Xls::XlsRawRecord>*> texts;
+  auto drawing = Xls::XlsDrawingRecords::Load(chart);
+  ASSERT_TRUE(drawing);
+  auto sheetDrawing = Xls::XlsDrawingRecords::Load(book.SheetRecords(*book.SheetIndex("Pie chart")));
+  ASSERT_TRUE(sheetDrawing);
+  for (auto* d : {&*drawing, &*sheetDrawing}) {
+    auto shapes = d->ShapesById();
+    auto records = d->RecordsById();
+    for (auto& [id, shape] : shapes) {
+      if (id % 1024 == 0) continue;  // the patriarch
+      SCOPED_TRACE(id);
+      const EscherRecord* table = shape->FirstChild(Xls::Escher::RecordType::Fopt);
+      EXPECT_EQ(EscherPropertyTable::Simple(*table, 0x01BF), 0x00110000u);
+      EXPECT_EQ(EscherPropertyTable::Simple(*table, 0x01C0), 0x00808080u);
+      if (!records[id].Text) continue;
+      EXPECT_EQ(EscherPropertyTable::Simple(*table, 0x0080), 0u);  // the text id
+      EXPECT_EQ(RunsOf(book, *records[id].Text), black);
+      texts.push_back(records[id].Text);
+    }
+  }
+  ASSERT_EQ(texts.size(), 2u);
+  // One black font for both texts: the copy holds one font more than the source.
+  EXPECT_EQ(Formats::LoadU16(texts[0]->at(2).Body, 2), Formats::LoadU16(texts[1]->at(2).Body, 2));
+  EXPECT_EQ(Xls::XlsStyleTable(book).FontRecordCount(), Xls::XlsStyleTable(sourceBook).FontRecordCount() + 1);
+
+  // Painted again, a text that is black keeps its font.
+  std::vector<Xls::XlsRawRecord> again = *texts[0];
+  Xls::XlsStyleTable fonts(book);
+  XlsObjectPainter::TryBlackText(again, fonts);
+  EXPECT_EQ(again, *texts[0]);
+  EXPECT_EQ(fonts.FontRecordCount(), Xls::XlsStyleTable(sourceBook).FontRecordCount() + 1);
+
+  const std::string painted = (folder.path / "painted.xls").string();
+  XlsPainter::Save(copy.Bytes, painted);
+  // Our reader finds the same objects and chart shapes; xlrd reads the copy (it leaves chart sheets out).
+  EXPECT_EQ(ObjectsAndChartShapes(painted), ObjectsAndChartShapes(source));
+  auto xlrd = RunProgram({"/usr/bin/python3", "-c",
+                          "import sys, xlrd\n"
+                          "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                          "print(b.sheet_names(), [s.nrows for s in b.sheets()])\n",
+                          painted},
+                         folder.path / "xlrd.log");
+  ASSERT_TRUE(xlrd);
+  EXPECT_EQ(xlrd->Output, "['Data', 'Pie'] [5, 0]\n");
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  const std::string profile = "file://" + (folder.path / "profile").string();
+  for (const char* format : {"xlsx", "pdf"}) {
+    auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                                 format, "--outdir", folder.path.string(), painted},
+                                folder.path / "soffice.log");
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(converted->ExitCode, 0) << converted->Output;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.path / "painted.pdf"));
+  std::string charts;
+  for (const auto& [name, bytes] : ReadPackage((folder.path / "painted.xlsx").string()).Parts)
+    if (name.find("chart") != std::string::npos || name.find("drawing") != std::string::npos) charts += bytes;
+  EXPECT_NE(charts.find("Sheet note"), std::string::npos);
+  EXPECT_NE(charts.find("Inside"), std::string::npos);
+  EXPECT_EQ(charts.find("ff0000\"/></a:solidFill><a:latin"), std::string::npos) << "a text still red";
+}
+
+// A text without runs takes the black font like font 0 over all of it; a
+// text shorter than its TXO says is left as it was.
+TEST(XlsObjectPainterTests, BlackTextWithoutRunsAndCutShort) {
+  using namespace Xls::Testing;
+  auto book = Xls::XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(Workbook({{"S", ""}}))));
+  Xls::XlsStyleTable fonts(book);
+  auto txo = [](std::uint16_t chars, std::uint16_t runBytes) {
+    return Xls::XlsRawRecord{Xls::Sid::Txo,
+                             U16(0x0212) + std::string(8, '\0') + U16(chars) + U16(runBytes) + std::string(4, '\0')};
+  };
+  std::vector<Xls::XlsRawRecord> text{txo(3, 0), {Xls::Sid::Continue, std::string(1, '\0') + "abc"}};
+  XlsObjectPainter::TryBlackText(text, fonts);
+  ASSERT_EQ(text.size(), 3u);
+  EXPECT_EQ(Formats::LoadU16(text[0].Body, 12), 16);
+  const std::uint16_t black = Formats::LoadU16(text[2].Body, 2);
+  EXPECT_EQ(text[2].Body, U16(0) + U16(black) + U32(0) + U16(3) + U16(0) + U32(0));
+  EXPECT_EQ(Formats::LoadU16(fonts.Font(black), 4), 8);
+  EXPECT_EQ(fonts.Font(black).substr(14), fonts.Font(0).substr(14));
+
+  std::vector<Xls::XlsRawRecord> cut{txo(5, 16), {Xls::Sid::Continue, std::string(1, '\0') + "abc"}};
+  const auto before = cut;
+  EXPECT_THROW(XlsObjectPainter::TryBlackText(cut, fonts), Xls::XlsRecordException);
+  EXPECT_EQ(cut, before);
+}
+
 TEST(XlsObjectPainterTests, RevealShowsHiddenShapesButNotComments) {
   namespace E = Xls::Escher::Testing;
   using namespace Xls::Testing;
@@ -175,7 +324,7 @@ TEST(XlsObjectPainterTests, RevealShowsHiddenShapesButNotComments) {
                                          {Xls::Sid::MsoDrawing, drawing.substr(cut)},
                                          {Xls::Sid::Obj, obj(0x19, 2)},
                                          {Xls::Sid::Eof, ""}};
-  EXPECT_EQ(XlsObjectPainter::Reveal(records), 0);
+  EXPECT_EQ(XlsObjectPainter::Reveal(records, false), 0);
   auto after = Xls::XlsDrawingRecords::Load(records);
   ASSERT_TRUE(after);
   auto flags = [&](std::uint32_t id) {
@@ -184,6 +333,62 @@ TEST(XlsObjectPainterTests, RevealShowsHiddenShapesButNotComments) {
   EXPECT_EQ(flags(1025), 0x00020000u);  // shown
   EXPECT_EQ(flags(1026), 0x00020002u);  // the comment keeps its own visibility
   EXPECT_EQ(records.size(), 6u);
+}
+
+// A worksheet shape with an Office 2007 blob: its DrawingML is painted
+// (its own fill gone, the difference colour in its place) and, on reveal,
+// shows what it hid; its legacy properties stay as they were. xlrd and
+// LibreOffice read the copy.
+TEST(XlsObjectPainterTests, ShapeBlobsArePaintedAndRevealed) {
+  const std::string source = Excel::Testing::Fixture("legacy_metro.xls");
+  TempFolder folder;
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->ObjectDiffIndexes = ReadOnlyMap<int, ObjectDiffKind>({{0, ObjectDiffKind::Changed}});
+  plan->HasDiff = true;
+  auto src = WorkbookCrypto::TryOpenLegacyXls(source, std::nullopt);
+  ASSERT_TRUE(src);
+  const XlsPainter::Copy copy = XlsPainter::Paint(*src, {PlansOf({{"Shapes", plan}}), PaintColors::Default(),
+                                                         PaintViewSpec::Default(), PaintRevealSpec::Tidy(), false});
+  EXPECT_TRUE(copy.Outcome.Unpainted->empty());
+  auto blobOf = [](const std::string& fileBytes) {
+    auto book = Xls::XlsBook::Read(*Formats::CompoundFile::Read(fileBytes));
+    auto drawing = Xls::XlsDrawingRecords::Load(book.SheetRecords(*book.SheetIndex("Shapes")));
+    const EscherRecord* table = drawing->ShapesById().at(1025)->FirstChild(Xls::Escher::RecordType::Fopt);
+    auto blob = EscherPropertyTable::ComplexData({table}, Xls::Escher::PropertyId::MetroBlob);
+    auto zip = Formats::ZipArchive::FromBytes(std::make_shared<const std::string>(blob.value_or("")));
+    std::string xml;
+    for (const auto& entry : zip->Entries())
+      if (entry.Name == "drs/shapexml.xml") xml = zip->ReadAll(entry, 1 << 20);
+    return std::pair{xml, EscherPropertyTable::Simple(*table, 0x0181)};
+  };
+  const auto [before, fillBefore] = blobOf(Slurp(source));
+  const auto [after, fillAfter] = blobOf(copy.Bytes);
+  ASSERT_NE(before.find("hidden=\"1\""), std::string::npos);
+  EXPECT_EQ(after.find("hidden"), std::string::npos) << after;
+  EXPECT_EQ(after.find("123456"), std::string::npos) << after;
+  EXPECT_NE(after.find("FFFF00"), std::string::npos) << after;
+  EXPECT_EQ(fillAfter, fillBefore);
+
+  const std::string painted = (folder.path / "painted.xls").string();
+  XlsPainter::Save(copy.Bytes, painted);
+  auto xlrd = RunProgram({"/usr/bin/python3", "-c",
+                          "import sys, xlrd\n"
+                          "print(xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_names())\n",
+                          painted},
+                         folder.path / "xlrd.log");
+  ASSERT_TRUE(xlrd);
+  EXPECT_EQ(xlrd->Output, "['Shapes']\n");
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  const std::string profile = "file://" + (folder.path / "profile").string();
+  for (const char* format : {"xlsx", "pdf"}) {
+    auto converted = RunProgram({"/usr/bin/soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
+                                 format, "--outdir", folder.path.string(), painted},
+                                folder.path / "soffice.log");
+    ASSERT_TRUE(converted);
+    ASSERT_EQ(converted->ExitCode, 0) << converted->Output;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder.path / "painted.pdf"));
+  EXPECT_TRUE(std::filesystem::exists(folder.path / "painted.xlsx"));
 }
 
 TEST(XlsObjectPainterTests, OfficeShapeBlobsArePaintedInTheirDrawingMl) {
@@ -214,6 +419,9 @@ TEST(XlsObjectPainterTests, OfficeShapeBlobsArePaintedInTheirDrawingMl) {
       XlsObjectPainter::TransformMetroBlob(zip({{"a.bin", "x"}}), std::nullopt, PaintColors::Default(), false));
   EXPECT_FALSE(
       XlsObjectPainter::TransformMetroBlob("PK\x03\x04 not a zip", std::nullopt, PaintColors::Default(), false));
+  // Revealing: a blob that hides nothing stays as it is; one that cannot be read fails.
+  EXPECT_FALSE(XlsObjectPainter::RevealMetroBlob(blob));
+  EXPECT_ANY_THROW(XlsObjectPainter::RevealMetroBlob("PK\x03\x04 not a zip"));
 }
 
 }  // namespace

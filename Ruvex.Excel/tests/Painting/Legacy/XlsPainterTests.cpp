@@ -11,6 +11,7 @@
 
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
+#include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.Excel/Errors/WorkbookNotPaintedException.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/LittleEndian.h"
@@ -21,6 +22,7 @@
 #include "Ruvex.Excel/tests/Painting/PaintTestSupport.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
 #include "Ruvex.Excel/tests/Xls/BiffTestBuilder.h"
+#include "Ruvex.Localization/Loc.h"
 
 namespace Ruvex::Excel {
 namespace {
@@ -293,6 +295,121 @@ TEST(XlsPainterTests, ThreeWayPlanPaintsClassColoursAndRedFonts) {
     }
 }
 
+// Whatever the reader reads as a BIFF8 book, the painter paints, and the
+// copy reads as the source does: a stream named "Book", a BOF that gives
+// another version than BIFF8's (only 0x0500 is BIFF5), a last sheet without
+// its final EOF or cut inside it (the copy gets the EOF). Each is xlwt's book
+// so changed; LibreOffice reads every copy as it reads xlwt's book.
+TEST(XlsPainterTests, PaintsEveryBookTheReaderReads) {
+  using namespace Xls::Testing;
+  TempFolder folder;
+  const std::string xlwt = Excel::Testing::Fixture("legacy_xlwt.xls");
+  const auto cfb = Formats::CompoundFile::Read(ReadText(xlwt));
+  const std::string stream = cfb->ReadStream(*cfb->Find(cfb->Root(), "Workbook"));
+  std::size_t lastEof = 0;
+  for (std::size_t p = 0; p + 4 <= stream.size(); p += 4 + Formats::LoadU16(stream, p + 2))
+    if (Formats::LoadU16(stream, p) == Xls::Sid::Eof) lastEof = p;
+  auto withVersion = [&](std::uint16_t version) {
+    std::string s = stream;
+    s.replace(4, 2, U16(version));
+    return XlsFile(s);
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"stream named Book", Excel::Testing::Fixture("legacy_book_stream.xls")},
+      {"without the last EOF", Excel::Testing::Fixture("legacy_no_last_eof.xls")},
+      {"cut inside the last EOF", folder.File("cut.xls", XlsFile(stream.substr(0, lastEof + 2)))},
+      {"BOF version 0", folder.File("v0.xls", withVersion(0x0000))},
+      {"BOF version 0x0400", folder.File("v4.xls", withVersion(0x0400))},
+  };
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->DiffCellAddresses = Texts({"A1"});
+  plan->HasDiff = true;
+  std::vector<std::string> copies;
+  for (const auto& [name, source] : cases) {
+    SCOPED_TRACE(name);
+    const std::string painted = folder.Path("painted" + std::to_string(copies.size()) + ".xls");
+    copies.push_back(painted);
+    PaintToFile(source, PlansOf({{"Data", plan}}), painted);
+    EXPECT_EQ(Values(painted), Values(source));
+    EXPECT_EQ(Values(painted), Values(xlwt));
+    auto back = Xls::XlsBook::Read(*Formats::CompoundFile::Read(ReadText(painted)));
+    const auto& last = back.SheetRecords(back.SheetCount() - 1);
+    EXPECT_EQ(last.back().Sid, Xls::Sid::Eof);
+    // xlrd reads the copy as BIFF8, with the difference filled.
+    const char* script =
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(0)\n"
+        "print(b.biff_version, b.xf_list[s.cell_xf_index(0, 0)].background.fill_pattern)\n";
+    EXPECT_EQ(RunXlrd(script, painted, folder), "80 1\n");
+  }
+  // LibreOffice opens every copy as it opens xlwt's book.
+  ASSERT_TRUE(HasLibreOffice()) << "LibreOffice is not installed: run scripts/setup";
+  std::filesystem::copy_file(xlwt, folder.Path("source.xls"));
+  std::vector<std::string> argv{"/usr/bin/soffice",
+                                "-env:UserInstallation=file://" + folder.Path("profile"),
+                                "--headless",
+                                "--convert-to",
+                                "xlsx",
+                                "--outdir",
+                                folder.path.string(),
+                                folder.Path("source.xls")};
+  argv.insert(argv.end(), copies.begin(), copies.end());
+  auto converted = RunProgram(argv, folder.path / "soffice.log");
+  ASSERT_TRUE(converted);
+  EXPECT_EQ(converted->ExitCode, 0) << converted->Output;
+  const auto expected = Values(folder.Path("source.xlsx"));
+  for (std::size_t k = 0; k < copies.size(); ++k) {
+    SCOPED_TRACE(cases[k].first);
+    const std::string xlsx = std::filesystem::path(copies[k]).replace_extension(".xlsx").string();
+    ASSERT_TRUE(std::filesystem::exists(xlsx)) << converted->Output;
+    EXPECT_EQ(Values(xlsx), expected);
+  }
+}
+
+// What the copy cannot hold fails it with a note that names the damage: a
+// stream of the compound file that cannot be read (the reader, which reads
+// only the workbook stream, compares the book all the same).
+TEST(XlsPainterTests, UnreadableStreamsAreNamed) {
+  using namespace Xls::Testing;
+  std::string cells;
+  for (int r = 0; r < 300; ++r) cells += Number(r, 0, r);
+  auto layout = Formats::Testing::BuildCfb(
+      {{"Workbook", Workbook({{"S", cells}})}, {"\x05SummaryInformation", std::string(200, 's')}});
+  Formats::Testing::PutU32(layout.Bytes, 512 + layout.FirstDirSector * 512 + 120, 0);  // the mini stream's size
+  TempFolder folder;
+  const std::string source = folder.File("book.xls", layout.Bytes);
+  EXPECT_EQ(Values(source).at("S!A300"), "299");
+  try {
+    ExcelPainter::Paint(source, folder.Path("painted.xls"), PlansOf({}), PaintColors::Default(),
+                        PaintViewSpec::Default(), PaintRevealSpec::None(), std::nullopt, false);
+    FAIL() << "painted a copy without a stream";
+  } catch (const CorruptWorkbookException& e) {
+    EXPECT_EQ(e.Reason(), Localization::Loc::Format("Excel.CorruptPartXml", "SummaryInformation"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("painted.xls")));
+}
+
+// A palette without yellow: the difference colour takes a free entry, never
+// the one the sheet's custom gridlines take (entry 11, named by nothing else).
+TEST(XlsPainterTests, CustomGridlineColourKeepsItsPaletteEntry) {
+  TempFolder folder;
+  auto plan = std::make_shared<SheetPaintPlan>();
+  plan->DiffCellAddresses = Texts({"B2"});
+  plan->HasDiff = true;
+  const std::string painted = folder.Path("painted.xls");
+  PaintToFile(Excel::Testing::Fixture("legacy_grid_colour.xls"), PlansOf({{"Grid", plan}}), painted);
+  const char* script =
+      "import sys, xlrd\n"
+      "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+      "s = b.sheet_by_index(0)\n"
+      "bg = b.xf_list[s.cell_xf_index(1, 1)].background\n"
+      "print(s.gridline_colour_index, b.colour_map[s.gridline_colour_index], "
+      "b.colour_map[bg.pattern_colour_index])\n";
+  EXPECT_EQ(RunXlrd(script, painted, folder), "11 (0, 255, 0) (255, 255, 0)\n");
+  ExpectLibreOfficeReadsTheSameValues(folder, painted, Excel::Testing::Fixture("legacy_grid_colour.xls"));
+}
+
 // A protected book is painted from its decrypted stream; the copy is stored
 // plain (owner-only) and reads as the source does.
 TEST(XlsPainterTests, ProtectedBookGivesAPlainCopy) {
@@ -315,6 +432,32 @@ TEST(XlsPainterTests, ProtectedBookGivesAPlainCopy) {
                                                "cret"),
                                    false),
                std::system_error);
+}
+
+// Streams whose names the format forbids (a "/", an empty name, 32
+// characters) but that the file holds come through painting as they were,
+// and LibreOffice opens the copy.
+TEST(XlsPainterTests, EntriesOfForbiddenNamesAreCopiedAsTheyWere) {
+  TempFolder folder;
+  const std::string source = Excel::Testing::Fixture("legacy_odd_names.xls");
+  const std::string painted = (folder.path / "painted.xls").string();
+  ExcelPainter::Paint(source, painted, PlansOf({}), PaintColors::Default(), PaintViewSpec::Default(),
+                      PaintRevealSpec::None(), std::nullopt, false);
+  const auto streams = [](const std::string& path) {
+    std::map<std::string, std::string> out;
+    const auto file = WorkbookCrypto::OpenCfbFile(path);
+    for (const Formats::CfbEntry* e : file->Children(file->Root()))
+      if (e->Name != "Workbook") out[e->Name] = file->ReadStream(*e);
+    return out;
+  };
+  const auto copied = streams(painted);
+  EXPECT_EQ(copied, streams(source));
+  for (const std::string& name : std::vector<std::string>{"odd/name:with!marks", "", std::string(32, 'N')})
+    EXPECT_TRUE(copied.contains(name)) << '"' << name << '"';
+  // LibreOffice takes the source itself for text (the 32-character name
+  // declares a length beyond its field); the copy opens as the book it was
+  // made from does.
+  ExpectLibreOfficeReadsTheSameValues(folder, painted, Excel::Testing::Fixture("protected_plain.xls"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Ruvex.Excel/Formats/ZipSink.h"
 #include "Ruvex.Excel/Formats/ZipWriter.h"
 #include "Ruvex.Excel/Ooxml/DrawingNamespaces.h"
+#include "Ruvex.Excel/Painting/Package/DrawingMlEdit.h"
 #include "Ruvex.Excel/Painting/Package/LegendDrawing.h"
 #include "Ruvex.Localization/Loc.h"
 
@@ -190,6 +191,41 @@ TEST_F(LegendDrawingTests, NewPartsTakeFreeNamesAndIds) {
       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
       R"(<Relationship Id="rIdRuvexLegend" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/drawing" Target="../drawings/drawing5.xml"/>)"
       R"(</Relationships>)");
+}
+
+}  // namespace
+}  // namespace Ruvex::Excel
+
+namespace Ruvex::Excel {
+namespace {
+
+// The relationships part as a document of the whole part would write it.
+std::string AddedThroughADocument(const std::string& rels, const NewLegendDrawing& drawing) {
+  XmlDocument document = XmlDom::Load(rels);
+  DrawingMlEdit::Append(*document.Root, LegendDrawing::LegendRelationship(document.Root->NamespaceUri, drawing));
+  return XmlDom::SaveToString(document);
+}
+
+TEST(LegendDrawing, AStreamedLegendRelationshipIsAddedAsADocumentWouldAddIt) {
+  const NewLegendDrawing drawing{"xl/drawings/drawing2.xml", "rIdRuvexLegend", "../drawings/drawing2.xml", {}};
+  const std::string ns = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string hyperlink =
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "hyperlink\" Target=\"https://example.com/?a=1&amp;b=2\" TargetMode=\"External\"/>";
+  const std::string cases[] = {
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      "\n<Relationships xmlns=\"" +
+          ns + "\">" + hyperlink + "<Relationship Id=\"rId2\" Type=\"t\" Target=\"../comments1.xml\"/></Relationships>",
+      "<Relationships xmlns=\"" + ns + "\">" + hyperlink + "</Relationships>",
+      "<r:Relationships xmlns:r=\"" + ns + "\"><r:Relationship Id=\"rId1\" Type=\"t\" Target=\"x\"/></r:Relationships>",
+      R"(<?xml version="1.0"?><Relationships xmlns=")" + ns + "\"/>",
+  };
+  for (const std::string& rels : cases) {
+    Formats::StringXmlOutput streamed;
+    Formats::MemoryByteSource source(rels);
+    LegendDrawing::AddLegendRelationship(source, streamed, drawing);
+    EXPECT_EQ(streamed.Bytes(), AddedThroughADocument(rels, drawing)) << rels;
+  }
 }
 
 }  // namespace

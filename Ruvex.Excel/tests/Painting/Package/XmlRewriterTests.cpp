@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Ruvex.Core/Common/CaughtFailures.h"
+#include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/FormatErrors.h"
 #include "Ruvex.Excel/Painting/Package/ReadAheadSource.h"
@@ -309,6 +310,39 @@ TEST(XmlRewriterTests, PipelinedRewriteOfALongPartEqualsTheRewriteInMemory) {
     behind.Finish();
   }
   EXPECT_EQ(written, expected);
+}
+
+// A source that sees the run's cancellation only where its reads run under the
+// run's context, as a zip entry's reads do.
+class EndlessRunSource final : public Formats::ByteSource {
+ public:
+  std::size_t Read(void* buffer, std::size_t n) override {
+    Core::Common::RunCancellation::ThrowIfRequested();
+    std::memset(buffer, 'x', n);
+    return n;
+  }
+};
+
+TEST(XmlRewriterTests, PipelinedWorkersStopWithTheirCancelledRun) {
+  Core::Common::CancellationSource cancel;
+  const auto bound = Core::Common::RunCancellation::Bind(cancel.Token());
+  EndlessRunSource endless;
+  ReadAheadSource ahead(endless);
+  std::vector<char> buffer(4096);
+  ASSERT_GT(ahead.Read(buffer.data(), buffer.size()), 0u);
+  cancel.Cancel();
+  // At most the few blocks read ahead before the cancel still arrive.
+  EXPECT_THROW(for (int i = 0; i < 4096; ++i) ahead.Read(buffer.data(), buffer.size()),
+               Core::Common::OperationCancelled);
+
+  WriteBehindOutput behind([](const char*, std::size_t) { Core::Common::RunCancellation::ThrowIfRequested(); });
+  const std::string block(100000, 'y');
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 100; ++i) behind.Write(block.data(), block.size());
+        behind.Finish();
+      },
+      Core::Common::OperationCancelled);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ TEST(PaintPlanBuilderTests, CellsCommentsLinesAndUnknownCells) {
       {Cell(4, 0, "v", "only here"), Cell(4, 0, "v")},                  // one-side comment
       {Cell(6, 0, "p"), Cell(7, 0, "q", "new")},
   });
-  c->RedundantRows = {SharedList<int>({5}), SharedList<int>({9})};
-  c->RedundantColumns = {SharedList<int>({4}), SharedList<int>()};
+  c->RedundantRows = {SharedRuns<int>({5}), SharedRuns<int>({9})};
+  c->RedundantColumns = {SharedRuns<int>({4}), SharedRuns<int>()};
   c->MovedRows = SharedList<LineMatchQuality>({{2, 8, 1, 0}});
   c->MovedColumns = SharedList<LineMatchQuality>({{3, 1, 0, 0}});
   c->UnknownCells = SharedList<UnknownCellPair>({{Cell(8, 1, ""), Cell(8, 1, "5"), true, false}});

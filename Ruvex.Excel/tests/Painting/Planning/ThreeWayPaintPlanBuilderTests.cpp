@@ -9,6 +9,7 @@
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWaySheetComparator.h"
+#include "Ruvex.Excel/Painting/Planning/PaintPlanBuilder.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintPlanBuilder.h"
 
@@ -285,6 +286,109 @@ TEST(ThreeWayPaintPlanBuilderTests, ChangedShapesAreFilledByPosition) {
     EXPECT_EQ(plan.ObjectPaints->size(), 1u);
     EXPECT_EQ(plan.ObjectPaints->at(1), (ClassPaint{Colors::CellB, false}));
     EXPECT_EQ(plan.ObjectDiffIndexes->at(1), ObjectDiffKind::Changed);
+  }
+}
+
+template <class Map>
+std::set<int> PlacesOf(const Map& map) {
+  std::set<int> places;
+  for (const auto& entry : map) places.insert(entry.first);
+  return places;
+}
+
+// Identical shapes or charts of one sheet are told apart by their place: the
+// three-way copies mark the very ones that the two halves mark.
+struct Twins {
+  const char* Name;
+  std::vector<std::string> O, A, B;  // texts of the shapes or titles of the charts
+  bool BUnreadable = false;
+};
+
+struct TwinMarks {
+  std::set<int> O, A, B;  // the places marked on each copy
+};
+
+TwinMarks HalvesMarks(const ThreeWaySheetComparison& c, bool charts) {
+  const auto [oaO, oaA] = PaintPlanBuilder::Build(c.OA);
+  const auto [obO, obB] = PaintPlanBuilder::Build(c.OB);
+  const auto of = [charts](const SheetPlanPtr& plan) {
+    return charts ? PlacesOf(*plan->ChartPaints) : PlacesOf(*plan->ObjectDiffIndexes);
+  };
+  std::set<int> o = of(oaO);
+  if (!c.B->ObjectsUnreadable()) o.merge(of(obO));
+  return {o, of(oaA), c.B->ObjectsUnreadable() ? std::set<int>() : of(obB)};
+}
+
+TwinMarks ThreeWayMarks(const ThreeWayPaintPlanBuilder::Plans& plans, bool charts) {
+  const auto of = [charts](const SheetPlans& p) {
+    const auto plan = p->find("S");
+    if (plan == p->end()) return std::set<int>();
+    return charts ? PlacesOf(*plan->second->ChartPaints) : PlacesOf(*plan->second->ObjectPaints);
+  };
+  return {of(plans.O), of(plans.A), of(plans.B)};
+}
+
+TEST(ThreeWayPaintPlanBuilderTests, IdenticalShapesAreMarkedWhereTheHalvesMarkThem) {
+  const auto box = [](const std::string& text) {
+    return SheetObject(SheetObjectKind::Shape, 5, 1, text, std::string("rect"), 100, 50, std::nullopt, std::nullopt);
+  };
+  const Twins cases[] = {
+      {"the second twin changed alike on both sides", {"t", "t"}, {"t", "u"}, {"t", "u"}},
+      {"both twins changed alike on A", {"t", "t"}, {"u", "u"}, {"t", "t"}},
+      {"three twins, A changes the last, B the last two", {"t", "t", "t"}, {"t", "t", "x"}, {"t", "y", "x"}},
+      {"the second twin changed on A, B's shapes unreadable", {"t", "t"}, {"t", "u"}, {}, true},
+  };
+  for (const Twins& t : cases) {
+    SCOPED_TRACE(t.Name);
+    const auto sheet = [&](const std::vector<std::string>& texts, bool unreadable) {
+      std::vector<SheetObject> objects;
+      for (const auto& text : texts) objects.push_back(box(text));
+      const SheetPtr readable = SheetOf("S", Rows(3), {}, {objects, {}});
+      if (!unreadable) return readable;
+      auto s = std::make_shared<Sheet>("S", readable->Cells(), nullptr);
+      s->SetObjectsUnreadable(true);
+      return SheetPtr(s);
+    };
+    const std::vector<SheetPtr> o{sheet(t.O, false)}, a{sheet(t.A, false)}, b{sheet(t.B, t.BUnreadable)};
+    ThreeWayBooks books;
+    books.O = o;
+    books.A = a;
+    books.B = b;
+    const auto comparison = ThreeWayBookComparator::Compare(books, ComparisonOptions{});
+    const auto& c = *comparison->Sheets->front().Contents;
+    const TwinMarks halves = HalvesMarks(c, false);
+    ASSERT_FALSE(halves.O.empty());
+    const TwinMarks marks = ThreeWayMarks(ThreeWayPaintPlanBuilder::Build(comparison), false);
+    EXPECT_EQ(marks.O, halves.O);
+    EXPECT_EQ(marks.A, halves.A);
+    EXPECT_EQ(marks.B, halves.B);
+  }
+}
+
+TEST(ThreeWayPaintPlanBuilderTests, IdenticalChartsAreMarkedWhereTheHalvesMarkThem) {
+  const Twins cases[] = {
+      {"the second twin retitled alike on both sides", {"T", "T"}, {"T", "U"}, {"T", "U"}},
+      {"both twins retitled alike on A", {"T", "T"}, {"U", "U"}, {"T", "T"}},
+  };
+  for (const Twins& t : cases) {
+    SCOPED_TRACE(t.Name);
+    const auto sheet = [](const std::vector<std::string>& titles) {
+      std::vector<SheetChart> charts;
+      for (const auto& title : titles) charts.push_back(ChartOf(title, {SeriesOf("s", "A1:A3")}));
+      return SheetOf("S", Rows(3), {}, {{}, charts});
+    };
+    const std::vector<SheetPtr> o{sheet(t.O)}, a{sheet(t.A)}, b{sheet(t.B)};
+    ThreeWayBooks books;
+    books.O = o;
+    books.A = a;
+    books.B = b;
+    const auto comparison = ThreeWayBookComparator::Compare(books, ComparisonOptions{});
+    const TwinMarks halves = HalvesMarks(*comparison->Sheets->front().Contents, true);
+    ASSERT_FALSE(halves.O.empty());
+    const TwinMarks marks = ThreeWayMarks(ThreeWayPaintPlanBuilder::Build(comparison), true);
+    EXPECT_EQ(marks.O, halves.O);
+    EXPECT_EQ(marks.A, halves.A);
+    EXPECT_EQ(marks.B, halves.B);
   }
 }
 

@@ -167,13 +167,72 @@ TEST(XlsBookEditTests, MulRkCellsAreEditedInPlace) {
 
 TEST(XlsBookEditTests, RefusesBrokenAndOlderStreams) {
   EXPECT_THROW(XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(Bof(0x0005, 0x0500) + Eof()))), XlsBiff5Exception);
-  // A BOUNDSHEET that points nowhere, and a stream cut inside a record.
+  // BIFF8 is told by the BOF alone: another version and the stream name "Book" are BIFF8 too.
+  EXPECT_NO_THROW(XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(Workbook({{"S", ""}}), "Book"))));
+  EXPECT_NO_THROW(XlsBook::Read(
+      *Formats::CompoundFile::Read(XlsFile(Bof(0x0005, 0x0000) + BoundSheet("S") + Eof() + Bof(0x0010) + Eof()))));
+  // A BOUNDSHEET that points nowhere.
   const std::string stream = Workbook({{"S", ""}});
-  EXPECT_THROW(XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(stream.substr(0, stream.size() - 2)))),
-               XlsRecordException);
   std::string moved = stream;
   moved += Bof(0x0010) + Eof();
   EXPECT_NO_THROW(XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(moved))));
+  // A record that passes the end of the stream, and a stream that does not
+  // begin with a BOF: named by the stream, the record's id and its offset.
+  const std::string number = Workbook({{"S", Number(0, 0, 1.0)}});
+  const std::size_t at = number.size() - 4 - 18;  // the NUMBER before the last EOF
+  const std::vector<std::pair<std::string, std::string>> broken = {
+      {number.substr(0, number.size() - 4 - 3), "Workbook: 0x0203 @ " + std::to_string(at)},
+      {Rec(0x085C, std::string(16, '\0')) + stream.substr(20), "Workbook: 0x085C @ 0"}};
+  for (const auto& [bytes, record] : broken) {
+    try {
+      XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(bytes)));
+      ADD_FAILURE() << record;
+    } catch (const XlsRecordException& e) {
+      EXPECT_EQ(e.Record(), record);
+    }
+  }
+}
+
+// What the reader reads of a damaged stream, the book reads and writes in
+// a form that reads: the last sheet without its EOF, or cut inside it, gets
+// the EOF; a FONT or INTERFACEHDR that does not read is written as the
+// reader took it (a font without strikeout, of font 0's name; the code page).
+TEST(XlsBookEditTests, WritesWhatTheReaderRepairs) {
+  const std::string sheet = Number(0, 0, 2.5);
+  const std::string stream = Workbook({{"S", sheet}});
+  const std::string whole = XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(stream))).WriteStream();
+  for (std::size_t cut : {4u, 2u}) {
+    SCOPED_TRACE(cut);
+    XlsBook book = XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(stream.substr(0, stream.size() - cut))));
+    EXPECT_EQ(book.SheetRecords(0).back().Sid, Sid::Eof);
+    EXPECT_EQ(book.WriteStream().substr(0, whole.size()), whole);
+  }
+  // A nested chart open at the end too: both substreams are closed.
+  XlsBook nested =
+      XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(stream.substr(0, stream.size() - 4) + Bof(0x0020))));
+  const auto& records = nested.SheetRecords(0);
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(records[records.size() - 1].Sid, Sid::Eof);
+  EXPECT_EQ(records[records.size() - 2].Sid, Sid::Eof);
+
+  const std::string shortFont = Rec(0x0031, U16(240) + U16(0x000A));  // italic, struck, and nothing more
+  const std::string badHeader = Rec(0x00E1, "abc");
+  std::string globals = Bof(0x0005) + badHeader;
+  for (int i = 0; i < 4; ++i) globals += Font(false);
+  globals += shortFont + Xf(0) + BoundSheet("S") + Eof();
+  XlsBook book = XlsBook::Read(*Formats::CompoundFile::Read(XlsFile(globals + Bof(0x0010) + sheet + Eof())));
+  const auto& g = book.Globals();
+  EXPECT_EQ(g[1].Body, "ab");
+  const std::string repaired = g[6].Body;
+  ASSERT_EQ(g[6].Sid, Sid::Font);
+  EXPECT_EQ(repaired.substr(0, 4), U16(240) + U16(0x0002));  // italic kept, strikeout gone
+  EXPECT_EQ(repaired.substr(14), std::string("\x05\0Arial", 7));
+  // The copy reads without the repair pass.
+  TempFolder folder;
+  const std::string copy = folder.File("copy.xls", book.WriteFile());
+  Excel::Testing::ReportedTags tags;
+  EXPECT_EQ(Cells(copy), (std::map<std::string, std::string>{{"S!A1", "2.5|-|-"}}));
+  EXPECT_TRUE(tags.Tags().empty());
 }
 
 }  // namespace

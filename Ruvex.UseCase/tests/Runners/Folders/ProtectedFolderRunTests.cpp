@@ -58,8 +58,8 @@ TEST_F(ProtectedFolderRunTests, PasswordsByFullPathOpenTheirBooks) {
                                                         {root + "/B/Book.xlsx", kFolderPasswordB}};
   const std::uint64_t before = Excel::Crypto::PasswordKeyDerivation::Count();
   const auto result = RunFolders(root, &passwords, "000-k3pz");
-  // Reading the pair decrypts each book once, painting it once more.
-  EXPECT_EQ(Excel::Crypto::PasswordKeyDerivation::Count() - before, 4u);
+  // Reading the pair decrypts each book once; painting takes what it decrypted.
+  EXPECT_EQ(Excel::Crypto::PasswordKeyDerivation::Count() - before, 2u);
   const auto& pairs = *result.Comparison.BookPairs;
   ASSERT_EQ(pairs.size(), 2u);
   ASSERT_TRUE(pairs[0].Comparison) << pairs[0].ToString();

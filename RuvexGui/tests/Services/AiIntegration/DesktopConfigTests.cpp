@@ -158,6 +158,46 @@ TEST(DesktopConfigEditor, WritesNewTextUnescapedAndRefusesWhatItCannotEdit) {
   }
 }
 
+// A configuration saved by an editor that writes a byte-order mark gets it
+// back; a string that is not whole UTF-8 would go back into the file byte
+// for byte, so the document is refused instead.
+TEST(DesktopConfigEditor, KeepsAByteOrderMarkAndRefusesStringsOfInvalidUtf8) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string text : {R"({"theme": "dark"})", "", "  \n"}) {
+    EXPECT_EQ(DesktopConfigEditor::Register(bom + text, Mcp), bom + DesktopConfigEditor::Register(text, Mcp)) << text;
+    EXPECT_EQ(DesktopConfigEditor::Unregister(bom + text), bom + DesktopConfigEditor::Unregister(text)) << text;
+  }
+  const std::string registered = DesktopConfigEditor::Register(bom + "{}", Mcp);
+  EXPECT_EQ(DesktopConfigEditor::Inspect(registered, Mcp).State, LinkState::LinkedHere);
+  EXPECT_FALSE(DesktopConfigEditor::Register("{}", Mcp).starts_with(bom));
+
+  struct Case {
+    const char* Name;
+    std::string Text;
+  };
+  const Case refused[] = {
+      {"a stray continuation byte", "{\"a\": \"caf\x80\"}"},
+      {"a lead byte cut short", "{\"a\": \"\xE3\x83\"}"},
+      {"an overlong slash", "{\"a\": \"\xC0\xAF\"}"},
+      {"an encoded surrogate", "{\"a\": \"\xED\xA0\x80\"}"},
+      {"Latin-1 in a member name", "{\"caf\xE9\": 1}"},
+      {"inside another server's entry", "{\"mcpServers\": {\"x\": {\"args\": [\"\xFF\"]}}}"},
+  };
+  for (const auto& c : refused) {
+    try {
+      DesktopConfigEditor::Register(c.Text, Mcp);
+      ADD_FAILURE() << c.Name;
+    } catch (const JsonConfigError& e) {
+      EXPECT_NE(std::string(e.what()).find("invalid UTF-8 in a string"), std::string::npos) << c.Name << e.what();
+    }
+    EXPECT_THROW(DesktopConfigEditor::Inspect(c.Text, Mcp), JsonConfigError) << c.Name;
+  }
+  // Whole UTF-8, the replacement character itself included, is kept as written.
+  const std::string kept = "{\"a\": \"ツール \xEF\xBF\xBD \xF0\x9F\x93\x8A\"}";
+  EXPECT_NE(DesktopConfigEditor::Register(kept, Mcp).find("\"ツール \xEF\xBF\xBD \xF0\x9F\x93\x8A\""),
+            std::string::npos);
+}
+
 TEST(ClaudeDesktopTarget, BackupsAreNumberedWithinOneSecondAndNeverOverwritten) {
   AiTestSandbox sandbox;
   const std::string config = ClaudeDesktopTarget::DefaultConfigPath();
@@ -203,6 +243,57 @@ TEST(ClaudeDesktopTarget, WritesAtomicallyIntoANewFolderKeepingPermissions) {
   entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(sandbox / "blocked")) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// A configuration kept in a dotfiles folder and linked into place: every
+// write, restore and removal goes to the file the link leads to, and the
+// link stays a link.
+TEST(ClaudeDesktopTarget, EditsThroughASymbolicLinkAndTheLinkStays) {
+  AiTestSandbox sandbox;
+  AiIntegrationBackend backend;
+  const std::string config = backend.DefaultDesktopConfigPath();
+  const std::string real = sandbox / "dotfiles/claude/config.json";
+  AiTestSandbox::WriteText(real, "{\"theme\": \"dark\"}");
+  ::chmod(real.c_str(), 0640);
+  fs::create_directories(fs::path(config).parent_path());
+  // Relative to the link's folder, through a second link.
+  fs::create_symlink("../dotfiles/claude", sandbox / "config/dots");
+  fs::create_symlink("../dots/config.json", config);
+  EXPECT_EQ(ClaudeDesktopTarget::ResolveLinks(config), sandbox / "config/Claude/../dots/config.json");
+
+  const auto backup = backend.BackupDesktopConfig(config);
+  ASSERT_TRUE(backup);
+  EXPECT_FALSE(fs::is_symlink(*backup));
+  backend.WriteDesktopConfig(config, DesktopConfigEditor::Register(backend.ReadDesktopConfig(config), Mcp));
+  EXPECT_TRUE(fs::is_symlink(config));
+  EXPECT_EQ(DesktopConfigEditor::Inspect(AiTestSandbox::ReadText(real), Mcp).State, LinkState::LinkedHere);
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  for (const auto& folder : {fs::path(real).parent_path(), fs::path(config).parent_path()})
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+
+  backend.RestoreDesktopConfig(*backup, config);
+  EXPECT_TRUE(fs::is_symlink(config));
+  EXPECT_EQ(AiTestSandbox::ReadText(real), "{\"theme\": \"dark\"}");
+  backend.DeleteDesktopConfig(config);
+  EXPECT_TRUE(fs::is_symlink(config));
+  EXPECT_FALSE(fs::exists(real));
+  // A link whose file is gone: the first write creates the file it names.
+  backend.WriteDesktopConfig(config, "{}");
+  EXPECT_TRUE(fs::is_symlink(config));
+  EXPECT_EQ(AiTestSandbox::ReadText(real), "{}");
+
+  // Links that lead round in a circle are refused, and nothing is written.
+  const std::string loop = sandbox / "loop/config.json";
+  fs::create_directories(fs::path(loop).parent_path());
+  fs::create_symlink("other.json", loop);
+  fs::create_symlink("config.json", sandbox / "loop/other.json");
+  EXPECT_THROW(ClaudeDesktopTarget::WriteAtomic(loop, "{}"), std::system_error);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::path(loop).parent_path())) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 TEST(AiIntegrationBackend, RestoresTheBackupOrRemovesANewFile) {
