@@ -28,7 +28,9 @@ inline std::string XmlEscaped(const std::string& text) {
   return out;
 }
 
-inline void WriteBook(const fs::path& path, const std::vector<std::vector<std::string>>& rows) {
+// A one-sheet package whose sheet part `writeSheet` writes whole.
+template <class WriteSheet>
+void WritePackage(const fs::path& path, WriteSheet writeSheet) {
   const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const std::string pkg = "http://schemas.openxmlformats.org/package/2006/relationships";
@@ -55,27 +57,33 @@ inline void WriteBook(const fs::path& path, const std::vector<std::vector<std::s
           "</fill></fills><borders count=\"1\"><border/></borders><cellXfs count=\"1\"><xf fontId=\"0\"/>"
           "</cellXfs></styleSheet>");
   zip.BeginEntry("xl/worksheets/sheet1.xml");
-  zip.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + main +
-            "\"><sheetData>");
-  std::string line;
-  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    line = "<row r=\"" + std::to_string(r + 1) + "\">";
-    for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
-      const std::string& value = rows[r][c];
-      const std::string address = Ruvex::Core::Model::A1::ToAddress(r, c);
-      const bool number = !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
-      if (number)
-        line += "<c r=\"" + address + "\"><v>" + value + "</v></c>";
-      else
-        line += "<c r=\"" + address + "\" t=\"inlineStr\"><is><t>" + XmlEscaped(value) + "</t></is></c>";
-    }
-    line += "</row>";
-    zip.Write(line);
-  }
-  zip.Write("</sheetData></worksheet>");
+  writeSheet(zip, main);
   zip.EndEntry();
   zip.Finish();
   sink.Commit();
+}
+
+inline void WriteBook(const fs::path& path, const std::vector<std::vector<std::string>>& rows) {
+  WritePackage(path, [&](ZipWriter& zip, const std::string& main) {
+    zip.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" + main +
+              "\"><sheetData>");
+    std::string line;
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+      line = "<row r=\"" + std::to_string(r + 1) + "\">";
+      for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
+        const std::string& value = rows[r][c];
+        const std::string address = Ruvex::Core::Model::A1::ToAddress(r, c);
+        const bool number = !value.empty() && value.find_first_not_of("0123456789.") == std::string::npos;
+        if (number)
+          line += "<c r=\"" + address + "\"><v>" + value + "</v></c>";
+        else
+          line += "<c r=\"" + address + "\" t=\"inlineStr\"><is><t>" + XmlEscaped(value) + "</t></is></c>";
+      }
+      line += "</row>";
+      zip.Write(line);
+    }
+    zip.Write("</sheetData></worksheet>");
+  });
 }
 
 }  // namespace BenchBooks

@@ -1,5 +1,5 @@
 // Where the time of a command-line workbook comparison goes, phase by phase,
-// on the whole-run pair with two threads (RUVEX_BENCH_THREADS sets another
+// on the whole-run pair and the export-shaped pair with two threads (RUVEX_BENCH_THREADS sets another
 // count, say 8, to find the stretches where one thread works alone): preparing (reading both books and
 // pairing their sheets), comparing, painting the A and B copies, writing the
 // report, finishing the session record and writing the result text, as the
@@ -28,6 +28,7 @@
 #include <string>
 
 #include "BookRunPair.h"
+#include "ExportPair.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
@@ -103,8 +104,8 @@ Ruvex::UseCase::LogSink MarkingLog(PhaseMarks& marks, const std::string& outputD
   };
 }
 
-void BM_BookRunPhases(benchmark::State& state) {
-  const auto [a, b] = BookRunPair::Make();
+void RunPhases(benchmark::State& state, const std::pair<std::string, std::string>& pair) {
+  const auto& [a, b] = pair;
   std::string workRoot = (fs::temp_directory_path() / "ruvex-book-phases-XXXXXX").string();
   if (!::mkdtemp(workRoot.data())) throw std::runtime_error("mkdtemp failed");
   const fs::path outputDir = fs::path(workRoot) / "20260101-000000-000-b4kz";
@@ -172,6 +173,9 @@ void BM_BookRunPhases(benchmark::State& state) {
   fs::remove_all(workRoot);
 }
 
+void BM_BookRunPhases(benchmark::State& state) { RunPhases(state, BookRunPair::Make()); }
+void BM_ExportRunPhases(benchmark::State& state) { RunPhases(state, ExportPair::Make()); }
+
 // One book read alone, for comparing with the preparation of both.
 void BM_ReadOneBook(benchmark::State& state) {
   const auto [a, b] = BookRunPair::Make();
@@ -181,6 +185,7 @@ void BM_ReadOneBook(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BookRunPhases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ExportRunPhases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ReadOneBook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

@@ -1,12 +1,14 @@
 // `ruvex A.xlsx B.xlsx` end to end, as a user runs it, on the whole-run pair
-// (100,000 x 20, 1% edits), measured from outside (see TimedProgram): wall,
-// user and system seconds and peak resident memory of the run.
+// (100,000 x 20, 1% edits) and on the export-shaped pair of the same size
+// (ExportPair), measured from outside (see TimedProgram): wall, user and
+// system seconds and peak resident memory of the run.
 // RUVEX_BENCH_PROGRAM runs another build of the program instead.
 // RUVEX_BENCH_PAIRS adds pairs of other sizes, "ROWSxCOLUMNS" separated by
-// commas (say "1000000x20,2000x1000"); they are left out by default, since
-// the largest take minutes and gigabytes. RUVEX_BENCH_MEMORY_LIMIT_MB runs
-// the program in a memory cgroup of that limit (as root; skipped where no
-// such group can be made), as a container would.
+// commas (say "1000000x20,2000x1000"), "export:ROWSxCOLUMNS" for export-shaped
+// ones; they are left out by default, since the largest take minutes and gigabytes.
+// RUVEX_BENCH_MEMORY_LIMIT_MB runs the program in a memory cgroup of that
+// limit (as root; skipped where no such group can be made), as a container
+// would. BM_CliFolderRun: `ruvex A/ B/` on a folder pair of 2,000 small workbooks.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "BookRunPair.h"
+#include "ExportPair.h"
+#include "SmallBookFolders.h"
 #include "support/MemoryCgroup.h"
 #include "support/TimedProgram.h"
 
@@ -65,31 +69,53 @@ void BM_CliWorkbookRun(benchmark::State& state) { RunPair(state, BookRunPair::Ma
 
 BENCHMARK(BM_CliWorkbookRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+void BM_CliExportRun(benchmark::State& state) { RunPair(state, ExportPair::Make()); }
+
+BENCHMARK(BM_CliExportRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_CliFolderRun(benchmark::State& state) {
+  const auto root = SmallBookFolders::FolderPairs(static_cast<int>(state.range(0)));
+  RunPair(state, {(root / "A").string(), (root / "B").string()});
+}
+
+BENCHMARK(BM_CliFolderRun)->Arg(2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 void BM_CliWorkbookRunSized(benchmark::State& state) {
   RunPair(state, BookRunPair::Make(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+}
+
+void BM_CliExportRunSized(benchmark::State& state) {
+  RunPair(state, ExportPair::Make(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
 }
 
 // The sizes RUVEX_BENCH_PAIRS names; a malformed entry is skipped.
 const bool sizedPairs = [] {
   const char* listed = ::getenv("RUVEX_BENCH_PAIRS");
   if (!listed) return false;
-  std::vector<std::vector<std::int64_t>> sizes;
+  std::vector<std::vector<std::int64_t>> sizes, exportSizes;
   const std::string list = listed;
+  const std::string exportPrefix = "export:";
   for (std::size_t at = 0; at <= list.size();) {
     const std::size_t end = std::min(list.find(',', at), list.size());
-    const std::string entry = list.substr(at, end - at);
+    std::string entry = list.substr(at, end - at);
+    const bool exported = entry.rfind(exportPrefix, 0) == 0;
+    if (exported) entry.erase(0, exportPrefix.size());
     int rows = 0, columns = 0;
     char x = 0;
     if (std::sscanf(entry.c_str(), "%d%c%d", &rows, &x, &columns) == 3 && x == 'x' && rows > 0 && columns > 0 &&
         rows <= 1048576 && columns <= 16384)
-      sizes.push_back({rows, columns});
+      (exported ? exportSizes : sizes).push_back({rows, columns});
     at = end + 1;
   }
-  if (sizes.empty()) return false;
-  auto* bench = benchmark::RegisterBenchmark("BM_CliWorkbookRunSized", BM_CliWorkbookRunSized);
-  bench->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->ArgNames({"rows", "columns"});
-  for (const auto& size : sizes) bench->Args(size);
-  return true;
+  auto add = [](const char* name, void (*run)(benchmark::State&), const auto& listedSizes) {
+    if (listedSizes.empty()) return;
+    auto* bench = benchmark::RegisterBenchmark(name, run);
+    bench->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->ArgNames({"rows", "columns"});
+    for (const auto& size : listedSizes) bench->Args(size);
+  };
+  add("BM_CliWorkbookRunSized", BM_CliWorkbookRunSized, sizes);
+  add("BM_CliExportRunSized", BM_CliExportRunSized, exportSizes);
+  return !sizes.empty() || !exportSizes.empty();
 }();
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "Ruvex.Core/Common/ProcessorCount.h"
 
-#include <tbb/info.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +15,9 @@ std::atomic<int> overrideCount{0};
 int ProcessorCount::Get() {
   const int forced = overrideCount.load(std::memory_order_relaxed);
   if (forced > 0) return forced;
-  return std::max(1, tbb::info::default_concurrency());
+  // The arena the caller runs in: work sized down to fewer threads
+  // (SizedParallelism) plans itself for those.
+  return std::max(1, tbb::this_task_arena::max_concurrency());
 }
 
 ProcessorCount::Override::Override(int count) {

@@ -7,7 +7,8 @@ namespace Ruvex::Core::Common {
 
 class ProcessorCount {
  public:
-  // The override when one is active, else the thread pool's concurrency.
+  // The override when one is active, else the concurrency of the thread
+  // pool's arena the caller runs in.
   static int Get();
 
   // Process-wide override for the lifetime of the object; nests.

@@ -66,6 +66,15 @@ void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText 
   }
   if ((sharedContent ? sharedContent->size() : ownContent.size()) > UINT32_MAX)
     throw std::length_error("A cell's text is too long.");
+  if (!extras) {
+    void* memory = ::operator new(sizeof(OwnText) + ownContent.size());
+    auto* text = new (memory) OwnText{{1}, static_cast<std::uint32_t>(ownContent.size())};
+    std::memcpy(static_cast<char*>(memory) + sizeof(OwnText), ownContent.data(), ownContent.size());
+    block_ = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(text) | OwnTextBit);
+    row_ |= FormBit;
+    column_ |= FormBit;
+    return;
+  }
   // The own text follows the header; a shared one stays where it is kept.
   const std::size_t bytes = sizeof(Block) + ownContent.size();
   void* memory = ::operator new(bytes);
@@ -99,10 +108,23 @@ void Cell::Release(Block* block) noexcept {
 
 void Cell::Destroy() noexcept {
   if (column_ >= 0) return;
-  if (row_ < 0)
-    Release(block_);
-  else
+  if (row_ >= 0) {
     shared_.~SharedText();
+  } else if (const OwnText* own = Own()) {
+    auto* text = const_cast<OwnText*>(own);
+    if (text->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    text->~OwnText();
+    ::operator delete(text);
+  } else {
+    Release(block_);
+  }
+}
+
+void Cell::AddReference() const noexcept {
+  if (const OwnText* own = Own())
+    const_cast<OwnText*>(own)->refs.fetch_add(1, std::memory_order_relaxed);
+  else
+    block_->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 // Fills this cell's storage, whose form row_ and column_ already tell.
@@ -113,7 +135,7 @@ void Cell::CopyFrom(const Cell& other) noexcept {
     new (&shared_) SharedText(other.shared_);
   } else {
     block_ = other.block_;
-    block_->refs.fetch_add(1, std::memory_order_relaxed);
+    AddReference();
   }
 }
 
@@ -162,6 +184,7 @@ std::string Cell::Address() const { return A1::ToAddress(Row(), Column()); }
 
 std::uint64_t Cell::HeapBytes() const noexcept {
   using Common::HeapFootprint;
+  if (const OwnText* own = row_ < 0 ? Own() : nullptr) return HeapFootprint::Block(sizeof(OwnText) + own->size);
   if (!Boxed()) return 0;
   const bool own = block_->extras->sharedContent == nullptr;
   std::uint64_t bytes = HeapFootprint::Block(sizeof(Block) + (own ? block_->size : 0));

@@ -43,6 +43,7 @@ class Cell final {
   std::string_view Content() const noexcept {
     if (column_ >= 0) return {small_.chars, small_.size};
     if (row_ >= 0) return *shared_;
+    if (const OwnText* text = Own()) return {text->Chars(), text->size};
     return {block_->data, block_->size};
   }
   const OptText& Comment() const noexcept { return Boxed() ? block_->extras->comment : None(); }
@@ -74,7 +75,8 @@ class Cell final {
   // A sheet holds millions of cells, and each byte of them is memory the
   // reader touches first: a cell is its position and 16 bytes, which hold a
   // short text itself, a shared text, or one pointer to a block that is
-  // shared by the cell's copies.
+  // shared by the cell's copies: a long text of its own alone (a number of
+  // seventeen digits), or any content with extras.
   struct Small {
     char chars[InlineCapacity];
     std::uint8_t size;
@@ -93,20 +95,36 @@ class Cell final {
     const char* data;      // the own text after the header, or the shared text
     const Extras* extras;  // never null: noExtras_ when there are none
   };
+  // A long text of the cell's own without extras: the count and the size
+  // with the text's bytes after them, 16 bytes less than a block.
+  struct OwnText {
+    std::atomic<std::uint32_t> refs;
+    std::uint32_t size;
+    const char* Chars() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+  };
   // Which form the 16 bytes take lies in the sign bits of the position:
-  // column's set for a shared text or a block, row's too for a block.
+  // column's set for a shared text or a block, row's too for a block; a
+  // block pointer with its lowest bit set is an OwnText.
   static constexpr int FormBit = INT_MIN;
+  static constexpr std::uintptr_t OwnTextBit = 1;
 
   static const OptText& None() noexcept { return none_; }
   static const OptText none_;
   static const Extras noExtras_;
-  bool Boxed() const noexcept { return row_ < 0; }
+  const OwnText* Own() const noexcept {
+    const auto bits = reinterpret_cast<std::uintptr_t>(block_);
+    return bits & OwnTextBit ? reinterpret_cast<const OwnText*>(bits & ~OwnTextBit) : nullptr;
+  }
+  // A block with extras (or a shared text among them), not an own text.
+  bool Boxed() const noexcept { return row_ < 0 && !(reinterpret_cast<std::uintptr_t>(block_) & OwnTextBit); }
   void Build(std::string_view ownContent, SharedText sharedContent, OptText comment, OptText formula, OptText strikes,
              OptText link, OptText linkTooltip);
   void CopyFrom(const Cell& other) noexcept;
   void TakeFrom(Cell&& other) noexcept;
   void Destroy() noexcept;
   static void Release(Block* block) noexcept;
+  // Either form, by the count both begin with.
+  void AddReference() const noexcept;
 
   int row_;
   int column_;

@@ -510,12 +510,19 @@ std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const Lin
 
 void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   RUVEX_ASSERT(!a.joined_ && !b.joined_);
-  const std::vector<std::int32_t> aToB = Join(a, b), bToA = Join(b, a);
+  // Both lists of keys ascend and hold each key once, so a's positions in b
+  // tell b's in a: the keys are given back before that second list is made.
+  std::vector<std::int32_t> aToB = Join(a, b);
+  const std::size_t keysOfB = b.keys_.size();
   // Not `= {}`, which would keep the capacity.
   a.keys_ = std::vector<std::uint64_t>(), b.keys_ = std::vector<std::uint64_t>();
-  auto rewrite = [](LineKeyIndex& index, const std::vector<std::int32_t>& toOther) {
+  std::vector<std::int32_t> bToA(keysOfB, -1);
+  for (std::size_t i = 0; i < aToB.size(); ++i)
+    if (aToB[i] >= 0) bToA[static_cast<std::size_t>(aToB[i])] = static_cast<std::int32_t>(i);
+  auto rewrite = [](LineKeyIndex& index, std::vector<std::int32_t>& toOther) {
     for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(toOther[key]);
     index.joined_ = true;
+    toOther = std::vector<std::int32_t>();
   };
   rewrite(a, aToB);
   rewrite(b, bToA);

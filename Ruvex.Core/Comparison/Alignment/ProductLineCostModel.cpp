@@ -20,6 +20,7 @@
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
 #include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
 #include "Ruvex.Core/Comparison/Alignment/Quantum.h"
+#include "Ruvex.Core/Comparison/Alignment/RarityTable.h"
 #include "Ruvex.Core/Comparison/Alignment/TextInterner.h"
 #include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 #include "Ruvex.Core/Text/Utf8.h"
@@ -424,14 +425,11 @@ constexpr std::size_t CellsPerPiece = std::size_t{1} << 14;
 // The pieces [Bound(p), Bound(p + 1)) of `count` cells split `pieces` ways.
 std::size_t PieceBound(std::size_t count, std::size_t pieces, std::size_t p) noexcept { return count * p / pieces; }
 
-// `sharers`: how many sheets are read at once, sharing the threads. Each
-// piece costs a table of its own and joining it afterwards, so a sheet is
-// split no further than its share of the threads.
-std::size_t PiecesFor(std::size_t cells, std::size_t sharers = 1) {
+// A sheet is split no further than the threads.
+std::size_t PiecesFor(std::size_t cells) {
   const std::size_t threads = std::min(static_cast<std::size_t>(Common::ProcessorCount::Get()),
                                        tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
-  return std::max<std::size_t>(
-      1, std::min<std::size_t>(threads / std::max<std::size_t>(1, sharers), cells / CellsPerPiece));
+  return std::max<std::size_t>(1, std::min<std::size_t>(threads, cells / CellsPerPiece));
 }
 
 // Whether the two sheets hold the same texts at the same places, cell for
@@ -537,34 +535,161 @@ LineMatchingProblem::FloorFunction FloorProvider(std::shared_ptr<ListIndexer> in
 
 }  // namespace
 
-// One sheet's texts interned on their own (ids in first-seen order within the
-// sheet) with everything its cell weights need, computed from those ids: the
-// work that may run for both sheets at once.
+// One sheet's cells interned in the model's table, and what its cell weights
+// are computed from. Texts are not copied: the table keeps where they lie in
+// the sheet. The ids are those that interning the cells one by one, in order
+// (content, then comment, then link), gives, whichever way they are read.
 struct ProductLineCostModel::SheetTexts {
-  TextInterner texts;
-  CellIdList ids;  // local ids, indexed like the sheet's cells
+  CellIdList ids;  // model-wide ids, indexed like the sheet's cells
   std::vector<double> rowWeights, columnWeights;
-  std::vector<double> rarityById;  // by local id; empty without rarity
+  RarityTable rarityById;  // by model-wide id; empty without rarity
 
-  // `sharers` as for PiecesFor.
-  SheetTexts(const SheetGrid& grid, bool byFormula, bool useRarity, double cap, std::size_t sharers) {
-    InternCells(grid.Sheet()->Cells(), byFormula, sharers);
-    // The information of every text first, then the three tables side by side.
-    std::vector<double> nats(texts.Size());
-    auto natsOf = [&](std::size_t from, std::size_t to) {
-      for (std::size_t id = from; id < to; ++id)
-        nats[id] = ProductLineCostModel::DescriptionNats(texts.Text(static_cast<int>(id)));
+  void InternCells(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table) {
+    ids.Resize(cells.size());
+    // Interns the cells at(0), at(1), ... in that order. The lookups of a
+    // run of cells are hashed and fetched ahead, so that their table and
+    // text reads overlap instead of waiting one by one.
+    constexpr std::size_t Run = 16;
+    auto internInOrder = [&](std::size_t count, auto at) {
+      std::uint64_t hashes[Run];
+      for (std::size_t first = 0; first < count; first += Run) {
+        const std::size_t n = std::min(Run, count - first);
+        for (std::size_t r = 0; r < n; ++r) {
+          hashes[r] = TextInterner::Hash(CellMatch::Key(cells[at(first + r)], byFormula));
+          table.PrefetchSlot(hashes[r]);
+        }
+        for (std::size_t r = 0; r < n; ++r) table.PrefetchText(hashes[r]);
+        for (std::size_t r = 0; r < n; ++r) {
+          const std::size_t k = at(first + r);
+          const Model::Cell& cell = cells[k];
+          ids.Content(k) = table.Intern(CellMatch::Key(cell, byFormula), hashes[r]);
+          if (!cell.Comment() && !cell.Link()) continue;
+          const int comment = cell.Comment() ? table.Intern(*cell.Comment()) : -1;
+          ids.Extras().push_back(
+              {static_cast<std::uint32_t>(k), comment, cell.Link() ? table.Intern(*cell.Link()) : -1});
+        }
+      }
     };
-    if (Common::ProcessorCount::Get() > 1)
-      tbb::parallel_for(
-          tbb::blocked_range<std::size_t>(0, nats.size(), 4096),
-          Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { natsOf(r.begin(), r.end()); }));
+    table.RestoreLookup();
+    if (table.Size() == 0) return InternFirstSheet(cells, byFormula, table, internInOrder);
+    // A sheet compared with one already in the table holds mostly its texts:
+    // they are looked up first (side by side: lookups only read the table),
+    // and then the cells that may bring new texts are interned in order.
+    // Cells found first hold texts interned before the sheet, so they get
+    // the ids they would in order.
+    const std::size_t pieces = PiecesFor(cells.size());
+    std::vector<std::vector<std::uint32_t>> later(pieces);
+    auto lookUp = [&](std::size_t p) {
+      const std::size_t to = PieceBound(cells.size(), pieces, p + 1);
+      std::uint64_t hashes[Run];
+      for (std::size_t first = PieceBound(cells.size(), pieces, p); first < to; first += Run) {
+        const std::size_t n = std::min(Run, to - first);
+        for (std::size_t r = 0; r < n; ++r) {
+          hashes[r] = TextInterner::Hash(CellMatch::Key(cells[first + r], byFormula));
+          table.PrefetchSlot(hashes[r]);
+        }
+        for (std::size_t r = 0; r < n; ++r) table.PrefetchText(hashes[r]);
+        for (std::size_t r = 0; r < n; ++r) {
+          const std::size_t k = first + r;
+          const Model::Cell& cell = cells[k];
+          const int id = table.Find(CellMatch::Key(cell, byFormula), hashes[r]);
+          ids.Content(k) = id;
+          if (id < 0 || cell.Comment() || cell.Link()) later[p].push_back(static_cast<std::uint32_t>(k));
+        }
+      }
+    };
+    if (pieces == 1)
+      lookUp(0);
     else
-      natsOf(0, nats.size());
-    auto rows = [&] { rowWeights = LineWeightsOf(grid, Axis::Row, nats); };
-    auto columns = [&] { columnWeights = LineWeightsOf(grid, Axis::Column, nats); };
+      tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(lookUp));
+    std::size_t count = 0;
+    for (const auto& piece : later) count += piece.size();
+    table.ReserveTexts(table.Size() + count);
+    for (const auto& piece : later) internInOrder(piece.size(), [&piece](std::size_t q) { return piece[q]; });
+  }
+
+  // The first sheet of an empty table. A large one is read in pieces side by
+  // side, each into a table of its own (the first piece's is the model's: its
+  // ids are final); the pieces' texts then join in piece order, which gives
+  // every text the id that one reading in order would.
+  template <class InternInOrder>
+  void InternFirstSheet(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table,
+                        InternInOrder& internInOrder) {
+    const std::size_t pieces = PiecesFor(cells.size());
+    auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
+    // Room for a text per cell, so the list never moves as it grows; the
+    // pages of room no text takes are never touched.
+    table.ReserveTexts(bound(1));
+    if (pieces == 1) return internInOrder(cells.size(), [](std::size_t k) { return k; });
+    std::vector<TextInterner> local;
+    local.reserve(pieces);
+    for (std::size_t p = 0; p < pieces; ++p) local.emplace_back(TextInterner::Keeping::Borrowed);
+    std::vector<SheetTexts> parts(pieces);
+    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        if (p == 0) return internInOrder(bound(1), [](std::size_t k) { return k; });
+                        TextInterner& into = local[p];
+                        into.ReserveTexts(bound(p + 1) - bound(p));
+                        parts[p].InternRange(cells, byFormula, into, bound(p), bound(p + 1), ids);
+                      }));
+    std::size_t all = table.Size();
+    for (std::size_t p = 1; p < pieces; ++p) all += local[p].Size();
+    table.ReserveTexts(all);
+    std::vector<std::vector<int>> toSheet(pieces);
+    for (std::size_t p = 1; p < pieces; ++p) {
+      toSheet[p] = table.InternAll(local[p]);
+      local[p] = TextInterner(TextInterner::Keeping::Borrowed);
+    }
+    tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
+                        const std::vector<int>& to = toSheet[p];
+                        for (std::size_t k = bound(p); k < bound(p + 1); ++k)
+                          ids.Content(k) = to[static_cast<std::size_t>(ids.Content(k))];
+                        for (CellIdList::Extra& extra : parts[p].ids.Extras()) {
+                          if (extra.comment >= 0) extra.comment = to[static_cast<std::size_t>(extra.comment)];
+                          if (extra.link >= 0) extra.link = to[static_cast<std::size_t>(extra.link)];
+                        }
+                      }));
+    // The pieces' extras in piece order: sorted by cell, as one reading makes them.
+    std::size_t extraCount = ids.Extras().size();
+    for (std::size_t p = 1; p < pieces; ++p) extraCount += parts[p].ids.Extras().size();
+    ids.Extras().reserve(extraCount);
+    for (std::size_t p = 1; p < pieces; ++p) {
+      auto& extras = parts[p].ids.Extras();
+      ids.Extras().insert(ids.Extras().end(), extras.begin(), extras.end());
+      extras = std::vector<CellIdList::Extra>();
+    }
+  }
+
+  // Cells [from, to) interned into `into` in order: their content ids into
+  // `contents` (the sheet's list), their comments and links into this list's extras.
+  void InternRange(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& into, std::size_t from,
+                   std::size_t to, CellIdList& contents) {
+    constexpr std::size_t Run = 16;
+    std::uint64_t hashes[Run];
+    for (std::size_t first = from; first < to; first += Run) {
+      const std::size_t n = std::min(Run, to - first);
+      for (std::size_t r = 0; r < n; ++r) {
+        hashes[r] = TextInterner::Hash(CellMatch::Key(cells[first + r], byFormula));
+        into.PrefetchSlot(hashes[r]);
+      }
+      for (std::size_t r = 0; r < n; ++r) into.PrefetchText(hashes[r]);
+      for (std::size_t r = 0; r < n; ++r) {
+        const std::size_t k = first + r;
+        const Model::Cell& cell = cells[k];
+        contents.Content(k) = into.Intern(CellMatch::Key(cell, byFormula), hashes[r]);
+        if (!cell.Comment() && !cell.Link()) continue;
+        const int comment = cell.Comment() ? into.Intern(*cell.Comment()) : -1;
+        ids.Extras().push_back({static_cast<std::uint32_t>(k), comment, cell.Link() ? into.Intern(*cell.Link()) : -1});
+      }
+    }
+  }
+
+  // The line weights and rarities, from the ids and the information of every
+  // text of the table (`nats`, by id); `emptyId`: the id of the empty key, or -1.
+  void Weigh(const SheetGrid& grid, const std::vector<double>& nats, int emptyId, bool useRarity, double cap) {
+    auto rows = [&] { rowWeights = LineWeightsOf(grid, Axis::Row, nats, emptyId); };
+    auto columns = [&] { columnWeights = LineWeightsOf(grid, Axis::Column, nats, emptyId); };
     auto rarity = [&] {
-      if (useRarity) rarityById = Rarity(cap, nats);
+      if (useRarity) rarityById = Rarity(cap, nats, emptyId);
     };
     if (Common::ProcessorCount::Get() > 1)
       tbb::parallel_invoke(Common::RunContext::Wrap(rows), Common::RunContext::Wrap(columns),
@@ -573,82 +698,34 @@ struct ProductLineCostModel::SheetTexts {
       rows(), columns(), rarity();
   }
 
-  // Ids in first-seen order. A large sheet is read in pieces side by side,
-  // each into a table of its own; the pieces' texts then join in piece order,
-  // which gives every text the id that one reading in order would.
-  void InternCells(const std::vector<Model::Cell>& cells, bool byFormula, std::size_t sharers) {
-    ids.Resize(cells.size());
-    // The lookups of a run of cells are hashed and fetched ahead, so that
-    // their table and text reads overlap instead of waiting one by one.
-    auto internRange = [&](TextInterner& into, std::vector<CellIdList::Extra>& extras, std::size_t from,
-                           std::size_t to) {
-      // Room for a text per cell, so the text list never moves as it grows;
-      // the pages of room no text takes are never touched.
-      into.ReserveTexts(to - from);
-      constexpr std::size_t Run = 16;
-      std::uint64_t hashes[Run];
-      for (std::size_t first = from; first < to; first += Run) {
-        const std::size_t n = std::min(Run, to - first);
-        for (std::size_t r = 0; r < n; ++r) {
-          hashes[r] = TextInterner::Hash(CellMatch::Key(cells[first + r], byFormula));
-          into.PrefetchSlot(hashes[r]);
-        }
-        for (std::size_t r = 0; r < n; ++r) into.PrefetchText(hashes[r]);
-        for (std::size_t r = 0; r < n; ++r) {
-          const std::size_t k = first + r;
-          const Model::Cell& cell = cells[k];
-          ids.Content(k) = into.Intern(CellMatch::Key(cell, byFormula), hashes[r]);
-          if (!cell.Comment() && !cell.Link()) continue;
-          const int comment = cell.Comment() ? into.Intern(*cell.Comment()) : -1;
-          extras.push_back({static_cast<std::uint32_t>(k), comment, cell.Link() ? into.Intern(*cell.Link()) : -1});
-        }
-      }
-    };
-    const std::size_t pieces = PiecesFor(cells.size(), sharers);
-    if (pieces == 1) return internRange(texts, ids.Extras(), 0, cells.size());
-    auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
-    // The first piece's table becomes the sheet's: its ids are already final.
-    std::vector<TextInterner> local(pieces);
-    std::vector<std::vector<CellIdList::Extra>> extras(pieces);
-    tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                        internRange(p == 0 ? texts : local[p], extras[p], bound(p), bound(p + 1));
-                      }));
-    std::size_t all = texts.Size();
-    for (std::size_t p = 1; p < pieces; ++p) all += local[p].Size();
-    texts.Reserve(all);
-    std::vector<std::vector<int>> toSheet(pieces);
-    for (std::size_t p = 1; p < pieces; ++p) {
-      toSheet[p] = texts.InternAll(local[p]);
-      local[p] = TextInterner();
-    }
-    tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                        const std::vector<int>& to = toSheet[p];
-                        for (std::size_t k = bound(p); k < bound(p + 1); ++k)
-                          ids.Content(k) = to[static_cast<std::size_t>(ids.Content(k))];
-                        for (CellIdList::Extra& extra : extras[p]) {
-                          if (extra.comment >= 0) extra.comment = to[static_cast<std::size_t>(extra.comment)];
-                          if (extra.link >= 0) extra.link = to[static_cast<std::size_t>(extra.link)];
-                        }
-                      }));
-    // The pieces' extras in piece order: sorted by cell, as one reading makes them.
-    std::size_t extraCount = 0;
-    for (const auto& piece : extras) extraCount += piece.size();
-    ids.Extras().reserve(extraCount);
-    for (auto& piece : extras)
-      ids.Extras().insert(ids.Extras().end(), piece.begin(), piece.end()), piece = std::vector<CellIdList::Extra>();
-  }
-
   // As ProductLineCostModel::LineWeights, by id instead of by text.
-  std::vector<double> LineWeightsOf(const SheetGrid& grid, Axis axis, const std::vector<double>& nats) const {
+  std::vector<double> LineWeightsOf(const SheetGrid& grid, Axis axis, const std::vector<double>& nats,
+                                    int emptyId) const {
     const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
     const int extent = indexes.empty() ? 0 : indexes.back() + 1;
     std::vector<double> weights(static_cast<std::size_t>(extent), 1.0);
-    std::vector<int> countedIn(texts.Size(), -1);  // last line a key was counted in
-    const int emptyId = texts.Find("");
+    // A short line finds a key it counted already among its own earlier
+    // cells; the longer ones mark, per key, the last line it was counted in
+    // (4 bytes per text of the table, made only when one comes).
+    constexpr std::size_t ShortLine = 64;
+    std::vector<int> countedIn;
     for (const int line : indexes) {
       const CellRange cells = axis == Axis::Row ? grid.Row(line) : grid.Column(line);
       double sum = 0;
       bool any = false;
+      if (cells.size() <= ShortLine) {
+        int seen[ShortLine];
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+          const int content = ids.Content(cells.Index(k));
+          seen[k] = content;
+          if (content == emptyId || std::find(seen, seen + k, content) != seen + k) continue;
+          sum += nats[static_cast<std::size_t>(content)] / AsciiNats;
+          any = true;
+        }
+        if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+        continue;
+      }
+      if (countedIn.empty()) countedIn.assign(nats.size(), -1);
       for (std::size_t k = 0; k < cells.size(); ++k) {
         const int content = ids.Content(cells.Index(k));
         const auto id = static_cast<std::size_t>(content);
@@ -663,24 +740,22 @@ struct ProductLineCostModel::SheetTexts {
   }
 
   // As ProductLineCostModel::BuildRarity, by id.
-  std::vector<double> Rarity(double cap, const std::vector<double>& nats) const {
-    std::vector<long long> counts(texts.Size(), 0);
+  RarityTable Rarity(double cap, const std::vector<double>& nats, int emptyId) const {
+    std::vector<std::uint32_t> counts(nats.size(), 0);
     long long total = 0;
-    const int emptyId = texts.Find("");
+    // A text occurs in a sheet fewer than 2^32 times: a cell list's positions take 32 bits.
     for (std::size_t k = 0; k < ids.size(); ++k)
       if (const int content = ids.Content(k); content != emptyId) ++counts[static_cast<std::size_t>(content)], ++total;
     for (const CellIdList::Extra& extra : ids.Extras()) {
       if (extra.comment >= 0) ++counts[static_cast<std::size_t>(extra.comment)], ++total;
       if (extra.link >= 0) ++counts[static_cast<std::size_t>(extra.link)], ++total;
     }
-    std::vector<double> rarity(texts.Size(), 0.0);
-    for (std::size_t id = 0; id < counts.size(); ++id) {
-      if (counts[id] == 0) continue;
+    return RarityTable::Of(counts.size(), [&](std::size_t id) {
+      if (counts[id] == 0) return 0.0;
       double r = 1.0 + std::log(static_cast<double>(total) / static_cast<double>(counts[id]));
       if (cap > 0) r = std::min(r, 1.0 + cap * nats[id]);
-      rarity[id] = r;
-    }
-    return rarity;
+      return r;
+    });
   }
 };
 
@@ -690,7 +765,7 @@ struct ProductLineCostModel::GridEntry {
   std::shared_ptr<const Model::Sheet> sheet;  // identity, and kept alive so the address is never reused
   bool isA = false;
   std::shared_ptr<const CellIdList> ids;  // model-wide ids, indexed like the sheet's cells; shared by equal sheets
-  std::vector<double> rarityById;         // by model-wide id, for the texts of this sheet
+  RarityTable rarityById;                 // by model-wide id, for the texts of this sheet
   WeightTables tables;
   std::unique_ptr<std::vector<CellWeight>> weights;  // built only when asked for
 
@@ -755,7 +830,35 @@ ProductLineCostModel::ProductLineCostModel(ComparisonOptions options, bool useCr
 
 ProductLineCostModel::~ProductLineCostModel() = default;
 
-int ProductLineCostModel::InternId(std::string_view text) { return ids_.Intern(text); }
+int ProductLineCostModel::InternId(std::string_view text) {
+  RestoreTable();
+  if (const int id = ids_.Find(text); id >= 0) return id;
+  // The table borrows the texts of the sheets the model holds; another text is kept here.
+  auto& own = ownTexts_.emplace_back(static_cast<int>(ids_.Size()), std::string(text));
+  const int id = ids_.Intern(own.second);
+  if (text.empty()) emptyId_ = id;
+  return id;
+}
+
+void ProductLineCostModel::RestoreTable() {
+  if (!tableReleased_) return;
+  // Every id was handed out to a text of an entry's cells or to one of ownTexts_.
+  std::vector<std::string_view> texts(tableSize_);
+  for (const auto& entry : grids_) {
+    const auto& cells = entry->sheet->Cells();
+    const CellIdList& ids = *entry->ids;
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      texts[static_cast<std::size_t>(ids.Content(k))] = CellMatch::Key(cells[k], byFormula_);
+    for (const CellIdList::Extra& extra : ids.Extras()) {
+      const Model::Cell& cell = cells[extra.cell];
+      if (extra.comment >= 0) texts[static_cast<std::size_t>(extra.comment)] = *cell.Comment();
+      if (extra.link >= 0) texts[static_cast<std::size_t>(extra.link)] = *cell.Link();
+    }
+  }
+  for (const auto& [id, text] : ownTexts_) texts[static_cast<std::size_t>(id)] = text;
+  ids_ = TextInterner::Borrowing(std::move(texts));
+  tableReleased_ = false;
+}
 
 ProductLineCostModel::GridEntry* ProductLineCostModel::FindEntry(const SheetGrid& grid, bool isA) const {
   for (const auto& entry : grids_)
@@ -773,64 +876,55 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
                                          bool secondIsA) {
   const bool needFirst = !FindEntry(first, firstIsA);
   const bool needSecond = second && !FindEntry(*second, secondIsA);
-  std::unique_ptr<SheetTexts> textsFirst, textsSecond;
-  auto make = [&](const SheetGrid& grid, std::size_t sharers = 1) {
-    return std::make_unique<SheetTexts>(grid, byFormula_, options_.UseRarityWeight, options_.RarityLengthCap, sharers);
-  };
+  if (!needFirst && !needSecond) return;
   // Sheets with the same texts at the same places are read once.
-  if (needFirst && needSecond && SameCellTexts(*first.Sheet(), *second->Sheet(), byFormula_)) {
-    textsFirst = make(first);
-    AddEntry(first, firstIsA, *textsFirst);
-    AddEntryLike(*second, secondIsA, *FindEntry(first, firstIsA));
-    return;
+  const bool same = needFirst && needSecond && SameCellTexts(*first.Sheet(), *second->Sheet(), byFormula_);
+  std::vector<std::pair<const SheetGrid*, bool>> read;
+  if (needFirst) read.emplace_back(&first, firstIsA);
+  if (needSecond && !same) read.emplace_back(second, secondIsA);
+  // Into the model's table in turn, first sheet first.
+  RestoreTable();
+  std::vector<SheetTexts> texts(read.size());
+  for (std::size_t s = 0; s < read.size(); ++s) texts[s].InternCells(read[s].first->Sheet()->Cells(), byFormula_, ids_);
+  emptyId_ = ids_.Find("");
+  // The information of every text, then both sheets' weights side by side.
+  std::vector<double> nats(ids_.Size());
+  auto natsOf = [&](std::size_t from, std::size_t to) {
+    for (std::size_t id = from; id < to; ++id) nats[id] = DescriptionNats(ids_.Text(static_cast<int>(id)));
+  };
+  if (Common::ProcessorCount::Get() > 1)
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, nats.size(), 4096),
+        Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { natsOf(r.begin(), r.end()); }));
+  else
+    natsOf(0, nats.size());
+  auto weigh = [&](std::size_t s) {
+    texts[s].Weigh(*read[s].first, nats, emptyId_, options_.UseRarityWeight, options_.RarityLengthCap);
+  };
+  if (read.size() == 2 && Common::ProcessorCount::Get() > 1)
+    tbb::parallel_invoke(Common::RunContext::Wrap([&] { weigh(0); }), Common::RunContext::Wrap([&] { weigh(1); }));
+  else
+    for (std::size_t s = 0; s < read.size(); ++s) weigh(s);
+  nats = std::vector<double>();
+  for (std::size_t s = 0; s < read.size(); ++s) AddEntry(*read[s].first, read[s].second, texts[s]);
+  if (same) AddEntryLike(*second, secondIsA, *FindEntry(first, firstIsA));
+  // With both sides in, nothing asks the table again (a text of another
+  // sheet would bring it back from the cells): its memory serves the solves.
+  bool a = false, b = false;
+  for (const auto& entry : grids_) (entry->isA ? a : b) = true;
+  if (a && b) {
+    tableSize_ = ids_.Size();
+    ids_ = TextInterner(TextInterner::Keeping::Borrowed);
+    tableReleased_ = true;
   }
-  // The sheets are read apart, side by side where there are processors for it;
-  // their ids join the model's in order, first sheet first, as if read in turn.
-  if (needFirst && needSecond && Common::ProcessorCount::Get() > 1) {
-    tbb::parallel_invoke(Common::RunContext::Wrap([&] { textsFirst = make(first, 2); }),
-                         Common::RunContext::Wrap([&] { textsSecond = make(*second, 2); }));
-  } else {
-    if (needFirst) textsFirst = make(first);
-    if (needSecond) textsSecond = make(*second);
-  }
-  if (needFirst) AddEntry(first, firstIsA, *textsFirst);
-  if (needSecond) AddEntry(*second, secondIsA, *textsSecond);
 }
 
 void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts& local) {
   auto entry = std::make_unique<GridEntry>();
   entry->sheet = grid.Sheet();
   entry->isA = isA;
-  std::vector<int> global;
-  if (ids_.Size() == 0) {
-    // The first sheet's distinct texts, interned in order, would keep their ids.
-    global.resize(local.texts.Size());
-    for (std::size_t id = 0; id < global.size(); ++id) global[id] = static_cast<int>(id);
-    ids_ = std::move(local.texts);
-  } else {
-    global = ids_.InternAll(local.texts);
-    // The sheet's ids become model-wide ones in place.
-    auto remap = [&](std::size_t from, std::size_t to) {
-      for (std::size_t k = from; k < to; ++k)
-        local.ids.Content(k) = global[static_cast<std::size_t>(local.ids.Content(k))];
-    };
-    if (const std::size_t pieces = PiecesFor(local.ids.size()); pieces > 1)
-      tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                          remap(PieceBound(local.ids.size(), pieces, p), PieceBound(local.ids.size(), pieces, p + 1));
-                        }));
-    else
-      remap(0, local.ids.size());
-    for (CellIdList::Extra& extra : local.ids.Extras()) {
-      if (extra.comment >= 0) extra.comment = global[static_cast<std::size_t>(extra.comment)];
-      if (extra.link >= 0) extra.link = global[static_cast<std::size_t>(extra.link)];
-    }
-  }
   entry->ids = std::make_shared<const CellIdList>(std::move(local.ids));
-  if (!local.rarityById.empty()) {
-    entry->rarityById.assign(ids_.Size(), 0.0);
-    for (std::size_t id = 0; id < global.size(); ++id)
-      entry->rarityById[static_cast<std::size_t>(global[id])] = local.rarityById[id];
-  }
+  entry->rarityById = std::move(local.rarityById);
   WeightTables& tables = entry->tables;
   tables.rowWeights = std::move(local.rowWeights);
   tables.columnWeights = std::move(local.columnWeights);
@@ -873,7 +967,7 @@ CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, s
   // ahead is fetched now.
   constexpr std::size_t Ahead = 8;
   if (!entry.rarityById.empty() && cellIndex + Ahead < entry.ids->size())
-    __builtin_prefetch(entry.rarityById.data() + entry.ids->Content(cellIndex + Ahead));
+    entry.rarityById.Prefetch(static_cast<std::size_t>(entry.ids->Content(cellIndex + Ahead)));
   // A line build prepared the entry: its line products answer without the factor lookups.
   return entry.prepared ? entry.PreparedWeightOf(cellIndex, grid.Sheet()->Cells()[cellIndex], byFormula_)
                         : entry.WeightOf(cellIndex, byFormula_);
@@ -881,9 +975,8 @@ CellWeight ProductLineCostModel::CellWeightOf(const SheetGrid& grid, bool isA, s
 
 bool ProductLineCostModel::PrepareConcurrentBuilds(const SheetGrid& gridA, const SheetGrid& gridB) {
   EnsureEntries(gridA, true, &gridB, false);
-  const int emptyId = ids_.Find("");
-  EntryOf(gridA, true).PrepareTokens(emptyId);
-  EntryOf(gridB, false).PrepareTokens(emptyId);
+  EntryOf(gridA, true).PrepareTokens(emptyId_);
+  EntryOf(gridB, false).PrepareTokens(emptyId_);
   return true;
 }
 
@@ -902,18 +995,17 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
 
   LineMatchingProblem problem;
   // Only the cells of an empty key have its id.
-  const int emptyId = ids_.Find("");
-  a.PrepareTokens(emptyId);
-  b.PrepareTokens(emptyId);
+  a.PrepareTokens(emptyId_);
+  b.PrepareTokens(emptyId_);
   auto build = [&](const SheetGrid& grid, const GridEntry& entry, const CrossAxisMap::Side& side) {
     const CellIdList& ids = *entry.ids;
-    const double* rarity = entry.rarityById.data();
+    const RarityTable* rarity = entry.rarityById.empty() ? nullptr : &entry.rarityById;
     return LineBuilder::BuildWith(
         axis, grid, side, contentKeyed, mapCross,
         [&](std::size_t k, int row, int column) { return entry.TokenAt(k, row, column, byFormula_); },
         [&](std::uint32_t k) {
           // The rarity of a content is read at a place no earlier read predicts.
-          if (rarity) __builtin_prefetch(rarity + ids.Content(k));
+          if (rarity) rarity->Prefetch(static_cast<std::size_t>(ids.Content(k)));
         });
   };
   if (Common::ProcessorCount::Get() > 1) {
@@ -1247,7 +1339,23 @@ double ProductLineCostModel::ClassNats(char32_t cp) noexcept {
 }
 
 double ProductLineCostModel::DescriptionNats(std::string_view text) {
-  // Distinct code points, summed in order of first appearance.
+  // Distinct code points, summed in order of first appearance. A text of
+  // ASCII alone (most cells) is its own code points: the ones seen are bits
+  // of two words. Any other byte starts the general walk over.
+  {
+    std::uint64_t seen[2] = {0, 0};
+    double nats = 0;
+    std::size_t k = 0;
+    for (; k < text.size(); ++k) {
+      const auto c = static_cast<unsigned char>(text[k]);
+      if (c >= 0x80) break;
+      const std::uint64_t bit = std::uint64_t{1} << (c & 63);
+      if (seen[c >> 6] & bit) continue;
+      seen[c >> 6] |= bit;
+      nats += ClassNats(c);
+    }
+    if (k == text.size()) return nats;
+  }
   // The first ones are kept on the stack: this runs for every distinct text
   // on all threads at once, where growing a vector meant a few trips to the heap.
   double nats = 0;

@@ -11,6 +11,7 @@
 // once per sheet, since they do not depend on the pairing.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,7 +92,16 @@ class ProductLineCostModel : public ILineCostModel {
   bool byFormula_;
   std::optional<std::pair<int, int>> crossExtents_;  // rows, columns
   bool useCrossPairing_;
-  TextInterner ids_;
+  // Put back from the entries' cells (and ownTexts_) once given back.
+  void RestoreTable();
+
+  // Borrows the texts of the sheets the entries keep alive, and of ownTexts_.
+  // Given back (with tableSize_ ids handed out) while nothing asks for it.
+  TextInterner ids_{TextInterner::Keeping::Borrowed};
+  std::size_t tableSize_ = 0;
+  bool tableReleased_ = false;
+  std::deque<std::pair<int, std::string>> ownTexts_;  // texts interned by InternId, with their ids
+  int emptyId_ = -1;                                  // the id of "", or -1 while it has none
   std::vector<std::unique_ptr<GridEntry>> grids_;
 };
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "Ruvex.Core/Common/HeapFootprint.h"
 #include "Ruvex.Core/Model/Cell.h"
 
 using namespace Ruvex::Core::Model;
@@ -69,6 +70,22 @@ TEST(Cell, TextsAroundTheInlineRoomKeepEveryByte) {
     EXPECT_GE(own.HeapBytes(), text.size() <= Cell::InlineCapacity ? 0 : text.size());
     EXPECT_EQ(shared.HeapBytes(), 0u);
     EXPECT_GT(withComment.HeapBytes(), 0u);
+  }
+}
+
+// A long text of the cell's own and nothing else (a seventeen-digit number)
+// takes its bytes and a count and a size: a third of a cell's 24 bytes less
+// than a block with room for extras.
+TEST(Cell, LongOwnTextAloneTakesItsBytesAndEightMore) {
+  using Ruvex::Core::Common::HeapFootprint;
+  for (const std::string& text : {std::string("-1234.567890123457"), std::string(16, 'x'), std::string(300, 'y')}) {
+    const Cell own(2, 3, text);
+    EXPECT_EQ(own.HeapBytes(), HeapFootprint::Block(8 + text.size())) << text;
+    EXPECT_EQ(own.Content(), text);
+    EXPECT_FALSE(own.Comment() || own.Formula() || own.Strikes() || own.Link() || own.LinkTooltip());
+    EXPECT_EQ(own.WithoutStrikes(), own);
+    const Cell copy = own;
+    EXPECT_EQ(copy.Content().data(), own.Content().data());  // one text for both
   }
 }
 

@@ -1,7 +1,11 @@
 // Walking one folder level: the file pairs in display order, one log line each.
 
 #include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
+
+#include <cstdint>
+
 #include "Ruvex.Core/Common/RunCancellation.h"
+#include "Ruvex.Core/Common/SizedParallelism.h"
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
@@ -77,10 +81,14 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
              BatchLine(TwoWayCliText::BookSide(relA, nameA, sepA, batch.VirtualA),
                        TwoWayCliText::BookSide(relB, nameB, sepB, batch.VirtualB)),
              false, key);
-    const auto slice =
-        env.Cursor.Take(FolderComparisonRunner::FileBytes(pathA) + FolderComparisonRunner::FileBytes(pathB));
+    const double bytes = FolderComparisonRunner::FileBytes(pathA) + FolderComparisonRunner::FileBytes(pathB);
+    const auto slice = env.Cursor.Take(bytes);
     FileSheetEdit* edit = batch.TryGetFileEdit ? batch.TryGetFileEdit(c.A, c.B) : nullptr;
-    MatchedBook book = env.CompareMatched(pathA, pathB, nameA, nameB, edit, spec, slice.get(), env);
+    // A small pair gets as many threads as its size can use: waking all of
+    // them for each of its steps would cost more than the pair itself.
+    MatchedBook book = Core::Common::SizedParallelism::Run(
+        Core::Common::SizedParallelism::ThreadsFor(static_cast<std::uint64_t>(bytes)),
+        [&] { return env.CompareMatched(pathA, pathB, nameA, nameB, edit, spec, slice.get(), env); });
     // Thousands of pairs may pass: keep no cell data of any of them, and
     // only what is read once the run ends.
     // A streamed pair is gone once handed on: sharing its parts with later

@@ -3,12 +3,14 @@
 // compared against the side that deleted it, classified as added, or
 // reported as unreadable; its workbooks are then painted or copied.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <new>
 
 #include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.Core/Common/RunCancellation.h"
+#include "Ruvex.Core/Common/SizedParallelism.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
@@ -428,8 +430,17 @@ Runner::FileComparison ThreeWayFolderComparisonRunner::File(Env& env, const File
   std::optional<ThreeWayClass> known;
   // The books of one file triple share one reading budget.
   const Excel::Formats::ReadBudget::Scope budget;
+  // A small triple gets as many threads as its size can use: waking all of
+  // them for each of its steps would cost more than the triple itself.
+  auto sized = [&](auto step) {
+    double bytes = 0;
+    for (const Runner::OptText* path : {&slot.O, &slot.A, &slot.B})
+      if (*path && !env.IsVirtual(*path)) bytes += FolderComparisonRunner::FileBytes(**path);
+    return Core::Common::SizedParallelism::Run(
+        Core::Common::SizedParallelism::ThreadsFor(static_cast<std::uint64_t>(bytes)), [&] { return step(env, slot); });
+  };
   try {
-    if (slot.O && slot.A && slot.B) return Full(env, slot);
+    if (slot.O && slot.A && slot.B) return sized(Full);
     if (slot.O && !slot.A && !slot.B) {
       Copy(env, slot, 'O');
       env.Advance(1);
@@ -443,7 +454,7 @@ Runner::FileComparison ThreeWayFolderComparisonRunner::File(Env& env, const File
       return Deleted(env, slot, deleted, enclosingDeletion);
     }
     if (slot.A && slot.B && (env.IsVirtual(slot.A) || env.IsVirtual(slot.B) || !SameFile(*slot.A, *slot.B)))
-      return AddedOnBoth(env, slot);
+      return sized(AddedOnBoth);
     known = OtherPresence(slot, enclosingDeletion);
     Copy(env, slot, 'A');
     Copy(env, slot, 'B');

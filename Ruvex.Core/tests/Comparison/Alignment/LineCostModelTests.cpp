@@ -11,6 +11,7 @@
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 #include "Ruvex.Core/Comparison/Alignment/Quantum.h"
+#include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Core/tests/Comparison/SheetBuilder.h"
 
 using namespace Ruvex::Core::Comparison;
@@ -39,6 +40,43 @@ TEST(ProductLineCostModel, DescriptionNatsCountDistinctCodePoints) {
                {U'\xFF10', 2.303}, {U'\xFF1A', 4.605}, {U'\xFF66', 4.382}, {U'\xFFA0', 4.605}, {U'\x1F600', 4.605}};
   for (const auto& c : cases)
     EXPECT_EQ(ProductLineCostModel::ClassNats(c.cp), c.nats) << std::hex << static_cast<unsigned>(c.cp);
+}
+
+// Texts of ASCII alone, of other characters, of both, and of broken UTF-8
+// sum the classes of their distinct code points in order of first
+// appearance, bit for bit.
+TEST(ProductLineCostModel, DescriptionNatsSumDistinctCodePointsInOrderOfFirstAppearance) {
+  std::mt19937 random(58);
+  const std::vector<std::string> pieces{"a",
+                                        "Z",
+                                        "7",
+                                        "0",
+                                        " ",
+                                        "\x7F",
+                                        "\x01",
+                                        "\xC3\xA9",
+                                        "\xE6\x97\xA5",
+                                        "\xEF\xBC\x97",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xED\xA0\x80",
+                                        "\xC3",
+                                        "\xFF"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const bool asciiOnly = round % 2 == 0;
+    const int length = static_cast<int>(random() % 90);
+    for (int k = 0; k < length; ++k) text += pieces[random() % (asciiOnly ? 7 : pieces.size())];
+    double expected = 0;
+    std::vector<char32_t> seen;
+    Ruvex::Core::Text::ForEachCodePoint(text, [&](char32_t cp) {
+      if (std::find(seen.begin(), seen.end(), cp) != seen.end()) return;
+      seen.push_back(cp);
+      expected += ProductLineCostModel::ClassNats(cp);
+    });
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(ProductLineCostModel::DescriptionNats(text)),
+              std::bit_cast<std::uint64_t>(expected))
+        << testing::PrintToString(text);
+  }
 }
 
 TEST(ProductLineCostModel, LineWeightsGrowWithTheInformationOfDistinctKeys) {

@@ -103,6 +103,41 @@ TEST(SheetReading, PiecesEqualSheetsAndCellOrderGiveThePlainReading) {
   ExpectPlainReading(cells, cells, 4, true, true, "equal sheets, B weighed apart");
   ExpectPlainReading(cells, changed, 4, false, false, "one cell changed");
   ExpectPlainReading(shuffled, cells, 4, false, false, "cells out of order");
+  // B's own texts, comments and links come in among those A brought.
+  std::mt19937 other(6);
+  const std::vector<Cell> distinct = ManyRandomCells(other, ManyRows, ManyColumns);
+  for (const int processors : {1, 2, 4})
+    ExpectPlainReading(cells, distinct, processors, false, false, "B of texts of its own");
+  // Rows short enough to find their repeated keys among their own cells.
+  const std::vector<Cell> narrowA = ManyRandomCells(other, ManyRows, 20);
+  const std::vector<Cell> narrowB = ManyRandomCells(other, ManyRows, 20);
+  for (const int processors : {1, 4}) ExpectPlainReading(narrowA, narrowB, processors, false, false, "short rows");
+}
+
+// Once both sides are read the table gives its lookups back; a sheet read
+// later, and texts asked for by name, still get the ids of one reading in order.
+TEST(SheetReading, ASheetReadAfterBothSidesGetsTheIdsOfReadingInOrder) {
+  std::mt19937 random(7);
+  const std::vector<Cell> cellsA = ManyRandomCells(random, ManyRows, ManyColumns);
+  const std::vector<Cell> cellsB = ManyRandomCells(random, ManyRows, ManyColumns);
+  const std::vector<Cell> cellsC = ManyRandomCells(random, ManyRows, ManyColumns);
+  for (const int processors : {1, 4}) {
+    ProcessorCount::Override count(processors);
+    const SheetGrid a(SheetBuilder::FromCells(cellsA, "A")), b(SheetBuilder::FromCells(cellsB, "B")),
+        c(SheetBuilder::FromCells(cellsC, "C"));
+    const ComparisonOptions options;
+    ProductLineCostModel model(options, true);
+    model.Build(Axis::Row, a, b, nullptr);
+    EXPECT_EQ(model.CellWeights(c, true),
+              ProductLineCostModel::ComputeCellWeights(c, options.UseRarityWeight, false, options.RowWeightFactorsA,
+                                                       options.ColumnWeightFactorsA, options.RarityLengthCap));
+    PlainIds plain;
+    plain.Read(cellsA, 0), plain.Read(cellsB, 1), plain.Read(cellsC, 0);
+    for (const auto& [text, id] : plain.ids) ASSERT_EQ(model.InternId(text), id) << text << " at " << processors;
+    const std::string fresh = "not in any sheet";
+    EXPECT_EQ(model.InternId(fresh), static_cast<int>(plain.ids.size()));
+    EXPECT_EQ(model.InternId(std::string(fresh)), static_cast<int>(plain.ids.size()));
+  }
 }
 
 TEST(SheetReading, GridOfCellsOutOfOrderIsThatOfTheSortedCells) {
@@ -197,6 +232,35 @@ TEST(TextInterner, HandsOutFirstSeenIdsThroughGrowthAndReserve) {
   for (const auto& [text, id] : plain) EXPECT_EQ(interner.Find(text), id);
   EXPECT_EQ(interner.Find("absent"), -1);
   EXPECT_EQ(TextInterner().Find(""), -1);
+}
+
+// A borrowing table keeps only where its longer texts lie, and the short
+// ones itself; either kind keeps its texts and ids through moves and through
+// giving back its lookups.
+TEST(TextInterner, KeepsTextsAndIdsThroughMovesAndReleasedLookups) {
+  std::vector<std::string> texts;
+  for (int k = 0; k < 3000; ++k)
+    texts.push_back((k % 2 ? "text " : "a text past fifteen bytes ") + std::to_string(k % 2000));
+  for (const auto keeping : {TextInterner::Keeping::Copies, TextInterner::Keeping::Borrowed}) {
+    TextInterner table(keeping);
+    for (const std::string& text : texts) table.Intern(text);
+    EXPECT_EQ(table.Text(4).data() == texts[4].data(), keeping == TextInterner::Keeping::Borrowed);
+    EXPECT_NE(table.Text(5).data(), texts[5].data());
+    EXPECT_EQ(table.Text(5), texts[5]);
+    TextInterner moved = std::move(table);
+    moved.ReleaseLookup();
+    EXPECT_FALSE(moved.HasLookup());
+    EXPECT_EQ(moved.Size(), 2000u);
+    EXPECT_EQ(moved.Text(1999), "text 1999");
+    EXPECT_EQ(moved.Text(1998), "a text past fifteen bytes 1998");
+    moved.RestoreLookup();
+    ASSERT_TRUE(moved.HasLookup());
+    for (int k = 0; k < 2000; ++k) ASSERT_EQ(moved.Find(texts[static_cast<std::size_t>(k)]), k);
+    EXPECT_EQ(moved.Intern(texts[7]), 7);
+    const std::string fresh = "fresh";
+    EXPECT_EQ(moved.Intern(fresh), 2000);
+    EXPECT_EQ(moved.HashOf(2000), TextInterner::Hash(fresh));
+  }
 }
 
 // Joining one table into another gives the ids interning its texts one by
