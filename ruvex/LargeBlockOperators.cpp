@@ -47,34 +47,8 @@ void Free(void* data) noexcept {
   if (!LargeBlockCache::Shared().Free(data)) std::free(data);
 }
 
-constexpr std::size_t Plain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-
 }  // namespace
 
-void* operator new(std::size_t bytes) { return Allocate(bytes, Plain); }
-void* operator new[](std::size_t bytes) { return Allocate(bytes, Plain); }
-void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return AllocateNoThrow(bytes, Plain); }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return AllocateNoThrow(bytes, Plain); }
-void* operator new(std::size_t bytes, std::align_val_t al) { return Allocate(bytes, static_cast<std::size_t>(al)); }
-void* operator new[](std::size_t bytes, std::align_val_t al) { return Allocate(bytes, static_cast<std::size_t>(al)); }
-void* operator new(std::size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return AllocateNoThrow(bytes, static_cast<std::size_t>(al));
-}
-void* operator new[](std::size_t bytes, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return AllocateNoThrow(bytes, static_cast<std::size_t>(al));
-}
-
-void operator delete(void* data) noexcept { Free(data); }
-void operator delete[](void* data) noexcept { Free(data); }
-void operator delete(void* data, std::size_t) noexcept { Free(data); }
-void operator delete[](void* data, std::size_t) noexcept { Free(data); }
-void operator delete(void* data, const std::nothrow_t&) noexcept { Free(data); }
-void operator delete[](void* data, const std::nothrow_t&) noexcept { Free(data); }
-void operator delete(void* data, std::align_val_t) noexcept { Free(data); }
-void operator delete[](void* data, std::align_val_t) noexcept { Free(data); }
-void operator delete(void* data, std::size_t, std::align_val_t) noexcept { Free(data); }
-void operator delete[](void* data, std::size_t, std::align_val_t) noexcept { Free(data); }
-void operator delete(void* data, std::align_val_t, const std::nothrow_t&) noexcept { Free(data); }
-void operator delete[](void* data, std::align_val_t, const std::nothrow_t&) noexcept { Free(data); }
+#include "Ruvex.Core/Common/Platform/NewDeleteOperators.h"
 
 #endif
