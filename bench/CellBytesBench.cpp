@@ -75,14 +75,6 @@ void* Allocate(std::size_t bytes, std::size_t alignment) {
   return data;
 }
 
-void* AllocateNoThrow(std::size_t bytes, std::size_t alignment) noexcept {
-  try {
-    return Allocate(bytes, alignment);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
 void Free(void* data) noexcept {
   if (!data) return;
   live.fetch_sub(static_cast<std::int64_t>(::malloc_usable_size(data) + sizeof(std::size_t)),

@@ -34,14 +34,6 @@ void* Allocate(std::size_t bytes, std::size_t alignment) {
   }
 }
 
-void* AllocateNoThrow(std::size_t bytes, std::size_t alignment) noexcept {
-  try {
-    return Allocate(bytes, alignment);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
 void Free(void* data) noexcept {
   if (data == nullptr) return;
   if (!LargeBlockCache::Shared().Free(data)) std::free(data);
