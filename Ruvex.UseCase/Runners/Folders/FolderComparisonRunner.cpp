@@ -21,7 +21,6 @@
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
-#include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Telemetry/FailureClassifier.h"
 
@@ -92,43 +91,7 @@ std::string ReplaceIgnoringCase(const std::string& text, const std::string& need
 
 }  // namespace
 
-// ---------------------------------------------------------------- listing
-
-bool FolderComparisonRunner::IsTargetExcelFile(std::string_view fileName) {
-  if (fileName.size() > 1 && fileName.starts_with("~$")) return false;
-  return ExcelFileTypes::HasExcelExtension(fileName);
-}
-
-std::vector<std::string> FolderComparisonRunner::ListExcelFiles(const std::string& folder) {
-  struct Found {
-    std::string Name;
-    std::string Path;
-  };
-  std::vector<Found> found;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::error_code code;
-    if (!entry.is_regular_file(code)) continue;  // folders, dangling links, devices
-    std::string name = entry.path().filename().string();
-    if (!IsTargetExcelFile(name)) continue;
-    found.push_back({std::move(name), entry.path().string()});
-  }
-  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-    return Core::Text::CompareOrdinalIgnoreCase(x.Name, y.Name) < 0;
-  });
-  std::vector<std::string> paths;
-  paths.reserve(found.size());
-  for (auto& f : found) paths.push_back(std::move(f.Path));
-  return paths;
-}
-
-std::vector<std::string> FolderComparisonRunner::ReadTopFolder(const std::string& folder,
-                                                               const std::function<std::vector<std::string>()>& step) {
-  try {
-    return step();
-  } catch (const std::system_error&) {  // filesystem_error included
-    throw Excel::FolderUnreadableException(folder, std::current_exception());
-  }
-}
+// ---------------------------------------------------------------- folder names and sizes
 
 std::string FolderComparisonRunner::DirName(std::string_view path) {
   std::string full = fs::absolute(fs::path(std::string(path))).lexically_normal().string();

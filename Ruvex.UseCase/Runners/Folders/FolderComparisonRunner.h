@@ -2,11 +2,11 @@
 // Compares two folders workbook by workbook: only the workbook files directly
 // inside each folder take part (subfolders belong to the tree run). Also the
 // steps of one file pair or one one-sided file that every folder level of a
-// folder or tree run uses: listing, reading, plain copies and index rows. A
-// pair that cannot be read never stops the run.
+// folder or tree run uses: folder names, reading, plain copies and index
+// rows (the listing is FolderListing's). A pair that cannot be read never
+// stops the run.
 
 #include <exception>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,15 +59,7 @@ class FolderComparisonRunner {
   // The same full folder on both sides: a user-side refusal.
   static void RejectSameFolder(const std::string& folderA, const std::string& folderB);
 
-  // --- listing
-  // Workbook files directly in the folder, by file name ignoring case (stable).
-  // Filesystem failures propagate as std::filesystem::filesystem_error.
-  static std::vector<std::string> ListExcelFiles(const std::string& folder);
-  // Not a "~$" lock file, and a workbook extension.
-  static bool IsTargetExcelFile(std::string_view fileName);
-  // Runs a listing step; an I/O or access failure becomes FolderUnreadableException.
-  static std::vector<std::string> ReadTopFolder(const std::string& folder,
-                                                const std::function<std::vector<std::string>()>& step);
+  // --- folder names and sizes
   // The folder's last name; for a root, the path without characters a file
   // name cannot hold, or "_".
   static std::string DirName(std::string_view path);
