@@ -3,7 +3,7 @@
 
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Mcp/Sessions/ComparisonSession.h"
-#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderListing.h"
 
 namespace Ruvex::Mcp::Sessions {
 
@@ -34,7 +34,7 @@ bool ForEachWorkbook(const std::string& folder, bool recursive, Visit&& visit) {
   const auto take = [&](const fs::directory_entry& entry) {
     std::error_code kind;
     if (!entry.is_regular_file(kind)) return;
-    if (!UseCase::FolderComparisonRunner::IsTargetExcelFile(entry.path().filename().string())) return;
+    if (!UseCase::FolderListing::IsTargetExcelFile(entry.path().filename().string())) return;
     visit(entry.path().string());
   };
   if (recursive) {

@@ -2,7 +2,7 @@
 
 #include "Ruvex.Excel/Crypto/WorkbookCrypto.h"
 #include "Ruvex.Mcp/Tools/ComparisonTools.h"
-#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderListing.h"
 
 #include "Ruvex.Mcp/Arguments/PathGuard.h"
 #include "Ruvex.Mcp/Results/McpJsonContext.h"
@@ -52,7 +52,7 @@ std::vector<std::string> ComparisonTools::EncryptedFilesIn(const std::string& fo
     if (entry.is_directory()) {
       // A linked folder is not followed: it could lead outside or round in a circle.
       if (recursive && !entry.is_symlink()) subfolders.push_back(entry.path());
-    } else if (UseCase::FolderComparisonRunner::IsTargetExcelFile(entry.path().filename().string()) &&
+    } else if (UseCase::FolderListing::IsTargetExcelFile(entry.path().filename().string()) &&
                Excel::WorkbookCrypto::IsEncrypted(entry.path().string())) {
       found.push_back(entry.path().string());
     }

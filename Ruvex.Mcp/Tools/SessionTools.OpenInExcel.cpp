@@ -9,7 +9,7 @@
 #include "Ruvex.Mcp/Results/McpJsonContext.h"
 #include "Ruvex.Mcp/Tools/SessionTools.h"
 #include "Ruvex.Mcp/Tools/ToolParameters.h"
-#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderListing.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
 #include "Ruvex.UseCase/Settings/PaintedOutputSettings.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
@@ -106,7 +106,7 @@ Results::OpenResult OpenThreeWay(const Sessions::ComparisonSession& session, con
 bool SessionTools::MayOpen(const std::string& workRoot, const std::string& path) {
   const fs::path given(path);
   if (!given.is_absolute()) return false;
-  if (IsFile(path)) return UseCase::FolderComparisonRunner::IsTargetExcelFile(given.filename().string());
+  if (IsFile(path)) return UseCase::FolderListing::IsTargetExcelFile(given.filename().string());
   if (!IsFolder(path) || workRoot.empty()) return false;
   // A folder only inside a result folder of the work root: never the root itself or anything above it.
   std::error_code error;

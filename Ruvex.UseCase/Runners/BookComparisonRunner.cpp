@@ -34,6 +34,7 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
@@ -353,7 +354,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
       BookComparator::Compare(ctx.SheetsA, ctx.SheetsB, pairing, options, slice ? &*slice : nullptr, callbacks,
                               extras ? &ctx.ExtrasA : nullptr, extras ? &ctx.ExtrasB : nullptr);
   auto withStyles = std::make_shared<BookComparison>(*compared);
-  withStyles->UnreadStyles = RunnerScaffold::UnreadStylesOf(ctx.ReadDiagnostics, std::nullopt, ctx.SrcA, ctx.SrcB);
+  withStyles->UnreadStyles = ReadFacts::UnreadStylesOf(ctx.ReadDiagnostics, std::nullopt, ctx.SrcA, ctx.SrcB);
   const BookComparison::Ptr comparison = std::move(withStyles);
 
   flushHeldBack();
@@ -365,7 +366,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   if (ctx.DateSystemsDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
     dateSides = {{"A", ctx.SrcA, ctx.Uses1904A}, {"B", ctx.SrcB, !ctx.Uses1904A}};
   auto diagnostics = ctx.ReadDiagnostics.WithDateSystemMismatch(dateSides).WithUncomparedCharts(
-      RunnerScaffold::UncomparedChartPairs(*comparison, "A", ctx.SrcA, "B", ctx.SrcB));
+      ReadFacts::UncomparedChartPairs(*comparison, "A", ctx.SrcA, "B", ctx.SrcB));
   RunnerScaffold::LogUncomparedCharts(log, diagnostics);
   if (auto notice = ReadNotices::DateSystemMismatch(diagnostics)) write(std::move(*notice));
 

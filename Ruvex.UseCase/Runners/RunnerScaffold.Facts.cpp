@@ -1,43 +1,15 @@
-// The facts that read diagnostics and results give a run: charts that were
-// not compared, unread styles, dates shifted by a date-system difference, and
-// fuzzy name matchings that gave up.
+// The facts that results give a run beyond what was read: dates shifted by a
+// date-system difference, and fuzzy name matchings that gave up.
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
-
-#include <algorithm>
-#include <filesystem>
 
 #include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 #include "Ruvex.Core/Matching/IFuzzyFallbackCounter.h"
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
-#include "Ruvex.UseCase/RunLog/ReadNotices.h"
-#include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 
 namespace Ruvex::UseCase {
 
 using Core::Comparison::BookComparison;
 using Core::Comparison::SheetComparison;
-using Core::Comparison::UnreadStyles;
-
-namespace {
-
-std::optional<std::string> FileNameOf(const std::optional<std::string>& path) {
-  if (!path) return std::nullopt;
-  return std::filesystem::path(*path).filename().string();
-}
-
-}  // namespace
-
-RunnerScaffold::ItemGroups RunnerScaffold::UncomparedChartPairs(const BookComparison& book, const std::string& sideA,
-                                                                const std::string& pathA, const std::string& sideB,
-                                                                const std::string& pathB) {
-  ItemGroups groups;
-  for (const auto& pair : *book.SheetPairs) {
-    if (!pair.Comparison || !pair.Comparison->ChartsUncompared) continue;
-    groups.push_back({Excel::DiagnosticItem{sideA, pathA, pair.NameA, std::nullopt, std::nullopt},
-                      Excel::DiagnosticItem{sideB, pathB, pair.NameB, std::nullopt, std::nullopt}});
-  }
-  return groups;
-}
 
 bool RunnerScaffold::HasDateSystemShiftedDiff(const BookComparison& book) {
   return Core::Comparison::DateSystemShift::HasShiftedDiff(book);
@@ -45,42 +17,6 @@ bool RunnerScaffold::HasDateSystemShiftedDiff(const BookComparison& book) {
 
 bool RunnerScaffold::HasDateSystemShiftedDiff(const SheetComparison& sheet) {
   return Core::Comparison::DateSystemShift::HasShiftedDiff(sheet);
-}
-
-std::optional<UnreadStyles> RunnerScaffold::UnreadStylesOf(const Diagnostics& diagnostics, const OptText& pathO,
-                                                           const OptText& pathA, const OptText& pathB) {
-  bool o = false, a = false, b = false;
-  for (const auto& item : *diagnostics.UnreadableStylesBookItems()) {
-    o = o || item.Side == "O";
-    a = a || item.Side == "A";
-    b = b || item.Side == "B";
-  }
-  return UnreadStylesOf(o, a, b, pathO, pathA, pathB);
-}
-
-std::optional<UnreadStyles> RunnerScaffold::UnreadStylesOf(bool unreadO, bool unreadA, bool unreadB,
-                                                           const OptText& pathO, const OptText& pathA,
-                                                           const OptText& pathB) {
-  std::string letters;
-  if (unreadO) letters += 'O';
-  if (unreadA) letters += 'A';
-  if (unreadB) letters += 'B';
-  if (letters.empty()) return std::nullopt;
-  return UnreadStyles{Core::Comparison::UnreadNote::NormalizeSides(letters), FileNameOf(pathO), FileNameOf(pathA),
-                      FileNameOf(pathB), false};
-}
-
-std::optional<UnreadStyles> RunnerScaffold::PairStyles(const std::optional<UnreadStyles>& styles, char side) {
-  if (!styles || !styles->Sides) return std::nullopt;
-  const auto has = [&](char letter) {
-    return std::find(styles->Sides->begin(), styles->Sides->end(), letter) != styles->Sides->end();
-  };
-  std::string letters;
-  if (has('O')) letters += 'A';
-  if (has(side)) letters += 'B';
-  if (letters.empty()) return std::nullopt;
-  return UnreadStyles{Core::Comparison::UnreadNote::NormalizeSides(letters), std::nullopt, styles->NameO,
-                      side == 'A' ? styles->NameA : styles->NameB, false};
 }
 
 int RunnerScaffold::FuzzyFallbacks(const StringMatcher* matcher) {
@@ -93,27 +29,6 @@ bool RunnerScaffold::ReportFuzzyFallback(int countBefore, const std::vector<cons
   for (const auto* matcher : matchers)
     counters.push_back(dynamic_cast<const Core::Matching::IFuzzyFallbackCounter*>(matcher));
   return ReportFuzzyFallbackOf(countBefore, counters);
-}
-
-bool RunnerScaffold::HasCharts(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit) {
-  if (!unit.Contents) return false;
-  const auto hasChart = [](const Core::Comparison::SheetComparison::Ptr& half) { return half && half->HasAnyChart(); };
-  return hasChart(unit.Contents->OA) || hasChart(unit.Contents->OB);
-}
-
-std::optional<UnreadStyles> RunnerScaffold::WithStrikesOf(const std::optional<UnreadStyles>& styles,
-                                                          std::span<const Core::Comparison::SheetPtr> sheetsA,
-                                                          std::span<const Core::Comparison::SheetPtr> sheetsB) {
-  if (!styles || !styles->Sides || *styles->Sides != std::vector<char>{'O'}) return styles;
-  const auto strikes = [](std::span<const Core::Comparison::SheetPtr> sheets) {
-    return std::any_of(sheets.begin(), sheets.end(), [](const Core::Comparison::SheetPtr& sheet) {
-      return sheet && std::any_of(sheet->Cells().begin(), sheet->Cells().end(),
-                                  [](const Core::Model::Cell& cell) { return cell.Strikes().has_value(); });
-    });
-  };
-  UnreadStyles copy = *styles;
-  copy.StrikesInAOrB = strikes(sheetsA) || strikes(sheetsB);
-  return copy;
 }
 
 }  // namespace Ruvex::UseCase

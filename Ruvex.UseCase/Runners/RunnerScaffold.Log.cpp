@@ -13,6 +13,7 @@
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
+#include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 
 namespace Ruvex::UseCase {
@@ -118,7 +119,7 @@ void RunnerScaffold::LogStage(const LogSink& log, BookComparisonStage stage,
   switch (stage) {
     case BookComparisonStage::Charts:
       for (const auto& unit : book.Sheets)
-        if (HasCharts(unit)) log(LogEntry{"  " + ProgressText::Unit(unit), true, UnitKey(unit)});
+        if (ReadFacts::HasCharts(unit)) log(LogEntry{"  " + ProgressText::Unit(unit), true, UnitKey(unit)});
       break;
     case BookComparisonStage::Names:
       if (book.Names) LogLines(log, ProgressText::Names(**book.Names), kUnchanged);

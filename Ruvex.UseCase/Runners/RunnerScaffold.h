@@ -1,14 +1,13 @@
 #pragma once
 // The steps every runner shares: log sections, the result lines of the
-// stages of a workbook comparison, read and paint notices, the facts that
-// read diagnostics give a comparison (unread styles, uncompared charts,
-// dates shifted by a date-system difference), the report of an abandoned
-// fuzzy name matching, and the painting and report steps that end a run.
+// stages of a workbook comparison, read and paint notices, dates shifted by
+// a date-system difference, the report of an abandoned fuzzy name matching,
+// and the painting and report steps that end a run. What read diagnostics
+// tell of charts and styles is ReadFacts'.
 // Every log step writes nothing when the run keeps no log.
 
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +29,6 @@ namespace Ruvex::UseCase {
 class RunnerScaffold {
  public:
   using Diagnostics = Excel::BookReadDiagnostics;
-  using ItemGroups = std::vector<std::vector<Excel::DiagnosticItem>>;
   using OptText = std::optional<std::string>;
   using StringMatcher = Core::Matching::IMatcher<std::string>;
   // (job index, sheet the previous copy opened on) -> how this copy opens.
@@ -52,8 +50,6 @@ class RunnerScaffold {
                        const Core::Comparison::ThreeWay::ThreeWayBookComparison& book);
   // "unit", NUL, name O, NUL, name A, NUL, name B: the log key of a sheet triple.
   static std::string UnitKey(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit);
-  // Either two-way half of the triple has a chart on either sheet.
-  static bool HasCharts(const Core::Comparison::ThreeWay::ThreeWayUnitComparison& unit);
   static void LogReadDiagnostics(const LogSink& log, const Diagnostics& diagnostics, bool threeWay);
   // The closing notices of a folder or tree run; the painted roots, when
   // given, under their own section with the painting notices after them.
@@ -61,30 +57,10 @@ class RunnerScaffold {
                                         const std::optional<std::vector<std::string>>& paintedRoots);
   static void LogUncomparedCharts(const LogSink& log, const Diagnostics& diagnostics);
 
-  // One group per sheet pair whose charts were not compared, in pair order.
-  static ItemGroups UncomparedChartPairs(const Core::Comparison::BookComparison& book, const std::string& sideA,
-                                         const std::string& pathA, const std::string& sideB, const std::string& pathB);
   // A changed cell pair whose numbers lie 1462 days apart: the same date
   // under the 1900 and the 1904 date systems (Core's DateSystemShift).
   static bool HasDateSystemShiftedDiff(const Core::Comparison::BookComparison& book);
   static bool HasDateSystemShiftedDiff(const Core::Comparison::SheetComparison& sheet);
-
-  // The sides whose styles could not be read; nothing when none.
-  static std::optional<Core::Comparison::UnreadStyles> UnreadStylesOf(const Diagnostics& diagnostics,
-                                                                      const OptText& pathO, const OptText& pathA,
-                                                                      const OptText& pathB);
-  static std::optional<Core::Comparison::UnreadStyles> UnreadStylesOf(bool unreadO, bool unreadA, bool unreadB,
-                                                                      const OptText& pathO, const OptText& pathA,
-                                                                      const OptText& pathB);
-  // The styles of the two-way sub-comparison O against `side` ('A' or 'B').
-  static std::optional<Core::Comparison::UnreadStyles> PairStyles(
-      const std::optional<Core::Comparison::UnreadStyles>& styles, char side);
-
-  // When only O's styles were unreadable: whether A or B strikes any cell,
-  // since those strikes could not be told from O's.
-  static std::optional<Core::Comparison::UnreadStyles> WithStrikesOf(
-      const std::optional<Core::Comparison::UnreadStyles>& styles, std::span<const Core::Comparison::SheetPtr> sheetsA,
-      std::span<const Core::Comparison::SheetPtr> sheetsB);
 
   static int FuzzyFallbacks(const StringMatcher* matcher);
   // True, after reporting the cause, when the matchers fell back more often

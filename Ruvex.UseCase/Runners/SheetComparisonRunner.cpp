@@ -26,6 +26,7 @@
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/ReadingOutOfMemory.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
@@ -129,10 +130,9 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   const auto compared = Core::Comparison::ChartComparator::WithCharts(
       Core::Comparison::SheetComparator::Compare(a, b, options, slice ? &*slice : nullptr));
 
-  const auto styles = sameFile
-                          ? RunnerScaffold::UnreadStylesOf(false, diagnostics.HasUnreadableStyles(),
+  const auto styles = sameFile ? ReadFacts::UnreadStylesOf(false, diagnostics.HasUnreadableStyles(),
                                                            diagnostics.HasUnreadableStyles(), std::nullopt, srcA, srcB)
-                          : RunnerScaffold::UnreadStylesOf(diagnostics, std::nullopt, srcA, srcB);
+                               : ReadFacts::UnreadStylesOf(diagnostics, std::nullopt, srcA, srcB);
   auto withStyles = std::make_shared<SheetComparison>(*compared);
   withStyles->UnreadStyles = styles;
   const SheetComparison::Ptr comparison = std::move(withStyles);

@@ -11,6 +11,7 @@
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/FileSheetEdit.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderIndexEntries.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 
@@ -61,7 +62,7 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
       BatchLog(env, BatchLine(TwoWayCliText::BookSide(relA, pair.NameA, sepA, false),
                               TwoWayCliText::BookSide(relB, pair.NameB, sepB, false)) +
                         "  " + TwoWayCliText::BookResult(pair, TwoWayMarks::Of(pair)));
-      const auto entry = FolderComparisonRunner::OnlySideFileEntry(
+      const auto entry = FolderIndexEntries::OnlySideFileEntry(
           batch.Depth, batch.DirId, n, onA ? 'A' : 'B', onA ? batch.FilesA.at(c.A) : batch.FilesB.at(c.B),
           onA ? batch.NamesA.at(c.A) : batch.NamesB.at(c.B), onA ? batch.DirA : batch.DirB, env.ComparisonId,
           env.Outputs, env.WriteOutputs);
@@ -116,8 +117,8 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
           "A:" + DiffTextRenderer::Name(labelA) + " vs B:" + DiffTextRenderer::Name(labelB)));
     if (env.Cursor.Progress()) env.Cursor.Progress()->Report(env.Cursor.Map(env.Cursor.Consumed()));
     BatchLog(env, "  " + TwoWayCliText::BookResult(book.BookPair, TwoWayMarks::Of(book.BookPair)), true, key);
-    auto entry = FolderComparisonRunner::FileEntry(batch.Depth, batch.DirId, n, book.BookPair, book.OutputPaths, pathA,
-                                                   pathB, book.CopyA, book.CopyB);
+    auto entry = FolderIndexEntries::FileEntry(batch.Depth, batch.DirId, n, book.BookPair, book.OutputPaths, pathA,
+                                               pathB, book.CopyA, book.CopyB);
     entry.VirtualSides.assign(book.BookPair.VirtualSides.begin(), book.BookPair.VirtualSides.end());
     if (env.Report) env.Report->Add(entry);
     if (env.HandOnPair(book.BookPair)) continue;

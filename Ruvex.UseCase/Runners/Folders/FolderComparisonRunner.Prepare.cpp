@@ -10,6 +10,7 @@
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderListing.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 
 namespace Ruvex::UseCase {
@@ -23,8 +24,8 @@ std::shared_ptr<FolderComparisonContext> FolderComparisonRunner::Prepare(
   if (folderA.empty()) throw Core::Common::ArgumentNullException("folderA");
   if (folderB.empty()) throw Core::Common::ArgumentNullException("folderB");
   RejectSameFolder(folderA, folderB);
-  auto filesA = ReadTopFolder(folderA, [&] { return ListExcelFiles(folderA); });
-  auto filesB = ReadTopFolder(folderB, [&] { return ListExcelFiles(folderB); });
+  auto filesA = FolderListing::ReadTopFolder(folderA, [&] { return FolderListing::ListExcelFiles(folderA); });
+  auto filesB = FolderListing::ReadTopFolder(folderB, [&] { return FolderListing::ListExcelFiles(folderB); });
   const auto names = [](const std::vector<std::string>& files) {
     std::vector<std::string> out;
     out.reserve(files.size());
@@ -52,8 +53,10 @@ bool FolderComparisonRunner::StructureUnchanged(const std::string& folderA, cons
   if (folderA.empty()) throw Core::Common::ArgumentNullException("folderA");
   if (folderB.empty()) throw Core::Common::ArgumentNullException("folderB");
   if (!context) throw Core::Common::ArgumentNullException("ctx");
-  if (ReadTopFolder(folderA, [&] { return ListExcelFiles(folderA); }) != context->FilesA) return false;
-  return ReadTopFolder(folderB, [&] { return ListExcelFiles(folderB); }) == context->FilesB;
+  if (FolderListing::ReadTopFolder(folderA, [&] { return FolderListing::ListExcelFiles(folderA); }) != context->FilesA)
+    return false;
+  return FolderListing::ReadTopFolder(folderB, [&] { return FolderListing::ListExcelFiles(folderB); }) ==
+         context->FilesB;
 }
 
 }  // namespace Ruvex::UseCase

@@ -13,7 +13,6 @@
 #include "Ruvex.Core/Common/FailureText.h"
 #include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.Core/Common/PathIdentity.h"
-#include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Core/Text/Utf8.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
@@ -21,18 +20,13 @@
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
-#include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Telemetry/FailureClassifier.h"
 
 namespace fs = std::filesystem;
 using Ruvex::Core::Comparison::BookPairComparison;
 using Ruvex::Core::Comparison::TwoWayContent;
-using Ruvex::Core::Comparison::TwoWayMarks;
 using Ruvex::Core::Comparison::TwoWayNaming;
-using Ruvex::Excel::Report::TreeReportDiff;
-using Ruvex::Excel::Report::TreeReportEntry;
-using Ruvex::Excel::Report::TreeReportEntryKind;
 using Ruvex::Localization::Loc;
 
 namespace Ruvex::UseCase {
@@ -92,43 +86,7 @@ std::string ReplaceIgnoringCase(const std::string& text, const std::string& need
 
 }  // namespace
 
-// ---------------------------------------------------------------- listing
-
-bool FolderComparisonRunner::IsTargetExcelFile(std::string_view fileName) {
-  if (fileName.size() > 1 && fileName.starts_with("~$")) return false;
-  return ExcelFileTypes::HasExcelExtension(fileName);
-}
-
-std::vector<std::string> FolderComparisonRunner::ListExcelFiles(const std::string& folder) {
-  struct Found {
-    std::string Name;
-    std::string Path;
-  };
-  std::vector<Found> found;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    std::error_code code;
-    if (!entry.is_regular_file(code)) continue;  // folders, dangling links, devices
-    std::string name = entry.path().filename().string();
-    if (!IsTargetExcelFile(name)) continue;
-    found.push_back({std::move(name), entry.path().string()});
-  }
-  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-    return Core::Text::CompareOrdinalIgnoreCase(x.Name, y.Name) < 0;
-  });
-  std::vector<std::string> paths;
-  paths.reserve(found.size());
-  for (auto& f : found) paths.push_back(std::move(f.Path));
-  return paths;
-}
-
-std::vector<std::string> FolderComparisonRunner::ReadTopFolder(const std::string& folder,
-                                                               const std::function<std::vector<std::string>()>& step) {
-  try {
-    return step();
-  } catch (const std::system_error&) {  // filesystem_error included
-    throw Excel::FolderUnreadableException(folder, std::current_exception());
-  }
-}
+// ---------------------------------------------------------------- folder names and sizes
 
 std::string FolderComparisonRunner::DirName(std::string_view path) {
   std::string full = fs::absolute(fs::path(std::string(path))).lexically_normal().string();
@@ -287,93 +245,6 @@ MatchedBook FolderComparisonRunner::Unread(const OptText& nameA, const OptText& 
     if (!failed('B')) book.CopyB = copyB;
   }
   return book;
-}
-
-TreeReportEntry FolderComparisonRunner::FileEntry(int depth, const std::string& dirId, int fileNo,
-                                                  const BookPairComparison& pair,
-                                                  const std::vector<std::string>& outputs, const std::string& srcA,
-                                                  const std::string& srcB, const OptText& copyA, const OptText& copyB) {
-  if (pair.Error)
-    return {.Depth = depth,
-            .Kind = TreeReportEntryKind::File,
-            .NameA = pair.NameA,
-            .NameB = pair.NameB,
-            .Diff = TreeReportDiff::Failed,
-            .DirId = dirId,
-            .FileNo = fileNo,
-            .OutputA = copyA,
-            .OutputB = copyB,
-            .Error = pair.Error};
-  OptText outA = outputs.size() > 0 ? OptText(outputs[0]) : std::nullopt;
-  OptText outB = outputs.size() > 1 ? OptText(outputs[1]) : std::nullopt;
-  const bool same = pair.Comparison && TwoWayMarks::Of(*pair.Comparison) == Core::Comparison::TwoWayMark{};
-  if (same || !pair.Comparison)
-    return {.Depth = depth,
-            .Kind = TreeReportEntryKind::File,
-            .NameA = pair.NameA,
-            .NameB = pair.NameB,
-            .Diff = TreeReportDiff::Same,
-            .DirId = dirId,
-            .FileNo = fileNo,
-            .OutputA = outA,
-            .OutputB = outB};
-  return {.Depth = depth,
-          .Kind = TreeReportEntryKind::File,
-          .NameA = pair.NameA,
-          .NameB = pair.NameB,
-          .Diff = TreeReportDiff::Different,
-          .DirId = dirId,
-          .FileNo = fileNo,
-          .OutputA = outA,
-          .OutputB = outB,
-          .PairComparison = pair.Comparison,
-          .SrcA = srcA,
-          .SrcB = srcB};
-}
-
-TreeReportEntry FolderComparisonRunner::OnlySideFileEntry(int depth, const std::string& dirId, int fileNo, char side,
-                                                          const std::string& source, const std::string& name,
-                                                          const std::string& outputFolder,
-                                                          const std::string& comparisonId,
-                                                          std::vector<std::string>& outputs, bool copy) {
-  OptText written;
-  OptText error;
-  if (copy) {
-    const std::string prefix = "【" + std::string(1, side) + dirId + "-" + std::to_string(fileNo) + "】";
-    const std::string target =
-        (fs::path(outputFolder) / Excel::OutputNaming::WithId(prefix + name, comparisonId)).string();
-    std::error_code code;
-    if (!Platform::CreateFolders(outputFolder, 0700)) {
-      code = std::error_code(errno ? errno : EIO, std::generic_category());
-    } else if (IsVirtual(source)) {
-      code = std::make_error_code(std::errc::no_such_file_or_directory);
-    } else if (fs::exists(fs::symlink_status(target))) {
-      code = std::make_error_code(std::errc::file_exists);
-    } else if (auto copied = CopyAsIs(source, target)) {
-      written = copied;
-    } else {
-      code = std::make_error_code(std::errc::io_error);
-      if (fs::exists(fs::symlink_status(target)))
-        code = std::make_error_code(std::errc::file_exists);
-      else if (::access(source.c_str(), R_OK) != 0)
-        code = std::error_code(errno, std::generic_category());
-    }
-    if (written)
-      outputs.push_back(*written);
-    else
-      error = WithoutPaths(source + ": " + code.message(), {source});
-  }
-  const bool onA = side == 'A';
-  return {.Depth = depth,
-          .Kind = TreeReportEntryKind::File,
-          .NameA = onA ? OptText(name) : std::nullopt,
-          .NameB = onA ? std::nullopt : OptText(name),
-          .Diff = onA ? TreeReportDiff::OnlyA : TreeReportDiff::OnlyB,
-          .DirId = dirId,
-          .FileNo = fileNo,
-          .OutputA = onA ? written : std::nullopt,
-          .OutputB = onA ? std::nullopt : written,
-          .Error = error};
 }
 
 // ---------------------------------------------------------------- virtual paths

@@ -2,11 +2,11 @@
 // Compares two folders workbook by workbook: only the workbook files directly
 // inside each folder take part (subfolders belong to the tree run). Also the
 // steps of one file pair or one one-sided file that every folder level of a
-// folder or tree run uses: listing, reading, plain copies and index rows. A
-// pair that cannot be read never stops the run.
+// folder or tree run uses: folder names, reading and plain copies (the
+// listing is FolderListing's, the index rows FolderIndexEntries'). A pair
+// that cannot be read never stops the run.
 
 #include <exception>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,15 +59,7 @@ class FolderComparisonRunner {
   // The same full folder on both sides: a user-side refusal.
   static void RejectSameFolder(const std::string& folderA, const std::string& folderB);
 
-  // --- listing
-  // Workbook files directly in the folder, by file name ignoring case (stable).
-  // Filesystem failures propagate as std::filesystem::filesystem_error.
-  static std::vector<std::string> ListExcelFiles(const std::string& folder);
-  // Not a "~$" lock file, and a workbook extension.
-  static bool IsTargetExcelFile(std::string_view fileName);
-  // Runs a listing step; an I/O or access failure becomes FolderUnreadableException.
-  static std::vector<std::string> ReadTopFolder(const std::string& folder,
-                                                const std::function<std::vector<std::string>()>& step);
+  // --- folder names and sizes
   // The folder's last name; for a root, the path without characters a file
   // name cannot hold, or "_".
   static std::string DirName(std::string_view path);
@@ -107,18 +99,6 @@ class FolderComparisonRunner {
   // when it could not be made (nothing is then left behind).
   static OptText CopyAsIs(const std::string& source, const std::string& target);
   static std::vector<std::string> RejectedPasswords(const std::vector<ReadFailure>& failures);
-
-  static Excel::Report::TreeReportEntry FileEntry(int depth, const std::string& dirId, int fileNo,
-                                                  const Core::Comparison::BookPairComparison& pair,
-                                                  const std::vector<std::string>& outputs, const std::string& srcA,
-                                                  const std::string& srcB, const OptText& copyA, const OptText& copyB);
-  // The index row of a file on one side only, copied into the output folder
-  // when `copy` is set (the target joins `outputs`).
-  static Excel::Report::TreeReportEntry OnlySideFileEntry(int depth, const std::string& dirId, int fileNo, char side,
-                                                          const std::string& source, const std::string& name,
-                                                          const std::string& outputFolder,
-                                                          const std::string& comparisonId,
-                                                          std::vector<std::string>& outputs, bool copy);
 
   // --- paths that stand in for an unreadable folder of a tree run
   // Installs a fresh, empty set for the calling run until the binding ends.

@@ -6,7 +6,7 @@
 
 #include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
-#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderListing.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +52,7 @@ DirInfo::Ptr TreeComparisonRunner::Enumerate(const std::string& path, int depth)
   std::vector<std::string> files;
   std::vector<std::string> subfolders;
   try {
-    files = FolderComparisonRunner::ListExcelFiles(path);
+    files = FolderListing::ListExcelFiles(path);
     subfolders = TreeSubfolderPaths(path);
   } catch (const std::system_error&) {  // filesystem_error included
     if (depth == 0) throw Excel::FolderUnreadableException(path, std::current_exception());

@@ -18,6 +18,7 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderIndexEntries.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
@@ -95,9 +96,9 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const OneSideNode& node) 
   std::vector<BookPairComparison> books;
   for (std::size_t i = 0; i < folder.Files().size(); ++i) {
     const std::string& name = folder.FileNames()[i];
-    const auto entry = FolderComparisonRunner::OnlySideFileEntry(
-        depth, std::to_string(folderId), static_cast<int>(i) + 1, side, folder.Files()[i], name, outputFolder,
-        env.ComparisonId, env.Outputs, env.WriteOutputs);
+    const auto entry = FolderIndexEntries::OnlySideFileEntry(depth, std::to_string(folderId), static_cast<int>(i) + 1,
+                                                             side, folder.Files()[i], name, outputFolder,
+                                                             env.ComparisonId, env.Outputs, env.WriteOutputs);
     if (env.Report) env.Report->Add(entry);
     BookPairComparison pair;
     if (side == 'A')

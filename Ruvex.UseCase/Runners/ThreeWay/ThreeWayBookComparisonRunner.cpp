@@ -25,6 +25,7 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/KeyDerivationProgress.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
@@ -111,8 +112,8 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
   // Formulas are then compared as text: missing cached values do not matter.
   if (options.CompareByFormula) diagnostics = diagnostics.WithoutUncachedFormulas();
   RunnerScaffold::LogReadDiagnostics(log, diagnostics, true);
-  const auto styles = RunnerScaffold::WithStrikesOf(RunnerScaffold::UnreadStylesOf(diagnostics, srcO, srcA, srcB),
-                                                    readA.Sheets, readB.Sheets);
+  const auto styles =
+      ReadFacts::WithStrikesOf(ReadFacts::UnreadStylesOf(diagnostics, srcO, srcA, srcB), readA.Sheets, readB.Sheets);
   RunnerScaffold::LogSection(log, "Log.ComparingSheets");
 
   LowMemoryNotices lowMemory(log);
@@ -125,7 +126,7 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
   if (log) {
     callbacks.OnSheet = [&](const ThreeWayUnitComparison& unit) {
       // A triple with charts gets its mark once the charts are compared.
-      if (RunnerScaffold::HasCharts(unit))
+      if (ReadFacts::HasCharts(unit))
         log(LogEntry{"  " + ThreeWayCliText::UnitSides(unit), false, RunnerScaffold::UnitKey(unit)});
       else
         log(LogEntry{"  " + ProgressText::UnitRow(unit)});
@@ -152,7 +153,7 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
   const auto withPairStyles = [&](const BookComparison::Ptr& pair, char side) -> BookComparison::Ptr {
     if (!pair) return pair;
     auto copy = std::make_shared<BookComparison>(*pair);
-    copy->UnreadStyles = RunnerScaffold::PairStyles(styles, side);
+    copy->UnreadStyles = ReadFacts::PairStyles(styles, side);
     return copy;
   };
   result->OA = withPairStyles(result->OA, 'A');
@@ -171,8 +172,8 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
   if (DateShifted(readO.Uses1904, readA.Uses1904, comparison->OA) ||
       DateShifted(readO.Uses1904, readB.Uses1904, comparison->OB))
     dateSides = {{"O", srcO, readO.Uses1904}, {"A", srcA, readA.Uses1904}, {"B", srcB, readB.Uses1904}};
-  auto charts = RunnerScaffold::UncomparedChartPairs(*comparison->OA, "O", srcO, "A", srcA);
-  for (auto& group : RunnerScaffold::UncomparedChartPairs(*comparison->OB, "O", srcO, "B", srcB))
+  auto charts = ReadFacts::UncomparedChartPairs(*comparison->OA, "O", srcO, "A", srcA);
+  for (auto& group : ReadFacts::UncomparedChartPairs(*comparison->OB, "O", srcO, "B", srcB))
     charts.push_back(std::move(group));
   diagnostics = diagnostics.WithDateSystemMismatch(dateSides).WithUncomparedCharts(std::move(charts));
   RunnerScaffold::LogUncomparedCharts(log, diagnostics);

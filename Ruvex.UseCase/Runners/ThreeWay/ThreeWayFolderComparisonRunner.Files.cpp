@@ -22,6 +22,7 @@
 #include "Ruvex.UseCase/Platform/FileSystem.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
@@ -203,9 +204,9 @@ ThreeWayBookComparison::Ptr CompareMissing(Runner::Env& env, const Runner::FileS
   auto result = std::make_shared<ThreeWayBookComparison>(
       *ThreeWayBookComparator::CompareWithMissing(request, env.Options, nullptr, matcher.get()));
   const bool keptUnread = readKept.Diagnostics.HasUnreadableStyles();
-  result->UnreadStyles = RunnerScaffold::UnreadStylesOf(readO.Diagnostics.HasUnreadableStyles(), keptIsA && keptUnread,
-                                                        !keptIsA && keptUnread, slot.O, keptIsA ? slot.A : std::nullopt,
-                                                        keptIsA ? std::nullopt : slot.B);
+  result->UnreadStyles =
+      ReadFacts::UnreadStylesOf(readO.Diagnostics.HasUnreadableStyles(), keptIsA && keptUnread, !keptIsA && keptUnread,
+                                slot.O, keptIsA ? slot.A : std::nullopt, keptIsA ? std::nullopt : slot.B);
   const ThreeWayBookComparison::Ptr comparison = result;
 
   const auto& pair = keptIsA ? comparison->OA : comparison->OB;
@@ -218,8 +219,8 @@ ThreeWayBookComparison::Ptr CompareMissing(Runner::Env& env, const Runner::FileS
   diagnostics = diagnostics.WithDateSystemMismatch(
       DateSides({{"O", *slot.O, readO.Uses1904}, {keptLabel, keptPath, readKept.Uses1904}}, shifted));
   if (pair)
-    diagnostics = diagnostics.WithUncomparedCharts(
-        RunnerScaffold::UncomparedChartPairs(*pair, "O", *slot.O, keptLabel, keptPath));
+    diagnostics =
+        diagnostics.WithUncomparedCharts(ReadFacts::UncomparedChartPairs(*pair, "O", *slot.O, keptLabel, keptPath));
   env.AddDiagnostics(std::move(diagnostics));
 
   Paint(env, slot, comparison, keptIsA ? "OA" : "OB");
@@ -254,9 +255,9 @@ Runner::FileComparison Full(Runner::Env& env, const Runner::FileSlot& slot) {
     file.Unreadable = readA ? ThreeWayClass::BUnknown : ThreeWayClass::AUnknown;
     return file;
   }
-  const auto styles = RunnerScaffold::WithStrikesOf(
-      RunnerScaffold::UnreadStylesOf(readO->Diagnostics.HasUnreadableStyles(), readA->Diagnostics.HasUnreadableStyles(),
-                                     readB->Diagnostics.HasUnreadableStyles(), slot.O, slot.A, slot.B),
+  const auto styles = ReadFacts::WithStrikesOf(
+      ReadFacts::UnreadStylesOf(readO->Diagnostics.HasUnreadableStyles(), readA->Diagnostics.HasUnreadableStyles(),
+                                readB->Diagnostics.HasUnreadableStyles(), slot.O, slot.A, slot.B),
       readA->Sheets, readB->Sheets);
   const auto matcher = BookComparisonRunner::SheetNameMatcher(env.Options);
   ThreeWayBookComparison::Ptr comparison;
@@ -287,8 +288,8 @@ Runner::FileComparison Full(Runner::Env& env, const Runner::FileSlot& slot) {
   diagnostics = diagnostics.WithDateSystemMismatch(
       DateSides({{"O", *slot.O, readO->Uses1904}, {"A", *slot.A, readA->Uses1904}, {"B", *slot.B, readB->Uses1904}},
                 shiftedA || shiftedB));
-  auto charts = RunnerScaffold::UncomparedChartPairs(*comparison->OA, "O", *slot.O, "A", *slot.A);
-  for (auto& group : RunnerScaffold::UncomparedChartPairs(*comparison->OB, "O", *slot.O, "B", *slot.B))
+  auto charts = ReadFacts::UncomparedChartPairs(*comparison->OA, "O", *slot.O, "A", *slot.A);
+  for (auto& group : ReadFacts::UncomparedChartPairs(*comparison->OB, "O", *slot.O, "B", *slot.B))
     charts.push_back(std::move(group));
   env.AddDiagnostics(diagnostics.WithUncomparedCharts(std::move(charts)));
   Paint(env, slot, comparison, "OAB");

@@ -23,6 +23,7 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/Runners/Folders/FilePairBatch.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderListing.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
@@ -112,7 +113,7 @@ NodeResult Walk::Node(const std::array<OptText, 3>& folders, const std::array<Op
     const char letter = kLetters[s];
     if (!folders[s] || std::find(unreadable.begin(), unreadable.end(), letter) != unreadable.end()) continue;
     try {
-      files[s] = FolderComparisonRunner::ListExcelFiles(*folders[s]);
+      files[s] = FolderListing::ListExcelFiles(*folders[s]);
       if (Env.Recursive) dirs[s] = Runner::Subdirs(*folders[s]);
     } catch (const std::exception& e) {
       if (!IsIoFailure(e)) throw;
@@ -482,7 +483,7 @@ std::vector<std::string> ThreeWayFolderComparisonRunner::Subdirs(const std::stri
 
 int ThreeWayFolderComparisonRunner::CountFiles(const std::string& folder, bool recursive) {
   try {
-    int count = static_cast<int>(FolderComparisonRunner::ListExcelFiles(folder).size());
+    int count = static_cast<int>(FolderListing::ListExcelFiles(folder).size());
     if (recursive)
       for (const auto& sub : Subdirs(folder)) count += CountFiles(sub, true);
     return count;

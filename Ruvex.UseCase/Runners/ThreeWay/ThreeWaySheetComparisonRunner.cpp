@@ -17,6 +17,7 @@
 #include "Ruvex.UseCase/RunLog/ProgressText.h"
 #include "Ruvex.UseCase/RunLog/ReadNotices.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
@@ -45,7 +46,7 @@ BookComparison::Ptr OnePairBook(const std::string& sheetO, const std::string& sh
                                 const SheetComparison::Ptr& pair,
                                 const std::optional<Core::Comparison::UnreadStyles>& styles, char side) {
   auto withStyles = std::make_shared<SheetComparison>(*pair);
-  withStyles->UnreadStyles = RunnerScaffold::PairStyles(styles, side);
+  withStyles->UnreadStyles = ReadFacts::PairStyles(styles, side);
   SheetPairComparison sheetPair;
   sheetPair.NameA = sheetO;
   sheetPair.NameB = sheetSide;
@@ -129,9 +130,9 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   if (progress) progress->Report(RunProgress::Read);
 
   const auto styles =
-      RunnerScaffold::WithStrikesOf(RunnerScaffold::UnreadStylesOf(diagnostics, sheets.SrcO, sheets.SrcA, sheets.SrcB),
-                                    std::span<const Core::Comparison::SheetPtr>(&found[1], 1),
-                                    std::span<const Core::Comparison::SheetPtr>(&found[2], 1));
+      ReadFacts::WithStrikesOf(ReadFacts::UnreadStylesOf(diagnostics, sheets.SrcO, sheets.SrcA, sheets.SrcB),
+                               std::span<const Core::Comparison::SheetPtr>(&found[1], 1),
+                               std::span<const Core::Comparison::SheetPtr>(&found[2], 1));
   RunnerScaffold::LogSection(log, "Log.ComparingSheets");
   LowMemoryNotices lowMemory(log);
   const auto books =

@@ -10,6 +10,7 @@
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
+#include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/SelfComparison.h"
 #include "Ruvex.UseCase/Runners/SourceStamp.h"
@@ -110,21 +111,20 @@ TEST(RunnerScaffoldFacts, DateSystemShiftedCells) {
 }
 
 TEST(RunnerScaffoldFacts, UnreadStylesAndFuzzyFallbacks) {
-  EXPECT_FALSE(
-      RunnerScaffold::UnreadStylesOf(Excel::BookReadDiagnostics::Empty(), std::nullopt, "/a/x.xlsx", "/b/y.xlsx"));
-  const auto styles = RunnerScaffold::UnreadStylesOf(false, true, true, std::nullopt, "/a/x.xlsx", "/b/y.xlsx");
+  EXPECT_FALSE(ReadFacts::UnreadStylesOf(Excel::BookReadDiagnostics::Empty(), std::nullopt, "/a/x.xlsx", "/b/y.xlsx"));
+  const auto styles = ReadFacts::UnreadStylesOf(false, true, true, std::nullopt, "/a/x.xlsx", "/b/y.xlsx");
   ASSERT_TRUE(styles);
   EXPECT_EQ(*styles->Sides, (std::vector<char>{'A', 'B'}));
   EXPECT_EQ(styles->NameA, "x.xlsx");
   EXPECT_FALSE(styles->NameO);
 
-  const auto originOnly = RunnerScaffold::UnreadStylesOf(true, false, true, "/o.xlsx", "/a.xlsx", "/b.xlsx");
-  const auto pairA = RunnerScaffold::PairStyles(originOnly, 'A');
+  const auto originOnly = ReadFacts::UnreadStylesOf(true, false, true, "/o.xlsx", "/a.xlsx", "/b.xlsx");
+  const auto pairA = ReadFacts::PairStyles(originOnly, 'A');
   ASSERT_TRUE(pairA);
   EXPECT_EQ(*pairA->Sides, (std::vector<char>{'A'}));
   EXPECT_EQ(pairA->NameA, "o.xlsx");
   EXPECT_EQ(pairA->NameB, "a.xlsx");
-  EXPECT_EQ(*RunnerScaffold::PairStyles(originOnly, 'B')->Sides, (std::vector<char>{'A', 'B'}));
+  EXPECT_EQ(*ReadFacts::PairStyles(originOnly, 'B')->Sides, (std::vector<char>{'A', 'B'}));
 
   Core::Matching::NameEqualityMatcher plain;
   EXPECT_EQ(RunnerScaffold::FuzzyFallbacks(&plain), 0);

@@ -7,11 +7,13 @@
 #include "Ruvex.Excel/tests/HostileInputs.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderIndexEntries.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace fs = std::filesystem;
 using Ruvex::Excel::Report::TreeReportDiff;
 using Ruvex::UseCase::FolderComparisonRunner;
+using Ruvex::UseCase::FolderIndexEntries;
 using Ruvex::UseCase::ReadFailure;
 using Ruvex::UseCase::Testing::ReadText;
 using Ruvex::UseCase::Testing::TempFolder;
@@ -54,8 +56,8 @@ TEST(FilePairSteps, OneSidedFileIsCopiedUnderItsNumberedName) {
   TempFolder dir;
   WriteText(dir / "only.xlsx", "x");
   std::vector<std::string> outputs;
-  const auto entry = FolderComparisonRunner::OnlySideFileEntry(0, "", 3, 'B', dir / "only.xlsx", "only.xlsx",
-                                                               dir / "outB", "bcd9", outputs, true);
+  const auto entry = FolderIndexEntries::OnlySideFileEntry(0, "", 3, 'B', dir / "only.xlsx", "only.xlsx", dir / "outB",
+                                                           "bcd9", outputs, true);
   const std::string expected = dir / "outB/【bcd9】【B-3】only.xlsx";
   EXPECT_EQ(outputs, (std::vector<std::string>{expected}));
   EXPECT_EQ(entry.Diff, TreeReportDiff::OnlyB);
@@ -66,8 +68,8 @@ TEST(FilePairSteps, OneSidedFileIsCopiedUnderItsNumberedName) {
 
   // The same target again: no overwrite, the error names the file only.
   std::vector<std::string> again;
-  const auto clash = FolderComparisonRunner::OnlySideFileEntry(0, "", 3, 'B', dir / "only.xlsx", "only.xlsx",
-                                                               dir / "outB", "bcd9", again, true);
+  const auto clash = FolderIndexEntries::OnlySideFileEntry(0, "", 3, 'B', dir / "only.xlsx", "only.xlsx", dir / "outB",
+                                                           "bcd9", again, true);
   EXPECT_TRUE(again.empty());
   EXPECT_EQ(clash.Diff, TreeReportDiff::OnlyB);
   EXPECT_EQ(clash.OutputB, std::nullopt);
@@ -77,8 +79,8 @@ TEST(FilePairSteps, OneSidedFileIsCopiedUnderItsNumberedName) {
 
   // Outputs off: nothing is created.
   std::vector<std::string> none;
-  const auto off = FolderComparisonRunner::OnlySideFileEntry(2, "7", 1, 'A', dir / "only.xlsx", "only.xlsx",
-                                                             dir / "never", "bcd9", none, false);
+  const auto off = FolderIndexEntries::OnlySideFileEntry(2, "7", 1, 'A', dir / "only.xlsx", "only.xlsx", dir / "never",
+                                                         "bcd9", none, false);
   EXPECT_FALSE(fs::exists(dir / "never"));
   EXPECT_EQ(off.Diff, TreeReportDiff::OnlyA);
   EXPECT_EQ(off.NameA, "only.xlsx");

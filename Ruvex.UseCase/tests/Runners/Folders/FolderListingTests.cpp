@@ -8,6 +8,7 @@
 #include "Ruvex.UseCase/Platform/ProcessRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/ExcelFileTypes.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderListing.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 using Ruvex::UseCase::DirInfo;
 using Ruvex::UseCase::ExcelFileTypes;
 using Ruvex::UseCase::FolderComparisonRunner;
+using Ruvex::UseCase::FolderListing;
 using Ruvex::UseCase::TreeComparisonRunner;
 using Ruvex::UseCase::Testing::TempFolder;
 using Ruvex::UseCase::Testing::WriteText;
@@ -59,7 +61,7 @@ TEST(FolderListing, TargetFilesByExtensionWithoutLockFiles) {
                         {"old.xlt", true},     {"m.xlsm", true},       {"b.xlsb", false}, {"c.csv", false},
                         {"noext", false},      {"~", false},           {"~$", false},     {".xls", true},
                         {"x.xlsx.bak", false}, {"dir.x/y", false}};
-  for (const auto& c : cases) EXPECT_EQ(FolderComparisonRunner::IsTargetExcelFile(c.Name), c.Listed) << c.Name;
+  for (const auto& c : cases) EXPECT_EQ(FolderListing::IsTargetExcelFile(c.Name), c.Listed) << c.Name;
   EXPECT_TRUE(ExcelFileTypes::HasExcelExtension("/a.b/c.Xls"));
 }
 
@@ -70,22 +72,21 @@ TEST(FolderListing, ListsWorkbooksDirectlyInsideByNameIgnoringCase) {
   fs::create_directory(dir / "sub");
   WriteText(dir / "sub/inner.xlsx", "x");
   fs::create_directory(dir / "folder.xlsx");  // a folder, not a file
-  EXPECT_EQ(ListingNames(FolderComparisonRunner::ListExcelFiles(dir.Path())),
+  EXPECT_EQ(ListingNames(FolderListing::ListExcelFiles(dir.Path())),
             (std::vector<std::string>{".hidden.xlsm", "b.xlsx", "C.xlsx", "D.XLSX"}));
 }
 
 TEST(FolderListing, FixtureFolderIgnoresLockFilesOtherFilesAndSubfolders) {
   const std::string a = std::string(RUVEX_FIXTURES_DIR) + "/folders/A";
-  EXPECT_EQ(ListingNames(FolderComparisonRunner::ListExcelFiles(a)),
+  EXPECT_EQ(ListingNames(FolderListing::ListExcelFiles(a)),
             (std::vector<std::string>{"Book.xlsx", "Broken.xlsx", "OnlyA.xlsx", "Sales 2024.xlsx", "Same.xlsx"}));
 }
 
 TEST(FolderListing, MissingTopFolderIsUnreadable) {
   TempFolder dir;
   const std::string gone = dir / "gone";
-  EXPECT_THROW(
-      FolderComparisonRunner::ReadTopFolder(gone, [&] { return FolderComparisonRunner::ListExcelFiles(gone); }),
-      Ruvex::Excel::FolderUnreadableException);
+  EXPECT_THROW(FolderListing::ReadTopFolder(gone, [&] { return FolderListing::ListExcelFiles(gone); }),
+               Ruvex::Excel::FolderUnreadableException);
   EXPECT_THROW(TreeComparisonRunner::Enumerate(gone, 0), Ruvex::Excel::FolderUnreadableException);
 }
 
