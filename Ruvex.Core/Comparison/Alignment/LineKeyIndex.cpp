@@ -355,7 +355,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       std::uint32_t* count = counts[p].data();
       for (std::size_t i = firstLine[p]; i < firstLine[p + 1]; ++i) {
         const Line& line = *lines[i];
-        std::uint32_t at = lineStart_[i];
+        std::uint32_t partAt = lineStart_[i];
         const auto content = line.ContentIds();
         for (std::size_t k = 0; k < line.Size(); ++k) {
           const auto token = static_cast<std::uint32_t>(k);
@@ -363,16 +363,16 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
             ++count[static_cast<std::size_t>(content[k])];
             continue;
           }
-          if (!onePart_) tokenOf_[at] = token, partOf_[at] = Part::Content;
-          ++at;
+          if (!onePart_) tokenOf_[partAt] = token, partOf_[partAt] = Part::Content;
+          ++partAt;
           ++count[bucketOf(Part::Content, static_cast<std::size_t>(content[k]))];
           if (!line.HasExtras()) continue;
           if (const int comment = line.CommentIds()[k]; comment >= 0) {
-            tokenOf_[at] = token, partOf_[at++] = Part::Comment;
+            tokenOf_[partAt] = token, partOf_[partAt++] = Part::Comment;
             ++count[bucketOf(Part::Comment, static_cast<std::size_t>(comment))];
           }
           if (const int link = line.LinkIds()[k]; link >= 0) {
-            tokenOf_[at] = token, partOf_[at++] = Part::Link;
+            tokenOf_[partAt] = token, partOf_[partAt++] = Part::Link;
             ++count[bucketOf(Part::Link, static_cast<std::size_t>(link))];
           }
         }
