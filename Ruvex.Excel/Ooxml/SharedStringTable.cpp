@@ -26,8 +26,8 @@ constexpr std::size_t kMaxItemBytes = 64u << 20;
 class SharedStringsHandler final : public Formats::XmlSaxHandler {
  public:
   SharedStringsHandler(Formats::XmlSaxParser& parser, std::uint64_t partSize, Formats::GrowthGuard& guard,
-                       std::vector<RichText>& strings)
-      : strings(strings),
+                       std::vector<RichText>& table)
+      : strings(table),
         partSize_(partSize),
         guard_(guard),
         sst_(parser.Intern("sst")),

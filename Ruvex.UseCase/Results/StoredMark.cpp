@@ -87,15 +87,15 @@ Core::Comparison::ThreeWay::ThreeWayMark StoredMark::ToThreeWay() const {
            : word == "moved"   ? MarkOp::Moved
                                : MarkOp::None;
   };
-  const auto relation = [](const OptionalText& word) {
+  const auto relationOf = [](const OptionalText& word) {
     return word == "same" ? MarkRelation::Same : word == "conflict" ? MarkRelation::Conflict : MarkRelation::None;
   };
   const auto set = [](const std::optional<bool>& flag) { return flag.value_or(false); };
   Core::Comparison::ThreeWay::ThreeWayMark mark;
   mark.A = {op(a), set(aRenamed)};
   mark.B = {op(b), set(bRenamed)};
-  mark.Content = relation(this->relation);
-  mark.Rename = relation(renameRelation);
+  mark.Content = relationOf(relation);
+  mark.Rename = relationOf(renameRelation);
   mark.AUncertain = set(aUncertain);
   mark.BUncertain = set(bUncertain);
   mark.RelationUncertain = set(relationUncertain);

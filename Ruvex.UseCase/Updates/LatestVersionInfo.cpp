@@ -24,16 +24,16 @@ std::variant<std::optional<LatestVersionInfo>, ManifestReadError> ReadManifest(s
   LatestVersionInfo info;
   for (const auto& [name, value] : json->items()) {
     const std::string key = Core::Text::AsciiStrToLower(name);
-    std::optional<std::string>* text = key == "latest"    ? &info.Latest
-                                       : key == "notes"   ? &info.Notes
-                                       : key == "version" ? &info.Version
-                                       : key == "url"     ? &info.Url
-                                                          : nullptr;
-    if (text != nullptr) {
+    std::optional<std::string>* field = key == "latest"    ? &info.Latest
+                                        : key == "notes"   ? &info.Notes
+                                        : key == "version" ? &info.Version
+                                        : key == "url"     ? &info.Url
+                                                           : nullptr;
+    if (field != nullptr) {
       if (value.is_null())
-        text->reset();
+        field->reset();
       else if (value.is_string())
-        *text = value.get<std::string>();
+        *field = value.get<std::string>();
       else
         return TypeError(name, "a string");
     } else if (key == "schema") {

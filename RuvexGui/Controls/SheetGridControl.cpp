@@ -105,9 +105,9 @@ SheetGridControl::SheetGridControl(QWidget* parent) : QAbstractScrollArea(parent
   viewport()->setAutoFillBackground(false);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  dragStarter_ = [](SheetGridControl& grid, QMimeData* data) {
+  dragStarter_ = [](SheetGridControl& grid, QMimeData* mime) {
     auto* drag = new QDrag(&grid);
-    drag->setMimeData(data);
+    drag->setMimeData(mime);
     drag->exec(Qt::LinkAction);
   };
 }
@@ -456,9 +456,9 @@ void SheetGridControl::OnPointerPressed(QMouseEvent* event) {
         const Axis axis = hit.Where == Region::RowHeader ? Axis::Row : Axis::Column;
         if (!AcceptsPinOn(axis, hit.Index)) break;
         event->accept();
-        auto* data = new QMimeData;
-        data->setData(QString::fromLatin1(DragFormat), DragText(side_, axis, hit.Index));
-        dragStarter_(*this, data);
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(DragFormat), DragText(side_, axis, hit.Index));
+        dragStarter_(*this, mime);
         return;
       }
       case Region::None:
@@ -498,10 +498,10 @@ std::optional<SheetGridControl::DragPayload> SheetGridControl::ParseDrag(std::st
 
 std::optional<std::pair<Axis, int>> SheetGridControl::DropTargetFor(const QDropEvent& event) const {
   if (!vm_) return std::nullopt;
-  const QMimeData* data = event.mimeData();
+  const QMimeData* mime = event.mimeData();
   const QString format = QString::fromLatin1(DragFormat);
-  if (!data || !data->hasFormat(format)) return std::nullopt;
-  const QByteArray text = data->data(format);
+  if (!mime || !mime->hasFormat(format)) return std::nullopt;
+  const QByteArray text = mime->data(format);
   const auto payload = ParseDrag(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   if (!payload || payload->FromSide == side_ || payload->Index < 0) return std::nullopt;
   const Hit hit = HitTest(event.position());

@@ -205,6 +205,6 @@ TEST_F(GitRepositoryTest, AddedAndRenamedFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheDiffAttribute, GitDifftoolTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "DiffAttribute" : "NoDiffAttribute";
+                         [](const ::testing::TestParamInfo<bool>& test) {
+                           return test.param ? "DiffAttribute" : "NoDiffAttribute";
                          });

@@ -31,8 +31,24 @@ struct PackedKeyed {
 constexpr std::size_t RadixSortFrom = 65536;
 
 // Positions below this many are put in order by counting them, in buckets
-// too long for the insertion sort that std::sort does below 16.
+// too long for the insertion sort that std::sort does below CountedBucketFrom.
 constexpr std::uint32_t SmallCrossCount = 64;
+constexpr std::size_t CountedBucketFrom = 16;
+
+// Buckets of at least this many parts are put in order by radix, shorter ones
+// that are not counted by comparison: below it the digit tables cost more
+// than they save.
+constexpr std::size_t RadixBucketFrom = 256;
+
+// Counting ids takes one counter per (part, id), worth it while the counters
+// are not many more than the parts: up to this many per part, or up to
+// FewBuckets in all, which fit the caches whatever the number of parts.
+constexpr std::size_t BucketsPerPart = 4;
+constexpr std::size_t FewBuckets = std::size_t{1} << 16;
+
+// Sort buffers are rounded up to a step of no more than this share of their
+// size, so that a slightly longer list keeps the buffer of the one before.
+constexpr std::size_t BufferRoundingShare = 16;
 
 // Stable sort by key over the bits the keys use.
 void SortByKey(std::vector<Keyed>& items, int bits) {
@@ -82,7 +98,7 @@ int LineKeyIndex::BitsFor(long long largest) noexcept {
 
 std::size_t LineKeyIndex::SortBuffers::RoundedUp(std::size_t count) noexcept {
   std::size_t step = 1;
-  while (step <= count / 16) step <<= 1;
+  while (step <= count / BufferRoundingShare) step <<= 1;
   return (count + step - 1) / step * step;
 }
 
@@ -239,9 +255,8 @@ std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const L
   }
   if (negative || largest < 0) return {};
   const auto ids = static_cast<std::size_t>(largest) + 1;
-  // One counter per (part, id): worth it while there are not many more than parts.
   const std::size_t buckets = ids * (!contentKeyed_ && extras ? 3 : 1);
-  if (buckets > std::max<std::size_t>(4 * total, std::size_t{1} << 16)) return {};
+  if (buckets > std::max<std::size_t>(BucketsPerPart * total, FewBuckets)) return {};
   return {ids, buckets};
 }
 
@@ -340,7 +355,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       std::uint32_t* count = counts[p].data();
       for (std::size_t i = firstLine[p]; i < firstLine[p + 1]; ++i) {
         const Line& line = *lines[i];
-        std::uint32_t at = lineStart_[i];
+        std::uint32_t partAt = lineStart_[i];
         const auto content = line.ContentIds();
         for (std::size_t k = 0; k < line.Size(); ++k) {
           const auto token = static_cast<std::uint32_t>(k);
@@ -348,16 +363,16 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
             ++count[static_cast<std::size_t>(content[k])];
             continue;
           }
-          if (!onePart_) tokenOf_[at] = token, partOf_[at] = Part::Content;
-          ++at;
+          if (!onePart_) tokenOf_[partAt] = token, partOf_[partAt] = Part::Content;
+          ++partAt;
           ++count[bucketOf(Part::Content, static_cast<std::size_t>(content[k]))];
           if (!line.HasExtras()) continue;
           if (const int comment = line.CommentIds()[k]; comment >= 0) {
-            tokenOf_[at] = token, partOf_[at++] = Part::Comment;
+            tokenOf_[partAt] = token, partOf_[partAt++] = Part::Comment;
             ++count[bucketOf(Part::Comment, static_cast<std::size_t>(comment))];
           }
           if (const int link = line.LinkIds()[k]; link >= 0) {
-            tokenOf_[at] = token, partOf_[at++] = Part::Link;
+            tokenOf_[partAt] = token, partOf_[partAt++] = Part::Link;
             ++count[bucketOf(Part::Link, static_cast<std::size_t>(link))];
           }
         }
@@ -415,7 +430,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
         largestCross = std::max(largestCross, crossOf[pos]);
       }
       placeScratch.assign(places_.begin() + begin, places_.begin() + end);
-      if (order.size() >= 16 && order.size() < 256 && largestCross < SmallCrossCount) {
+      if (order.size() >= CountedBucketFrom && order.size() < RadixBucketFrom && largestCross < SmallCrossCount) {
         // A short bucket of few positions (a row's columns): counted, in
         // counters on the stack. Long ones keep the radix sort and its spare
         // memory: skipping those blocks shifts malloc's mapping threshold and
@@ -430,7 +445,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
           crossOf[to] = static_cast<std::uint32_t>(item >> 32);
         }
       } else {
-        if (order.size() >= 256) {
+        if (order.size() >= RadixBucketFrom) {
           spare.resize(order.size());
           const std::uint64_t* sorted =
               Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largestCross),

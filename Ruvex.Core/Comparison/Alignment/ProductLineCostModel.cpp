@@ -789,10 +789,10 @@ struct ProductLineCostModel::GridEntry {
         columnU.size() == tables.columnWeights.size())
       return;
     emptyId = emptyKeyId;
-    auto factored = [](const std::vector<double>& weights, const WeightFactorMap& factors) {
-      std::vector<double> u(weights.size());
+    auto factored = [](const std::vector<double>& lineWeights, const WeightFactorMap& factors) {
+      std::vector<double> u(lineWeights.size());
       for (std::size_t i = 0; i < u.size(); ++i)
-        u[i] = WeightTables::LineWeight(weights, static_cast<int>(i)) * factors.FactorOf(static_cast<int>(i));
+        u[i] = WeightTables::LineWeight(lineWeights, static_cast<int>(i)) * factors.FactorOf(static_cast<int>(i));
       return u;
     };
     if (rowU.size() != tables.rowWeights.size()) rowU = factored(tables.rowWeights, tables.rowFactors);
@@ -1034,12 +1034,12 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
     };
   auto indexer = std::make_shared<ListIndexer>(contentKeyed);
   problem.OutFloors = FloorProvider(indexer);
-  problem.DiffRows = [indexer](std::span<const LineRef> a, std::span<const LineRef> b) {
-    const auto lists = indexer->For(a, b);
-    auto linesB = std::make_shared<const BandLinesB>(b);
-    return LineMatchingProblem::RowDiffFunction([lists, a, linesB](int i, int from, int to, double* out) {
-      AgreementRow(a, *linesB, *lists, i, from, to, out);
-      const double weightA = a[static_cast<std::size_t>(i)]->Weight();
+  problem.DiffRows = [indexer](std::span<const LineRef> rowsA, std::span<const LineRef> rowsB) {
+    const auto lists = indexer->For(rowsA, rowsB);
+    auto linesB = std::make_shared<const BandLinesB>(rowsB);
+    return LineMatchingProblem::RowDiffFunction([lists, rowsA, linesB](int i, int from, int to, double* out) {
+      AgreementRow(rowsA, *linesB, *lists, i, from, to, out);
+      const double weightA = rowsA[static_cast<std::size_t>(i)]->Weight();
       const double* weightB = linesB->weights.data();
       for (int j = from; j <= to; ++j) out[j - from] = weightA + weightB[j] - out[j - from];
     });

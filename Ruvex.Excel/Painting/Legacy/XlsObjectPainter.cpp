@@ -239,8 +239,8 @@ void XlsObjectPainter::TryBlackText(std::vector<Xls::XlsRawRecord>& text, Xls::X
 }
 
 int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, bool isChartSheet, const CommitDrawing& commit) {
-  constexpr std::uint16_t kShapeBooleans = 0x03BF, kCommentObject = 0x19;
-  constexpr std::uint32_t kHidden = 0x2;
+  constexpr std::uint16_t kBooleanProperties = 0x03BF, kCommentObject = 0x19;
+  constexpr std::uint32_t kHiddenShape = 0x2;
   try {
     auto drawing = Xls::XlsDrawingRecords::Load(records);
     if (!drawing) {
@@ -271,9 +271,9 @@ int XlsObjectPainter::Reveal(std::vector<Xls::XlsRawRecord>& records, bool isCha
       }
       for (EscherRecord& table : shape->Children) {
         if (table.Type != RecordType::Fopt && table.Type != RecordType::TertiaryFopt) continue;
-        const auto flags = EscherPropertyTable::Simple(table, kShapeBooleans);
-        if (!flags || !(*flags & kHidden)) continue;
-        EscherPropertyTable::SetSimple(table, kShapeBooleans, *flags & ~kHidden);
+        const auto flags = EscherPropertyTable::Simple(table, kBooleanProperties);
+        if (!flags || !(*flags & kHiddenShape)) continue;
+        EscherPropertyTable::SetSimple(table, kBooleanProperties, *flags & ~kHiddenShape);
         changed = true;
       }
     }

@@ -69,8 +69,8 @@ ThreeWayPaintPlanBuilder::Plans ThreeWayPaintPlanBuilder::Build(
     std::array<std::optional<std::string>, 3> tabs;
     if (auto tab = TabClass(unit)) {
       const BookTargets targets = Targets(*tab);
-      for (ThreeWayBook b : kBooks) {
-        if (Work::In(targets, b)) tabs[static_cast<std::size_t>(b)] = ThreeWayPaintColors::Tab(*tab, b);
+      for (ThreeWayBook side : kBooks) {
+        if (Work::In(targets, side)) tabs[static_cast<std::size_t>(side)] = ThreeWayPaintColors::Tab(*tab, side);
       }
     }
     const bool hasDiff = ThreeWayResults::Of(unit.Classes()) != ThreeWayResult::NoDiff || unit.Rename().has_value();

@@ -23,6 +23,7 @@
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/ReadFacts.h"
+#include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
@@ -413,7 +414,8 @@ void ThreeWayFolderComparisonRunner::Env::HandOnOutputs() {
 void ThreeWayFolderComparisonRunner::Env::Advance(int n) {
   DoneFiles += n;
   if (!Progress) return;
-  Progress->Report(TotalFiles == 0 ? 1.0 : std::min(0.99, static_cast<double>(DoneFiles) / TotalFiles));
+  Progress->Report(TotalFiles == 0 ? 1.0
+                                   : std::min(RunProgress::FilesCompared, static_cast<double>(DoneFiles) / TotalFiles));
 }
 
 OptText ThreeWayFolderComparisonRunner::FileSlot::Output(const Env& env, char side) const {

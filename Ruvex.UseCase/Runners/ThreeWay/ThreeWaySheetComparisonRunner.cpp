@@ -87,25 +87,25 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
   if (progress) progress->Report(0.0);
 
   // A workbook that two sides name is read once, with every sheet they need.
-  struct Side {
+  struct SheetSource {
     const std::string& Src;
     const std::string& Sheet;
     const std::optional<std::string>& Password;
   };
-  const Side sides[] = {{sheets.SrcO, sheets.SheetO, settings.PasswordO},
-                        {sheets.SrcA, sheets.SheetA, settings.PasswordA},
-                        {sheets.SrcB, sheets.SheetB, settings.PasswordB}};
+  const SheetSource sides[] = {{sheets.SrcO, sheets.SheetO, settings.PasswordO},
+                               {sheets.SrcA, sheets.SheetA, settings.PasswordA},
+                               {sheets.SrcB, sheets.SheetB, settings.PasswordB}};
   const auto comparer = Core::Common::PathIdentity::Comparer();
   const auto sameBook = [&](const std::string& x, const std::string& y) {
     return Core::Common::PathIdentity::SameFullPath(x, y) || comparer.Equals(x, y);
   };
   std::vector<std::pair<std::string, BookComparisonRunner::BookRead>> reads;
   reads.reserve(3);
-  const auto readOf = [&](const Side& side) -> const BookComparisonRunner::BookRead& {
+  const auto readOf = [&](const SheetSource& side) -> const BookComparisonRunner::BookRead& {
     for (const auto& [path, read] : reads)
       if (sameBook(path, side.Src)) return read;
     std::set<std::string> needed;
-    for (const Side& other : sides)
+    for (const SheetSource& other : sides)
       if (sameBook(other.Src, side.Src)) needed.insert(other.Sheet);
     reads.emplace_back(side.Src, BookComparisonRunner::Read(side.Src, options, side.Password, false, needed));
     return reads.back().second;

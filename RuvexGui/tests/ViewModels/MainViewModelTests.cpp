@@ -31,7 +31,7 @@ using UseCase::Settings::AccuracyLevel;
 using UseCase::Settings::AppSettings;
 using UseCase::Settings::SettingsStore;
 
-std::string Fixture(std::string_view name) {
+std::string FixturePath(std::string_view name) {
   return fs::absolute(fs::path(RUVEX_GUI_TEST_DIR) / "fixtures" / "main" / name).string();
 }
 
@@ -70,7 +70,7 @@ struct Harness {
 
   std::string Copy(std::string_view fixture, std::string_view as) const {
     const auto to = Temp / as;
-    fs::copy_file(Fixture(fixture), to, fs::copy_options::overwrite_existing);
+    fs::copy_file(FixturePath(fixture), to, fs::copy_options::overwrite_existing);
     return to;
   }
 
@@ -213,7 +213,7 @@ TEST(MainViewModelSettings, LanguageIndexSelectsTheLanguageAndIgnoresOutOfRange)
 TEST(MainViewModelModes, FolderModeSwapsPathMemoriesAndFileModesKeepTheFiles) {
   Harness h;
   auto& vm = *h.Vm;
-  const auto a = Fixture("a.xlsx"), b = Fixture("b.xlsx");
+  const auto a = FixturePath("a.xlsx"), b = FixturePath("b.xlsx");
   SetTargets(vm, {a, b});
   ASSERT_EQ(vm.PathOf(TargetSlot::A), a);
   vm.SetIsSheetMode(true);
@@ -221,7 +221,7 @@ TEST(MainViewModelModes, FolderModeSwapsPathMemoriesAndFileModesKeepTheFiles) {
   vm.SetIsFolderMode(true);
   EXPECT_FALSE(vm.PathOf(TargetSlot::A));
   EXPECT_EQ(vm.PathTextOf(TargetSlot::A), "");
-  const auto folderA = Fixture("folders/a");
+  const auto folderA = FixturePath("folders/a");
   vm.DropTargetsAsync(TargetSlot::A, {folderA});
   vm.SetIsTreeMode(true);
   EXPECT_EQ(vm.PathOf(TargetSlot::A), folderA);
@@ -237,7 +237,7 @@ TEST(MainViewModelModes, ExecuteAndPairingAvailability) {
   Harness h;
   auto& vm = *h.Vm;
   EXPECT_FALSE(vm.CanExecute());
-  SetTargets(vm, {Fixture("a.xlsx"), Fixture("b.xlsx")});
+  SetTargets(vm, {FixturePath("a.xlsx"), FixturePath("b.xlsx")});
   EXPECT_TRUE(vm.CanExecute());
   EXPECT_TRUE(vm.CanEditPairing());
   vm.SetIsThreeWaySelected(true);
@@ -245,7 +245,7 @@ TEST(MainViewModelModes, ExecuteAndPairingAvailability) {
   EXPECT_FALSE(vm.CanEditPairing());
   vm.SetIsSheetMode(true);
   EXPECT_FALSE(vm.CanExecute());  // no origin sheet
-  vm.DropTargetsAsync(TargetSlot::O, {Fixture("origin.xlsx")});
+  vm.DropTargetsAsync(TargetSlot::O, {FixturePath("origin.xlsx")});
   EXPECT_TRUE(vm.CanExecute());
   EXPECT_FALSE(vm.CanEditPairing());
 }
@@ -277,18 +277,18 @@ TEST(MainViewModelTargets, DropsFillTheSlotsInTheirOrder) {
     auto& vm = *h.Vm;
     vm.SetIsThreeWay(c.ThreeWay);
     std::vector<std::string> dropped;
-    for (const auto& name : c.Dropped) dropped.push_back(Fixture(name));
+    for (const auto& name : c.Dropped) dropped.push_back(FixturePath(name));
     vm.DropTargetsAsync(c.On, dropped);
     int set = 0;
     for (const auto slot : {TargetSlot::A, TargetSlot::B, TargetSlot::O}) set += vm.PathOf(slot).has_value();
     EXPECT_EQ(set, static_cast<int>(c.Expected.size())) << c.Dropped.front();
-    for (const auto& [slot, name] : c.Expected) EXPECT_EQ(vm.PathOf(slot), Fixture(name)) << name;
+    for (const auto& [slot, name] : c.Expected) EXPECT_EQ(vm.PathOf(slot), FixturePath(name)) << name;
     EXPECT_TRUE(h.Errors.empty() && h.Warnings.empty());
   }
   // A workbook dropped in folder mode changes nothing either.
   Harness h;
   h.Vm->SetIsFolderMode(true);
-  h.Vm->DropTargetsAsync(TargetSlot::A, {Fixture("a.xlsx")});
+  h.Vm->DropTargetsAsync(TargetSlot::A, {FixturePath("a.xlsx")});
   EXPECT_FALSE(h.Vm->PathOf(TargetSlot::A));
 }
 
@@ -300,16 +300,16 @@ TEST(MainViewModelTargets, TypedPathErrorsKeepTheTypedText) {
   };
   const std::vector<Case> cases{
       {false, "a.xlsx", "Main.PathError.Relative"},
-      {false, Fixture("missing.xlsx"), "Main.PathError.FileNotFound"},
-      {false, Fixture("notes.csv"), "Main.PathError.NotExcel"},
-      {true, Fixture("a.xlsx"), "Main.PathError.FolderNotFound"},
+      {false, FixturePath("missing.xlsx"), "Main.PathError.FileNotFound"},
+      {false, FixturePath("notes.csv"), "Main.PathError.NotExcel"},
+      {true, FixturePath("a.xlsx"), "Main.PathError.FolderNotFound"},
   };
   const ScopedLanguage english("en");
   for (const auto& c : cases) {
     Harness h;
     auto& vm = *h.Vm;
     if (c.Folder) vm.SetIsFolderMode(true);
-    vm.DropTargetsAsync(TargetSlot::A, {c.Folder ? Fixture("folders/a") : Fixture("b.xlsx")});
+    vm.DropTargetsAsync(TargetSlot::A, {c.Folder ? FixturePath("folders/a") : FixturePath("b.xlsx")});
     ASSERT_TRUE(vm.PathOf(TargetSlot::A));
     vm.SetPathText(TargetSlot::A, "  " + c.Typed + " ");
     vm.CommitPathAsync(TargetSlot::A);
@@ -333,7 +333,7 @@ TEST(MainViewModelTargets, TypedPathIsCleanedResolvedAndNotReadTwice) {
   EXPECT_EQ(vm.PathTextOf(TargetSlot::A), path);
   EXPECT_EQ(vm.SheetNamesOf(TargetSlot::A), (std::vector<std::string>{"Data", "Notes"}));
   // The same path typed again only restores the text: the changed file is not read.
-  fs::copy_file(Fixture("chart_first.xlsx"), path, fs::copy_options::overwrite_existing);
+  fs::copy_file(FixturePath("chart_first.xlsx"), path, fs::copy_options::overwrite_existing);
   vm.SetPathText(TargetSlot::A, "\"" + path + "\"");
   vm.CommitPathAsync(TargetSlot::A);
   EXPECT_EQ(vm.PathTextOf(TargetSlot::A), path);
@@ -348,7 +348,7 @@ TEST(MainViewModelTargets, TypedPathIsCleanedResolvedAndNotReadTwice) {
 TEST(MainViewModelTargets, FirstWorksheetIsSelectedElseTheFirstChartSheet) {
   Harness h;
   auto& vm = *h.Vm;
-  vm.DropTargetsAsync(TargetSlot::A, {Fixture("chart_first.xlsx"), Fixture("charts_only.xlsx")});
+  vm.DropTargetsAsync(TargetSlot::A, {FixturePath("chart_first.xlsx"), FixturePath("charts_only.xlsx")});
   EXPECT_EQ(vm.SheetNamesOf(TargetSlot::A).front(), "Chart1");
   EXPECT_EQ(vm.SelectedSheetOf(TargetSlot::A), "Values");
   EXPECT_EQ(vm.SelectedSheetKind(TargetSlot::A), Core::Model::SheetKind::Worksheet);
@@ -365,7 +365,7 @@ TEST(MainViewModelTargets, SheetListsAreReReadWhenTheirStampChanges) {
   EXPECT_TRUE(vm.EnsureSheetListsFreshAsync());
   const auto stamp = vm.SheetStampOf(TargetSlot::A);
   // Saved again with the same sheets: re-read silently, logged by the next run.
-  fs::copy_file(Fixture("origin.xlsx"), a, fs::copy_options::overwrite_existing);
+  fs::copy_file(FixturePath("origin.xlsx"), a, fs::copy_options::overwrite_existing);
   fs::last_write_time(a, fs::last_write_time(a) + std::chrono::seconds(5));
   vm.ExecuteCommand().Execute();
   EXPECT_NE(vm.SheetStampOf(TargetSlot::A), stamp);
@@ -375,7 +375,7 @@ TEST(MainViewModelTargets, SheetListsAreReReadWhenTheirStampChanges) {
   EXPECT_EQ(text.find(Loc::Get("Vm.SourceRereadLog"), 1), std::string::npos);
   // The selected sheet has gone: the run stops with a warning naming it.
   const auto folders = h.ResultFolders().size();
-  fs::copy_file(Fixture("chart_first.xlsx"), b, fs::copy_options::overwrite_existing);
+  fs::copy_file(FixturePath("chart_first.xlsx"), b, fs::copy_options::overwrite_existing);
   fs::last_write_time(b, fs::last_write_time(b) + std::chrono::seconds(10));
   vm.ExecuteCommand().Execute();
   ASSERT_EQ(h.Warnings.size(), 1u);
@@ -395,7 +395,7 @@ TEST(MainViewModelTargets, CancelledPasswordKeepsAPickedTargetAndClearsATypedOne
       ++prompts;
       return std::nullopt;
     };
-    vm.DropTargetsAsync(TargetSlot::A, {Fixture("a.xlsx")});
+    vm.DropTargetsAsync(TargetSlot::A, {FixturePath("a.xlsx")});
     if (typed) {
       vm.SetPathText(TargetSlot::A, protectedBook);
       vm.CommitPathAsync(TargetSlot::A);
@@ -405,8 +405,8 @@ TEST(MainViewModelTargets, CancelledPasswordKeepsAPickedTargetAndClearsATypedOne
     EXPECT_EQ(prompts, 1);
     ASSERT_EQ(h.Errors.size(), 1u);
     EXPECT_EQ(h.Errors[0], Loc::Get("Vm.PasswordUnconfirmed"));
-    EXPECT_EQ(vm.PathOf(TargetSlot::A), typed ? std::nullopt : std::optional<std::string>(Fixture("a.xlsx")));
-    EXPECT_EQ(vm.PathTextOf(TargetSlot::A), typed ? "" : Fixture("a.xlsx"));
+    EXPECT_EQ(vm.PathOf(TargetSlot::A), typed ? std::nullopt : std::optional<std::string>(FixturePath("a.xlsx")));
+    EXPECT_EQ(vm.PathTextOf(TargetSlot::A), typed ? "" : FixturePath("a.xlsx"));
     EXPECT_FALSE(vm.IsBusy());
   }
 }
@@ -457,8 +457,8 @@ TEST(MainViewModelRuns, EachTwoWayKindWritesItsRecordAndOpensItsOutputs) {
     vm.SetMode(c.Mode);
     vm.SetRecursive(c.Recursive);
     const bool folders = c.Mode == ComparisonMode::Folder;
-    SetTargets(vm, folders ? std::vector{Fixture("folders/a"), Fixture("folders/b")}
-                           : std::vector{Fixture("a.xlsx"), Fixture("b.xlsx")});
+    SetTargets(vm, folders ? std::vector{FixturePath("folders/a"), FixturePath("folders/b")}
+                           : std::vector{FixturePath("a.xlsx"), FixturePath("b.xlsx")});
     std::vector<std::string> changed;
     vm.SubscribeChanged([&](std::string_view p) { changed.emplace_back(p); });
     vm.ExecuteCommand().Execute();
@@ -491,12 +491,12 @@ TEST(MainViewModelRuns, ThreeWayRunsWriteTheirSubRecords) {
     vm.SetIsThreeWaySelected(true);
     if (folders) vm.SetIsTreeMode(true);
     vm.SetArrangeSideBySide(false);
-    SetTargets(vm, folders ? std::vector{Fixture("folders/a"), Fixture("folders/a"), Fixture("folders/b")}
-                           : std::vector{Fixture("origin.xlsx"), Fixture("a.xlsx"), Fixture("b.xlsx")});
+    SetTargets(vm, folders ? std::vector{FixturePath("folders/a"), FixturePath("folders/a"), FixturePath("folders/b")}
+                           : std::vector{FixturePath("origin.xlsx"), FixturePath("a.xlsx"), FixturePath("b.xlsx")});
     if (folders) {  // three distinct folders
       vm.SetFilePath(TargetSlot::O, h.Temp / "o");
       fs::create_directories(h.Temp / "o");
-      fs::copy_file(Fixture("origin.xlsx"), h.Temp / "o/same.xlsx");
+      fs::copy_file(FixturePath("origin.xlsx"), h.Temp / "o/same.xlsx");
     }
     vm.ExecuteCommand().Execute();
     ASSERT_TRUE(h.Errors.empty()) << h.Errors.front();
@@ -526,7 +526,7 @@ TEST(MainViewModelRuns, SheetsOfDifferentKindsAreNotCompared) {
   Harness h;
   auto& vm = *h.Vm;
   vm.SetIsSheetMode(true);
-  SetTargets(vm, {Fixture("a.xlsx"), Fixture("charts_only.xlsx")});
+  SetTargets(vm, {FixturePath("a.xlsx"), FixturePath("charts_only.xlsx")});
   vm.ExecuteCommand().Execute();
   ASSERT_EQ(h.Warnings.size(), 1u);
   EXPECT_EQ(h.Warnings[0], Loc::Get("Vm.SheetKindMismatch"));
@@ -542,7 +542,7 @@ TEST(MainViewModelRuns, AnUnreadableBookEndsTheRunWithTheCompareError) {
   Harness h;
   auto& vm = *h.Vm;
   const auto a = h.Copy("a.xlsx", "a.xlsx");
-  SetTargets(vm, {a, Fixture("b.xlsx")});
+  SetTargets(vm, {a, FixturePath("b.xlsx")});
   vm.ExecuteCommand().Execute();
   ASSERT_TRUE(vm.HasResult());
   { std::ofstream(a, std::ios::trunc) << "not a workbook"; }
@@ -557,7 +557,7 @@ TEST(MainViewModelRuns, EditsLostWarningWhenTheStructureChangedUnderAnEditedPair
   Harness h;
   auto& vm = *h.Vm;
   const auto b = h.Copy("b.xlsx", "b.xlsx");
-  SetTargets(vm, {Fixture("a.xlsx"), b});
+  SetTargets(vm, {FixturePath("a.xlsx"), b});
   int dialogs = 0;
   vm.EditPairingDialogAsync = [&](std::shared_ptr<PairingEditViewModel>) -> std::optional<Core::Matching::Pairing> {
     ++dialogs;
@@ -567,7 +567,7 @@ TEST(MainViewModelRuns, EditsLostWarningWhenTheStructureChangedUnderAnEditedPair
   vm.EditPairingCommand().Execute();
   EXPECT_EQ(dialogs, 2);
   EXPECT_TRUE(h.Warnings.empty());
-  fs::copy_file(Fixture("chart_first.xlsx"), b, fs::copy_options::overwrite_existing);
+  fs::copy_file(FixturePath("chart_first.xlsx"), b, fs::copy_options::overwrite_existing);
   fs::last_write_time(b, fs::last_write_time(b) + std::chrono::seconds(5));
   vm.ExecuteCommand().Execute();
   ASSERT_FALSE(h.Warnings.empty());
@@ -578,7 +578,7 @@ TEST(MainViewModelRuns, EditsLostWarningWhenTheStructureChangedUnderAnEditedPair
 TEST(MainViewModelRuns, BookPairingEditorAlignsMatchedSheetsAndACancelPutsTheirAdjustmentsBack) {
   Harness h;
   auto& vm = *h.Vm;
-  SetTargets(vm, {Fixture("a.xlsx"), Fixture("b.xlsx")});
+  SetTargets(vm, {FixturePath("a.xlsx"), FixturePath("b.xlsx")});
   Core::Comparison::SheetPairAdjustments weighted;
   weighted.Weights.RowFactorsA = Core::Comparison::WeightFactorMap({{1, 5.0}});
   std::vector<Core::Comparison::SheetPairAdjustments> loaded;
@@ -636,15 +636,15 @@ TEST(MainViewModelRuns, AfterTheWindowClosedARunOpensAndShowsNothing) {
     vm.SetIsThreeWaySelected(c.ThreeWay);
     const bool folders = c.Mode == ComparisonMode::Folder;
     if (c.ThreeWay && folders) {
-      SetTargets(vm, {Fixture("folders/a"), Fixture("folders/a"), Fixture("folders/b")});
+      SetTargets(vm, {FixturePath("folders/a"), FixturePath("folders/a"), FixturePath("folders/b")});
       fs::create_directories(h.Temp / "o");
-      fs::copy_file(Fixture("origin.xlsx"), h.Temp / "o/same.xlsx");
+      fs::copy_file(FixturePath("origin.xlsx"), h.Temp / "o/same.xlsx");
       vm.SetFilePath(TargetSlot::O, h.Temp / "o");
     } else if (c.ThreeWay) {
-      SetTargets(vm, {Fixture("origin.xlsx"), Fixture("a.xlsx"), Fixture("b.xlsx")});
+      SetTargets(vm, {FixturePath("origin.xlsx"), FixturePath("a.xlsx"), FixturePath("b.xlsx")});
     } else {
-      SetTargets(vm, folders ? std::vector{Fixture("folders/a"), Fixture("folders/b")}
-                             : std::vector{Fixture("a.xlsx"), Fixture("b.xlsx")});
+      SetTargets(vm, folders ? std::vector{FixturePath("folders/a"), FixturePath("folders/b")}
+                             : std::vector{FixturePath("a.xlsx"), FixturePath("b.xlsx")});
     }
     ASSERT_TRUE(vm.CanExecute()) << c.Name;
     bool closed = false;
@@ -707,7 +707,7 @@ TEST(MainViewModelRuns, AnOutputThatDoesNotOpenIsToldOnceArrangedOrNot) {
       tried.push_back(path);
       if (path.ends_with("report.xlsx")) throw UseCase::ProcessStartError(ENOENT, std::strerror(ENOENT));
     };
-    SetTargets(vm, {Fixture("a.xlsx"), Fixture("b.xlsx")});
+    SetTargets(vm, {FixturePath("a.xlsx"), FixturePath("b.xlsx")});
     vm.ExecuteCommand().Execute();
     ASSERT_TRUE(h.Errors.empty()) << h.Errors.front();
     ASSERT_EQ(tried.size(), 3u) << arranged;
@@ -790,7 +790,7 @@ TEST(MainViewModelTexts, MessagesWithoutCallbacksShowNothing) {
   vm.ShowError("x");
   vm.ShowWarning("y");
   vm.SetIsSheetMode(true);
-  SetTargets(vm, {Fixture("a.xlsx"), Fixture("charts_only.xlsx")});
+  SetTargets(vm, {FixturePath("a.xlsx"), FixturePath("charts_only.xlsx")});
   vm.ExecuteAsync();
   EXPECT_TRUE(h.Errors.empty() && h.Warnings.empty());
 }

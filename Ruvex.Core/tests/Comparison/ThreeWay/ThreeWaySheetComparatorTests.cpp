@@ -16,6 +16,7 @@ using Ruvex::Core::Model::Cell;
 using Ruvex::Core::Model::Sheet;
 using Ruvex::Core::Testing::ThreeWay::Grid;
 using Ruvex::Core::Testing::ThreeWay::SheetOf;
+using C = ThreeWayClass;
 
 namespace {
 
@@ -72,7 +73,6 @@ TEST(ThreeWaySheetComparator, RowChangesAreClassedByBothSidesStates) {
     std::vector<LineExpect> rows;
   };
   using K = LineChangeKind;
-  using C = ThreeWayClass;
   using S = LineState;
   const std::vector<Case> cases{
       {"deleted by A only", Rows({0, 1, 3, 4}), o, {{K::Deleted, C::A, S::Deleted, S::Unchanged}}},

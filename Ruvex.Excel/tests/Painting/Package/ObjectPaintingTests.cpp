@@ -315,9 +315,9 @@ TEST_F(ObjectPaintingTests, LibreOfficeConvertsPaintedCopiesAndRendersTheLegendI
     ASSERT_EQ(text->ExitCode, 0) << text->Output;
     // Extracted text may split a line at its slashes; the one-side row lies
     // under a marked shape whose text interleaves with it.
-    const auto squeezed = [](std::string text) {
-      std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
-      return text;
+    const auto squeezed = [](std::string line) {
+      std::erase_if(line, [](char c) { return c == ' ' || c == '\n'; });
+      return line;
     };
     const std::string page = squeezed(ReadText(folder / ("legend-" + language + ".txt")));
     for (const char* key : {"Legend.Title", "Legend2.DiffCell", "Legend2.Moved"})

@@ -104,9 +104,9 @@ TEST(ThreeWayPaintPlanBuilderTests, CellsTakeTheToneOfWhoChangedThemOnTheBooksTh
     EXPECT_EQ(CellOf(plans.A, c.Address), c.A);
     EXPECT_EQ(CellOf(plans.B, c.Address), c.B);
   }
-  for (const auto& [plans, tab] : {std::pair{plans.O, Colors::StrongBoth}, std::pair{plans.A, Colors::StrongA},
-                                   std::pair{plans.B, Colors::StrongB}}) {
-    const SheetPaintPlan& plan = *plans->at("S");
+  for (const auto& [book, tab] : {std::pair{plans.O, Colors::StrongBoth}, std::pair{plans.A, Colors::StrongA},
+                                  std::pair{plans.B, Colors::StrongB}}) {
+    const SheetPaintPlan& plan = *book->at("S");
     EXPECT_TRUE(plan.IsThreeWay);
     EXPECT_TRUE(plan.HasDiff);
     EXPECT_FALSE(plan.IsRedundantSheet);
@@ -125,8 +125,8 @@ TEST(ThreeWayPaintPlanBuilderTests, ACommentChangeFillsTheCommentAndNotTheCell) 
   const auto o = SheetOf("S", Rows(3), {{"v2", "old note"}});
   const auto a = SheetOf("S", Rows(3), {{"v2", "new note"}});
   const auto plans = PlanSheets(o, a, SheetOf("S", Rows(3), {{"v2", "old note"}}));
-  for (const auto& [plans, fill] : {std::pair{plans.O, Colors::CellA}, std::pair{plans.A, Colors::CellA}}) {
-    const SheetPaintPlan& plan = *plans->at("S");
+  for (const auto& [book, fill] : {std::pair{plans.O, Colors::CellA}, std::pair{plans.A, Colors::CellA}}) {
+    const SheetPaintPlan& plan = *book->at("S");
     EXPECT_TRUE(plan.CellPaints->empty());
     EXPECT_EQ(plan.CommentFills->size(), 1u);
     EXPECT_EQ(plan.CommentFills->at("B2"), fill);
@@ -195,8 +195,8 @@ TEST(ThreeWayPaintPlanBuilderTests, SheetsOnSomeBooksOnlyAreMarkedRedundantWhere
   EXPECT_EQ(plans.O->at("Gone")->TabColor, Colors::CellBoth);
   EXPECT_FALSE(plans.A->contains("Gone"));
   EXPECT_FALSE(plans.B->contains("Gone"));
-  for (const auto& plans : {plans.O, plans.A, plans.B}) {
-    const SheetPaintPlan& same = *plans->at("S");
+  for (const auto& book : {plans.O, plans.A, plans.B}) {
+    const SheetPaintPlan& same = *book->at("S");
     EXPECT_FALSE(same.HasDiff);
     EXPECT_FALSE(same.IsRedundantSheet);
     EXPECT_FALSE(same.TabColor);
@@ -281,8 +281,8 @@ TEST(ThreeWayPaintPlanBuilderTests, ChangedShapesAreFilledByPosition) {
   };
   const auto plans = PlanSheets(with("T"), with("T"), with("U"));
   EXPECT_TRUE(plans.A->at("S")->ObjectPaints->empty());
-  for (const auto& plans : {plans.O, plans.B}) {
-    const SheetPaintPlan& plan = *plans->at("S");
+  for (const auto& book : {plans.O, plans.B}) {
+    const SheetPaintPlan& plan = *book->at("S");
     EXPECT_EQ(plan.ObjectPaints->size(), 1u);
     EXPECT_EQ(plan.ObjectPaints->at(1), (ClassPaint{Colors::CellB, false}));
     EXPECT_EQ(plan.ObjectDiffIndexes->at(1), ObjectDiffKind::Changed);
