@@ -885,7 +885,12 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   // Into the model's table in turn, first sheet first.
   RestoreTable();
   std::vector<SheetTexts> texts(read.size());
-  for (std::size_t s = 0; s < read.size(); ++s) texts[s].InternCells(read[s].first->Sheet()->Cells(), byFormula_, ids_);
+  // Reading a large sheet's texts takes a while: a cancelled run stops between its steps.
+  for (std::size_t s = 0; s < read.size(); ++s) {
+    Common::RunCancellation::ThrowIfRequested();
+    texts[s].InternCells(read[s].first->Sheet()->Cells(), byFormula_, ids_);
+  }
+  Common::RunCancellation::ThrowIfRequested();
   emptyId_ = ids_.Find("");
   // The information of every text, then both sheets' weights side by side.
   std::vector<double> nats(ids_.Size());
@@ -898,6 +903,7 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
         Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { natsOf(r.begin(), r.end()); }));
   else
     natsOf(0, nats.size());
+  Common::RunCancellation::ThrowIfRequested();
   auto weigh = [&](std::size_t s) {
     texts[s].Weigh(*read[s].first, nats, emptyId_, options_.UseRarityWeight, options_.RarityLengthCap);
   };

@@ -496,12 +496,28 @@ function serverLog(transport) {
   };
 }
 
-// User and system time of a process so far, in milliseconds, from /proc.
-function processorMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+// User and system time of each thread of a process so far, in milliseconds, from /proc.
+function threadProcessorMs(pid) {
   const ticksPerSecond = 100;
-  return ((Number(fields[11]) + Number(fields[12])) * 1000) / ticksPerSecond;
+  const times = new Map();
+  for (const tid of readdirSync(`/proc/${pid}/task`)) {
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8");
+    } catch {
+      continue;  // ended while the list was read
+    }
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    times.set(tid, ((Number(fields[11]) + Number(fields[12])) * 1000) / ticksPerSecond);
+  }
+  return times;
+}
+
+// The most processor time any one thread of a process has used since `before`.
+function busiestThreadMsSince(pid, before) {
+  let most = 0;
+  for (const [tid, ms] of threadProcessorMs(pid)) most = Math.max(most, ms - (before.get(tid) ?? 0));
+  return most;
 }
 
 test("a cancel in the middle of a 100,000 x 20 comparison ends it within 2 s and leaves no result folder", async () => {
@@ -524,16 +540,17 @@ test("a cancel in the middle of a 100,000 x 20 comparison ends it within 2 s and
     await new Promise((resolve) => setTimeout(resolve, delay));
     const id = /request "tools\/call" id (\S+)/.exec(log.lines.find((e) => /request "tools\/call"/.test(e.line)).line)[1];
     const cancelled = performance.now();
-    const workAtCancel = processorMs(transport.pid);
+    const workAtCancel = threadProcessorMs(transport.pid);
     controller.abort("changed my mind");
     await assert.rejects(call);
     const ended = await within(30000, log.when(new RegExp(`call id ${id} cancelled; not answered`)), "the call ending");
-    const workAfter = processorMs(transport.pid) - workAtCancel;
+    const workAfter = busiestThreadMsSince(transport.pid, workAtCancel);
     console.log(`cancelled ${Math.round(cancelled - started)} ms into the run; ended ${Math.round(ended - cancelled)} ms ` +
-      `later, after ${workAfter} ms of the server's processor time`);
-    // The work the server still did bounds the wait on any machine; the wall time also counts how long other
-    // processes held the processors (a busy test machine stretched 0.2 s to 4.4 s).
-    assert.ok(workAfter <= 2000, `the server worked ${workAfter} ms after the cancel`);
+      `later, after at most ${workAfter} ms of processor time on any one server thread`);
+    // The work the server's threads still did bounds the wait on any machine, as they run side by side; the
+    // wall time also counts how long other processes held the processors (a busy test machine stretched 0.2 s
+    // to 4.4 s), and the sum over threads counts idle workers spinning while they wait for work.
+    assert.ok(workAfter <= 2000, `a server thread worked ${workAfter} ms after the cancel`);
     assert.deepEqual(existsSync(workRoot) ? readdirSync(workRoot).filter((name) => name !== "logs") : [], []);
     // The worker is free again: the next call is served.
     const help = await client.callTool({ name: "get_help", arguments: {} });
