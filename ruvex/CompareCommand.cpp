@@ -114,22 +114,18 @@ int CompareWorkbooks(const CliArgs& args, const CliContext& context, const std::
 // diagnostics, the record, the text, the outputs section and the exit code.
 template <typename Result, typename Spool>
 int FinishSpooledRun(const CliArgs& args, const CliContext& context, const UseCase::SessionRepository& repository,
-                     const std::string& id, const std::string& recordDir, UseCase::ComparisonKind kind,
-                     const std::string& a, const std::string& b, const Result& result, Spool& spool) {
+                     const std::string& id, const std::string& recordDir, const std::string& a, const std::string& b,
+                     const Result& result, Spool& spool) {
   auto& out = context.Out();
   CliApp::WriteReadDiagnostics(context.Err(), result.ReadDiagnostics, false);
-  const bool recorded = args.NoOutputFiles || CliApp::SaveRecipe(repository,
-                                                                 {.Id = id,
-                                                                  .Origin = "cli",
-                                                                  .ResultFolder = recordDir,
-                                                                  .Kind = kind,
-                                                                  .Options = args.Options,
-                                                                  .PathA = a,
-                                                                  .PathB = b,
-                                                                  .Painted = result.OutputPaths,
-                                                                  .Report = result.ReportPath,
-                                                                  .Spooled = spool.Record()},
-                                                                 context.Err());
+  const bool recorded =
+      args.NoOutputFiles ||
+      CliApp::SaveRecipe(
+          repository,
+          UseCase::TwoWayRecipes::From(
+              {.Id = id, .Origin = "cli", .ResultFolder = recordDir, .Options = args.Options, .PathA = a, .PathB = b},
+              result, spool.Record()),
+          context.Err());
   if (!args.Quiet) {
     if (!args.NameStatus) out << UseCase::TwoWayCliText::RenderPaths(a, b) << '\n';
     spool.WriteText(out);
@@ -171,8 +167,7 @@ int CompareFolders(const CliArgs& args, const CliContext& context, const std::st
                                                                   .WriteOutputs = writeOutputs,
                                                                   .ShowLegend = context.ShowLegend,
                                                                   .Stream = spool.Stream()});
-    return FinishSpooledRun(args, context, repository, id, recordDir, UseCase::ComparisonKind::Folder, a, b, result,
-                            spool);
+    return FinishSpooledRun(args, context, repository, id, recordDir, a, b, result, spool);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
     return Unrecorded(planned);
@@ -210,8 +205,7 @@ int CompareTrees(const CliArgs& args, const CliContext& context, const std::stri
                                                                 .WriteOutputs = writeOutputs,
                                                                 .ShowLegend = context.ShowLegend,
                                                                 .Stream = spool.Stream()});
-    return FinishSpooledRun(args, context, repository, id, recordDir, UseCase::ComparisonKind::Tree, a, b, result,
-                            spool);
+    return FinishSpooledRun(args, context, repository, id, recordDir, a, b, result, spool);
   } catch (...) {
     CliApp::WriteFailure(err, std::current_exception(), "Cli.Run");
     return Unrecorded(planned);
@@ -237,18 +231,16 @@ int CompareThreeWayWorkbooks(const CliArgs& args, const CliContext& context, con
     const auto& comparison = *result.Comparison;
     bool recorded = true;
     if (plan)
-      recorded = CliApp::RecordSaved(err, plan->second,
-                                     UseCase::ThreeWayRecipes::TrySave(repository, {.Origin = "cli",
-                                                                                    .Id = id,
-                                                                                    .ResultFolder = plan->second,
-                                                                                    .Options = args.Options,
-                                                                                    .PathO = o,
-                                                                                    .PathA = a,
-                                                                                    .PathB = b,
-                                                                                    .Book = result.Comparison,
-                                                                                    .Painted = result.Painted,
-                                                                                    .OutputPaths = result.OutputPaths,
-                                                                                    .ReportPath = result.ReportPath}));
+      recorded = CliApp::RecordSaved(
+          err, plan->second,
+          UseCase::ThreeWayRecipes::TrySave(repository, UseCase::ThreeWayRecipes::From({.Origin = "cli",
+                                                                                        .Id = id,
+                                                                                        .ResultFolder = plan->second,
+                                                                                        .Options = args.Options,
+                                                                                        .PathO = o,
+                                                                                        .PathA = a,
+                                                                                        .PathB = b},
+                                                                                       result)));
     const auto mark = Core::Comparison::ThreeWay::ThreeWayMarks::Of(comparison);
     if (!args.Quiet) {
       if (args.NameStatus) {
@@ -372,19 +364,15 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
     if (plan)
       recorded =
           CliApp::RecordSaved(err, plan->second,
-                              UseCase::ThreeWayRecipes::TrySaveFolder(repository, {.Origin = "cli",
-                                                                                   .Id = id,
-                                                                                   .ResultFolder = plan->second,
-                                                                                   .Options = args.Options,
-                                                                                   .PathO = o,
-                                                                                   .PathA = a,
-                                                                                   .PathB = b,
-                                                                                   .Recursive = args.Recursive,
-                                                                                   .Roots = result.Roots,
-                                                                                   .OutputPaths = result.OutputPaths,
-                                                                                   .ReportPath = result.ReportPath,
-                                                                                   .Mark = result.Mark,
-                                                                                   .Spooled = spool.Record()}));
+                              UseCase::ThreeWayRecipes::TrySaveFolder(
+                                  repository, UseCase::ThreeWayRecipes::From({.Origin = "cli",
+                                                                              .Id = id,
+                                                                              .ResultFolder = plan->second,
+                                                                              .Options = args.Options,
+                                                                              .PathO = o,
+                                                                              .PathA = a,
+                                                                              .PathB = b},
+                                                                             result, args.Recursive, spool.Record())));
     if (!args.Quiet) {
       if (!args.NameStatus) out << UseCase::ThreeWayCliText::RenderPaths(o, a, b) << '\n';
       spool.WriteText(out, result.Mark);

@@ -18,7 +18,6 @@
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
 #include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
-#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
 #include "ruvex/CliApp.h"
@@ -113,17 +112,13 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (!args.NoOutputFiles)
       CliApp::SaveRecipe(repository,
-                         {.Id = id,
-                          .Origin = "git",
-                          .ResultFolder = recordDir,
-                          .Kind = UseCase::ComparisonKind::Workbook,
-                          .Options = args.Options,
-                          .PathA = oldFile,
-                          .PathB = newFile,
-                          .Sheets = UseCase::SnapshotBuilder::BuildBook(*result.Comparison),
-                          .Painted = result.OutputPaths,
-                          .Report = result.ReportPath,
-                          .Result = result.Comparison},
+                         UseCase::TwoWayRecipes::From({.Id = id,
+                                                       .Origin = "git",
+                                                       .ResultFolder = recordDir,
+                                                       .Options = args.Options,
+                                                       .PathA = oldFile,
+                                                       .PathB = newFile},
+                                                      result),
                          err);
     out << UseCase::TwoWayCliText::RenderGitBook(
         nameA, nameB, naming, *result.Comparison,
@@ -212,16 +207,13 @@ int GitCommand::CompareFolders(const CliArgs& args, const CliContext& context, c
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, false, display);
     if (writeOutputs)
       CliApp::SaveRecipe(repository,
-                         {.Id = id,
-                          .Origin = "git",
-                          .ResultFolder = recordDir,
-                          .Kind = UseCase::ComparisonKind::Tree,
-                          .Options = args.Options,
-                          .PathA = left,
-                          .PathB = right,
-                          .Painted = result.OutputPaths,
-                          .Report = result.ReportPath,
-                          .Spooled = spool.Record()},
+                         UseCase::TwoWayRecipes::From({.Id = id,
+                                                       .Origin = "git",
+                                                       .ResultFolder = recordDir,
+                                                       .Options = args.Options,
+                                                       .PathA = left,
+                                                       .PathB = right},
+                                                      result, spool.Record()),
                          err);
     spool.WriteText(out);
     out.flush();

@@ -9,7 +9,6 @@
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
-#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 
 namespace Ruvex::Cli {
 
@@ -42,16 +41,13 @@ void WorkbookRunEnd::RenderKept(const Core::Comparison::BookComparison& comparis
   }
 }
 
-UseCase::TwoWayRecipes::Recipe WorkbookRunEnd::RecipeOf(const Core::Comparison::BookComparison::Ptr& comparison) const {
+UseCase::TwoWayRecipes::RunFacts WorkbookRunEnd::Facts() const {
   return {.Id = setup_.Id,
           .Origin = "cli",
           .ResultFolder = setup_.RecordDir,
-          .Kind = UseCase::ComparisonKind::Workbook,
           .Options = setup_.Options,
           .PathA = setup_.PathA,
-          .PathB = setup_.PathB,
-          .Sheets = UseCase::SnapshotBuilder::BuildBook(*comparison),
-          .Result = comparison};
+          .PathB = setup_.PathB};
 }
 
 void WorkbookRunEnd::Beside(const Core::Comparison::BookComparison::Ptr& comparison) {
@@ -62,7 +58,7 @@ void WorkbookRunEnd::Beside(const Core::Comparison::BookComparison::Ptr& compari
   std::error_code noFolder;
   if (setup_.WriteRecord && std::filesystem::is_directory(setup_.RecordDir, noFolder)) {
     try {
-      record_ = UseCase::TwoWayRecipes::BeginSave(RecipeOf(comparison));
+      record_ = UseCase::TwoWayRecipes::BeginSave(UseCase::TwoWayRecipes::From(Facts(), comparison));
     } catch (...) {
       // Saved in one step at the end, where its failure shows.
       record_.reset();
@@ -82,10 +78,7 @@ std::string WorkbookRunEnd::Finish(const UseCase::SessionRepository& repository,
     recordFailure_ = UseCase::RecipeWriter::TryFinish(*record_, result.OutputPaths, result.ReportPath);
     record_.reset();
   } else if (setup_.WriteRecord) {
-    auto recipe = RecipeOf(result.Comparison);
-    recipe.Painted = result.OutputPaths;
-    recipe.Report = result.ReportPath;
-    recordFailure_ = UseCase::TwoWayRecipes::TrySave(repository, std::move(recipe));
+    recordFailure_ = UseCase::TwoWayRecipes::TrySave(repository, UseCase::TwoWayRecipes::From(Facts(), result));
   }
   rendering.wait();
   if (textFailure_) std::rethrow_exception(textFailure_);

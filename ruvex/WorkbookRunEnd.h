@@ -46,7 +46,7 @@ class WorkbookRunEnd {
 
  private:
   std::string RenderText(const Core::Comparison::BookComparison& comparison) const;
-  UseCase::TwoWayRecipes::Recipe RecipeOf(const Core::Comparison::BookComparison::Ptr& comparison) const;
+  UseCase::TwoWayRecipes::RunFacts Facts() const;
   void RenderKept(const Core::Comparison::BookComparison& comparison) noexcept;
 
   Setup setup_;

@@ -52,7 +52,60 @@ SessionRecord HalfRecord(const ThreeWayRecipes::Recipe& recipe, const std::strin
   return record;
 }
 
+ThreeWayRecipes::Recipe Begun(ThreeWayRecipes::RunFacts& facts) {
+  return {.Origin = std::move(facts.Origin),
+          .Id = std::move(facts.Id),
+          .ResultFolder = std::move(facts.ResultFolder),
+          .Options = std::move(facts.Options),
+          .PathO = std::move(facts.PathO),
+          .PathA = std::move(facts.PathA),
+          .PathB = std::move(facts.PathB)};
+}
+
 }  // namespace
+
+ThreeWayRecipes::Recipe ThreeWayRecipes::From(RunFacts facts, const ThreeWayBookComparisonResult& result) {
+  auto recipe = Begun(facts);
+  recipe.Book = result.Comparison;
+  recipe.Painted = result.Painted;
+  recipe.OutputPaths = result.OutputPaths;
+  recipe.ReportPath = result.ReportPath;
+  return recipe;
+}
+
+ThreeWayRecipes::Recipe ThreeWayRecipes::From(RunFacts facts, const ThreeWaySheetComparisonResult& result,
+                                              std::array<std::string, 3> sheets) {
+  auto recipe = Begun(facts);
+  recipe.Sheets = std::move(sheets);
+  recipe.Book = result.Book;
+  recipe.Painted = result.Painted;
+  recipe.OutputPaths = result.OutputPaths;
+  recipe.ReportPath = result.ReportPath;
+  return recipe;
+}
+
+ThreeWayRecipes::FolderRecipe ThreeWayRecipes::From(RunFacts facts, const ThreeWayFolderComparisonResult& result,
+                                                    bool recursive, SessionEntrySpool* spooled) {
+  FolderRecipe recipe{.Origin = std::move(facts.Origin),
+                      .Id = std::move(facts.Id),
+                      .ResultFolder = std::move(facts.ResultFolder),
+                      .Options = std::move(facts.Options),
+                      .PathO = std::move(facts.PathO),
+                      .PathA = std::move(facts.PathA),
+                      .PathB = std::move(facts.PathB),
+                      .Recursive = recursive,
+                      .Roots = result.Roots,
+                      .OutputPaths = result.OutputPaths,
+                      .ReportPath = result.ReportPath};
+  // A streamed run's comparison holds its top level only.
+  if (spooled) {
+    recipe.Mark = result.Mark;
+    recipe.Spooled = spooled;
+  } else {
+    recipe.Tree = result.Comparison;
+  }
+  return recipe;
+}
 
 std::exception_ptr ThreeWayRecipes::TrySave(const SessionRepository& repository, const Recipe& recipe) {
   if (!recipe.Book) throw Core::Common::ArgumentNullException("book");

@@ -16,6 +16,9 @@
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparison.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMark.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayTreeComparison.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWaySheetComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
 #include "Ruvex.UseCase/Sessions/SessionEntrySpool.h"
 #include "Ruvex.UseCase/Sessions/SessionRepository.h"
@@ -57,6 +60,25 @@ class ThreeWayRecipes {
     std::optional<Core::Comparison::ThreeWay::ThreeWayMark> Mark;
     SessionEntrySpool* Spooled = nullptr;
   };
+
+  // What a front end knows of a run besides its result.
+  struct RunFacts {
+    std::string Origin;  // "gui", "cli", ...
+    std::string Id;
+    std::optional<std::string> ResultFolder;
+    Core::Comparison::ComparisonOptions Options;
+    std::string PathO;  // as the front end received them
+    std::string PathA;
+    std::string PathB;
+  };
+
+  // The recipes of finished runs. A sheet run's sheets are named in the
+  // order O, A, B. A folder or tree run streamed into `spooled` is recorded
+  // from it and the run's mark; otherwise from the run's comparison.
+  static Recipe From(RunFacts facts, const ThreeWayBookComparisonResult& result);
+  static Recipe From(RunFacts facts, const ThreeWaySheetComparisonResult& result, std::array<std::string, 3> sheets);
+  static FolderRecipe From(RunFacts facts, const ThreeWayFolderComparisonResult& result, bool recursive,
+                           SessionEntrySpool* spooled);
 
   // ArgumentNullException naming "book" for none; the malformed-ID argument
   // error of the repository reaches the caller. Every record is tried; the

@@ -4,10 +4,38 @@
 
 #include "Ruvex.Core/Common/FullPath.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
+#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 
 namespace Ruvex::UseCase {
 
 namespace {
+
+TwoWayRecipes::Recipe Begun(TwoWayRecipes::RunFacts& facts, ComparisonKind kind) {
+  TwoWayRecipes::Recipe recipe{.Id = std::move(facts.Id),
+                               .Origin = std::move(facts.Origin),
+                               .ResultFolder = std::move(facts.ResultFolder),
+                               .Kind = kind,
+                               .Options = std::move(facts.Options),
+                               .PathA = std::move(facts.PathA),
+                               .PathB = std::move(facts.PathB)};
+  if (facts.Pairing) {
+    std::vector<PairLink> links;
+    links.reserve(facts.Pairing->size());
+    for (const auto& pair : *facts.Pairing) links.push_back(PairLink::Of(pair));
+    recipe.Pairing = std::move(links);
+  }
+  return recipe;
+}
+
+template <typename Result>
+TwoWayRecipes::Recipe Spooled(TwoWayRecipes::RunFacts& facts, ComparisonKind kind, const Result& result,
+                              SessionEntrySpool* spooled) {
+  auto recipe = Begun(facts, kind);
+  recipe.Painted = result.OutputPaths;
+  recipe.Report = result.ReportPath;
+  recipe.Spooled = spooled;
+  return recipe;
+}
 
 SessionRecord RecordOf(TwoWayRecipes::Recipe& recipe) {
   SessionRecord record;
@@ -33,6 +61,42 @@ SessionRecord RecordOf(TwoWayRecipes::Recipe& recipe) {
 }
 
 }  // namespace
+
+TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const Core::Comparison::BookComparison::Ptr& comparison) {
+  auto recipe = Begun(facts, ComparisonKind::Workbook);
+  recipe.Sheets = SnapshotBuilder::BuildBook(*comparison);
+  recipe.Result = comparison;
+  return recipe;
+}
+
+TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const BookComparisonResult& result) {
+  auto recipe = From(std::move(facts), result.Comparison);
+  recipe.Painted = result.OutputPaths;
+  recipe.Report = result.ReportPath;
+  return recipe;
+}
+
+TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const SheetComparisonResult& result,
+                                          const std::string& sheetA, const std::string& sheetB) {
+  auto recipe = Begun(facts, ComparisonKind::Sheet);
+  recipe.SheetA = sheetA;
+  recipe.SheetB = sheetB;
+  recipe.Sheets = SnapshotBuilder::BuildSheet(*result.Comparison, sheetA, sheetB);
+  recipe.Painted = result.OutputPaths;
+  recipe.Report = result.ReportPath;
+  recipe.Result = result.Comparison;
+  return recipe;
+}
+
+TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const FolderComparisonResult& result,
+                                          SessionEntrySpool* spooled) {
+  return Spooled(facts, ComparisonKind::Folder, result, spooled);
+}
+
+TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const TreeComparisonResult& result,
+                                          SessionEntrySpool* spooled) {
+  return Spooled(facts, ComparisonKind::Tree, result, spooled);
+}
 
 std::exception_ptr TwoWayRecipes::TrySave(const SessionRepository& repository, Recipe recipe) {
   return RecipeWriter::TrySave(repository, RecordOf(recipe), recipe.ResultFolder, recipe.Spooled);

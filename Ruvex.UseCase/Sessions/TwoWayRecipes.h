@@ -10,7 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
+#include "Ruvex.Core/Matching/Correspondence.h"
+#include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderComparisonResult.h"
+#include "Ruvex.UseCase/Runners/Folders/TreeComparisonResult.h"
+#include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
 #include "Ruvex.UseCase/Sessions/ComparisonKind.h"
 #include "Ruvex.UseCase/Sessions/ComparisonRows.h"
 #include "Ruvex.UseCase/Sessions/ContainerSnapshot.h"
@@ -43,6 +49,29 @@ class TwoWayRecipes {
     // The rows and entries of a streamed run, spooled as it went.
     SessionEntrySpool* Spooled = nullptr;
   };
+
+  // What a front end knows of a run besides its result.
+  struct RunFacts {
+    std::string Id;
+    std::string Origin;  // "gui", "cli", "git"
+    std::string ResultFolder;
+    Core::Comparison::ComparisonOptions Options;
+    std::string PathA;  // as the front end received them
+    std::string PathB;
+    // The pairing the user chose, where the front end lets them choose one.
+    std::optional<Core::Matching::Pairing> Pairing;
+  };
+
+  // The recipe of a finished run, its kind told by the result's. A book run's
+  // recipe without its result is the one begun before painting decided the
+  // copies and the report (BeginSave). A folder or tree run's rows and entries
+  // come from `spooled`.
+  static Recipe From(RunFacts facts, const Core::Comparison::BookComparison::Ptr& comparison);
+  static Recipe From(RunFacts facts, const BookComparisonResult& result);
+  static Recipe From(RunFacts facts, const SheetComparisonResult& result, const std::string& sheetA,
+                     const std::string& sheetB);
+  static Recipe From(RunFacts facts, const FolderComparisonResult& result, SessionEntrySpool* spooled);
+  static Recipe From(RunFacts facts, const TreeComparisonResult& result, SessionEntrySpool* spooled);
 
   // Writes the record into the result folder; a file-system failure leaves
   // no record and comes back (RecipeWriter::TrySave), other failures reach

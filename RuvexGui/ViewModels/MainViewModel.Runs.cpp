@@ -10,7 +10,6 @@
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
 #include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
 #include "Ruvex.UseCase/Sessions/ResultFolderPath.h"
-#include "Ruvex.UseCase/Sessions/SnapshotBuilder.h"
 #include "Ruvex.UseCase/Sessions/TwoWayRecipes.h"
 #include "Ruvex.UseCase/Telemetry/ErrorReporting.h"
 #include "Ruvex.UseCase/Windows/OutputOpener.h"
@@ -21,17 +20,6 @@
 namespace Ruvex::Gui {
 
 using Localization::Loc;
-
-namespace {
-
-std::vector<UseCase::PairLink> Links(const Core::Matching::Pairing& pairing) {
-  std::vector<UseCase::PairLink> links;
-  links.reserve(pairing.size());
-  for (const auto& pair : pairing) links.push_back({pair.A, pair.B});
-  return links;
-}
-
-}  // namespace
 
 MainViewModel::RunFrame::RunFrame(MainViewModel& vm)
     : Progress([&vm, alive = std::weak_ptr<bool>(vm.alive_)](double value) {
@@ -160,21 +148,14 @@ void MainViewModel::ExecuteSheetAsync() {
                                                           .ResetPaintedViews = tidy,
                                                           .ShowLegend = legend});
           Core::Common::RunCancellation::ThrowIfRequested();
-          UseCase::TwoWayRecipes::TrySave(
-              UseCase::SessionRepository(WorkRoot()),
-              {.Id = output.Id,
-               .Origin = "gui",
-               .ResultFolder = output.Folder,
-               .Kind = UseCase::ComparisonKind::Sheet,
-               .Options = options,
-               .PathA = pathA,
-               .PathB = pathB,
-               .SheetA = sheetA,
-               .SheetB = sheetB,
-               .Sheets = UseCase::SnapshotBuilder::BuildSheet(*run.Comparison, sheetA, sheetB),
-               .Painted = run.OutputPaths,
-               .Report = run.ReportPath,
-               .Result = std::shared_ptr<const Core::Comparison::SheetComparison>(run.Comparison)});
+          UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()),
+                                          UseCase::TwoWayRecipes::From({.Id = output.Id,
+                                                                        .Origin = "gui",
+                                                                        .ResultFolder = output.Folder,
+                                                                        .Options = options,
+                                                                        .PathA = pathA,
+                                                                        .PathB = pathB},
+                                                                       run, sheetA, sheetB));
           return run;
         },
         [this] { RestartProgress(); });
@@ -212,20 +193,15 @@ void MainViewModel::ExecuteBookAsync() {
                                                          .WriteOutputs = true,
                                                          .ShowLegend = legend});
       Core::Common::RunCancellation::ThrowIfRequested();
-      UseCase::TwoWayRecipes::TrySave(
-          UseCase::SessionRepository(WorkRoot()),
-          {.Id = output.Id,
-           .Origin = "gui",
-           .ResultFolder = output.Folder,
-           .Kind = UseCase::ComparisonKind::Workbook,
-           .Options = options,
-           .PathA = pathA,
-           .PathB = pathB,
-           .Pairing = Links(pairing),
-           .Sheets = UseCase::SnapshotBuilder::BuildBook(*run.Comparison),
-           .Painted = run.OutputPaths,
-           .Report = run.ReportPath,
-           .Result = std::shared_ptr<const Core::Comparison::BookComparison>(run.Comparison)});
+      UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()),
+                                      UseCase::TwoWayRecipes::From({.Id = output.Id,
+                                                                    .Origin = "gui",
+                                                                    .ResultFolder = output.Folder,
+                                                                    .Options = options,
+                                                                    .PathA = pathA,
+                                                                    .PathB = pathB,
+                                                                    .Pairing = pairing},
+                                                                   run));
       return run;
     });
     unfinished.Finished();
@@ -264,26 +240,22 @@ void MainViewModel::ExecuteContainerAsync(bool tree) {
                                               .ResetPaintedViews = TidyPaintedBooks(),
                                               .WriteOutputs = true,
                                               .ShowLegend = ShowLegend()};
-    UseCase::TwoWayRecipes::Recipe recipe{
-        .Id = output.Id,
-        .Origin = "gui",
-        .ResultFolder = output.Folder,
-        .Kind = tree ? UseCase::ComparisonKind::Tree : UseCase::ComparisonKind::Folder,
-        .Options = options,
-        .PathA = pathA,
-        .PathB = pathB};
-    if (!tree) recipe.Pairing = Links(pairing);
+    UseCase::TwoWayRecipes::RunFacts facts{.Id = output.Id,
+                                           .Origin = "gui",
+                                           .ResultFolder = output.Folder,
+                                           .Options = options,
+                                           .PathA = pathA,
+                                           .PathB = pathB};
+    if (!tree) facts.Pairing = pairing;
     // The record's entries go to the result folder as each pair finishes, as
     // ruvex does, so that thousands of pairs keep no comparison in memory.
     const auto run = [&](auto& spool, auto execute) {
       auto streamed = settings;
       streamed.Stream = spool.Stream();
       auto result = execute(streamed);
-      recipe.Painted = result.OutputPaths;
-      recipe.Report = result.ReportPath;
-      recipe.Spooled = spool.Record();
       Core::Common::RunCancellation::ThrowIfRequested();
-      UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()), std::move(recipe));
+      UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()),
+                                      UseCase::TwoWayRecipes::From(std::move(facts), result, spool.Record()));
       return std::tuple{std::move(result.RejectedPasswords), result.OutputRootA, result.OutputRootB, result.ReportPath,
                         result.ReadDiagnostics};
     };

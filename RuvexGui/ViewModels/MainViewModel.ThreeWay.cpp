@@ -50,18 +50,14 @@ void MainViewModel::ExecuteThreeWaySheetAsync() {
           Core::Common::RunCancellation::ThrowIfRequested();
           UseCase::ThreeWayRecipes::TrySave(
               UseCase::SessionRepository(WorkRoot()),
-              {.Origin = "gui",
-               .Id = output.Id,
-               .ResultFolder = output.Folder,
-               .Options = options,
-               .PathO = sheets.SrcO,
-               .PathA = sheets.SrcA,
-               .PathB = sheets.SrcB,
-               .Sheets = std::array<std::string, 3>{sheets.SheetO, sheets.SheetA, sheets.SheetB},
-               .Book = run.Book,
-               .Painted = run.Painted,
-               .OutputPaths = run.OutputPaths,
-               .ReportPath = run.ReportPath});
+              UseCase::ThreeWayRecipes::From({.Origin = "gui",
+                                              .Id = output.Id,
+                                              .ResultFolder = output.Folder,
+                                              .Options = options,
+                                              .PathO = sheets.SrcO,
+                                              .PathA = sheets.SrcA,
+                                              .PathB = sheets.SrcB},
+                                             run, {sheets.SheetO, sheets.SheetA, sheets.SheetB}));
           return run;
         },
         [this] { RestartProgress(); });
@@ -96,17 +92,15 @@ void MainViewModel::ExecuteThreeWayBookAsync() {
                                                                  .ResetPaintedViews = tidy,
                                                                  .ShowLegend = legend});
           Core::Common::RunCancellation::ThrowIfRequested();
-          UseCase::ThreeWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()), {.Origin = "gui",
-                                                                                     .Id = output.Id,
-                                                                                     .ResultFolder = output.Folder,
-                                                                                     .Options = options,
-                                                                                     .PathO = *o,
-                                                                                     .PathA = *a,
-                                                                                     .PathB = *b,
-                                                                                     .Book = run.Comparison,
-                                                                                     .Painted = run.Painted,
-                                                                                     .OutputPaths = run.OutputPaths,
-                                                                                     .ReportPath = run.ReportPath});
+          UseCase::ThreeWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()),
+                                            UseCase::ThreeWayRecipes::From({.Origin = "gui",
+                                                                            .Id = output.Id,
+                                                                            .ResultFolder = output.Folder,
+                                                                            .Options = options,
+                                                                            .PathO = *o,
+                                                                            .PathA = *a,
+                                                                            .PathB = *b},
+                                                                           run));
           return run;
         },
         [this] { RestartProgress(); });
@@ -140,18 +134,15 @@ void MainViewModel::ExecuteThreeWayFolderAsync() {
                                                                .ResetPaintedViews = tidy,
                                                                .ShowLegend = legend});
       Core::Common::RunCancellation::ThrowIfRequested();
-      UseCase::ThreeWayRecipes::TrySaveFolder(UseCase::SessionRepository(WorkRoot()), {.Origin = "gui",
-                                                                                       .Id = output.Id,
-                                                                                       .ResultFolder = output.Folder,
-                                                                                       .Options = options,
-                                                                                       .PathO = *o,
-                                                                                       .PathA = *a,
-                                                                                       .PathB = *b,
-                                                                                       .Recursive = recursive,
-                                                                                       .Tree = run.Comparison,
-                                                                                       .Roots = run.Roots,
-                                                                                       .OutputPaths = run.OutputPaths,
-                                                                                       .ReportPath = run.ReportPath});
+      UseCase::ThreeWayRecipes::TrySaveFolder(UseCase::SessionRepository(WorkRoot()),
+                                              UseCase::ThreeWayRecipes::From({.Origin = "gui",
+                                                                              .Id = output.Id,
+                                                                              .ResultFolder = output.Folder,
+                                                                              .Options = options,
+                                                                              .PathO = *o,
+                                                                              .PathA = *a,
+                                                                              .PathB = *b},
+                                                                             run, recursive, nullptr));
       return run;
     });
     unfinished.Finished();
