@@ -224,9 +224,10 @@ int CompareThreeWayWorkbooks(const CliArgs& args, const CliContext& context, con
     std::optional<std::pair<std::string, std::string>> plan;
     if (!args.NoOutputFiles) plan = CliApp::PlanOutput(context.WorkRoot, id, args.OutputDir);
     if (plan) planned = {plan->first, plan->second};
+    const UseCase::ThreeWayRunRequest request{
+        .O = o, .A = a, .B = b, .Options = args.Options, .OutputDir = plan ? std::optional(plan->first) : std::nullopt};
     const auto result = UseCase::ThreeWayBookComparisonRunner::Run(
-        o, a, b, args.Options, plan ? std::optional<std::string>(plan->first) : std::nullopt,
-        {.ResetPaintedViews = context.TidyPaintedBooks, .ShowLegend = context.ShowLegend});
+        request, {.ResetPaintedViews = context.TidyPaintedBooks, .ShowLegend = context.ShowLegend});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, true);
     const auto& comparison = *result.Comparison;
     bool recorded = true;
@@ -353,12 +354,13 @@ int CompareCommand::RunThreeWayFolders(const CliArgs& args, const CliContext& co
                   a,
                   b};
     UseCase::ThreeWayTreeRunSpool spool(plan ? plan->first : SpoolFolder(), plan.has_value(), std::move(text));
-    const auto result = UseCase::ThreeWayFolderComparisonRunner::Run(
-        o, a, b, args.Options, plan ? std::optional<std::string>(plan->first) : std::nullopt,
-        {.Recursive = args.Recursive,
-         .ResetPaintedViews = context.TidyPaintedBooks,
-         .ShowLegend = context.ShowLegend,
-         .Stream = spool.Stream()});
+    const UseCase::ThreeWayRunRequest request{
+        .O = o, .A = a, .B = b, .Options = args.Options, .OutputDir = plan ? std::optional(plan->first) : std::nullopt};
+    const auto result =
+        UseCase::ThreeWayFolderComparisonRunner::Run(request, {.Recursive = args.Recursive,
+                                                               .ResetPaintedViews = context.TidyPaintedBooks,
+                                                               .ShowLegend = context.ShowLegend,
+                                                               .Stream = spool.Stream()});
     CliApp::WriteReadDiagnostics(err, result.ReadDiagnostics, true);
     bool recorded = true;
     if (plan)

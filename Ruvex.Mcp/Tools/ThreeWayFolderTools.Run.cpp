@@ -19,8 +19,11 @@ Results::ThreeWayFolderCompareResult ThreeWayFolderTools::Run(Sessions::SessionS
   Sessions::LowMemoryCollector collector;
   const auto paint = Sessions::SessionExecutor::LoadPaintSwitches();
   const Sessions::SessionStore::PasswordMap passwords = store.Passwords();
-  auto run = UseCase::ThreeWayFolderComparisonRunner::Run(request.PathO, request.PathA, request.PathB, request.Options,
-                                                          session->ResultDir,
+  auto run = UseCase::ThreeWayFolderComparisonRunner::Run({.O = request.PathO,
+                                                           .A = request.PathA,
+                                                           .B = request.PathB,
+                                                           .Options = request.Options,
+                                                           .OutputDir = session->ResultDir},
                                                           {.Recursive = request.Kind == UseCase::ComparisonKind::Tree3,
                                                            .Passwords = &passwords,
                                                            .ResetPaintedViews = paint.ResetPaintedViews,

@@ -40,9 +40,12 @@ ThreeWay::ThreeWayBookComparison::Ptr RunInto(Sessions::SessionStore& store, Com
     session.Painted = std::move(result.Painted);
     return result.Book;
   }
-  auto result =
-      UseCase::ThreeWayBookComparisonRunner::Run(session.SrcO.value(), session.SrcA.value(), session.SrcB.value(),
-                                                 session.Options.value(), session.ResultDir, settings);
+  auto result = UseCase::ThreeWayBookComparisonRunner::Run({.O = session.SrcO.value(),
+                                                            .A = session.SrcA.value(),
+                                                            .B = session.SrcB.value(),
+                                                            .Options = session.Options.value(),
+                                                            .OutputDir = session.ResultDir},
+                                                           settings);
   session.OutputPaths = std::move(result.OutputPaths);
   session.ReportPath = std::move(result.ReportPath);
   session.ReadDiagnostics = std::move(result.ReadDiagnostics);

@@ -83,14 +83,15 @@ void MainViewModel::ExecuteThreeWayBookAsync() {
     UseCase::UnfinishedResultFolder unfinished(output.Folder);
     const auto result = ReadRenewingPasswordAsync(
         [&] {
-          auto run = UseCase::ThreeWayBookComparisonRunner::Run(*o, *a, *b, options, output.Folder,
-                                                                {.PasswordO = passwords->Find(*o),
-                                                                 .PasswordA = passwords->Find(*a),
-                                                                 .PasswordB = passwords->Find(*b),
-                                                                 .Progress = &frame.Progress,
-                                                                 .Log = frame.Log,
-                                                                 .ResetPaintedViews = tidy,
-                                                                 .ShowLegend = legend});
+          const UseCase::ThreeWayRunRequest request{
+              .O = *o, .A = *a, .B = *b, .Options = options, .OutputDir = output.Folder};
+          auto run = UseCase::ThreeWayBookComparisonRunner::Run(request, {.PasswordO = passwords->Find(*o),
+                                                                          .PasswordA = passwords->Find(*a),
+                                                                          .PasswordB = passwords->Find(*b),
+                                                                          .Progress = &frame.Progress,
+                                                                          .Log = frame.Log,
+                                                                          .ResetPaintedViews = tidy,
+                                                                          .ShowLegend = legend});
           Core::Common::RunCancellation::ThrowIfRequested();
           UseCase::ThreeWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()),
                                             UseCase::ThreeWayRecipes::From({.Origin = "gui",
@@ -126,13 +127,14 @@ void MainViewModel::ExecuteThreeWayFolderAsync() {
     const bool tidy = TidyPaintedBooks(), legend = ShowLegend();
     UseCase::UnfinishedResultFolder unfinished(output.Folder);
     const auto result = AwaitRunWorker([&] {
-      auto run = UseCase::ThreeWayFolderComparisonRunner::Run(*o, *a, *b, options, output.Folder,
-                                                              {.Recursive = recursive,
-                                                               .Passwords = &passwords,
-                                                               .Progress = &frame.Progress,
-                                                               .Log = frame.Log,
-                                                               .ResetPaintedViews = tidy,
-                                                               .ShowLegend = legend});
+      const UseCase::ThreeWayRunRequest request{
+          .O = *o, .A = *a, .B = *b, .Options = options, .OutputDir = output.Folder};
+      auto run = UseCase::ThreeWayFolderComparisonRunner::Run(request, {.Recursive = recursive,
+                                                                        .Passwords = &passwords,
+                                                                        .Progress = &frame.Progress,
+                                                                        .Log = frame.Log,
+                                                                        .ResetPaintedViews = tidy,
+                                                                        .ShowLegend = legend});
       Core::Common::RunCancellation::ThrowIfRequested();
       UseCase::ThreeWayRecipes::TrySaveFolder(UseCase::SessionRepository(WorkRoot()),
                                               UseCase::ThreeWayRecipes::From({.Origin = "gui",

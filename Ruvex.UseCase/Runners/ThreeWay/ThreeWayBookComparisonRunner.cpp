@@ -78,11 +78,11 @@ void ThreeWayBookComparisonRunner::LogPaths(const LogSink& log, const ThreeWaySo
   }
 }
 
-ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string& srcO, const std::string& srcA,
-                                                               const std::string& srcB,
-                                                               const ComparisonOptions& options,
-                                                               const OptText& outputDir,
-                                                               const ThreeWayRunSettings& settings) {
+ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const ThreeWayRunRequest& request,
+                                                               const Settings& settings) {
+  const std::string &srcO = request.O, &srcA = request.A, &srcB = request.B;
+  const ComparisonOptions& options = request.Options;
+  const OptText& outputDir = request.OutputDir;
   if (srcO.empty()) throw Core::Common::ArgumentNullException("srcO");
   if (srcA.empty()) throw Core::Common::ArgumentNullException("srcA");
   if (srcB.empty()) throw Core::Common::ArgumentNullException("srcB");

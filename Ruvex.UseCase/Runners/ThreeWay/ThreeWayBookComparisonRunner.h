@@ -15,6 +15,7 @@
 #include "Ruvex.Core/Comparison/ComparisonOptions.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparison.h"
 #include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayRunRequest.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayRunSettings.h"
 #include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
 
@@ -41,6 +42,7 @@ struct ThreeWaySources {
 class ThreeWayBookComparisonRunner {
  public:
   using OptText = std::optional<std::string>;
+  using Settings = ThreeWayRunSettings;
 
   struct Outputs {
     std::vector<std::string> OutputPaths;
@@ -49,11 +51,10 @@ class ThreeWayBookComparisonRunner {
     Excel::BookReadDiagnostics Diagnostics = Excel::BookReadDiagnostics::Empty();
   };
 
-  // Throws ArgumentNullException naming "srcO", "srcA", "srcB" for an empty
-  // path; read failures propagate and nothing is written.
-  static ThreeWayBookComparisonResult Run(const std::string& srcO, const std::string& srcA, const std::string& srcB,
-                                          const Core::Comparison::ComparisonOptions& options, const OptText& outputDir,
-                                          const ThreeWayRunSettings& settings);
+  // The request's O, A and B are workbooks. Throws ArgumentNullException
+  // naming "srcO", "srcA", "srcB" for an empty path; read failures propagate
+  // and nothing is written.
+  static ThreeWayBookComparisonResult Run(const ThreeWayRunRequest& request, const Settings& settings);
   // Paints O, A and B into `outputDir` (a result folder) and writes the report there.
   static Outputs WriteOutputs(const Core::Comparison::ThreeWay::ThreeWayBookComparison::Ptr& comparison,
                               const ThreeWaySources& sources, const std::string& outputDir,

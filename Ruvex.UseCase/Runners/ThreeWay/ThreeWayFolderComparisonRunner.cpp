@@ -320,11 +320,11 @@ std::pair<ThreeWayDirComparison, bool> Walk::Dir(const std::array<OptText, 3>& f
 
 }  // namespace
 
-ThreeWayFolderComparisonResult ThreeWayFolderComparisonRunner::Run(const std::string& folderO,
-                                                                   const std::string& folderA,
-                                                                   const std::string& folderB,
-                                                                   const Core::Comparison::ComparisonOptions& options,
-                                                                   const OptText& outputDir, const Settings& settings) {
+ThreeWayFolderComparisonResult ThreeWayFolderComparisonRunner::Run(const ThreeWayRunRequest& request,
+                                                                   const Settings& settings) {
+  const std::string &folderO = request.O, &folderA = request.A, &folderB = request.B;
+  const Core::Comparison::ComparisonOptions& options = request.Options;
+  const OptText& outputDir = request.OutputDir;
   if (folderO.empty()) throw Core::Common::ArgumentNullException("folderO");
   if (folderA.empty()) throw Core::Common::ArgumentNullException("folderA");
   if (folderB.empty()) throw Core::Common::ArgumentNullException("folderB");

@@ -31,6 +31,7 @@
 #include "Ruvex.Excel/Report/ThreeWayTreeReportStream.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/ReadFailure.h"
+#include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayRunRequest.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayRunSettings.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayRunStream.h"
 #include "Ruvex.UseCase/Runners/ThreeWayPainted.h"
@@ -121,14 +122,12 @@ class ThreeWayFolderComparisonRunner {
     friend bool operator==(const FileSlot&, const FileSlot&) = default;
   };
 
-  // Throws ArgumentNullException naming "folderO", "folderA", "folderB" for an
-  // empty one; refuses a folder compared with itself; a result folder without
-  // comparison ID fails before anything is read; a top folder that cannot be
-  // listed is FolderUnreadableException.
-  static ThreeWayFolderComparisonResult Run(const std::string& folderO, const std::string& folderA,
-                                            const std::string& folderB,
-                                            const Core::Comparison::ComparisonOptions& options,
-                                            const OptText& outputDir, const Settings& settings);
+  // The request's O, A and B are folders. Throws ArgumentNullException naming
+  // "folderO", "folderA", "folderB" for an empty one; refuses a folder
+  // compared with itself; a result folder without comparison ID fails before
+  // anything is read; a top folder that cannot be listed is
+  // FolderUnreadableException.
+  static ThreeWayFolderComparisonResult Run(const ThreeWayRunRequest& request, const Settings& settings);
 
   // --- file steps
   static FileComparison File(Env& env, const FileSlot& slot, std::optional<Core::Common::Side> enclosingDeletion);

@@ -65,8 +65,8 @@ void RunFolder(const std::string& out, const LogSink& log) {
 void RunThreeWay(const std::string& out, const LogSink& log) {
   ThreeWayRunSettings settings;
   settings.Log = log;
-  ThreeWayBookComparisonRunner::Run(Fixture("threeway/o.xlsx"), Fixture("threeway/a.xlsx"),
-                                    Fixture("threeway/b_conflict.xlsx"), ComparisonOptions(), out, settings);
+  ThreeWayBookComparisonRunner::Run(
+      {Fixture("threeway/o.xlsx"), Fixture("threeway/a.xlsx"), Fixture("threeway/b_conflict.xlsx"), {}, out}, settings);
 }
 
 const CancelCase kCases[] = {

@@ -47,7 +47,7 @@ TEST(ThreeWayBookRunner, PaintsThreeCopiesAndLogsInOrder) {
   ThreeWayRunSettings settings;
   settings.Log = [&](const LogEntry& entry) { log.Apply(entry); };
   settings.Progress = &progress;
-  const auto result = ThreeWayBookComparisonRunner::Run(o, a, b, ComparisonOptions(), out, settings);
+  const auto result = ThreeWayBookComparisonRunner::Run({o, a, b, ComparisonOptions(), out}, settings);
   EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"【k7m2】report.xlsx", "【k7m2】【A】a.xlsx",
                                                     "【k7m2】【B】b_conflict.xlsx", "【k7m2】【O】o.xlsx"}));
   EXPECT_EQ(result.Painted, (ThreeWayPainted{out + "/【k7m2】【O】o.xlsx", out + "/【k7m2】【A】a.xlsx",
@@ -86,8 +86,8 @@ TEST(ThreeWayBookRunner, CompareOnlyWritesNothing) {
   ThreeWayRunSettings settings;
   settings.Log = [&](const LogEntry& entry) { log.Apply(entry); };
   settings.Progress = &progress;
-  const auto result = ThreeWayBookComparisonRunner::Run(Triple("o.xlsx"), Triple("a.xlsx"), Triple("same.xlsx"),
-                                                        ComparisonOptions(), std::nullopt, settings);
+  const auto result = ThreeWayBookComparisonRunner::Run(
+      {Triple("o.xlsx"), Triple("a.xlsx"), Triple("same.xlsx"), ComparisonOptions(), std::nullopt}, settings);
   EXPECT_TRUE(result.OutputPaths.empty());
   EXPECT_FALSE(result.ReportPath);
   EXPECT_EQ(result.Painted, ThreeWayPainted{});
@@ -161,7 +161,7 @@ TEST(ThreeWayFolderRunner, EmptyFoldersStillGetRootsAndReport) {
   ThreeWayFolderComparisonRunner::Settings settings;
   settings.Progress = &progress;
   const auto result =
-      ThreeWayFolderComparisonRunner::Run(triple.O, triple.A, triple.B, ComparisonOptions(), out, settings);
+      ThreeWayFolderComparisonRunner::Run({triple.O, triple.A, triple.B, ComparisonOptions(), out}, settings);
   EXPECT_TRUE(result.Comparison->Files->empty());
   EXPECT_TRUE(result.Comparison->Dirs->empty());
   EXPECT_FALSE(Core::Comparison::ThreeWay::ThreeWayMarks::Of(*result.Comparison).Any());
@@ -184,7 +184,7 @@ TEST(ThreeWayFolderRunner, ClassesOfDeletedAddedAndUnreadableFiles) {
   triple.Put("a", "broken.xlsx", "a.xlsx");
   triple.Write("b", "broken.xlsx", "garbage");
   const auto out = triple.root / "20261217-230000-000-k7m2";
-  const auto result = ThreeWayFolderComparisonRunner::Run(triple.O, triple.A, triple.B, ComparisonOptions(), out, {});
+  const auto result = ThreeWayFolderComparisonRunner::Run({triple.O, triple.A, triple.B, ComparisonOptions(), out}, {});
 
   const auto& gone = FileNamed(result, "gone.xlsx");
   EXPECT_EQ(gone.Presence, ThreeWayClass::A);
@@ -222,7 +222,7 @@ TEST(ThreeWayFolderRunner, LogsEachTripleWithItsMark) {
   ThreeWayFolderComparisonRunner::Settings settings;
   settings.Log = [&](const LogEntry& entry) { log.Apply(entry); };
   const auto o = Triple("o"), a = Triple("a"), b = Triple("b");
-  ThreeWayFolderComparisonRunner::Run(o, a, b, ComparisonOptions(), std::nullopt, settings);
+  ThreeWayFolderComparisonRunner::Run({o, a, b, ComparisonOptions(), std::nullopt}, settings);
   EXPECT_EQ(*log.Text(),
             "Starting folder comparison.\n"
             "O: " +

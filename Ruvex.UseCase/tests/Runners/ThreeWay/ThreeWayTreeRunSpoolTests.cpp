@@ -58,7 +58,7 @@ TEST(ThreeWayTreeRunSpool, StreamedRunGivesTheTextsAndRowsOfTheWholeComparison) 
   MakeTree(dir / "t");
   const std::string o = dir / "t/o", a = dir / "t/a", b = dir / "t/b";
   for (const bool tree : {false, true}) {
-    const auto whole = ThreeWayFolderComparisonRunner::Run(o, a, b, {}, std::nullopt, {.Recursive = tree});
+    const auto whole = ThreeWayFolderComparisonRunner::Run({o, a, b, {}, std::nullopt}, {.Recursive = tree});
     const auto& comparison = *whole.Comparison;
     EXPECT_EQ(whole.Mark, ThreeWayMarks::Of(comparison));
     for (const Form form : {Form::Full, Form::NameStatus})
@@ -66,7 +66,7 @@ TEST(ThreeWayTreeRunSpool, StreamedRunGivesTheTextsAndRowsOfTheWholeComparison) 
         SCOPED_TRACE(std::string(tree ? "tree " : "folder ") + (form == Form::Full ? "full " : "name-status ") +
                      (showAll ? "all" : "changed"));
         ThreeWayTreeRunSpool spool(dir.Path(), true, {form, showAll, tree, o, a, b});
-        const auto streamed = ThreeWayFolderComparisonRunner::Run(o, a, b, {}, std::nullopt,
+        const auto streamed = ThreeWayFolderComparisonRunner::Run({o, a, b, {}, std::nullopt},
                                                                   {.Recursive = tree, .Stream = spool.Stream()});
         EXPECT_EQ(streamed.Mark, whole.Mark);
         EXPECT_TRUE(streamed.Comparison->Files.empty() && streamed.Comparison->Dirs.empty());
