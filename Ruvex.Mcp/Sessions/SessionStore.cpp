@@ -235,12 +235,9 @@ SessionRecord SessionStore::ToRecord(ComparisonSession& session) const {
   record.Container = session.CachedContainer();
   record.OutputPaths = std::make_shared<const std::vector<std::string>>(session.OutputPaths);
   record.ReportPath = session.ReportPath;
-  if (session.Pairing) {
-    std::vector<UseCase::PairLink> links;
-    links.reserve(session.Pairing->size());
-    for (const auto& pair : *session.Pairing) links.push_back(UseCase::PairLink::Of(pair));
-    record.Pairing = std::make_shared<const std::vector<UseCase::PairLink>>(std::move(links));
-  }
+  if (session.Pairing)
+    record.Pairing =
+        std::make_shared<const std::vector<UseCase::PairLink>>(UseCase::PairLink::ListOf(*session.Pairing));
   record.Summary = Results::ResultBuilder::ShortSummary(session);
   if (auto sheets = session.CachedSheets()) record.Sheets = std::move(sheets);
   return record.Stamped();

@@ -18,12 +18,7 @@ TwoWayRecipes::Recipe Begun(TwoWayRecipes::RunFacts& facts, ComparisonKind kind)
                                .Options = std::move(facts.Options),
                                .PathA = std::move(facts.PathA),
                                .PathB = std::move(facts.PathB)};
-  if (facts.Pairing) {
-    std::vector<PairLink> links;
-    links.reserve(facts.Pairing->size());
-    for (const auto& pair : *facts.Pairing) links.push_back(PairLink::Of(pair));
-    recipe.Pairing = std::move(links);
-  }
+  if (facts.Pairing) recipe.Pairing = PairLink::ListOf(*facts.Pairing);
   return recipe;
 }
 
