@@ -77,6 +77,15 @@ class ComparisonSession {
   std::optional<UtcTime> ComparedAtUtc;
   std::optional<std::set<std::string>> FilesAtCompare;  // folder kinds only; none when unknown
 
+  // Takes what every run gives back besides its comparison out of the run's
+  // result: the copies, the report and the read notices.
+  template <typename RunResult>
+  void TakeOutputs(RunResult& result) {
+    OutputPaths = std::move(result.OutputPaths);
+    ReportPath = std::move(result.ReportPath);
+    ReadDiagnostics = std::move(result.ReadDiagnostics);
+  }
+
   bool IsThreeWay() const noexcept;
   bool IsThreeWayFolder() const noexcept;
   bool IsFolderKind() const noexcept;

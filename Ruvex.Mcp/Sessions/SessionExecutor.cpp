@@ -37,9 +37,7 @@ void RunSheet(SessionStore& store, ComparisonSession& session, const PaintSwitch
                                                      .ShowLegend = paint.ShowLegend});
   Announce(readDone, std::nullopt);
   session.SetComparison(result.Comparison);
-  session.OutputPaths = std::move(result.OutputPaths);
-  session.ReportPath = std::move(result.ReportPath);
-  session.ReadDiagnostics = std::move(result.ReadDiagnostics);
+  session.TakeOutputs(result);
 }
 
 void RunWorkbook(SessionStore& store, ComparisonSession& session, const PaintSwitches& paint,
@@ -57,9 +55,7 @@ void RunWorkbook(SessionStore& store, ComparisonSession& session, const PaintSwi
   // The prepared context (both books) is not kept: nothing reads it later.
   session.Pairing = context.AutoPairing;
   session.SetComparison(result.Comparison);
-  session.OutputPaths = std::move(result.OutputPaths);
-  session.ReportPath = std::move(result.ReportPath);
-  session.ReadDiagnostics = std::move(result.ReadDiagnostics);
+  session.TakeOutputs(result);
 }
 
 void RunFolder(SessionStore& store, ComparisonSession& session, const PaintSwitches& paint,
@@ -77,9 +73,7 @@ void RunFolder(SessionStore& store, ComparisonSession& session, const PaintSwitc
   Announce(readDone, ReadBooks::Pairs(result.Comparison.BookPairs, folderA, folderB));
   session.Pairing = context->AutoPairing;
   session.SetComparison(std::make_shared<const Core::Comparison::FolderComparison>(std::move(result.Comparison)));
-  session.OutputPaths = std::move(result.OutputPaths);
-  session.ReportPath = std::move(result.ReportPath);
-  session.ReadDiagnostics = std::move(result.ReadDiagnostics);
+  session.TakeOutputs(result);
 }
 
 void RunTree(SessionStore& store, ComparisonSession& session, const PaintSwitches& paint,
@@ -96,9 +90,7 @@ void RunTree(SessionStore& store, ComparisonSession& session, const PaintSwitche
                                                         .ShowLegend = paint.ShowLegend});
   Announce(readDone, ReadBooks::Of(result.Comparison, folderA, folderB));
   session.SetComparison(std::make_shared<const Core::Comparison::TreeComparison>(std::move(result.Comparison)));
-  session.OutputPaths = std::move(result.OutputPaths);
-  session.ReportPath = std::move(result.ReportPath);
-  session.ReadDiagnostics = std::move(result.ReadDiagnostics);
+  session.TakeOutputs(result);
 }
 
 }  // namespace

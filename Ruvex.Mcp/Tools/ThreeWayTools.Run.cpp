@@ -34,9 +34,7 @@ ThreeWay::ThreeWayBookComparison::Ptr RunInto(Sessions::SessionStore& store, Com
                                                                .SrcB = session.SrcB.value(),
                                                                .SheetB = session.SheetB.value()},
                                                               session.Options.value(), session.ResultDir, settings);
-    session.OutputPaths = std::move(result.OutputPaths);
-    session.ReportPath = std::move(result.ReportPath);
-    session.ReadDiagnostics = std::move(result.ReadDiagnostics);
+    session.TakeOutputs(result);
     session.Painted = std::move(result.Painted);
     return result.Book;
   }
@@ -46,9 +44,7 @@ ThreeWay::ThreeWayBookComparison::Ptr RunInto(Sessions::SessionStore& store, Com
                                                             .Options = session.Options.value(),
                                                             .OutputDir = session.ResultDir},
                                                            settings);
-  session.OutputPaths = std::move(result.OutputPaths);
-  session.ReportPath = std::move(result.ReportPath);
-  session.ReadDiagnostics = std::move(result.ReadDiagnostics);
+  session.TakeOutputs(result);
   session.Painted = std::move(result.Painted);
   return result.Comparison;
 }
