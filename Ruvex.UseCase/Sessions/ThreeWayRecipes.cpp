@@ -52,7 +52,9 @@ SessionRecord HalfRecord(const ThreeWayRecipes::Recipe& recipe, const std::strin
   return record;
 }
 
-ThreeWayRecipes::Recipe Begun(ThreeWayRecipes::RunFacts& facts) {
+// The facts of a book or folder recipe, taken from `facts`.
+template <typename Recipe>
+Recipe ThreeWayRecipeOfFacts(ThreeWayRecipes::RunFacts& facts) {
   return {.Origin = std::move(facts.Origin),
           .Id = std::move(facts.Id),
           .ResultFolder = std::move(facts.ResultFolder),
@@ -65,7 +67,7 @@ ThreeWayRecipes::Recipe Begun(ThreeWayRecipes::RunFacts& facts) {
 }  // namespace
 
 ThreeWayRecipes::Recipe ThreeWayRecipes::From(RunFacts facts, const ThreeWayBookComparisonResult& result) {
-  auto recipe = Begun(facts);
+  auto recipe = ThreeWayRecipeOfFacts<Recipe>(facts);
   recipe.Book = result.Comparison;
   recipe.Painted = result.Painted;
   recipe.OutputPaths = result.OutputPaths;
@@ -75,7 +77,7 @@ ThreeWayRecipes::Recipe ThreeWayRecipes::From(RunFacts facts, const ThreeWayBook
 
 ThreeWayRecipes::Recipe ThreeWayRecipes::From(RunFacts facts, const ThreeWaySheetComparisonResult& result,
                                               std::array<std::string, 3> sheets) {
-  auto recipe = Begun(facts);
+  auto recipe = ThreeWayRecipeOfFacts<Recipe>(facts);
   recipe.Sheets = std::move(sheets);
   recipe.Book = result.Book;
   recipe.Painted = result.Painted;
@@ -86,17 +88,11 @@ ThreeWayRecipes::Recipe ThreeWayRecipes::From(RunFacts facts, const ThreeWayShee
 
 ThreeWayRecipes::FolderRecipe ThreeWayRecipes::From(RunFacts facts, const ThreeWayFolderComparisonResult& result,
                                                     bool recursive, SessionEntrySpool* spooled) {
-  FolderRecipe recipe{.Origin = std::move(facts.Origin),
-                      .Id = std::move(facts.Id),
-                      .ResultFolder = std::move(facts.ResultFolder),
-                      .Options = std::move(facts.Options),
-                      .PathO = std::move(facts.PathO),
-                      .PathA = std::move(facts.PathA),
-                      .PathB = std::move(facts.PathB),
-                      .Recursive = recursive,
-                      .Roots = result.Roots,
-                      .OutputPaths = result.OutputPaths,
-                      .ReportPath = result.ReportPath};
+  auto recipe = ThreeWayRecipeOfFacts<FolderRecipe>(facts);
+  recipe.Recursive = recursive;
+  recipe.Roots = result.Roots;
+  recipe.OutputPaths = result.OutputPaths;
+  recipe.ReportPath = result.ReportPath;
   // A streamed run's comparison holds its top level only.
   if (spooled) {
     recipe.Mark = result.Mark;

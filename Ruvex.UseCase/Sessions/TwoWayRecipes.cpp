@@ -10,7 +10,7 @@ namespace Ruvex::UseCase {
 
 namespace {
 
-TwoWayRecipes::Recipe Begun(TwoWayRecipes::RunFacts& facts, ComparisonKind kind) {
+TwoWayRecipes::Recipe RecipeOfFacts(TwoWayRecipes::RunFacts& facts, ComparisonKind kind) {
   TwoWayRecipes::Recipe recipe{.Id = std::move(facts.Id),
                                .Origin = std::move(facts.Origin),
                                .ResultFolder = std::move(facts.ResultFolder),
@@ -23,9 +23,9 @@ TwoWayRecipes::Recipe Begun(TwoWayRecipes::RunFacts& facts, ComparisonKind kind)
 }
 
 template <typename Result>
-TwoWayRecipes::Recipe Spooled(TwoWayRecipes::RunFacts& facts, ComparisonKind kind, const Result& result,
-                              SessionEntrySpool* spooled) {
-  auto recipe = Begun(facts, kind);
+TwoWayRecipes::Recipe SpooledRecipe(TwoWayRecipes::RunFacts& facts, ComparisonKind kind, const Result& result,
+                                    SessionEntrySpool* spooled) {
+  auto recipe = RecipeOfFacts(facts, kind);
   recipe.Painted = result.OutputPaths;
   recipe.Report = result.ReportPath;
   recipe.Spooled = spooled;
@@ -58,7 +58,7 @@ SessionRecord RecordOf(TwoWayRecipes::Recipe& recipe) {
 }  // namespace
 
 TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const Core::Comparison::BookComparison::Ptr& comparison) {
-  auto recipe = Begun(facts, ComparisonKind::Workbook);
+  auto recipe = RecipeOfFacts(facts, ComparisonKind::Workbook);
   recipe.Sheets = SnapshotBuilder::BuildBook(*comparison);
   recipe.Result = comparison;
   return recipe;
@@ -73,7 +73,7 @@ TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const BookComparisonRe
 
 TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const SheetComparisonResult& result,
                                           const std::string& sheetA, const std::string& sheetB) {
-  auto recipe = Begun(facts, ComparisonKind::Sheet);
+  auto recipe = RecipeOfFacts(facts, ComparisonKind::Sheet);
   recipe.SheetA = sheetA;
   recipe.SheetB = sheetB;
   recipe.Sheets = SnapshotBuilder::BuildSheet(*result.Comparison, sheetA, sheetB);
@@ -85,12 +85,12 @@ TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const SheetComparisonR
 
 TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const FolderComparisonResult& result,
                                           SessionEntrySpool* spooled) {
-  return Spooled(facts, ComparisonKind::Folder, result, spooled);
+  return SpooledRecipe(facts, ComparisonKind::Folder, result, spooled);
 }
 
 TwoWayRecipes::Recipe TwoWayRecipes::From(RunFacts facts, const TreeComparisonResult& result,
                                           SessionEntrySpool* spooled) {
-  return Spooled(facts, ComparisonKind::Tree, result, spooled);
+  return SpooledRecipe(facts, ComparisonKind::Tree, result, spooled);
 }
 
 std::exception_ptr TwoWayRecipes::TrySave(const SessionRepository& repository, Recipe recipe) {
