@@ -17,6 +17,7 @@
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
+#include "Ruvex.UseCase/tests/Results/TextSamples.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace Ruvex::UseCase {
