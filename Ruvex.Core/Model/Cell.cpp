@@ -68,9 +68,10 @@ void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText 
     throw std::length_error("A cell's text is too long.");
   if (!extras) {
     void* memory = ::operator new(sizeof(OwnText) + ownContent.size());
-    auto* text = new (memory) OwnText{{1}, static_cast<std::uint32_t>(ownContent.size())};
+    auto* text = new (memory) OwnText{{1}};
     std::memcpy(static_cast<char*>(memory) + sizeof(OwnText), ownContent.data(), ownContent.size());
-    block_ = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(text) | OwnTextBit);
+    held_ = {reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(text) | OwnTextBit),
+             static_cast<std::uint32_t>(ownContent.size())};
     row_ |= FormBit;
     column_ |= FormBit;
     return;
@@ -91,10 +92,11 @@ void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText 
     }
   }
   const std::string* shared = kept->sharedContent.get();
-  block_ = new (memory) Block{{1},
+  held_ = {new (memory) Block{{1},
                               static_cast<std::uint32_t>(shared ? shared->size() : ownContent.size()),
                               shared ? shared->data() : own,
-                              kept};
+                              kept},
+           0};
   row_ |= FormBit;
   column_ |= FormBit;
 }
@@ -134,7 +136,7 @@ void Cell::CopyFrom(const Cell& other) noexcept {
   } else if (row_ >= 0) {
     new (&shared_) SharedText(other.shared_);
   } else {
-    block_ = other.block_;
+    held_ = other.held_;
     AddReference();
   }
 }
@@ -151,7 +153,7 @@ void Cell::TakeFrom(Cell&& other) noexcept {
     new (&shared_) SharedText(std::move(other.shared_));
     other.shared_.~SharedText();
   } else {
-    block_ = other.block_;
+    held_ = other.held_;
   }
   new (&other.small_) Small{};
   other.row_ &= INT_MAX;
@@ -184,7 +186,7 @@ std::string Cell::Address() const { return A1::ToAddress(Row(), Column()); }
 
 std::uint64_t Cell::HeapBytes() const noexcept {
   using Common::HeapFootprint;
-  if (const OwnText* own = row_ < 0 ? Own() : nullptr) return HeapFootprint::Block(sizeof(OwnText) + own->size);
+  if (row_ < 0 && Own()) return HeapFootprint::Block(sizeof(OwnText) + held_.size);
   if (!Boxed()) return 0;
   const bool own = block_->extras->sharedContent == nullptr;
   std::uint64_t bytes = HeapFootprint::Block(sizeof(Block) + (own ? block_->size : 0));

@@ -43,7 +43,7 @@ class Cell final {
   std::string_view Content() const noexcept {
     if (column_ >= 0) return {small_.chars, small_.size};
     if (row_ >= 0) return *shared_;
-    if (const OwnText* text = Own()) return {text->Chars(), text->size};
+    if (const OwnText* text = Own()) return {text->Chars(), held_.size};
     return {block_->data, block_->size};
   }
   const OptText& Comment() const noexcept { return Boxed() ? block_->extras->comment : None(); }
@@ -95,12 +95,19 @@ class Cell final {
     const char* data;      // the own text after the header, or the shared text
     const Extras* extras;  // never null: noExtras_ when there are none
   };
-  // A long text of the cell's own without extras: the count and the size
-  // with the text's bytes after them, 16 bytes less than a block.
+  // A long text of the cell's own without extras: the count with the
+  // text's bytes after it, 20 bytes less than a block. Its size lies in the
+  // cell beside the pointer, where a 17-digit number then takes a block of
+  // 32 bytes instead of 48.
   struct OwnText {
     std::atomic<std::uint32_t> refs;
-    std::uint32_t size;
     const char* Chars() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+  };
+  // The pointer of either form (an OwnText's with OwnTextBit set) and the
+  // size of an own text (0 for a block).
+  struct Held {
+    Block* block;
+    std::uint32_t size;
   };
   // Which form the 16 bytes take lies in the sign bits of the position:
   // column's set for a shared text or a block, row's too for a block; a
@@ -132,6 +139,7 @@ class Cell final {
     Small small_;
     SharedText shared_;
     Block* block_;
+    Held held_;  // block_ with the own text's size
   };
 };
 

@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 
@@ -135,6 +136,7 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   if (total > UINT32_MAX) throw std::length_error("LineKeyIndex: too many tokens");
 
   const int keyBits = contentKeyed ? idBits : partShift + 2;
+  keys_ = KeyList(keyBits <= 32);
   if (!onePart_) tokenOf_.reserve(total), partOf_.reserve(total);
   lineStart_.reserve(lines.size() + 1);
   // Every token part in (line, token, part) order, with its key.
@@ -498,12 +500,11 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
             return;
           }
           const std::uint64_t key = partKey(part, id, line.CrossIndexes()[token]);
-          keyOfPart_[at] = static_cast<std::uint32_t>(
-              std::lower_bound(keys_.begin() + start[bucket], keys_.begin() + start[bucket + 1], key) - keys_.begin());
+          keyOfPart_[at] = static_cast<std::uint32_t>(keys_.LowerBound(start[bucket], start[bucket + 1], key));
         },
         [&](std::size_t bucket) { __builtin_prefetch(start.data() + bucket); },
         [&](std::size_t bucket) {
-          if (!contentKeyed_) __builtin_prefetch(keys_.data() + start[bucket]);
+          if (!contentKeyed_) keys_.Prefetch(start[bucket]);
         });
   };
   if (pieces > 1)
@@ -513,13 +514,24 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     keysOf(0, lines.size());
 }
 
+std::vector<std::uint64_t> LineKeyIndex::Keys() const {
+  std::vector<std::uint64_t> keys(keys_.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) keys[k] = keys_[k];
+  return keys;
+}
+
 std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const LineKeyIndex& to) {
   std::vector<std::int32_t> match(from.keys_.size(), -1);
-  std::size_t j = 0;
-  for (std::size_t i = 0; i < from.keys_.size(); ++i) {
-    while (j < to.keys_.size() && to.keys_[j] < from.keys_[i]) ++j;
-    if (j < to.keys_.size() && to.keys_[j] == from.keys_[i]) match[i] = static_cast<std::int32_t>(j);
-  }
+  from.keys_.Visit([&](auto fromKeys) {
+    to.keys_.Visit([&](auto toKeys) {
+      std::size_t j = 0;
+      for (std::size_t i = 0; i < fromKeys.size(); ++i) {
+        const std::uint64_t key = fromKeys[i];
+        while (j < toKeys.size() && toKeys[j] < key) ++j;
+        if (j < toKeys.size() && toKeys[j] == key) match[i] = static_cast<std::int32_t>(j);
+      }
+    });
+  });
   return match;
 }
 
@@ -529,8 +541,7 @@ void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   // tell b's in a: the keys are given back before that second list is made.
   std::vector<std::int32_t> aToB = Join(a, b);
   const std::size_t keysOfB = b.keys_.size();
-  // Not `= {}`, which would keep the capacity.
-  a.keys_ = std::vector<std::uint64_t>(), b.keys_ = std::vector<std::uint64_t>();
+  a.keys_.Release(), b.keys_.Release();
   std::vector<std::int32_t> bToA(keysOfB, -1);
   for (std::size_t i = 0; i < aToB.size(); ++i)
     if (aToB[i] >= 0) bToA[static_cast<std::size_t>(aToB[i])] = static_cast<std::int32_t>(i);

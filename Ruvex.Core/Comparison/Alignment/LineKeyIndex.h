@@ -10,6 +10,7 @@
 // other side it can agree (the out-of-band floors), and which lines of a
 // window agree with a line at all (the pairing costs of a band row).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -98,8 +99,8 @@ class LineKeyIndex {
 
   bool ContentKeyed() const noexcept { return contentKeyed_; }
   std::size_t KeyCount() const noexcept { return keyCount_; }
-  // Empty once joined by JoinBoth.
-  std::span<const std::uint64_t> Keys() const noexcept { return keys_; }
+  // The distinct keys, ascending; empty once joined by JoinBoth.
+  std::vector<std::uint64_t> Keys() const;
   // Only where the places are kept.
   std::span<const Place> PlacesOf(std::size_t key) const noexcept {
     RUVEX_ASSERT(edges_.empty());
@@ -178,6 +179,57 @@ class LineKeyIndex {
   void FillByCounting(std::span<const LineRef> lines, std::size_t parts, std::size_t ids, std::size_t buckets,
                       ForEachPart& forEachPart, PartKey& partKey, int crossBits);
 
+  // Distinct keys in ascending order, of 4 bytes each where the keys' bits
+  // allow (content ids, and position keys of narrow sheets), else of 8: an
+  // index's keys are held until the other side's are built and joined.
+  class KeyList {
+   public:
+    explicit KeyList(bool narrow = false) noexcept : narrow_(narrow) {}
+    std::size_t size() const noexcept { return narrow_ ? narrow_keys_.size() : wide_.size(); }
+    bool empty() const noexcept { return size() == 0; }
+    std::uint64_t operator[](std::size_t k) const noexcept { return narrow_ ? narrow_keys_[k] : wide_[k]; }
+    std::uint64_t back() const noexcept { return (*this)[size() - 1]; }
+    void reserve(std::size_t count) { narrow_ ? narrow_keys_.reserve(count) : wide_.reserve(count); }
+    void push_back(std::uint64_t key) {
+      if (narrow_)
+        narrow_keys_.push_back(static_cast<std::uint32_t>(key));
+      else
+        wide_.push_back(key);
+    }
+    // The first of keys [from, to) not below `key`.
+    std::size_t LowerBound(std::size_t from, std::size_t to, std::uint64_t key) const noexcept {
+      if (!narrow_)
+        return static_cast<std::size_t>(std::lower_bound(wide_.begin() + from, wide_.begin() + to, key) -
+                                        wide_.begin());
+      // A key beyond 32 bits lies above every narrow one.
+      if (key > UINT32_MAX) return to;
+      return static_cast<std::size_t>(
+          std::lower_bound(narrow_keys_.begin() + from, narrow_keys_.begin() + to, static_cast<std::uint32_t>(key)) -
+          narrow_keys_.begin());
+    }
+    // Calls `walk` with the keys as a span of their own width.
+    template <class Walk>
+    decltype(auto) Visit(Walk&& walk) const {
+      return narrow_ ? walk(std::span<const std::uint32_t>(narrow_keys_)) : walk(std::span<const std::uint64_t>(wide_));
+    }
+    void Prefetch(std::size_t k) const noexcept {
+      if (narrow_)
+        __builtin_prefetch(narrow_keys_.data() + k);
+      else
+        __builtin_prefetch(wide_.data() + k);
+    }
+    // Gives the memory back, not only the keys.
+    void Release() noexcept {
+      narrow_keys_ = std::vector<std::uint32_t>();
+      wide_ = std::vector<std::uint64_t>();
+    }
+
+   private:
+    bool narrow_;
+    std::vector<std::uint32_t> narrow_keys_;
+    std::vector<std::uint64_t> wide_;
+  };
+
   Part OnlyPart() const noexcept { return contentKeyed_ ? Part::Whole : Part::Content; }
   // The token and the part of token part `at`, on line `line`.
   std::uint32_t TokenOfPart(std::uint32_t at, std::size_t line) const noexcept {
@@ -197,7 +249,7 @@ class LineKeyIndex {
   bool joined_ = false;  // keyOfPart_ holds positions in the other index
   int partKeyIdBits_;
   std::size_t keyCount_ = 0;
-  std::vector<std::uint64_t> keys_;     // distinct keys, ascending
+  KeyList keys_;
   std::vector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
   std::vector<Place> places_;
   std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: key k's first line at 2k, its last at 2k + 1

@@ -74,13 +74,14 @@ TEST(Cell, TextsAroundTheInlineRoomKeepEveryByte) {
 }
 
 // A long text of the cell's own and nothing else (a seventeen-digit number)
-// takes its bytes and a count and a size: a third of a cell's 24 bytes less
-// than a block with room for extras.
-TEST(Cell, LongOwnTextAloneTakesItsBytesAndEightMore) {
+// takes its bytes and a count, its size kept in the cell: a full-precision
+// number of 17 or 18 characters then takes 32 bytes of heap, not 48.
+TEST(Cell, LongOwnTextAloneTakesItsBytesAndFourMore) {
   using Ruvex::Core::Common::HeapFootprint;
-  for (const std::string& text : {std::string("-1234.567890123457"), std::string(16, 'x'), std::string(300, 'y')}) {
+  for (const std::string& text : {std::string("-1234.567890123457"), std::string("96247.79571249707"),
+                                  std::string(16, 'x'), std::string(300, 'y')}) {
     const Cell own(2, 3, text);
-    EXPECT_EQ(own.HeapBytes(), HeapFootprint::Block(8 + text.size())) << text;
+    EXPECT_EQ(own.HeapBytes(), HeapFootprint::Block(4 + text.size())) << text;
     EXPECT_EQ(own.Content(), text);
     EXPECT_FALSE(own.Comment() || own.Formula() || own.Strikes() || own.Link() || own.LinkTooltip());
     EXPECT_EQ(own.WithoutStrikes(), own);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <tuple>
 
@@ -184,4 +185,49 @@ TEST(LineKeyIndex, IndexesBuiltOneAfterAnotherMatchAPlainScan) {
               ASSERT_TRUE(index->FirstLine(k) <= i && i <= index->LastLine(k)) << i;
         }
       }
+}
+
+// Keys are kept in 4 bytes while their bits fit, in 8 beyond: either way two
+// joined indexes must answer alike, at the edge of 32 bits and past it.
+TEST(LineKeyIndex, KeysOfFourAndOfEightBytesJoinAlike) {
+  struct Case {
+    int crossBits;
+    int idBitsNarrow, idBitsWide;  // 32 bits of key, then 33 and more
+    int idStep;                    // sparse ids are sorted, dense ones counted
+  };
+  const Case cases[] = {{3, 27, 28, 1 << 22}, {3, 27, 40, 1 << 8}, {17, 13, 14, 1 << 8}};
+  std::mt19937 random(17);
+  for (const Case& c : cases) {
+    // Ids up to 4 x idStep and positions up to 5 << (crossBits - 3) fit either width.
+    const int crossStep = 1 << (c.crossBits - 3);
+    const LineList a = RandomKeyIndexLines(random, 3000, true, c.idStep, crossStep);
+    const LineList b = RandomKeyIndexLines(random, 2000, true, c.idStep, crossStep);
+    for (const bool contentKeyed : {false, true}) {
+      auto joined = [&](int idBits) {
+        LineKeyIndex::SortBuffers buffers;
+        auto first = std::make_unique<LineKeyIndex>(a, contentKeyed, idBits, c.crossBits, &buffers,
+                                                    LineKeyIndex::Kept::FirstAndLastLines);
+        auto next = std::make_unique<LineKeyIndex>(b, contentKeyed, idBits, c.crossBits, &buffers);
+        LineKeyIndex::JoinBoth(*first, *next);
+        return std::pair{std::move(first), std::move(next)};
+      };
+      const auto narrow = joined(c.idBitsNarrow), wide = joined(c.idBitsWide);
+      for (const auto& [x, y, lines] : {std::tuple{narrow.first.get(), wide.first.get(), &a},
+                                        std::tuple{narrow.second.get(), wide.second.get(), &b}}) {
+        ASSERT_EQ(x->KeyCount(), y->KeyCount()) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_GT(x->KeyCount(), 1u);
+        for (std::size_t key = 0; key < x->KeyCount(); ++key) {
+          ASSERT_EQ(x->FirstLine(key), y->FirstLine(key)) << key;
+          ASSERT_EQ(x->LastLine(key), y->LastLine(key)) << key;
+        }
+        for (std::size_t i = 0; i < lines->size(); ++i)
+          ASSERT_TRUE(std::ranges::equal(x->JoinedOfLine(i), y->JoinedOfLine(i))) << i;
+      }
+      for (std::size_t key = 0; key < narrow.second->KeyCount(); ++key)
+        ASSERT_TRUE(
+            std::ranges::equal(narrow.second->PlacesOf(key), wide.second->PlacesOf(key),
+                               [](const auto& p, const auto& q) { return p.Line == q.Line && p.Token == q.Token; }))
+            << key;
+    }
+  }
 }
