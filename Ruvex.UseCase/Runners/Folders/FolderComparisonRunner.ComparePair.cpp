@@ -9,6 +9,7 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/FileSheetEdit.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderPairReader.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/SourceStamp.h"
@@ -26,7 +27,7 @@ MatchedBook FailedPair(const std::string& nameA, const std::string& nameB, const
   book.BookPair.NameA = nameA;
   book.BookPair.NameB = nameB;
   book.BookPair.Error =
-      FolderComparisonRunner::WithoutPaths(Core::Common::FailureText(std::current_exception()), {pathA, pathB});
+      FolderPairReader::WithoutPaths(Core::Common::FailureText(std::current_exception()), {pathA, pathB});
   return book;
 }
 
@@ -41,12 +42,13 @@ MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, con
   try {
     if (edit) edit->RetryFuzzyMatchingIfAbandoned(env.Options);
     std::vector<ReadFailure> failures;
-    OptText unread;
+    FolderPairReader::OptText unread;
     const std::optional<Core::Matching::Pairing> pairing = edit ? std::optional(edit->SheetPairing()) : std::nullopt;
-    const auto prepared =
-        ReadPair(srcA, srcB, env.Options, env.Passwords, pairing, unread, failures, "Folder.Book", true);
+    const auto prepared = FolderPairReader::ReadPair(srcA, srcB, env.Options, env.Passwords, pairing, unread, failures,
+                                                     "Folder.Book", true);
     if (!prepared)
-      return Unread(nameA, nameB, unread.value_or(""), srcA, srcB, failures, env.WorkDir, spec, env.WriteOutputs);
+      return FolderPairReader::Unread(nameA, nameB, unread.value_or(""), srcA, srcB, failures, env.WorkDir, spec,
+                                      env.WriteOutputs);
     const auto& context = *prepared;
     std::unique_ptr<Core::Comparison::ScaledProgress> scaled;
     if (progress) {

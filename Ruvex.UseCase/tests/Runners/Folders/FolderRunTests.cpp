@@ -6,18 +6,22 @@
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderPairReader.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/VirtualPaths.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace fs = std::filesystem;
 using Ruvex::UseCase::DirInfo;
 using Ruvex::UseCase::FolderComparisonRunner;
+using Ruvex::UseCase::FolderPairReader;
 using Ruvex::UseCase::LogEntry;
 using Ruvex::UseCase::MatchedBook;
 using Ruvex::UseCase::ReadFailure;
 using Ruvex::UseCase::RunnerEnv;
 using Ruvex::UseCase::TreeComparisonContext;
 using Ruvex::UseCase::TreeComparisonRunner;
+using Ruvex::UseCase::VirtualPaths;
 using Ruvex::UseCase::Testing::TempFolder;
 
 namespace {
@@ -37,7 +41,7 @@ struct RecordingPairStep {
     Seen->push_back(spec.PrefixA + nameA);
     std::vector<ReadFailure> failures;
     for (const auto& [side, path] : {std::pair{'A', pathA}, std::pair{'B', pathB}}) {
-      if (FolderComparisonRunner::IsVirtual(path)) {
+      if (VirtualPaths::Contains(path)) {
         failures.push_back(
             {side, path, std::make_exception_ptr(Ruvex::Excel::FolderUnreadableException(path, nullptr))});
         continue;
@@ -49,8 +53,8 @@ struct RecordingPairStep {
       }
     }
     if (!failures.empty())
-      return FolderComparisonRunner::Unread(nameA, nameB, FolderComparisonRunner::UnreadText(failures), pathA, pathB,
-                                            failures, env.WorkDir, spec, env.WriteOutputs);
+      return FolderPairReader::Unread(nameA, nameB, FolderPairReader::UnreadText(failures), pathA, pathB, failures,
+                                      env.WorkDir, spec, env.WriteOutputs);
     MatchedBook book;
     book.BookPair.NameA = nameA;
     book.BookPair.NameB = nameB;
