@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 
 #include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
@@ -212,7 +213,7 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   auto matcher = SheetNameMatcher(options);
   const Pairing paired =
       pairing ? *pairing : BookComparator::AutoPairSheets(a.Sheets, b.Sheets, options, matcher.get());
-  const bool fellBack = RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()});
+  const bool fellBack = ReportFuzzyFallbackOfMatchers(0, {matcher.get()});
 
   auto diagnostics = a.Diagnostics.Labeled("A", srcA).Merge(b.Diagnostics.Labeled("B", srcB));
   if (fellBack) diagnostics = diagnostics.WithFuzzyFallbackBook(std::nullopt);

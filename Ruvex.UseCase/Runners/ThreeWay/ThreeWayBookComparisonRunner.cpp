@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 
 #include <filesystem>
 
@@ -164,7 +165,7 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const std::string
   Write(log, ProgressText::ResultLine("Line.BookResult", ThreeWayMarkText::Format(ThreeWayMarks::Of(*comparison))));
   Report(progress, RunProgress::Compared);
 
-  if (RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()})) {
+  if (ReportFuzzyFallbackOfMatchers(0, {matcher.get()})) {
     diagnostics = diagnostics.WithFuzzyFallbackBook(std::nullopt);
     Write(log, ReadNotices::SheetFuzzyFallbackNotice(diagnostics));
   }

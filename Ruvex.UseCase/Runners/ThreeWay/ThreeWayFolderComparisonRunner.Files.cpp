@@ -20,6 +20,7 @@
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintPlanBuilder.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderPairReader.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
@@ -215,8 +216,7 @@ ThreeWayBookComparison::Ptr CompareMissing(Runner::Env& env, const Runner::FileS
   const std::string keptLabel = keptIsA ? "A" : "B";
   const std::string keptPath = *(keptIsA ? slot.A : slot.B);
   auto diagnostics = readO.Diagnostics.Labeled("O", *slot.O).Merge(readKept.Diagnostics.Labeled(keptLabel, keptPath));
-  if (RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()}))
-    diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
+  if (ReportFuzzyFallbackOfMatchers(0, {matcher.get()})) diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
   const bool shifted = readO.Uses1904 != readKept.Uses1904 && pair && RunnerScaffold::HasDateSystemShiftedDiff(*pair);
   diagnostics = diagnostics.WithDateSystemMismatch(
       DateSides({{"O", *slot.O, readO.Uses1904}, {keptLabel, keptPath, readKept.Uses1904}}, shifted));
@@ -281,8 +281,7 @@ Runner::FileComparison Full(Runner::Env& env, const Runner::FileSlot& slot) {
   auto diagnostics = readO->Diagnostics.Labeled("O", *slot.O)
                          .Merge(readA->Diagnostics.Labeled("A", *slot.A))
                          .Merge(readB->Diagnostics.Labeled("B", *slot.B));
-  if (RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()}))
-    diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
+  if (ReportFuzzyFallbackOfMatchers(0, {matcher.get()})) diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
   const bool shiftedA =
       readO->Uses1904 != readA->Uses1904 && comparison->OA && RunnerScaffold::HasDateSystemShiftedDiff(*comparison->OA);
   const bool shiftedB =

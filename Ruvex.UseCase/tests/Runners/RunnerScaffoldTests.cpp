@@ -9,6 +9,7 @@
 #include "Ruvex.Core/Common/UserSideException.h"
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
@@ -127,8 +128,8 @@ TEST(RunnerScaffoldFacts, UnreadStylesAndFuzzyFallbacks) {
   EXPECT_EQ(*ReadFacts::PairStyles(originOnly, 'B')->Sides, (std::vector<char>{'A', 'B'}));
 
   Core::Matching::NameEqualityMatcher plain;
-  EXPECT_EQ(RunnerScaffold::FuzzyFallbacks(&plain), 0);
-  EXPECT_FALSE(RunnerScaffold::ReportFuzzyFallback(0, {&plain, nullptr}));
+  EXPECT_EQ(FuzzyFallbacksOf(&plain), 0);
+  EXPECT_FALSE(ReportFuzzyFallbackOfMatchers(0, {&plain, nullptr}));
 }
 
 TEST(PaintViewPlanner, CopiesOpenOnDifferencesAndTheBCopyFollowsA) {
