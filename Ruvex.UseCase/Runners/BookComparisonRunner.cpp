@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 
 #include <tbb/parallel_for.h>
@@ -364,7 +365,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   if (progress) progress->Report(RunProgress::Compared);
 
   std::vector<std::tuple<std::string, std::string, bool>> dateSides;
-  if (ctx.DateSystemsDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
+  if (ctx.DateSystemsDiffer && Core::Comparison::DateSystemShift::HasShiftedDiff(*comparison))
     dateSides = {{"A", ctx.SrcA, ctx.Uses1904A}, {"B", ctx.SrcB, !ctx.Uses1904A}};
   auto diagnostics = ctx.ReadDiagnostics.WithDateSystemMismatch(dateSides).WithUncomparedCharts(
       ReadFacts::UncomparedChartPairs(*comparison, "A", ctx.SrcA, "B", ctx.SrcB));

@@ -1,9 +1,10 @@
 #pragma once
 // The steps every runner shares: log sections, the result lines of the
-// stages of a workbook comparison, read and paint notices, dates shifted by
-// a date-system difference, and the painting and report steps that end a
-// run. What read diagnostics tell of charts and styles is ReadFacts', the
-// report of an abandoned fuzzy name matching RunLog's FuzzyFallbacks.
+// stages of a workbook comparison, read and paint notices, and the painting
+// and report steps that end a run. What read diagnostics tell of charts and
+// styles is ReadFacts', dates shifted by a date-system difference Core's
+// DateSystemShift, the report of an abandoned fuzzy name matching RunLog's
+// FuzzyFallbacks.
 // Every log step writes nothing when the run keeps no log.
 
 #include <functional>
@@ -54,11 +55,6 @@ class RunnerScaffold {
   static void LogPaintedRootsAndNotices(const LogSink& log, const Diagnostics& diagnostics, bool threeWay,
                                         const std::optional<std::vector<std::string>>& paintedRoots);
   static void LogUncomparedCharts(const LogSink& log, const Diagnostics& diagnostics);
-
-  // A changed cell pair whose numbers lie 1462 days apart: the same date
-  // under the 1900 and the 1904 date systems (Core's DateSystemShift).
-  static bool HasDateSystemShiftedDiff(const Core::Comparison::BookComparison& book);
-  static bool HasDateSystemShiftedDiff(const Core::Comparison::SheetComparison& sheet);
 
   // Paints the jobs in order; a copy that fails is left out and recorded,
   // never ending the run unless the failure is the user's own of another kind.

@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 
 #include <filesystem>
@@ -54,7 +55,7 @@ void Report(Core::Common::IProgress* progress, double value) {
 
 // The two sides' date flags differ and the pair shows a shift of 1462 days.
 bool DateShifted(bool usesO, bool usesSide, const BookComparison::Ptr& pair) {
-  return usesO != usesSide && pair && RunnerScaffold::HasDateSystemShiftedDiff(*pair);
+  return usesO != usesSide && pair && Core::Comparison::DateSystemShift::HasShiftedDiff(*pair);
 }
 
 }  // namespace

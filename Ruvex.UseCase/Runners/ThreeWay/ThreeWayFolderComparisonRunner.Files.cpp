@@ -12,6 +12,7 @@
 #include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/SizedParallelism.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
@@ -217,7 +218,8 @@ ThreeWayBookComparison::Ptr CompareMissing(Runner::Env& env, const Runner::FileS
   const std::string keptPath = *(keptIsA ? slot.A : slot.B);
   auto diagnostics = readO.Diagnostics.Labeled("O", *slot.O).Merge(readKept.Diagnostics.Labeled(keptLabel, keptPath));
   if (ReportFuzzyFallbackOfMatchers(0, {matcher.get()})) diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
-  const bool shifted = readO.Uses1904 != readKept.Uses1904 && pair && RunnerScaffold::HasDateSystemShiftedDiff(*pair);
+  const bool shifted =
+      readO.Uses1904 != readKept.Uses1904 && pair && Core::Comparison::DateSystemShift::HasShiftedDiff(*pair);
   diagnostics = diagnostics.WithDateSystemMismatch(
       DateSides({{"O", *slot.O, readO.Uses1904}, {keptLabel, keptPath, readKept.Uses1904}}, shifted));
   if (pair)
@@ -282,10 +284,10 @@ Runner::FileComparison Full(Runner::Env& env, const Runner::FileSlot& slot) {
                          .Merge(readA->Diagnostics.Labeled("A", *slot.A))
                          .Merge(readB->Diagnostics.Labeled("B", *slot.B));
   if (ReportFuzzyFallbackOfMatchers(0, {matcher.get()})) diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
-  const bool shiftedA =
-      readO->Uses1904 != readA->Uses1904 && comparison->OA && RunnerScaffold::HasDateSystemShiftedDiff(*comparison->OA);
-  const bool shiftedB =
-      readO->Uses1904 != readB->Uses1904 && comparison->OB && RunnerScaffold::HasDateSystemShiftedDiff(*comparison->OB);
+  const bool shiftedA = readO->Uses1904 != readA->Uses1904 && comparison->OA &&
+                        Core::Comparison::DateSystemShift::HasShiftedDiff(*comparison->OA);
+  const bool shiftedB = readO->Uses1904 != readB->Uses1904 && comparison->OB &&
+                        Core::Comparison::DateSystemShift::HasShiftedDiff(*comparison->OB);
   diagnostics = diagnostics.WithDateSystemMismatch(
       DateSides({{"O", *slot.O, readO->Uses1904}, {"A", *slot.A, readA->Uses1904}, {"B", *slot.B, readB->Uses1904}},
                 shiftedA || shiftedB));

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
@@ -100,15 +101,17 @@ TEST(RunnerScaffoldLog, PaintedRootsAndClosingNotices) {
 }
 
 TEST(RunnerScaffoldFacts, DateSystemShiftedCells) {
-  EXPECT_TRUE(RunnerScaffold::HasDateSystemShiftedDiff(*ChangedCellsComparison({{"45000", "43538"}})));
-  EXPECT_TRUE(RunnerScaffold::HasDateSystemShiftedDiff(*ChangedCellsComparison({{"x", "1"}, {" +1.462e3 ", "0"}})));
-  EXPECT_FALSE(RunnerScaffold::HasDateSystemShiftedDiff(*ChangedCellsComparison({{"45000", "43538.5"}})));
-  EXPECT_FALSE(RunnerScaffold::HasDateSystemShiftedDiff(*ChangedCellsComparison({{"1,462", "0"}, {"", "1462"}})));
+  EXPECT_TRUE(Core::Comparison::DateSystemShift::HasShiftedDiff(*ChangedCellsComparison({{"45000", "43538"}})));
+  EXPECT_TRUE(
+      Core::Comparison::DateSystemShift::HasShiftedDiff(*ChangedCellsComparison({{"x", "1"}, {" +1.462e3 ", "0"}})));
+  EXPECT_FALSE(Core::Comparison::DateSystemShift::HasShiftedDiff(*ChangedCellsComparison({{"45000", "43538.5"}})));
+  EXPECT_FALSE(
+      Core::Comparison::DateSystemShift::HasShiftedDiff(*ChangedCellsComparison({{"1,462", "0"}, {"", "1462"}})));
   BookComparison book;
   book.SheetPairs = Core::Comparison::SharedList<SheetPairComparison>(
       {SheetPairComparison{"S", std::nullopt, nullptr},
        SheetPairComparison{"T", "T", ChangedCellsComparison({{"0", "-1462"}})}});
-  EXPECT_TRUE(RunnerScaffold::HasDateSystemShiftedDiff(book));
+  EXPECT_TRUE(Core::Comparison::DateSystemShift::HasShiftedDiff(book));
 }
 
 TEST(RunnerScaffoldFacts, UnreadStylesAndFuzzyFallbacks) {
