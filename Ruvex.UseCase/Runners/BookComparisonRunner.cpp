@@ -202,14 +202,20 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   const auto stampB = SourceStamp::Capture(srcB);
   const auto [readA, readB] = ReadBothBooks(srcA, srcB, options, passwordA, passwordB);
   Core::Common::RunCancellation::ThrowIfRequested();
-  return Prepare(srcA, srcB, options, readA, readB, passwordA, passwordB, stampA, stampB, pairing);
+  return Prepare({.SrcA = srcA,
+                  .SrcB = srcB,
+                  .Options = options,
+                  .ReadA = readA,
+                  .ReadB = readB,
+                  .PasswordA = passwordA,
+                  .PasswordB = passwordB,
+                  .StampA = stampA,
+                  .StampB = stampB,
+                  .Pairing = pairing});
 }
 
-BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, const std::string& srcB,
-                                                    const ComparisonOptions& options, const BookRead& readA,
-                                                    const BookRead& readB, const OptText& passwordA,
-                                                    const OptText& passwordB, const SourceStamp& stampA,
-                                                    const SourceStamp& stampB, const std::optional<Pairing>& pairing) {
+BookComparisonContext BookComparisonRunner::Prepare(const BooksRead& books) {
+  const auto& [srcA, srcB, options, readA, readB, passwordA, passwordB, stampA, stampB, pairing] = books;
   const auto [a, b] = WithoutStrikesIfStylesUnknown(readA, readB);
   auto matcher = SheetNameMatcher(options);
   const Pairing paired =

@@ -72,8 +72,16 @@ std::optional<BookComparisonContext> FolderPairReader::ReadPair(const std::strin
     readA = TryRead(pathA, options, passwordA, 'A', found);
     readB = TryRead(pathB, options, passwordB, 'B', found);
     if (readA && readB)
-      return BookComparisonRunner::Prepare(pathA, pathB, options, *readA, *readB, passwordA, passwordB, stampA, stampB,
-                                           pairing);
+      return BookComparisonRunner::Prepare({.SrcA = pathA,
+                                            .SrcB = pathB,
+                                            .Options = options,
+                                            .ReadA = *readA,
+                                            .ReadB = *readB,
+                                            .PasswordA = passwordA,
+                                            .PasswordB = passwordB,
+                                            .StampA = stampA,
+                                            .StampB = stampB,
+                                            .Pairing = pairing});
   }
   readA.reset();
   readB.reset();
