@@ -20,10 +20,8 @@ using Excel::Report::TreeReportDiff;
 using Excel::Report::TreeReportEntry;
 using Excel::Report::TreeReportEntryKind;
 
-TreeReportEntry FolderIndexEntries::FileEntry(int depth, const std::string& dirId, int fileNo,
-                                              const BookPairComparison& pair, const std::vector<std::string>& outputs,
-                                              const std::string& srcA, const std::string& srcB, const OptText& copyA,
-                                              const OptText& copyB) {
+TreeReportEntry FolderIndexEntries::FileEntry(const PairedFile& file) {
+  const auto& [depth, dirId, fileNo, pair, outputs, srcA, srcB, copyA, copyB] = file;
   if (pair.Error)
     return {.Depth = depth,
             .Kind = TreeReportEntryKind::File,
@@ -62,10 +60,8 @@ TreeReportEntry FolderIndexEntries::FileEntry(int depth, const std::string& dirI
           .SrcB = srcB};
 }
 
-TreeReportEntry FolderIndexEntries::OnlySideFileEntry(int depth, const std::string& dirId, int fileNo, char side,
-                                                      const std::string& source, const std::string& name,
-                                                      const std::string& outputFolder, const std::string& comparisonId,
-                                                      std::vector<std::string>& outputs, bool copy) {
+TreeReportEntry FolderIndexEntries::OnlySideFileEntry(const OnlySideFile& file) {
+  const auto& [depth, dirId, fileNo, side, source, name, outputFolder, comparisonId, outputs, copy] = file;
   OptText written;
   OptText error;
   if (copy) {

@@ -97,9 +97,16 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const OneSideNode& node) 
   std::vector<BookPairComparison> books;
   for (std::size_t i = 0; i < folder.Files().size(); ++i) {
     const std::string& name = folder.FileNames()[i];
-    const auto entry = FolderIndexEntries::OnlySideFileEntry(depth, std::to_string(folderId), static_cast<int>(i) + 1,
-                                                             side, folder.Files()[i], name, outputFolder,
-                                                             env.ComparisonId, env.Outputs, env.WriteOutputs);
+    const auto entry = FolderIndexEntries::OnlySideFileEntry({.Depth = depth,
+                                                              .DirId = std::to_string(folderId),
+                                                              .FileNo = static_cast<int>(i) + 1,
+                                                              .Side = side,
+                                                              .Source = folder.Files()[i],
+                                                              .Name = name,
+                                                              .OutputFolder = outputFolder,
+                                                              .ComparisonId = env.ComparisonId,
+                                                              .Outputs = env.Outputs,
+                                                              .Copy = env.WriteOutputs});
     if (env.Report) env.Report->Add(entry);
     BookPairComparison pair;
     if (side == 'A')

@@ -58,8 +58,16 @@ TEST(FilePairSteps, OneSidedFileIsCopiedUnderItsNumberedName) {
   TempFolder dir;
   WriteText(dir / "only.xlsx", "x");
   std::vector<std::string> outputs;
-  const auto entry = FolderIndexEntries::OnlySideFileEntry(0, "", 3, 'B', dir / "only.xlsx", "only.xlsx", dir / "outB",
-                                                           "bcd9", outputs, true);
+  const auto entry = FolderIndexEntries::OnlySideFileEntry({.Depth = 0,
+                                                            .DirId = "",
+                                                            .FileNo = 3,
+                                                            .Side = 'B',
+                                                            .Source = dir / "only.xlsx",
+                                                            .Name = "only.xlsx",
+                                                            .OutputFolder = dir / "outB",
+                                                            .ComparisonId = "bcd9",
+                                                            .Outputs = outputs,
+                                                            .Copy = true});
   const std::string expected = dir / "outB/【bcd9】【B-3】only.xlsx";
   EXPECT_EQ(outputs, (std::vector<std::string>{expected}));
   EXPECT_EQ(entry.Diff, TreeReportDiff::OnlyB);
@@ -70,8 +78,16 @@ TEST(FilePairSteps, OneSidedFileIsCopiedUnderItsNumberedName) {
 
   // The same target again: no overwrite, the error names the file only.
   std::vector<std::string> again;
-  const auto clash = FolderIndexEntries::OnlySideFileEntry(0, "", 3, 'B', dir / "only.xlsx", "only.xlsx", dir / "outB",
-                                                           "bcd9", again, true);
+  const auto clash = FolderIndexEntries::OnlySideFileEntry({.Depth = 0,
+                                                            .DirId = "",
+                                                            .FileNo = 3,
+                                                            .Side = 'B',
+                                                            .Source = dir / "only.xlsx",
+                                                            .Name = "only.xlsx",
+                                                            .OutputFolder = dir / "outB",
+                                                            .ComparisonId = "bcd9",
+                                                            .Outputs = again,
+                                                            .Copy = true});
   EXPECT_TRUE(again.empty());
   EXPECT_EQ(clash.Diff, TreeReportDiff::OnlyB);
   EXPECT_EQ(clash.OutputB, std::nullopt);
@@ -81,8 +97,16 @@ TEST(FilePairSteps, OneSidedFileIsCopiedUnderItsNumberedName) {
 
   // Outputs off: nothing is created.
   std::vector<std::string> none;
-  const auto off = FolderIndexEntries::OnlySideFileEntry(2, "7", 1, 'A', dir / "only.xlsx", "only.xlsx", dir / "never",
-                                                         "bcd9", none, false);
+  const auto off = FolderIndexEntries::OnlySideFileEntry({.Depth = 2,
+                                                          .DirId = "7",
+                                                          .FileNo = 1,
+                                                          .Side = 'A',
+                                                          .Source = dir / "only.xlsx",
+                                                          .Name = "only.xlsx",
+                                                          .OutputFolder = dir / "never",
+                                                          .ComparisonId = "bcd9",
+                                                          .Outputs = none,
+                                                          .Copy = false});
   EXPECT_FALSE(fs::exists(dir / "never"));
   EXPECT_EQ(off.Diff, TreeReportDiff::OnlyA);
   EXPECT_EQ(off.NameA, "only.xlsx");
