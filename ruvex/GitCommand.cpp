@@ -97,8 +97,15 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
   try {
     std::optional<std::string> unread;
     std::vector<UseCase::ReadFailure> failures;
-    const auto prepared = UseCase::FolderPairReader::ReadPair(oldFile, newFile, args.Options, nullptr, std::nullopt,
-                                                              unread, failures, "Cli.Git", false);
+    const auto prepared = UseCase::FolderPairReader::ReadPair({.PathA = oldFile,
+                                                               .PathB = newFile,
+                                                               .Options = args.Options,
+                                                               .Passwords = nullptr,
+                                                               .Pairing = std::nullopt,
+                                                               .UnreadText = unread,
+                                                               .Failures = failures,
+                                                               .Tag = "Cli.Git",
+                                                               .ReportAll = false});
     if (!prepared) {
       out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming, unread.value_or(""));
       return ExitCode::Success;

@@ -44,11 +44,25 @@ MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, con
     std::vector<ReadFailure> failures;
     FolderPairReader::OptText unread;
     const std::optional<Core::Matching::Pairing> pairing = edit ? std::optional(edit->SheetPairing()) : std::nullopt;
-    const auto prepared = FolderPairReader::ReadPair(srcA, srcB, env.Options, env.Passwords, pairing, unread, failures,
-                                                     "Folder.Book", true);
+    const auto prepared = FolderPairReader::ReadPair({.PathA = srcA,
+                                                      .PathB = srcB,
+                                                      .Options = env.Options,
+                                                      .Passwords = env.Passwords,
+                                                      .Pairing = pairing,
+                                                      .UnreadText = unread,
+                                                      .Failures = failures,
+                                                      .Tag = "Folder.Book",
+                                                      .ReportAll = true});
     if (!prepared)
-      return FolderPairReader::Unread(nameA, nameB, unread.value_or(""), srcA, srcB, failures, env.WorkDir, spec,
-                                      env.WriteOutputs);
+      return FolderPairReader::Unread({.NameA = nameA,
+                                       .NameB = nameB,
+                                       .UnreadText = unread.value_or(""),
+                                       .PathA = srcA,
+                                       .PathB = srcB,
+                                       .Failures = failures,
+                                       .ResultFolder = env.WorkDir,
+                                       .Spec = spec,
+                                       .Copy = env.WriteOutputs});
     const auto& context = *prepared;
     std::unique_ptr<Core::Comparison::ScaledProgress> scaled;
     if (progress) {

@@ -155,10 +155,8 @@ FolderPairReader::OptText FolderPairReader::CopyAsIs(const std::string& source, 
   }
 }
 
-MatchedBook FolderPairReader::Unread(const OptText& nameA, const OptText& nameB, const std::string& unreadText,
-                                     const std::string& pathA, const std::string& pathB,
-                                     const std::vector<ReadFailure>& failures, const std::string& resultFolder,
-                                     const Excel::PaintOutputSpec& spec, bool copy) {
+MatchedBook FolderPairReader::Unread(const UnreadPair& pair) {
+  const auto& [nameA, nameB, unreadText, pathA, pathB, failures, resultFolder, spec, copy] = pair;
   MatchedBook book;
   book.BookPair = BookPairComparison{nameA, nameB, nullptr, unreadText, {}};
   book.RejectedPasswords = RejectedPasswords(failures);

@@ -49,12 +49,8 @@ std::optional<BookComparisonRunner::BookRead> FolderPairReader::TryRead(
   return std::nullopt;
 }
 
-std::optional<BookComparisonContext> FolderPairReader::ReadPair(const std::string& pathA, const std::string& pathB,
-                                                                const Core::Comparison::ComparisonOptions& options,
-                                                                const PasswordMap* passwords,
-                                                                const std::optional<Core::Matching::Pairing>& pairing,
-                                                                OptText& unreadText, std::vector<ReadFailure>& failures,
-                                                                std::string_view tag, bool reportAll) {
+std::optional<BookComparisonContext> FolderPairReader::ReadPair(const PairToRead& pair) {
+  const auto& [pathA, pathB, options, passwords, pairing, unreadText, failures, tag, reportAll] = pair;
   unreadText.reset();
   failures.clear();
   const auto passwordA = Password(passwords, pathA);

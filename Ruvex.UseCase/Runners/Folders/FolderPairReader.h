@@ -25,15 +25,36 @@ class FolderPairReader {
   using OptText = std::optional<std::string>;
   using PasswordMap = std::map<std::string, std::string>;
 
+  // A pair to read, and where the sides that cannot be read are told.
+  struct PairToRead {
+    const std::string& PathA;
+    const std::string& PathB;
+    const Core::Comparison::ComparisonOptions& Options;
+    const PasswordMap* Passwords;
+    const std::optional<Core::Matching::Pairing>& Pairing;
+    OptText& UnreadText;
+    std::vector<ReadFailure>& Failures;
+    std::string_view Tag;
+    bool ReportAll;
+  };
+  // A pair that cannot be read: its names, its unread text, its sources with
+  // their failures, and where its plain copies go when `Copy` is set.
+  struct UnreadPair {
+    const OptText& NameA;
+    const OptText& NameB;
+    const std::string& UnreadText;
+    const std::string& PathA;
+    const std::string& PathB;
+    const std::vector<ReadFailure>& Failures;
+    const std::string& ResultFolder;
+    const Excel::PaintOutputSpec& Spec;
+    bool Copy;
+  };
+
   // Reads both books; when a side cannot be read, reports the failures under
-  // `tag` (with `reportAll` off only those not the user's), fills `unreadText`
-  // (one entry per failed side) and `failures`, and gives nothing.
-  static std::optional<BookComparisonContext> ReadPair(const std::string& pathA, const std::string& pathB,
-                                                       const Core::Comparison::ComparisonOptions& options,
-                                                       const PasswordMap* passwords,
-                                                       const std::optional<Core::Matching::Pairing>& pairing,
-                                                       OptText& unreadText, std::vector<ReadFailure>& failures,
-                                                       std::string_view tag, bool reportAll);
+  // `Tag` (with `ReportAll` off only those not the user's), fills `UnreadText`
+  // (one entry per failed side) and `Failures`, and gives nothing.
+  static std::optional<BookComparisonContext> ReadPair(const PairToRead& pair);
   // One side of ReadPair: absent, with its failure added, when it cannot be read.
   static std::optional<BookComparisonRunner::BookRead> TryRead(const std::string& path,
                                                                const Core::Comparison::ComparisonOptions& options,
@@ -51,10 +72,7 @@ class FolderPairReader {
   // Every present path, full or as passed, replaced ignoring case by its file name.
   static std::string WithoutPaths(std::string message, const std::vector<OptText>& paths);
   static std::vector<std::string> RejectedPasswords(const std::vector<ReadFailure>& failures);
-  static MatchedBook Unread(const OptText& nameA, const OptText& nameB, const std::string& unreadText,
-                            const std::string& pathA, const std::string& pathB,
-                            const std::vector<ReadFailure>& failures, const std::string& resultFolder,
-                            const Excel::PaintOutputSpec& spec, bool copy);
+  static MatchedBook Unread(const UnreadPair& pair);
   // A plain copy under the target name, never over an existing file; absent
   // when it could not be made (nothing is then left behind).
   static OptText CopyAsIs(const std::string& source, const std::string& target);

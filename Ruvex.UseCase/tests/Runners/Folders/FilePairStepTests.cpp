@@ -152,8 +152,15 @@ TEST(FilePairSteps, UnreadPairCopiesBothAndLinksOnlyTheReadableSide) {
   const Ruvex::Excel::PaintOutputSpec spec{result + "/【A】in", "【A-2】", result + "/【B】in", "【B-2】"};
   const std::vector<ReadFailure> failures{
       {'A', dir / "a.xlsx", std::make_exception_ptr(Ruvex::Excel::WrongWorkbookPasswordException(dir / "a.xlsx"))}};
-  const auto book = FolderPairReader::Unread("a.xlsx", "b.xlsx", "unread", dir / "a.xlsx", dir / "b.xlsx", failures,
-                                             result, spec, true);
+  const auto book = FolderPairReader::Unread({.NameA = "a.xlsx",
+                                              .NameB = "b.xlsx",
+                                              .UnreadText = "unread",
+                                              .PathA = dir / "a.xlsx",
+                                              .PathB = dir / "b.xlsx",
+                                              .Failures = failures,
+                                              .ResultFolder = result,
+                                              .Spec = spec,
+                                              .Copy = true});
   const std::string copyA = result + "/【A】in/【bcd9】【A-2】a.xlsx";
   const std::string copyB = result + "/【B】in/【bcd9】【B-2】b.xlsx";
   EXPECT_EQ(book.OutputPaths, (std::vector<std::string>{copyA, copyB}));
@@ -163,8 +170,15 @@ TEST(FilePairSteps, UnreadPairCopiesBothAndLinksOnlyTheReadableSide) {
   EXPECT_EQ(book.RejectedPasswords, (std::vector<std::string>{dir / "a.xlsx"}));
   EXPECT_TRUE(fs::exists(copyA));
 
-  const auto off = FolderPairReader::Unread("a.xlsx", "b.xlsx", "unread", dir / "a.xlsx", dir / "b.xlsx", failures,
-                                            dir / "elsewhere", spec, false);
+  const auto off = FolderPairReader::Unread({.NameA = "a.xlsx",
+                                             .NameB = "b.xlsx",
+                                             .UnreadText = "unread",
+                                             .PathA = dir / "a.xlsx",
+                                             .PathB = dir / "b.xlsx",
+                                             .Failures = failures,
+                                             .ResultFolder = dir / "elsewhere",
+                                             .Spec = spec,
+                                             .Copy = false});
   EXPECT_TRUE(off.OutputPaths.empty());
   EXPECT_EQ(off.CopyB, std::nullopt);
 }
@@ -208,8 +222,15 @@ TEST(FilePairSteps, BothBooksOfAPairShareOneReadingBudget) {
   const Excel::Formats::ReadBudget::LimitOverride budget(64u << 20);
   FolderPairReader::OptText unread;
   std::vector<ReadFailure> failures;
-  const auto read = FolderPairReader::ReadPair(books[0], books[1], Core::Comparison::ComparisonOptions(), nullptr,
-                                               std::nullopt, unread, failures, "Folder.Book", false);
+  const auto read = FolderPairReader::ReadPair({.PathA = books[0],
+                                                .PathB = books[1],
+                                                .Options = Core::Comparison::ComparisonOptions(),
+                                                .Passwords = nullptr,
+                                                .Pairing = std::nullopt,
+                                                .UnreadText = unread,
+                                                .Failures = failures,
+                                                .Tag = "Folder.Book",
+                                                .ReportAll = false});
   EXPECT_FALSE(read);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_EQ(failures[0].Side, 'B');

@@ -53,8 +53,15 @@ struct RecordingPairStep {
       }
     }
     if (!failures.empty())
-      return FolderPairReader::Unread(nameA, nameB, FolderPairReader::UnreadText(failures), pathA, pathB, failures,
-                                      env.WorkDir, spec, env.WriteOutputs);
+      return FolderPairReader::Unread({.NameA = nameA,
+                                       .NameB = nameB,
+                                       .UnreadText = FolderPairReader::UnreadText(failures),
+                                       .PathA = pathA,
+                                       .PathB = pathB,
+                                       .Failures = failures,
+                                       .ResultFolder = env.WorkDir,
+                                       .Spec = spec,
+                                       .Copy = env.WriteOutputs});
     MatchedBook book;
     book.BookPair.NameA = nameA;
     book.BookPair.NameB = nameB;
