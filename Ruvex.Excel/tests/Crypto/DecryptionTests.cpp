@@ -185,8 +185,14 @@ TEST(DecryptionTests, APaintedCopyOfAProtectedPackageIsWrittenWithoutProtection)
 
   Testing::TempFolder folder;
   const std::string copy = folder / "copy.xlsx";
-  ExcelPainter::Paint(source, copy, plans, PaintColors::Default(), PaintViewSpec::Reset({}), PaintRevealSpec::None(),
-                      kFixturePassword, true);
+  ExcelPainter::Paint({.SrcPath = source,
+                       .DstPath = copy,
+                       .BySheet = plans,
+                       .Colors = PaintColors::Default(),
+                       .View = PaintViewSpec::Reset({}),
+                       .Reveal = PaintRevealSpec::None(),
+                       .Password = kFixturePassword,
+                       .ShowLegend = true});
   EXPECT_EQ(BytesOf(copy).substr(0, 2), "PK");
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(copy));
   EXPECT_EQ(CellsOf(copy, std::nullopt), CellsOf(source, kFixturePassword));
