@@ -95,8 +95,16 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
     // A small pair gets as many threads as its size can use: waking all of
     // them for each of its steps would cost more than the pair itself.
     MatchedBook book = Core::Common::SizedParallelism::Run(
-        Core::Common::SizedParallelism::ThreadsFor(static_cast<std::uint64_t>(bytes)),
-        [&] { return env.CompareMatched(pathA, pathB, nameA, nameB, edit, spec, slice.get(), env); });
+        Core::Common::SizedParallelism::ThreadsFor(static_cast<std::uint64_t>(bytes)), [&] {
+          return env.CompareMatched({.PathA = pathA,
+                                     .PathB = pathB,
+                                     .NameA = nameA,
+                                     .NameB = nameB,
+                                     .Edit = edit,
+                                     .Spec = spec,
+                                     .Progress = slice.get(),
+                                     .Env = env});
+        });
     // Thousands of pairs may pass: keep no cell data of any of them, and
     // only what is read once the run ends.
     // A streamed pair is gone once handed on: sharing its parts with later

@@ -33,10 +33,8 @@ MatchedBook FailedPair(const std::string& nameA, const std::string& nameB, const
 
 }  // namespace
 
-MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, const std::string& pathB,
-                                                   const std::string& nameA, const std::string& nameB,
-                                                   FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
-                                                   Core::Common::IProgress* progress, const RunnerEnv& env) {
+MatchedBook FolderComparisonRunner::CompareMatched(const MatchedPair& pair) {
+  const auto& [pathA, pathB, nameA, nameB, edit, spec, progress, env] = pair;
   const std::string& srcA = edit ? edit->SrcA() : pathA;
   const std::string& srcB = edit ? edit->SrcB() : pathB;
   try {

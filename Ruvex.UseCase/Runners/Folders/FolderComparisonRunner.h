@@ -46,9 +46,7 @@ class FolderComparisonRunner {
   // pair unread: both files copied as they are), compares them with the user's
   // sheet edit when there is one, and paints both copies as `spec` names them.
   // Never throws: a failure becomes the pair's error, without folder paths.
-  static MatchedBook CompareMatched(const std::string& pathA, const std::string& pathB, const std::string& nameA,
-                                    const std::string& nameB, FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
-                                    Core::Common::IProgress* progress, const RunnerEnv& env);
+  static MatchedBook CompareMatched(const MatchedPair& pair);
   // The same full folder on both sides: a user-side refusal.
   static void RejectSameFolder(const std::string& folderA, const std::string& folderB);
 

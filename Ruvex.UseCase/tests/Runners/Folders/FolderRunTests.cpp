@@ -34,10 +34,8 @@ const char* const kRunFolder = "20260102-030405-006-bcd9";
 struct RecordingPairStep {
   std::shared_ptr<std::vector<std::string>> Seen = std::make_shared<std::vector<std::string>>();
 
-  MatchedBook operator()(const std::string& pathA, const std::string& pathB, const std::string& nameA,
-                         const std::string& nameB, Ruvex::UseCase::FileSheetEdit*,
-                         const Ruvex::Excel::PaintOutputSpec& spec, Ruvex::Core::Common::IProgress*,
-                         const RunnerEnv& env) const {
+  MatchedBook operator()(const Ruvex::UseCase::MatchedPair& pair) const {
+    const auto& [pathA, pathB, nameA, nameB, edit, spec, progress, env] = pair;
     Seen->push_back(spec.PrefixA + nameA);
     std::vector<ReadFailure> failures;
     for (const auto& [side, path] : {std::pair{'A', pathA}, std::pair{'B', pathB}}) {
