@@ -177,7 +177,7 @@ void PaintChanged(const std::string& path, const std::string& copy, const std::o
   const std::vector<SheetPtr> other = Changed(sheets, 0);
   const ComparisonOptions options;
   const auto pairing = BookComparator::AutoPairSheets(sheets, other, options);
-  const auto comparison = BookComparator::Compare(sheets, other, pairing, options);
+  const auto comparison = BookComparator::Compare({.A = sheets, .B = other, .Pairing = pairing, .Options = options});
   const auto plans = Excel::BookPaintPlanBuilder::Build(comparison).first;
   Excel::ExcelPainter::Paint({.SrcPath = path,
                               .DstPath = copy,

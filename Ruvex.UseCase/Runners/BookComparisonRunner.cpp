@@ -358,9 +358,14 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
     };
   }
   const bool extras = options.CompareExtras;
-  const auto compared =
-      BookComparator::Compare(ctx.SheetsA, ctx.SheetsB, pairing, options, slice ? &*slice : nullptr, callbacks,
-                              extras ? &ctx.ExtrasA : nullptr, extras ? &ctx.ExtrasB : nullptr);
+  const auto compared = BookComparator::Compare({.A = ctx.SheetsA,
+                                                 .B = ctx.SheetsB,
+                                                 .Pairing = pairing,
+                                                 .Options = options,
+                                                 .Progress = slice ? &*slice : nullptr,
+                                                 .Callbacks = callbacks,
+                                                 .ExtrasA = extras ? &ctx.ExtrasA : nullptr,
+                                                 .ExtrasB = extras ? &ctx.ExtrasB : nullptr});
   auto withStyles = std::make_shared<BookComparison>(*compared);
   withStyles->UnreadStyles = ReadFacts::UnreadStylesOf(ctx.ReadDiagnostics, std::nullopt, ctx.SrcA, ctx.SrcB);
   const BookComparison::Ptr comparison = std::move(withStyles);

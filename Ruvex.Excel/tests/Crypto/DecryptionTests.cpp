@@ -180,7 +180,8 @@ TEST(DecryptionTests, APaintedCopyOfAProtectedPackageIsWrittenWithoutProtection)
       ExcelReader::ReadSheets(Fixture("protected_plain.xlsx"), false, std::nullopt, diagnostics, uses1904);
   const Core::Comparison::ComparisonOptions options;
   const auto pairing = Core::Comparison::BookComparator::AutoPairSheets(protectedSheets, plainSheets, options);
-  const auto comparison = Core::Comparison::BookComparator::Compare(protectedSheets, plainSheets, pairing, options);
+  const auto comparison = Core::Comparison::BookComparator::Compare(
+      {.A = protectedSheets, .B = plainSheets, .Pairing = pairing, .Options = options});
   const auto plans = BookPaintPlanBuilder::Build(comparison).first;
 
   Testing::TempFolder folder;

@@ -157,7 +157,8 @@ TEST(PairPaintTests, ComparedPairIsPaintedWhereThePlansSayAndOpensElsewhere) {
   const auto sheetsB = ReadPairSide(sourceB);
   const Core::Comparison::ComparisonOptions options;
   const auto pairing = Core::Comparison::BookComparator::AutoPairSheets(sheetsA, sheetsB, options);
-  const auto comparison = Core::Comparison::BookComparator::Compare(sheetsA, sheetsB, pairing, options);
+  const auto comparison =
+      Core::Comparison::BookComparator::Compare({.A = sheetsA, .B = sheetsB, .Pairing = pairing, .Options = options});
   const auto [plansA, plansB] = BookPaintPlanBuilder::Build(comparison);
 
   // The pair shows every kind of difference the painter marks.
