@@ -307,12 +307,24 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const MoveSearch& se
   std::vector<LineMatchQuality> moves;
   if (progress && work > 0) {
     auto phase = progress->BeginPhase(work);
-    moves = MoveDetector::Detect(listA, listB, scoring, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
-                                 released.empty() ? nullptr : &released, &phase);
+    moves = MoveDetector::Detect({.CandidatesA = listA,
+                                  .CandidatesB = listB,
+                                  .Evaluate = scoring,
+                                  .Floor = options.MoveFloor,
+                                  .OpenCost = options.MoveOpenCost,
+                                  .LeastAgreedRarity = leastAgreedRarity,
+                                  .Incumbents = released.empty() ? nullptr : &released,
+                                  .Progress = &phase});
     progress->EndPhase(work);
   } else {
-    moves = MoveDetector::Detect(listA, listB, scoring, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
-                                 released.empty() ? nullptr : &released, nullptr);
+    moves = MoveDetector::Detect({.CandidatesA = listA,
+                                  .CandidatesB = listB,
+                                  .Evaluate = scoring,
+                                  .Floor = options.MoveFloor,
+                                  .OpenCost = options.MoveOpenCost,
+                                  .LeastAgreedRarity = leastAgreedRarity,
+                                  .Incumbents = released.empty() ? nullptr : &released,
+                                  .Progress = nullptr});
   }
 
   std::set<int> movedA, movedB;
