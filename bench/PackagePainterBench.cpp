@@ -106,8 +106,14 @@ SheetPlans MakePlans(int rows) {
 
 void PaintOnce(const std::string& source, const SheetPlans& plans, const fs::path& target) {
   fs::remove(target);
-  ExcelPainter::Paint(source, target.string(), plans, PaintColors::Default(), PaintViewSpec::Reset({"Data"}),
-                      PaintRevealSpec::Tidy(), std::nullopt, true);
+  ExcelPainter::Paint({.SrcPath = source,
+                       .DstPath = target.string(),
+                       .BySheet = plans,
+                       .Colors = PaintColors::Default(),
+                       .View = PaintViewSpec::Reset({"Data"}),
+                       .Reveal = PaintRevealSpec::Tidy(),
+                       .Password = std::nullopt,
+                       .ShowLegend = true});
 }
 
 // Peak resident memory (MiB) of one painting in a forked process.

@@ -74,8 +74,14 @@ std::vector<LineMatchQuality> DetectRowMoves(const SheetGrid& a, const SheetGrid
     e.Similarity = denominator > 0 ? agreeWeight / denominator : 0;
     return e;
   };
-  return MoveDetector::Detect(onlyA, onlyB, evaluate, options.MoveFloor, options.MoveOpenCost,
-                              options.MoveMinAgreeRarity, nullptr, nullptr);
+  return MoveDetector::Detect({.CandidatesA = onlyA,
+                               .CandidatesB = onlyB,
+                               .Evaluate = evaluate,
+                               .Floor = options.MoveFloor,
+                               .OpenCost = options.MoveOpenCost,
+                               .LeastAgreedRarity = options.MoveMinAgreeRarity,
+                               .Incumbents = nullptr,
+                               .Progress = nullptr});
 }
 
 void Run(benchmark::State& state, const std::shared_ptr<const Ruvex::Core::Model::Sheet>& sheetA,

@@ -286,9 +286,30 @@ void AfterAlignment(benchmark::State& state) {
                                                          .HasCellsB = [&](int r) { return !gridB.Row(r).empty(); }});
     lap("moves");
     std::vector<CellPair> diffs;
-    const auto scores = ScoreCalculator::ComputeWithDiffs(gridA, gridB, moves.Pairing, columns, false, {}, {}, diffs);
-    DiffExtractor::Extract(gridA, gridB, SheetComparator::AsMatched(moves.Moved), columns, false, {}, {}, diffs);
-    const auto unknown = UnknownCellExtractor::Extract(gridA, gridB, moves.Pairing, columns, moves.Moved, {}, {}, {});
+    const auto scores = ScoreCalculator::ComputeWithDiffs({.GridA = gridA,
+                                                           .GridB = gridB,
+                                                           .RowPairs = moves.Pairing,
+                                                           .ColumnPairs = columns,
+                                                           .ByFormula = false,
+                                                           .UnknownA = {},
+                                                           .UnknownB = {},
+                                                           .Diffs = diffs});
+    DiffExtractor::Extract({.GridA = gridA,
+                            .GridB = gridB,
+                            .RowPairs = SheetComparator::AsMatched(moves.Moved),
+                            .ColumnPairs = columns,
+                            .ByFormula = false,
+                            .UnknownA = {},
+                            .UnknownB = {},
+                            .Diffs = diffs});
+    const auto unknown = UnknownCellExtractor::Extract({.GridA = gridA,
+                                                        .GridB = gridB,
+                                                        .RowPairs = moves.Pairing,
+                                                        .ColumnPairs = columns,
+                                                        .MovedRows = moves.Moved,
+                                                        .MovedColumns = {},
+                                                        .UnknownA = {},
+                                                        .UnknownB = {}});
     lap("changed cells, unknown cells and scores");
     changed = diffs.size();
     moved = moves.Moved.size();

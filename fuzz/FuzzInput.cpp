@@ -177,18 +177,29 @@ void PaintChanged(const std::string& path, const std::string& copy, const std::o
   const std::vector<SheetPtr> other = Changed(sheets, 0);
   const ComparisonOptions options;
   const auto pairing = BookComparator::AutoPairSheets(sheets, other, options);
-  const auto comparison = BookComparator::Compare(sheets, other, pairing, options);
+  const auto comparison = BookComparator::Compare({.A = sheets, .B = other, .Pairing = pairing, .Options = options});
   const auto plans = Excel::BookPaintPlanBuilder::Build(comparison).first;
-  Excel::ExcelPainter::Paint(path, copy, plans, Excel::PaintColors::Default(), Excel::PaintViewSpec::Reset({}),
-                             Excel::PaintRevealSpec::Tidy(), password, true);
+  Excel::ExcelPainter::Paint({.SrcPath = path,
+                              .DstPath = copy,
+                              .BySheet = plans,
+                              .Colors = Excel::PaintColors::Default(),
+                              .View = Excel::PaintViewSpec::Reset({}),
+                              .Reveal = Excel::PaintRevealSpec::Tidy(),
+                              .Password = password,
+                              .ShowLegend = true});
   // The copy read back: what the painter wrote is parsed under the sanitizers.
   (void)ReadAndVisitSheets(copy);
   if (!threeWayCopy) return;
   const std::vector<SheetPtr> b = Changed(sheets, 1);
   const auto threeWay = ThreeWay::ThreeWayBookComparator::Compare({sheets, other, b}, options);
-  Excel::ExcelPainter::Paint(path, *threeWayCopy, Excel::ThreeWayPaintPlanBuilder::Build(threeWay).O,
-                             Excel::PaintColors::Default(), Excel::PaintViewSpec::Default(),
-                             Excel::PaintRevealSpec::None(), password, false);
+  Excel::ExcelPainter::Paint({.SrcPath = path,
+                              .DstPath = *threeWayCopy,
+                              .BySheet = Excel::ThreeWayPaintPlanBuilder::Build(threeWay).O,
+                              .Colors = Excel::PaintColors::Default(),
+                              .View = Excel::PaintViewSpec::Default(),
+                              .Reveal = Excel::PaintRevealSpec::None(),
+                              .Password = password,
+                              .ShowLegend = false});
   (void)ReadAndVisitSheets(*threeWayCopy);
 }
 

@@ -13,7 +13,7 @@
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
-#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderPairReader.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeRunSpool.h"
 #include "Ruvex.UseCase/Sessions/FreshComparisonId.h"
@@ -96,8 +96,15 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
   try {
     std::optional<std::string> unread;
     std::vector<UseCase::ReadFailure> failures;
-    const auto prepared = UseCase::FolderComparisonRunner::ReadPair(oldFile, newFile, args.Options, nullptr,
-                                                                    std::nullopt, unread, failures, "Cli.Git", false);
+    const auto prepared = UseCase::FolderPairReader::ReadPair({.PathA = oldFile,
+                                                               .PathB = newFile,
+                                                               .Options = args.Options,
+                                                               .Passwords = nullptr,
+                                                               .Pairing = std::nullopt,
+                                                               .UnreadText = unread,
+                                                               .Failures = failures,
+                                                               .Tag = "Cli.Git",
+                                                               .ReportAll = false});
     if (!prepared) {
       out << UseCase::TwoWayCliText::RenderGitFailed(nameA, nameB, naming, unread.value_or(""));
       return ExitCode::Success;
@@ -131,8 +138,8 @@ int CompareGitBooks(const CliArgs& args, const CliContext& context, const GitInv
     UseCase::Telemetry::ErrorReporting::ReportCaught(std::current_exception(), "Cli.Git");
     out << UseCase::TwoWayCliText::RenderGitFailed(
         nameA, nameB, naming,
-        UseCase::FolderComparisonRunner::WithoutPaths(Core::Common::FailureText(std::current_exception()),
-                                                      {call.OldFile, call.NewFile}));
+        UseCase::FolderPairReader::WithoutPaths(Core::Common::FailureText(std::current_exception()),
+                                                {call.OldFile, call.NewFile}));
   }
   return ExitCode::Success;
 }

@@ -128,10 +128,8 @@ PaintOutcome ExcelPainter::Prepared::Write() {
   });
 }
 
-ExcelPainter::Prepared ExcelPainter::Prepare(const std::string& srcPath, const std::string& dstPath,
-                                             const SheetPlans& bySheet, const PaintColors& colors,
-                                             const PaintViewSpec& view, const PaintRevealSpec& reveal,
-                                             const std::optional<std::string>& password, bool showLegend) {
+ExcelPainter::Prepared ExcelPainter::Prepare(const PaintRequest& request) {
+  const auto& [srcPath, dstPath, bySheet, colors, view, reveal, password, showLegend] = request;
   if (srcPath.empty()) throw Core::Common::ArgumentNullException("srcPath");
   if (dstPath.empty()) throw Core::Common::ArgumentNullException("dstPath");
   if (!bySheet) throw Core::Common::ArgumentNullException("bySheet");
@@ -159,10 +157,6 @@ ExcelPainter::Prepared ExcelPainter::Prepare(const std::string& srcPath, const s
   });
 }
 
-PaintOutcome ExcelPainter::Paint(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
-                                 const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
-                                 const std::optional<std::string>& password, bool showLegend) {
-  return Prepare(srcPath, dstPath, bySheet, colors, view, reveal, password, showLegend).Write();
-}
+PaintOutcome ExcelPainter::Paint(const PaintRequest& request) { return Prepare(request).Write(); }
 
 }  // namespace Ruvex::Excel

@@ -42,16 +42,26 @@ class ExcelPainter {
     std::unique_ptr<State> state_;
   };
 
-  // `dstPath` must not exist; its folder must. A Strict package gives
+  // One copy to paint: the source (with its password) and the destination,
+  // the plans by sheet, the colors, the sheet the copy opens on, what it
+  // reveals, and whether it gets a legend.
+  struct PaintRequest {
+    const std::string& SrcPath;
+    const std::string& DstPath;
+    const SheetPlans& BySheet;
+    const PaintColors& Colors;
+    const PaintViewSpec& View;
+    const PaintRevealSpec& Reveal;
+    const std::optional<std::string>& Password;
+    bool ShowLegend;
+  };
+
+  // `DstPath` must not exist; its folder must. A Strict package gives
   // WorkbookNotPaintedException (StrictOoxml) and writes nothing; an existing
   // destination gives std::system_error (EEXIST) and stays as it was;
   // unreadable workbooks give workbook errors.
-  static PaintOutcome Paint(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
-                            const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
-                            const std::optional<std::string>& password, bool showLegend);
-  static Prepared Prepare(const std::string& srcPath, const std::string& dstPath, const SheetPlans& bySheet,
-                          const PaintColors& colors, const PaintViewSpec& view, const PaintRevealSpec& reveal,
-                          const std::optional<std::string>& password, bool showLegend);
+  static PaintOutcome Paint(const PaintRequest& request);
+  static Prepared Prepare(const PaintRequest& request);
 
   // zlib's deflate level for the parts of a copy: worksheets are large and
   // repetitive, so a fast level keeps painting quick at little cost in size.

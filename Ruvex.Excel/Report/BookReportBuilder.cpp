@@ -40,14 +40,17 @@ const std::shared_ptr<const std::vector<ReportColumn>>& BookReportBuilder::Colum
 ReportWorkbook BookReportBuilder::Build(const Core::Comparison::BookComparison& comparison, std::string_view srcA,
                                         std::string_view srcB, std::string_view workDir, LocalDateTime time) {
   ReportWorkbook wb;
-  BuildInto(wb.Sheets()[0], comparison, srcA, srcB, workDir, time);
+  BuildInto({.Sheet = wb.Sheets()[0],
+             .Comparison = comparison,
+             .SrcA = srcA,
+             .SrcB = srcB,
+             .WorkDir = workDir,
+             .Time = time});
   return wb;
 }
 
-void BookReportBuilder::BuildInto(ReportSheet& wb, const Core::Comparison::BookComparison& comparison,
-                                  std::string_view srcA, std::string_view srcB, std::string_view workDir,
-                                  LocalDateTime time, const std::optional<std::string>& backLocation,
-                                  const std::optional<std::string>& backText) {
+void BookReportBuilder::BuildInto(const FillRequest& request) {
+  const auto& [wb, comparison, srcA, srcB, workDir, time, backLocation, backText] = request;
   const std::string id = OutputNaming::IdOf(workDir);
 
   wb.Columns = Columns();

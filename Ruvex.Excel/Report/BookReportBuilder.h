@@ -26,13 +26,23 @@ class BookReportBuilder {
   static ReportWorkbook Build(const Core::Comparison::BookComparison& comparison, std::string_view srcA,
                               std::string_view srcB, std::string_view workDir, LocalDateTime time);
 
-  // Fills `wb`. workDir must be a result folder (ArgumentException naming
+  // The sheet to fill with the report of one comparison, and the back link
+  // its header opens with, when there is one.
+  struct FillRequest {
+    ReportSheet& Sheet;
+    const Core::Comparison::BookComparison& Comparison;
+    std::string_view SrcA;
+    std::string_view SrcB;
+    std::string_view WorkDir;
+    LocalDateTime Time;
+    std::optional<std::string> BackLocation = std::nullopt;
+    std::optional<std::string> BackText = std::nullopt;
+  };
+
+  // Fills `Sheet`. `WorkDir` must be a result folder (ArgumentException naming
   // "outputDir" otherwise, before anything is written). With a back location
-  // the header opens with a link to it, showing `backText` or "◀ Back to list".
-  static void BuildInto(ReportSheet& wb, const Core::Comparison::BookComparison& comparison, std::string_view srcA,
-                        std::string_view srcB, std::string_view workDir, LocalDateTime time,
-                        const std::optional<std::string>& backLocation = std::nullopt,
-                        const std::optional<std::string>& backText = std::nullopt);
+  // the header opens with a link to it, showing `BackText` or "◀ Back to list".
+  static void BuildInto(const FillRequest& request);
 
   // The shown value: its A1 formula or value, then its link and tooltip.
   static std::string DataString(const Core::Model::Cell& cell);

@@ -41,8 +41,8 @@ void ThreeWayIndexRows::Id(ReportRow& row, std::int32_t column, const std::strin
   }
 }
 
-void ThreeWayIndexRows::Change(ReportRow& row, std::int32_t column, const std::string& words, const std::string& fill,
-                               const OptText& sheetName, const char* left, const char* right, bool painted) {
+void ThreeWayIndexRows::Change(const ChangeCell& cell) {
+  const auto& [row, column, words, fill, sheetName, left, right, painted] = cell;
   const bool folder = fill == "fill=C6E0B4";
   const std::string fillPart = folder || painted ? fill : "";
   const CellFormat& format =
@@ -164,10 +164,22 @@ void ThreeWayIndexRows::FolderRow(ReportRow& row, const ThreeWayTreeReportEntry&
         .Blank(s.X + 3, formats_(std::string("right=") + s.RightStyle +
                                  ":auto fill=theme9~0.6 top=thin:auto bottom=thin:auto vertical=center"));
   }
-  Change(row, 6, ThreeWayTreeReportBuilder::UnitWords(mark.A, mark.AUncertain), "fill=C6E0B4", std::nullopt, "thin",
-         "double", true);
-  Change(row, 11, ThreeWayTreeReportBuilder::UnitWords(mark.B, mark.BUncertain), "fill=C6E0B4", std::nullopt, "double",
-         "thin", true);
+  Change({.Row = row,
+          .Column = 6,
+          .Words = ThreeWayTreeReportBuilder::UnitWords(mark.A, mark.AUncertain),
+          .Fill = "fill=C6E0B4",
+          .SheetName = std::nullopt,
+          .Left = "thin",
+          .Right = "double",
+          .Painted = true});
+  Change({.Row = row,
+          .Column = 11,
+          .Words = ThreeWayTreeReportBuilder::UnitWords(mark.B, mark.BUncertain),
+          .Fill = "fill=C6E0B4",
+          .SheetName = std::nullopt,
+          .Left = "double",
+          .Right = "thin",
+          .Painted = true});
   row.Text(16, mark.IsConflict() ? Loc::Get("Report3.Tree.HasConflicts") : std::string(),
            formats_("bold color=FF0000 left=thin:auto horizontal=center vertical=center shrinkToFit=1 numFmt=@"));
   if (entry.Note) {
@@ -221,10 +233,22 @@ OptText ThreeWayIndexRows::FileRow(ReportRow& row, const ThreeWayTreeReportEntry
       row.Blank(s.X + 2, idBlank).Text(s.X + 3, Loc::Get(folders[i] ? "Text.None" : "Text.No.Folder"), end);
     }
   }
-  Change(row, 6, ThreeWayTreeReportBuilder::UnitWords(mark.A, uncertain('A') || mark.AUncertain), "fill=FFDCDC",
-         sheetName, "thin", "double", mark.A.Any());
-  Change(row, 11, ThreeWayTreeReportBuilder::UnitWords(mark.B, uncertain('B') || mark.BUncertain), "fill=DCE9FA",
-         sheetName, "double", "thin", mark.B.Any());
+  Change({.Row = row,
+          .Column = 6,
+          .Words = ThreeWayTreeReportBuilder::UnitWords(mark.A, uncertain('A') || mark.AUncertain),
+          .Fill = "fill=FFDCDC",
+          .SheetName = sheetName,
+          .Left = "thin",
+          .Right = "double",
+          .Painted = mark.A.Any()});
+  Change({.Row = row,
+          .Column = 11,
+          .Words = ThreeWayTreeReportBuilder::UnitWords(mark.B, uncertain('B') || mark.BUncertain),
+          .Fill = "fill=DCE9FA",
+          .SheetName = sheetName,
+          .Left = "double",
+          .Right = "thin",
+          .Painted = mark.B.Any()});
   std::string conflict;
   if (mark.IsConflict()) {
     conflict =

@@ -53,8 +53,19 @@ class ThreeWayIndexRows {
 
   void Pad(ReportRow& row, bool bottom);
   void Id(ReportRow& row, std::int32_t column, const std::string& text, const OptText& link, const CellFormat& format);
-  void Change(ReportRow& row, std::int32_t column, const std::string& words, const std::string& fill,
-              const OptText& sheetName, const char* left, const char* right, bool painted);
+  // The change cell of one side: its words and fill, the book sheet it
+  // links to when painted, and its left and right border styles.
+  struct ChangeCell {
+    ReportRow& Row;
+    std::int32_t Column;
+    const std::string& Words;
+    const std::string& Fill;
+    const OptText& SheetName;
+    const char* Left;
+    const char* Right;
+    bool Painted;
+  };
+  void Change(const ChangeCell& cell);
 
   FormatCache formats_;
 };

@@ -233,9 +233,14 @@ ReportWorkbook TreeReportBuilder::BuildIndexAndBooks(const std::vector<TreeRepor
   for (const BookSheet& book : bookSheets) names.push_back(book.Name);
   auto fill = [books = std::move(bookSheets), indexName, work, time](std::size_t i, ReportSheet& sheet) {
     const BookSheet& book = books[i];
-    BookReportBuilder::BuildInto(sheet, *book.Entry->PairComparison, book.Entry->SrcA.value_or(""),
-                                 book.Entry->SrcB.value_or(""), work, time,
-                                 ReportWorkbook::SheetLocation(indexName, "A" + std::to_string(book.IndexRow)));
+    BookReportBuilder::BuildInto(
+        {.Sheet = sheet,
+         .Comparison = *book.Entry->PairComparison,
+         .SrcA = book.Entry->SrcA.value_or(""),
+         .SrcB = book.Entry->SrcB.value_or(""),
+         .WorkDir = work,
+         .Time = time,
+         .BackLocation = ReportWorkbook::SheetLocation(indexName, "A" + std::to_string(book.IndexRow))});
   };
   if (fillBooksWhenSaved) {
     wb.SetSheetsFilledWhenSaved(std::move(names), std::move(fill));

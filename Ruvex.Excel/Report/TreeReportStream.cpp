@@ -84,9 +84,14 @@ std::size_t TreeReportStream::Add(const TreeReportEntry& entry) {
       if (!books_) books_.emplace(workDir_);
       ReportSheet sheet(*sheetName);
       // The time is the save's: the spool leaves it open.
-      BookReportBuilder::BuildInto(
-          sheet, *entry.PairComparison, entry.SrcA.value_or(""), entry.SrcB.value_or(""), workDir_, LocalDateTime{},
-          ReportWorkbook::SheetLocation(indexName_, "A" + std::to_string(kHeadRows + spool_->Count())));
+      BookReportBuilder::BuildInto({.Sheet = sheet,
+                                    .Comparison = *entry.PairComparison,
+                                    .SrcA = entry.SrcA.value_or(""),
+                                    .SrcB = entry.SrcB.value_or(""),
+                                    .WorkDir = workDir_,
+                                    .Time = LocalDateTime{},
+                                    .BackLocation = ReportWorkbook::SheetLocation(
+                                        indexName_, "A" + std::to_string(kHeadRows + spool_->Count()))});
       books_->Add(sheet, &BookSheetSpool::HeaderTimeCell(sheet));
       bookNames_.push_back(*sheetName);
     }

@@ -151,8 +151,8 @@ const TwoWayReportBody::ItemFormats& TwoWayReportBody::ItemRowFormats(const std:
   return itemFormats_.emplace(key, std::move(formats)).first->second;
 }
 
-void TwoWayReportBody::ItemRow(SideText a, SideText b, const std::string& fill, bool valuesFilled, OptText strikesA,
-                               OptText strikesB, bool plainLabels, const OptText& note) {
+void TwoWayReportBody::ItemRow(Item item) {
+  auto& [a, b, fill, valuesFilled, strikesA, strikesB, plainLabels, note] = item;
   // An empty text counts as absent.
   const auto present = [](OptText& v) {
     if (v && v->empty()) v.reset();
@@ -298,9 +298,14 @@ void TwoWayReportBody::SheetRows(const SheetComparison& comparison) {
     const auto value = [](const Core::Model::Cell& cell, bool unknown) {
       return unknown ? Loc::Get("Diff.NoResult") : BookReportBuilder::DataString(cell);
     };
-    ItemRow({e.A->Address(), value(*e.A, e.UnknownA)}, {e.B->Address(), value(*e.B, e.UnknownB)}, kItemFill, false,
-            e.UnknownA ? OptText{} : BookReportBuilder::StrikeFor(*e.A),
-            e.UnknownB ? OptText{} : BookReportBuilder::StrikeFor(*e.B), false, std::nullopt);
+    ItemRow({.A = {e.A->Address(), value(*e.A, e.UnknownA)},
+             .B = {e.B->Address(), value(*e.B, e.UnknownB)},
+             .Fill = kItemFill,
+             .ValuesFilled = false,
+             .StrikesA = e.UnknownA ? OptText{} : BookReportBuilder::StrikeFor(*e.A),
+             .StrikesB = e.UnknownB ? OptText{} : BookReportBuilder::StrikeFor(*e.B),
+             .PlainLabels = false,
+             .Note = std::nullopt});
   }
 
   titled = false;
@@ -308,9 +313,14 @@ void TwoWayReportBody::SheetRows(const SheetComparison& comparison) {
     if (e.A->Comment() == e.B->Comment()) continue;
     if (!titled) BlockTitle("Report3.Block.Comments");
     titled = true;
-    ItemRow({e.A->Address(), e.A->Comment() ? *e.A->Comment() : None()},
-            {e.B->Address(), e.B->Comment() ? *e.B->Comment() : None()}, kItemFill, false, std::nullopt, std::nullopt,
-            false, std::nullopt);
+    ItemRow({.A = {e.A->Address(), e.A->Comment() ? *e.A->Comment() : None()},
+             .B = {e.B->Address(), e.B->Comment() ? *e.B->Comment() : None()},
+             .Fill = kItemFill,
+             .ValuesFilled = false,
+             .StrikesA = std::nullopt,
+             .StrikesB = std::nullopt,
+             .PlainLabels = false,
+             .Note = std::nullopt});
   }
 
   // Shapes.
@@ -335,10 +345,24 @@ void TwoWayReportBody::SheetRows(const SheetComparison& comparison) {
       };
       const auto [a, strikesA] = side(diff.A);
       const auto [b, strikesB] = side(diff.B);
-      ItemRow(a, b, kItemFill, false, strikesA, strikesB, false, std::nullopt);
+      ItemRow({.A = a,
+               .B = b,
+               .Fill = kItemFill,
+               .ValuesFilled = false,
+               .StrikesA = strikesA,
+               .StrikesB = strikesB,
+               .PlainLabels = false,
+               .Note = std::nullopt});
     }
     for (const auto& [a, b] : unreadShapes)
-      ItemRow(a, b, kItemFill, false, std::nullopt, std::nullopt, false, std::nullopt);
+      ItemRow({.A = a,
+               .B = b,
+               .Fill = kItemFill,
+               .ValuesFilled = false,
+               .StrikesA = std::nullopt,
+               .StrikesB = std::nullopt,
+               .PlainLabels = false,
+               .Note = std::nullopt});
   }
 
   // Charts.
@@ -356,13 +380,27 @@ void TwoWayReportBody::SheetRows(const SheetComparison& comparison) {
   if (!comparison.ChartDiffs.empty() || !unreadCharts.empty()) {
     BlockTitle("Report3.Block.Charts");
     for (const auto& [a, b] : unreadCharts)
-      ItemRow(a, b, kChartFill, true, std::nullopt, std::nullopt, false, std::nullopt);
+      ItemRow({.A = a,
+               .B = b,
+               .Fill = kChartFill,
+               .ValuesFilled = true,
+               .StrikesA = std::nullopt,
+               .StrikesB = std::nullopt,
+               .PlainLabels = false,
+               .Note = std::nullopt});
     for (const ChartDiff& diff : *comparison.ChartDiffs) {
       const auto side = [](const std::optional<Core::Model::SheetChart>& chart) -> SideText {
         if (!chart) return {std::nullopt, None()};
         return {chart->Address(), Core::Model::ChartDisplayText::OfChart(*chart)};
       };
-      ItemRow(side(diff.A), side(diff.B), kChartFill, true, std::nullopt, std::nullopt, false, std::nullopt);
+      ItemRow({.A = side(diff.A),
+               .B = side(diff.B),
+               .Fill = kChartFill,
+               .ValuesFilled = true,
+               .StrikesA = std::nullopt,
+               .StrikesB = std::nullopt,
+               .PlainLabels = false,
+               .Note = std::nullopt});
       if (diff.Kind != ChartDiffKind::Changed || !diff.A || !diff.B) continue;
       std::vector<LinePair> items;
       for (const ChartItemDiff& item : *diff.Items) {
@@ -389,8 +427,14 @@ void TwoWayReportBody::CodeUnits(const SharedList<CodeUnitComparison<Unit>>& uni
   if (kept.empty()) return;
   Banner(banner);
   for (const auto* unit : kept) {
-    ItemRow({"【A】", unit->A ? unit->A->Name() : None()}, {"【B】", unit->B ? unit->B->Name() : None()}, kUnitFill,
-            true, std::nullopt, std::nullopt, true, std::nullopt);
+    ItemRow({.A = {"【A】", unit->A ? unit->A->Name() : None()},
+             .B = {"【B】", unit->B ? unit->B->Name() : None()},
+             .Fill = kUnitFill,
+             .ValuesFilled = true,
+             .StrikesA = std::nullopt,
+             .StrikesB = std::nullopt,
+             .PlainLabels = true,
+             .Note = std::nullopt});
     if (unit->A && unit->B && unit->LineComparison) CodeRows(*unit->LineComparison);
   }
 }
@@ -429,7 +473,14 @@ void TwoWayReportBody::CodeRows(const SheetComparison& lines) {
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Keyed& x, const Keyed& y) { return x.key < y.key; });
   for (const Keyed& row : rows)
-    ItemRow(row.a, row.b, kItemFill, false, std::nullopt, std::nullopt, false, std::nullopt);
+    ItemRow({.A = row.a,
+             .B = row.b,
+             .Fill = kItemFill,
+             .ValuesFilled = false,
+             .StrikesA = std::nullopt,
+             .StrikesB = std::nullopt,
+             .PlainLabels = false,
+             .Note = std::nullopt});
 }
 
 template <class T>
@@ -447,7 +498,14 @@ void TwoWayReportBody::UnreadCodeUnits(const std::optional<UnreadItems<T>>& item
     return out;
   };
   for (const auto& [a, b] : UnreadRows(items->UnreadA(), items->UnreadB(), rowsOf(items->A), rowsOf(items->B))) {
-    ItemRow({"【A】", a.Value}, {"【B】", b.Value}, kUnitFill, true, std::nullopt, std::nullopt, true, note);
+    ItemRow({.A = {"【A】", a.Value},
+             .B = {"【B】", b.Value},
+             .Fill = kUnitFill,
+             .ValuesFilled = true,
+             .StrikesA = std::nullopt,
+             .StrikesB = std::nullopt,
+             .PlainLabels = true,
+             .Note = note});
   }
 }
 
@@ -485,7 +543,14 @@ void TwoWayReportBody::Build(const BookComparison& book) {
              keyed, [](const auto& k) { return k.first.first ? &*k.first.first : nullptr; },
              [](const auto& k) { return k.first.second ? &*k.first.second : nullptr; })) {
       const NameDiff& diff = *item->second;
-      ItemRow(nameSide(diff.A), nameSide(diff.B), kItemFill, false, std::nullopt, std::nullopt, false, std::nullopt);
+      ItemRow({.A = nameSide(diff.A),
+               .B = nameSide(diff.B),
+               .Fill = kItemFill,
+               .ValuesFilled = false,
+               .StrikesA = std::nullopt,
+               .StrikesB = std::nullopt,
+               .PlainLabels = false,
+               .Note = std::nullopt});
     }
   }
 
@@ -505,7 +570,14 @@ void TwoWayReportBody::Build(const BookComparison& book) {
       return out;
     };
     for (const auto& [a, b] : UnreadRows(items.UnreadA(), items.UnreadB(), rowsOf(items.A), rowsOf(items.B))) {
-      ItemRow(a, b, kItemFill, false, std::nullopt, std::nullopt, false, note);
+      ItemRow({.A = a,
+               .B = b,
+               .Fill = kItemFill,
+               .ValuesFilled = false,
+               .StrikesA = std::nullopt,
+               .StrikesB = std::nullopt,
+               .PlainLabels = false,
+               .Note = note});
     }
   }
 
@@ -524,8 +596,14 @@ void TwoWayReportBody::Build(const BookComparison& book) {
       return unread ? Unreadable() : name ? *name : None();
     };
     Banner(Loc::Get("Line.Styles"));
-    ItemRow({"【A】", text('A', styles.NameA)}, {"【B】", text('B', styles.NameB)}, kUnitFill, true, std::nullopt,
-            std::nullopt, true, styles.Note().Text());
+    ItemRow({.A = {"【A】", text('A', styles.NameA)},
+             .B = {"【B】", text('B', styles.NameB)},
+             .Fill = kUnitFill,
+             .ValuesFilled = true,
+             .StrikesA = std::nullopt,
+             .StrikesB = std::nullopt,
+             .PlainLabels = true,
+             .Note = styles.Note().Text()});
   }
 }
 

@@ -59,8 +59,19 @@ class TwoWayReportBody {
   void Banner(const std::string& title);
   void BlockTitle(const char* key);
   void NoteCell(ReportRow& row, const OptText& note);
-  void ItemRow(SideText a, SideText b, const std::string& fill, bool valuesFilled, OptText strikesA, OptText strikesB,
-               bool plainLabels, const OptText& note);
+  // One item row: both sides, the fill and how values and labels are shown,
+  // each value's struck-out runs, and the note.
+  struct Item {
+    SideText A;
+    SideText B;
+    const std::string& Fill;
+    bool ValuesFilled;
+    OptText StrikesA;
+    OptText StrikesB;
+    bool PlainLabels;
+    const OptText& Note;
+  };
+  void ItemRow(Item item);
   void GroupRows(const std::vector<LinePair>& items, bool marks);
   void SheetRows(const Core::Comparison::SheetComparison& comparison);
   template <class Unit>

@@ -21,4 +21,17 @@ bool ReportFuzzyFallbackOf(std::int32_t countBefore,
   return true;
 }
 
+bool ReportFuzzyFallbackOfMatchers(std::int32_t countBefore,
+                                   const std::vector<const Core::Matching::IMatcher<std::string>*>& matchers) {
+  std::vector<const Core::Matching::IFuzzyFallbackCounter*> counters;
+  for (const auto* matcher : matchers)
+    counters.push_back(dynamic_cast<const Core::Matching::IFuzzyFallbackCounter*>(matcher));
+  return ReportFuzzyFallbackOf(countBefore, counters);
+}
+
+std::int32_t FuzzyFallbacksOf(const Core::Matching::IMatcher<std::string>* matcher) {
+  const auto* counter = dynamic_cast<const Core::Matching::IFuzzyFallbackCounter*>(matcher);
+  return counter ? counter->FuzzyFallbacks() : 0;
+}
+
 }  // namespace Ruvex::UseCase

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "Ruvex.Core/Matching/IFuzzyFallbackCounter.h"
+#include "Ruvex.Core/Matching/IMatcher.h"
 
 namespace Ruvex::UseCase {
 
@@ -19,5 +22,12 @@ inline bool ReportFuzzyFallbackOf(std::int32_t countBefore,
                                   std::initializer_list<const Core::Matching::IFuzzyFallbackCounter*> matchers) {
   return ReportFuzzyFallbackOf(countBefore, std::span(matchers.begin(), matchers.size()));
 }
+
+// The same over name matchers; one that counts no fallbacks adds nothing.
+bool ReportFuzzyFallbackOfMatchers(std::int32_t countBefore,
+                                   const std::vector<const Core::Matching::IMatcher<std::string>*>& matchers);
+
+// The fallbacks a name matcher counted; 0 for one that counts none.
+std::int32_t FuzzyFallbacksOf(const Core::Matching::IMatcher<std::string>* matcher);
 
 }  // namespace Ruvex::UseCase

@@ -1,4 +1,6 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 
 #include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
@@ -200,19 +202,25 @@ BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, con
   const auto stampB = SourceStamp::Capture(srcB);
   const auto [readA, readB] = ReadBothBooks(srcA, srcB, options, passwordA, passwordB);
   Core::Common::RunCancellation::ThrowIfRequested();
-  return Prepare(srcA, srcB, options, readA, readB, passwordA, passwordB, stampA, stampB, pairing);
+  return Prepare({.SrcA = srcA,
+                  .SrcB = srcB,
+                  .Options = options,
+                  .ReadA = readA,
+                  .ReadB = readB,
+                  .PasswordA = passwordA,
+                  .PasswordB = passwordB,
+                  .StampA = stampA,
+                  .StampB = stampB,
+                  .Pairing = pairing});
 }
 
-BookComparisonContext BookComparisonRunner::Prepare(const std::string& srcA, const std::string& srcB,
-                                                    const ComparisonOptions& options, const BookRead& readA,
-                                                    const BookRead& readB, const OptText& passwordA,
-                                                    const OptText& passwordB, const SourceStamp& stampA,
-                                                    const SourceStamp& stampB, const std::optional<Pairing>& pairing) {
+BookComparisonContext BookComparisonRunner::Prepare(const BooksRead& books) {
+  const auto& [srcA, srcB, options, readA, readB, passwordA, passwordB, stampA, stampB, pairing] = books;
   const auto [a, b] = WithoutStrikesIfStylesUnknown(readA, readB);
   auto matcher = SheetNameMatcher(options);
   const Pairing paired =
       pairing ? *pairing : BookComparator::AutoPairSheets(a.Sheets, b.Sheets, options, matcher.get());
-  const bool fellBack = RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()});
+  const bool fellBack = ReportFuzzyFallbackOfMatchers(0, {matcher.get()});
 
   auto diagnostics = a.Diagnostics.Labeled("A", srcA).Merge(b.Diagnostics.Labeled("B", srcB));
   if (fellBack) diagnostics = diagnostics.WithFuzzyFallbackBook(std::nullopt);
@@ -350,9 +358,14 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
     };
   }
   const bool extras = options.CompareExtras;
-  const auto compared =
-      BookComparator::Compare(ctx.SheetsA, ctx.SheetsB, pairing, options, slice ? &*slice : nullptr, callbacks,
-                              extras ? &ctx.ExtrasA : nullptr, extras ? &ctx.ExtrasB : nullptr);
+  const auto compared = BookComparator::Compare({.A = ctx.SheetsA,
+                                                 .B = ctx.SheetsB,
+                                                 .Pairing = pairing,
+                                                 .Options = options,
+                                                 .Progress = slice ? &*slice : nullptr,
+                                                 .Callbacks = callbacks,
+                                                 .ExtrasA = extras ? &ctx.ExtrasA : nullptr,
+                                                 .ExtrasB = extras ? &ctx.ExtrasB : nullptr});
   auto withStyles = std::make_shared<BookComparison>(*compared);
   withStyles->UnreadStyles = ReadFacts::UnreadStylesOf(ctx.ReadDiagnostics, std::nullopt, ctx.SrcA, ctx.SrcB);
   const BookComparison::Ptr comparison = std::move(withStyles);
@@ -363,7 +376,7 @@ BookComparisonResult BookComparisonRunner::Execute(const BookComparisonContext& 
   if (progress) progress->Report(RunProgress::Compared);
 
   std::vector<std::tuple<std::string, std::string, bool>> dateSides;
-  if (ctx.DateSystemsDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
+  if (ctx.DateSystemsDiffer && Core::Comparison::DateSystemShift::HasShiftedDiff(*comparison))
     dateSides = {{"A", ctx.SrcA, ctx.Uses1904A}, {"B", ctx.SrcB, !ctx.Uses1904A}};
   auto diagnostics = ctx.ReadDiagnostics.WithDateSystemMismatch(dateSides).WithUncomparedCharts(
       ReadFacts::UncomparedChartPairs(*comparison, "A", ctx.SrcA, "B", ctx.SrcB));

@@ -94,6 +94,21 @@ class BookComparisonRunner {
     friend bool operator==(const BookRead&, const BookRead&) = default;
   };
 
+  // Both books as a caller read them, with their passwords and the stamps
+  // taken before the reading; a given pairing is kept as it is.
+  struct BooksRead {
+    const std::string& SrcA;
+    const std::string& SrcB;
+    const Core::Comparison::ComparisonOptions& Options;
+    const BookRead& ReadA;
+    const BookRead& ReadB;
+    const OptText& PasswordA;
+    const OptText& PasswordB;
+    const SourceStamp& StampA;
+    const SourceStamp& StampB;
+    const std::optional<Core::Matching::Pairing>& Pairing;
+  };
+
   // Refuses a book compared with itself before reading; reading failures of
   // A come first and pass unchanged. A given pairing is kept as it is.
   static BookComparisonContext Prepare(const std::string& srcA, const std::string& srcB,
@@ -101,11 +116,7 @@ class BookComparisonRunner {
                                        const OptText& passwordA = std::nullopt, const OptText& passwordB = std::nullopt,
                                        const std::optional<Core::Matching::Pairing>& pairing = std::nullopt);
   // For callers that read the books themselves.
-  static BookComparisonContext Prepare(const std::string& srcA, const std::string& srcB,
-                                       const Core::Comparison::ComparisonOptions& options, const BookRead& readA,
-                                       const BookRead& readB, const OptText& passwordA, const OptText& passwordB,
-                                       const SourceStamp& stampA, const SourceStamp& stampB,
-                                       const std::optional<Core::Matching::Pairing>& pairing = std::nullopt);
+  static BookComparisonContext Prepare(const BooksRead& books);
   static BookRead Read(const std::string& path, const Core::Comparison::ComparisonOptions& options,
                        const OptText& password, bool withExtras,
                        const std::optional<std::set<std::string>>& onlySheets = std::nullopt);

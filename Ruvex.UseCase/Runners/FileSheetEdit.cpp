@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Runners/FileSheetEdit.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 
 #include "Ruvex.Core/Matching/Pairings.h"
 #include "Ruvex.UseCase/Runners/AdjustmentCarryOver.h"
@@ -62,7 +63,7 @@ std::pair<Pairing, bool> FileSheetEdit::AutoPairing(const std::vector<std::strin
                                                     const Options& options) {
   auto matcher = BookComparisonRunner::SheetNameMatcher(options);
   Pairing pairing = PairSheetLists(namesA, kindsA, namesB, kindsB, *matcher);
-  const bool fellBack = RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()});
+  const bool fellBack = ReportFuzzyFallbackOfMatchers(0, {matcher.get()});
   return {std::move(pairing), fellBack};
 }
 

@@ -162,8 +162,14 @@ class PaintRun {
     attempt.Previous = previous;
     try {
       attempt.Prepared.emplace(
-          Excel::ExcelPainter::Prepare(job.SourcePath, job.OutputPath, job.Plans, colors_, view, reveal_,
-                                       passwords_ ? passwords_(job.SourcePath) : std::nullopt, showLegend_));
+          Excel::ExcelPainter::Prepare({.SrcPath = job.SourcePath,
+                                        .DstPath = job.OutputPath,
+                                        .BySheet = job.Plans,
+                                        .Colors = colors_,
+                                        .View = view,
+                                        .Reveal = reveal_,
+                                        .Password = passwords_ ? passwords_(job.SourcePath) : std::nullopt,
+                                        .ShowLegend = showLegend_}));
     } catch (...) {
       attempt.Failure = std::current_exception();
     }

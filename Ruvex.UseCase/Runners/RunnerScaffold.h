@@ -1,9 +1,10 @@
 #pragma once
 // The steps every runner shares: log sections, the result lines of the
-// stages of a workbook comparison, read and paint notices, dates shifted by
-// a date-system difference, the report of an abandoned fuzzy name matching,
-// and the painting and report steps that end a run. What read diagnostics
-// tell of charts and styles is ReadFacts'.
+// stages of a workbook comparison, read and paint notices, and the painting
+// and report steps that end a run. What read diagnostics tell of charts and
+// styles is ReadFacts', dates shifted by a date-system difference Core's
+// DateSystemShift, the report of an abandoned fuzzy name matching RunLog's
+// FuzzyFallbacks.
 // Every log step writes nothing when the run keeps no log.
 
 #include <functional>
@@ -15,7 +16,6 @@
 #include "Ruvex.Core/Common/Progress.h"
 #include "Ruvex.Core/Comparison/Books/BookComparison.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparison.h"
-#include "Ruvex.Core/Matching/IMatcher.h"
 #include "Ruvex.Excel/Errors/BookReadDiagnostics.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/PaintJob.h"
@@ -30,7 +30,6 @@ class RunnerScaffold {
  public:
   using Diagnostics = Excel::BookReadDiagnostics;
   using OptText = std::optional<std::string>;
-  using StringMatcher = Core::Matching::IMatcher<std::string>;
   // (job index, sheet the previous copy opened on) -> how this copy opens.
   using ViewChooser = std::function<std::optional<Excel::PaintViewSpec>(int, const OptText&)>;
   using PasswordLookup = std::function<OptText(const std::string& sourcePath)>;
@@ -56,16 +55,6 @@ class RunnerScaffold {
   static void LogPaintedRootsAndNotices(const LogSink& log, const Diagnostics& diagnostics, bool threeWay,
                                         const std::optional<std::vector<std::string>>& paintedRoots);
   static void LogUncomparedCharts(const LogSink& log, const Diagnostics& diagnostics);
-
-  // A changed cell pair whose numbers lie 1462 days apart: the same date
-  // under the 1900 and the 1904 date systems (Core's DateSystemShift).
-  static bool HasDateSystemShiftedDiff(const Core::Comparison::BookComparison& book);
-  static bool HasDateSystemShiftedDiff(const Core::Comparison::SheetComparison& sheet);
-
-  static int FuzzyFallbacks(const StringMatcher* matcher);
-  // True, after reporting the cause, when the matchers fell back more often
-  // than `countBefore`.
-  static bool ReportFuzzyFallback(int countBefore, const std::vector<const StringMatcher*>& matchers);
 
   // Paints the jobs in order; a copy that fails is left out and recorded,
   // never ending the run unless the failure is the user's own of another kind.

@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Runners/SheetComparisonRunner.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 
 #include <filesystem>
 #include <optional>
@@ -139,7 +140,7 @@ SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const 
   if (progress) progress->Report(RunProgress::Compared);
   if (log) log(LowMemoryNotices::PairResult(unitKey, ProgressText::Sheet(*comparison)));
 
-  if (datesDiffer && RunnerScaffold::HasDateSystemShiftedDiff(*comparison))
+  if (datesDiffer && Core::Comparison::DateSystemShift::HasShiftedDiff(*comparison))
     diagnostics = diagnostics.WithDateSystemMismatch({{"A", srcA, uses1904A}, {"B", srcB, !uses1904A}});
   if (comparison->ChartsUncompared)
     diagnostics =

@@ -87,11 +87,15 @@ Matching::Pairing BookComparator::AutoPairSheets(std::span<const SheetPtr> a, st
   return Matching::Pairings::PairWithinKinds(namesA, kindsA, namesB, kindsB, *matcher);
 }
 
-BookComparison::Ptr BookComparator::Compare(std::span<const SheetPtr> a, std::span<const SheetPtr> b,
-                                            std::span<const Matching::Correspondence> pairing,
-                                            const ComparisonOptions& options, Common::IProgress* progress,
-                                            const Callbacks& callbacks, const BookExtras* extrasA,
-                                            const BookExtras* extrasB) {
+BookComparison::Ptr BookComparator::Compare(const CompareRequest& request) {
+  const std::span<const SheetPtr> a = request.A;
+  const std::span<const SheetPtr> b = request.B;
+  const std::span<const Matching::Correspondence> pairing = request.Pairing;
+  const ComparisonOptions& options = request.Options;
+  Common::IProgress* const progress = request.Progress;
+  const Callbacks& callbacks = request.Callbacks;
+  const BookExtras* const extrasA = request.ExtrasA;
+  const BookExtras* const extrasB = request.ExtrasB;
   CheckSheets(a, "a");
   CheckSheets(b, "b");
   Matching::Pairings::Validate(pairing, static_cast<int>(a.size()), static_cast<int>(b.size()), "pairing");

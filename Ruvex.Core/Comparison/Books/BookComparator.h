@@ -43,13 +43,22 @@ class BookComparator {
                                           const ComparisonOptions& options,
                                           Matching::IMatcher<std::string>* matcher = nullptr);
 
-  // Extras are compared only when both are given; the stages that run call
-  // back before and after their work with the result so far.
-  static BookComparison::Ptr Compare(std::span<const SheetPtr> a, std::span<const SheetPtr> b,
-                                     std::span<const Matching::Correspondence> pairing,
-                                     const ComparisonOptions& options, Common::IProgress* progress = nullptr,
-                                     const Callbacks& callbacks = {}, const Model::BookExtras* extrasA = nullptr,
-                                     const Model::BookExtras* extrasB = nullptr);
+  // Two books' sheets under a sheet pairing, and what the comparison reports
+  // to; extras are compared only when both are given.
+  struct CompareRequest {
+    std::span<const SheetPtr> A;
+    std::span<const SheetPtr> B;
+    std::span<const Matching::Correspondence> Pairing;
+    const ComparisonOptions& Options;
+    Common::IProgress* Progress = nullptr;
+    BookComparator::Callbacks Callbacks = {};
+    const Model::BookExtras* ExtrasA = nullptr;
+    const Model::BookExtras* ExtrasB = nullptr;
+  };
+
+  // The stages that run call back before and after their work with the
+  // result so far.
+  static BookComparison::Ptr Compare(const CompareRequest& request);
 };
 
 }  // namespace Ruvex::Core::Comparison

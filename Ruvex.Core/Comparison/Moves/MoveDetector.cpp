@@ -128,10 +128,15 @@ std::vector<MoveDetector::Edge> MoveDetector::SolveAssignment(std::vector<Edge> 
   return chosen;
 }
 
-std::vector<LineMatchQuality> MoveDetector::Detect(const std::vector<int>& candidatesA,
-                                                   const std::vector<int>& candidatesB, const Evaluator& evaluate,
-                                                   double floor, double openCost, double leastAgreedRarity,
-                                                   const PairSet* incumbents, Common::IProgress* progress) {
+std::vector<LineMatchQuality> MoveDetector::Detect(const DetectRequest& request) {
+  const std::vector<int>& candidatesA = request.CandidatesA;
+  const std::vector<int>& candidatesB = request.CandidatesB;
+  const Evaluator& evaluate = request.Evaluate;
+  const double floor = request.Floor;
+  const double openCost = request.OpenCost;
+  const double leastAgreedRarity = request.LeastAgreedRarity;
+  const PairSet* const incumbents = request.Incumbents;
+  Common::IProgress* const progress = request.Progress;
   if (candidatesA.empty() || candidatesB.empty()) return {};
   const std::size_t countA = candidatesA.size();
   std::vector<std::vector<Edge>> perLine(countA);

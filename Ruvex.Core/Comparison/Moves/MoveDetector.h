@@ -49,11 +49,22 @@ class MoveDetector {
   // Candidate tables larger than this are collected in parallel.
   static constexpr long long SequentialCandidatePairs = 999'999;
 
+  // The lines that may have moved on each side, how a pair of them is
+  // weighed, the least quality and agreed rarity a move needs, what opening
+  // a move costs, and the pairs already held (null: none).
+  struct DetectRequest {
+    const std::vector<int>& CandidatesA;
+    const std::vector<int>& CandidatesB;
+    const Evaluator& Evaluate;
+    double Floor;
+    double OpenCost;
+    double LeastAgreedRarity;
+    const PairSet* Incumbents;
+    Common::IProgress* Progress;
+  };
+
   // The moved pairs in ascending A order.
-  static std::vector<LineMatchQuality> Detect(const std::vector<int>& candidatesA, const std::vector<int>& candidatesB,
-                                              const Evaluator& evaluate, double floor, double openCost,
-                                              double leastAgreedRarity, const PairSet* incumbents,
-                                              Common::IProgress* progress);
+  static std::vector<LineMatchQuality> Detect(const DetectRequest& request);
 
   static std::vector<Edge> CollectEdges(int a, const std::vector<int>& candidatesB, const Evaluator& evaluate,
                                         double floor, double leastAgreedRarity, const PairSet* incumbents);

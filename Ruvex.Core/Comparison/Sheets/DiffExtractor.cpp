@@ -51,10 +51,15 @@ class ChangedCells {
 
 }  // namespace
 
-void DiffExtractor::Extract(const SheetGrid& gridA, const SheetGrid& gridB,
-                            std::span<const Matching::Correspondence> rowPairs,
-                            std::span<const Matching::Correspondence> columnPairs, bool byFormula,
-                            const CellPositions& unknownA, const CellPositions& unknownB, std::vector<CellPair>& out) {
+void DiffExtractor::Extract(const DiffWalk& walk) {
+  const SheetGrid& gridA = walk.GridA;
+  const SheetGrid& gridB = walk.GridB;
+  const std::span<const Matching::Correspondence> rowPairs = walk.RowPairs;
+  const std::span<const Matching::Correspondence> columnPairs = walk.ColumnPairs;
+  const bool byFormula = walk.ByFormula;
+  const CellPositions& unknownA = walk.UnknownA;
+  const CellPositions& unknownB = walk.UnknownB;
+  std::vector<CellPair>& out = walk.Diffs;
   const MatchedLines columns = MatchedLines::Of(columnPairs);
   const ChangedCells changed(columns, byFormula, &unknownA, &unknownB);
   for (const auto& r : rowPairs) {
@@ -110,10 +115,15 @@ Cell CellOrEmpty(const SheetGrid& grid, int row, int column) {
 
 }  // namespace
 
-std::vector<UnknownCellPair> UnknownCellExtractor::Extract(
-    const SheetGrid& gridA, const SheetGrid& gridB, std::span<const Matching::Correspondence> rowPairs,
-    std::span<const Matching::Correspondence> columnPairs, std::span<const LineMatchQuality> movedRows,
-    std::span<const LineMatchQuality> movedColumns, const CellPositions& unknownA, const CellPositions& unknownB) {
+std::vector<UnknownCellPair> UnknownCellExtractor::Extract(const Request& request) {
+  const SheetGrid& gridA = request.GridA;
+  const SheetGrid& gridB = request.GridB;
+  const std::span<const Matching::Correspondence> rowPairs = request.RowPairs;
+  const std::span<const Matching::Correspondence> columnPairs = request.ColumnPairs;
+  const std::span<const LineMatchQuality> movedRows = request.MovedRows;
+  const std::span<const LineMatchQuality> movedColumns = request.MovedColumns;
+  const CellPositions& unknownA = request.UnknownA;
+  const CellPositions& unknownB = request.UnknownB;
   std::vector<UnknownCellPair> out;
   if (unknownA.empty() && unknownB.empty()) return out;
   const AxisMaps rows = MapsOf(rowPairs, movedRows);
@@ -236,12 +246,9 @@ ScoreCalculator::Scores ScoreCalculator::Compute(const SheetGrid& gridA, const S
   return Walk(gridA, gridB, rowPairs, columnPairs, byFormula, nullptr, nullptr, nullptr);
 }
 
-ScoreCalculator::Scores ScoreCalculator::ComputeWithDiffs(const SheetGrid& gridA, const SheetGrid& gridB,
-                                                          std::span<const Matching::Correspondence> rowPairs,
-                                                          std::span<const Matching::Correspondence> columnPairs,
-                                                          bool byFormula, const CellPositions& unknownA,
-                                                          const CellPositions& unknownB, std::vector<CellPair>& diffs) {
-  return Walk(gridA, gridB, rowPairs, columnPairs, byFormula, &unknownA, &unknownB, &diffs);
+ScoreCalculator::Scores ScoreCalculator::ComputeWithDiffs(const DiffWalk& walk) {
+  return Walk(walk.GridA, walk.GridB, walk.RowPairs, walk.ColumnPairs, walk.ByFormula, &walk.UnknownA, &walk.UnknownB,
+              &walk.Diffs);
 }
 
 }  // namespace Ruvex::Core::Comparison

@@ -11,23 +11,41 @@
 
 namespace Ruvex::Core::Comparison {
 
+// Two sheets' grids lined up by their row and column pairs, whether cells
+// are compared by formula, the cells of each side whose values are unknown,
+// and the list the changed cells are appended to.
+struct DiffWalk {
+  const SheetGrid& GridA;
+  const SheetGrid& GridB;
+  std::span<const Matching::Correspondence> RowPairs;
+  std::span<const Matching::Correspondence> ColumnPairs;
+  bool ByFormula;
+  const CellPositions& UnknownA;
+  const CellPositions& UnknownB;
+  std::vector<CellPair>& Diffs;
+};
+
 class DiffExtractor {
  public:
-  // Appends to `out`; a missing cell becomes an empty cell at its position.
-  static void Extract(const SheetGrid& gridA, const SheetGrid& gridB,
-                      std::span<const Matching::Correspondence> rowPairs,
-                      std::span<const Matching::Correspondence> columnPairs, bool byFormula,
-                      const CellPositions& unknownA, const CellPositions& unknownB, std::vector<CellPair>& out);
+  // Appends to `Diffs`; a missing cell becomes an empty cell at its position.
+  static void Extract(const DiffWalk& walk);
 };
 
 class UnknownCellExtractor {
  public:
-  static std::vector<UnknownCellPair> Extract(const SheetGrid& gridA, const SheetGrid& gridB,
-                                              std::span<const Matching::Correspondence> rowPairs,
-                                              std::span<const Matching::Correspondence> columnPairs,
-                                              std::span<const LineMatchQuality> movedRows,
-                                              std::span<const LineMatchQuality> movedColumns,
-                                              const CellPositions& unknownA, const CellPositions& unknownB);
+  // Two sheets' grids lined up by their row and column pairs and moves, and
+  // the cells of each side whose values are unknown.
+  struct Request {
+    const SheetGrid& GridA;
+    const SheetGrid& GridB;
+    std::span<const Matching::Correspondence> RowPairs;
+    std::span<const Matching::Correspondence> ColumnPairs;
+    std::span<const LineMatchQuality> MovedRows;
+    std::span<const LineMatchQuality> MovedColumns;
+    const CellPositions& UnknownA;
+    const CellPositions& UnknownB;
+  };
+  static std::vector<UnknownCellPair> Extract(const Request& request);
   // A cell with content "" at the position that keeps the comment of the cell there.
   static Model::Cell Unknown(const SheetGrid& grid, int row, int column);
 };
@@ -43,11 +61,7 @@ class ScoreCalculator {
                         std::span<const Matching::Correspondence> columnPairs, bool byFormula);
   // Compute and DiffExtractor::Extract in one walk over the matched rows (both
   // visit the same lined-up cells), appending the changed cells to `diffs`.
-  static Scores ComputeWithDiffs(const SheetGrid& gridA, const SheetGrid& gridB,
-                                 std::span<const Matching::Correspondence> rowPairs,
-                                 std::span<const Matching::Correspondence> columnPairs, bool byFormula,
-                                 const CellPositions& unknownA, const CellPositions& unknownB,
-                                 std::vector<CellPair>& diffs);
+  static Scores ComputeWithDiffs(const DiffWalk& walk);
 };
 
 }  // namespace Ruvex::Core::Comparison

@@ -307,12 +307,24 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const MoveSearch& se
   std::vector<LineMatchQuality> moves;
   if (progress && work > 0) {
     auto phase = progress->BeginPhase(work);
-    moves = MoveDetector::Detect(listA, listB, scoring, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
-                                 released.empty() ? nullptr : &released, &phase);
+    moves = MoveDetector::Detect({.CandidatesA = listA,
+                                  .CandidatesB = listB,
+                                  .Evaluate = scoring,
+                                  .Floor = options.MoveFloor,
+                                  .OpenCost = options.MoveOpenCost,
+                                  .LeastAgreedRarity = leastAgreedRarity,
+                                  .Incumbents = released.empty() ? nullptr : &released,
+                                  .Progress = &phase});
     progress->EndPhase(work);
   } else {
-    moves = MoveDetector::Detect(listA, listB, scoring, options.MoveFloor, options.MoveOpenCost, leastAgreedRarity,
-                                 released.empty() ? nullptr : &released, nullptr);
+    moves = MoveDetector::Detect({.CandidatesA = listA,
+                                  .CandidatesB = listB,
+                                  .Evaluate = scoring,
+                                  .Floor = options.MoveFloor,
+                                  .OpenCost = options.MoveOpenCost,
+                                  .LeastAgreedRarity = leastAgreedRarity,
+                                  .Incumbents = released.empty() ? nullptr : &released,
+                                  .Progress = nullptr});
   }
 
   std::set<int> movedA, movedB;
@@ -515,18 +527,51 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
   const CellPositions unknownB = byFormula ? CellPositions() : CellPositions(b->UncachedFormulaCells());
 
   std::vector<CellPair> diffCells;
-  auto scores =
-      ScoreCalculator::ComputeWithDiffs(gridA, gridB, rows, columns, byFormula, unknownA, unknownB, diffCells);
+  auto scores = ScoreCalculator::ComputeWithDiffs({.GridA = gridA,
+                                                   .GridB = gridB,
+                                                   .RowPairs = rows,
+                                                   .ColumnPairs = columns,
+                                                   .ByFormula = byFormula,
+                                                   .UnknownA = unknownA,
+                                                   .UnknownB = unknownB,
+                                                   .Diffs = diffCells});
   const Pairing matchedRows = AsMatched(movedRows), matchedColumns = AsMatched(movedColumns);
   if (!movedRows.empty())
-    DiffExtractor::Extract(gridA, gridB, matchedRows, columns, byFormula, unknownA, unknownB, diffCells);
+    DiffExtractor::Extract({.GridA = gridA,
+                            .GridB = gridB,
+                            .RowPairs = matchedRows,
+                            .ColumnPairs = columns,
+                            .ByFormula = byFormula,
+                            .UnknownA = unknownA,
+                            .UnknownB = unknownB,
+                            .Diffs = diffCells});
   if (!movedColumns.empty())
-    DiffExtractor::Extract(gridA, gridB, rows, matchedColumns, byFormula, unknownA, unknownB, diffCells);
+    DiffExtractor::Extract({.GridA = gridA,
+                            .GridB = gridB,
+                            .RowPairs = rows,
+                            .ColumnPairs = matchedColumns,
+                            .ByFormula = byFormula,
+                            .UnknownA = unknownA,
+                            .UnknownB = unknownB,
+                            .Diffs = diffCells});
   if (!movedRows.empty() && !movedColumns.empty())
-    DiffExtractor::Extract(gridA, gridB, matchedRows, matchedColumns, byFormula, unknownA, unknownB, diffCells);
+    DiffExtractor::Extract({.GridA = gridA,
+                            .GridB = gridB,
+                            .RowPairs = matchedRows,
+                            .ColumnPairs = matchedColumns,
+                            .ByFormula = byFormula,
+                            .UnknownA = unknownA,
+                            .UnknownB = unknownB,
+                            .Diffs = diffCells});
 
-  auto unknownCells =
-      UnknownCellExtractor::Extract(gridA, gridB, rows, columns, movedRows, movedColumns, unknownA, unknownB);
+  auto unknownCells = UnknownCellExtractor::Extract({.GridA = gridA,
+                                                     .GridB = gridB,
+                                                     .RowPairs = rows,
+                                                     .ColumnPairs = columns,
+                                                     .MovedRows = movedRows,
+                                                     .MovedColumns = movedColumns,
+                                                     .UnknownA = unknownA,
+                                                     .UnknownB = unknownB});
   std::vector<ObjectPair> sameObjects;
   auto objectDiffs = ObjectMatcher::Match(a->Objects(), b->Objects(), rows, columns, sameObjects);
 

@@ -117,8 +117,14 @@ class BookRun {
     std::optional<ScaledProgress> slice;
     if (progress_) slice.emplace(progress_, toA ? 0.0 : 0.5, toA ? 0.5 : 1.0);
     const BookComparator::Callbacks hooks = toA ? OriginToAHooks() : OriginToBHooks();
-    BookComparison::Ptr half = BookComparator::Compare(o, derived, pairs, options_, slice ? &*slice : nullptr, hooks,
-                                                       books_.ExtrasO, toA ? books_.ExtrasA : books_.ExtrasB);
+    BookComparison::Ptr half = BookComparator::Compare({.A = o,
+                                                        .B = derived,
+                                                        .Pairing = pairs,
+                                                        .Options = options_,
+                                                        .Progress = slice ? &*slice : nullptr,
+                                                        .Callbacks = hooks,
+                                                        .ExtrasA = books_.ExtrasO,
+                                                        .ExtrasB = toA ? books_.ExtrasA : books_.ExtrasB});
     if (toA) {
       oa_ = std::move(half);
       originToAHasCharts_ = std::any_of(oa_->SheetPairs.begin(), oa_->SheetPairs.end(),
@@ -322,8 +328,14 @@ ThreeWayBookComparison::Ptr ThreeWayBookComparator::CompareWithMissing(const Mis
   {
     const Common::RunBinding labels = LowMemoryFallback::WithPair("O", books.Missing == Side::A ? "B" : "A");
     const auto pairs = BookComparator::AutoPairSheets(books.O, books.Kept, options, matcher);
-    r = BookComparator::Compare(books.O, books.Kept, pairs, options, progress, {}, withExtras ? books.ExtrasO : nullptr,
-                                withExtras ? books.ExtrasKept : nullptr);
+    r = BookComparator::Compare({.A = books.O,
+                                 .B = books.Kept,
+                                 .Pairing = pairs,
+                                 .Options = options,
+                                 .Progress = progress,
+                                 .Callbacks = {},
+                                 .ExtrasA = withExtras ? books.ExtrasO : nullptr,
+                                 .ExtrasB = withExtras ? books.ExtrasKept : nullptr});
   }
   std::vector<ThreeWayUnitComparison> units;
   for (const auto& p : r->SheetPairs)

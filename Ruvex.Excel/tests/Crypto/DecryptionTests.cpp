@@ -180,13 +180,20 @@ TEST(DecryptionTests, APaintedCopyOfAProtectedPackageIsWrittenWithoutProtection)
       ExcelReader::ReadSheets(Fixture("protected_plain.xlsx"), false, std::nullopt, diagnostics, uses1904);
   const Core::Comparison::ComparisonOptions options;
   const auto pairing = Core::Comparison::BookComparator::AutoPairSheets(protectedSheets, plainSheets, options);
-  const auto comparison = Core::Comparison::BookComparator::Compare(protectedSheets, plainSheets, pairing, options);
+  const auto comparison = Core::Comparison::BookComparator::Compare(
+      {.A = protectedSheets, .B = plainSheets, .Pairing = pairing, .Options = options});
   const auto plans = BookPaintPlanBuilder::Build(comparison).first;
 
   Testing::TempFolder folder;
   const std::string copy = folder / "copy.xlsx";
-  ExcelPainter::Paint(source, copy, plans, PaintColors::Default(), PaintViewSpec::Reset({}), PaintRevealSpec::None(),
-                      kFixturePassword, true);
+  ExcelPainter::Paint({.SrcPath = source,
+                       .DstPath = copy,
+                       .BySheet = plans,
+                       .Colors = PaintColors::Default(),
+                       .View = PaintViewSpec::Reset({}),
+                       .Reveal = PaintRevealSpec::None(),
+                       .Password = kFixturePassword,
+                       .ShowLegend = true});
   EXPECT_EQ(BytesOf(copy).substr(0, 2), "PK");
   EXPECT_FALSE(WorkbookCrypto::IsEncrypted(copy));
   EXPECT_EQ(CellsOf(copy, std::nullopt), CellsOf(source, kFixturePassword));

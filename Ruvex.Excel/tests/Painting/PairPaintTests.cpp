@@ -157,7 +157,8 @@ TEST(PairPaintTests, ComparedPairIsPaintedWhereThePlansSayAndOpensElsewhere) {
   const auto sheetsB = ReadPairSide(sourceB);
   const Core::Comparison::ComparisonOptions options;
   const auto pairing = Core::Comparison::BookComparator::AutoPairSheets(sheetsA, sheetsB, options);
-  const auto comparison = Core::Comparison::BookComparator::Compare(sheetsA, sheetsB, pairing, options);
+  const auto comparison =
+      Core::Comparison::BookComparator::Compare({.A = sheetsA, .B = sheetsB, .Pairing = pairing, .Options = options});
   const auto [plansA, plansB] = BookPaintPlanBuilder::Build(comparison);
 
   // The pair shows every kind of difference the painter marks.
@@ -175,8 +176,14 @@ TEST(PairPaintTests, ComparedPairIsPaintedWhereThePlansSayAndOpensElsewhere) {
   const std::string copyA = folder / "【3kq9】【A】pair_a.xlsx", copyB = folder / "【3kq9】【B】pair_b.xlsx";
   const PaintViewSpec view = PaintViewSpec::Reset({"Data"});
   for (const auto& [source, copy, plans] : {std::tuple{sourceA, copyA, plansA}, std::tuple{sourceB, copyB, plansB}}) {
-    const PaintOutcome outcome = ExcelPainter::Paint(source, copy, plans, PaintColors::Default(), view,
-                                                     PaintRevealSpec::Tidy(), std::nullopt, true);
+    const PaintOutcome outcome = ExcelPainter::Paint({.SrcPath = source,
+                                                      .DstPath = copy,
+                                                      .BySheet = plans,
+                                                      .Colors = PaintColors::Default(),
+                                                      .View = view,
+                                                      .Reveal = PaintRevealSpec::Tidy(),
+                                                      .Password = std::nullopt,
+                                                      .ShowLegend = true});
     EXPECT_TRUE(outcome.Unpainted->empty()) << copy;
     EXPECT_EQ(outcome.ActiveSheet, "Data");
   }

@@ -145,9 +145,14 @@ TEST(TriplePaintTests, ComparedTripleIsPaintedInItsTonesWhereThePlansSayAndOpens
                                 folder / "【7tq2】【B】paint3_b.xlsx"};
   const SheetPlans planList[] = {plans.O, plans.A, plans.B};
   for (int i = 0; i < 3; ++i) {
-    const PaintOutcome outcome =
-        ExcelPainter::Paint(sources[i], copies[i], planList[i], PaintColors::Default(), PaintViewSpec::Default(),
-                            PaintRevealSpec::None(), std::nullopt, true);
+    const PaintOutcome outcome = ExcelPainter::Paint({.SrcPath = sources[i],
+                                                      .DstPath = copies[i],
+                                                      .BySheet = planList[i],
+                                                      .Colors = PaintColors::Default(),
+                                                      .View = PaintViewSpec::Default(),
+                                                      .Reveal = PaintRevealSpec::None(),
+                                                      .Password = std::nullopt,
+                                                      .ShowLegend = true});
     EXPECT_TRUE(outcome.Unpainted->empty()) << copies[i];
   }
 

@@ -83,8 +83,13 @@ TEST_F(BookReportBuilderTest, AComparisonWithoutDifferencesWritesTheHeaderOnly) 
 
 TEST_F(BookReportBuilderTest, BackLinkMakesSevenHeaderRows) {
   ReportSheet sheet("1-2");
-  BookReportBuilder::BuildInto(sheet, Book({}), "a", "b", kWorkDir, kTime,
-                               ReportWorkbook::SheetLocation("Index", "A9"));
+  BookReportBuilder::BuildInto({.Sheet = sheet,
+                                .Comparison = Book({}),
+                                .SrcA = "a",
+                                .SrcB = "b",
+                                .WorkDir = kWorkDir,
+                                .Time = kTime,
+                                .BackLocation = ReportWorkbook::SheetLocation("Index", "A9")});
   EXPECT_EQ(RowText(sheet, 1), "C: ◀ Back to list");
   EXPECT_EQ(Testing::CellAt(sheet, 1, "C")->InternalTarget(), "'Index'!A9");
   EXPECT_EQ(sheet.FrozenRows, 7);

@@ -29,7 +29,8 @@ inline Core::Comparison::BookComparison::Ptr CompareFixtureBooks(const std::stri
   const auto sheetsB = ExcelReader::ReadSheets(ReportFixture(b), false, std::nullopt, diagnostics, date1904);
   const Core::Comparison::ComparisonOptions options;
   const auto pairing = Core::Comparison::BookComparator::AutoPairSheets(sheetsA, sheetsB, options);
-  return Core::Comparison::BookComparator::Compare(sheetsA, sheetsB, pairing, options);
+  return Core::Comparison::BookComparator::Compare(
+      {.A = sheetsA, .B = sheetsB, .Pairing = pairing, .Options = options});
 }
 
 // Files before subfolders, each folder's entries right below it.

@@ -62,10 +62,17 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
       BatchLog(env, BatchLine(TwoWayCliText::BookSide(relA, pair.NameA, sepA, false),
                               TwoWayCliText::BookSide(relB, pair.NameB, sepB, false)) +
                         "  " + TwoWayCliText::BookResult(pair, TwoWayMarks::Of(pair)));
-      const auto entry = FolderIndexEntries::OnlySideFileEntry(
-          batch.Depth, batch.DirId, n, onA ? 'A' : 'B', onA ? batch.FilesA.at(c.A) : batch.FilesB.at(c.B),
-          onA ? batch.NamesA.at(c.A) : batch.NamesB.at(c.B), onA ? batch.DirA : batch.DirB, env.ComparisonId,
-          env.Outputs, env.WriteOutputs);
+      const auto entry =
+          FolderIndexEntries::OnlySideFileEntry({.Depth = batch.Depth,
+                                                 .DirId = batch.DirId,
+                                                 .FileNo = n,
+                                                 .Side = onA ? 'A' : 'B',
+                                                 .Source = onA ? batch.FilesA.at(c.A) : batch.FilesB.at(c.B),
+                                                 .Name = onA ? batch.NamesA.at(c.A) : batch.NamesB.at(c.B),
+                                                 .OutputFolder = onA ? batch.DirA : batch.DirB,
+                                                 .ComparisonId = env.ComparisonId,
+                                                 .Outputs = env.Outputs,
+                                                 .Copy = env.WriteOutputs});
       if (env.Report) env.Report->Add(entry);
       if (env.HandOnPair(pair)) continue;
       results.push_back(std::move(pair));
@@ -88,8 +95,16 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
     // A small pair gets as many threads as its size can use: waking all of
     // them for each of its steps would cost more than the pair itself.
     MatchedBook book = Core::Common::SizedParallelism::Run(
-        Core::Common::SizedParallelism::ThreadsFor(static_cast<std::uint64_t>(bytes)),
-        [&] { return env.CompareMatched(pathA, pathB, nameA, nameB, edit, spec, slice.get(), env); });
+        Core::Common::SizedParallelism::ThreadsFor(static_cast<std::uint64_t>(bytes)), [&] {
+          return env.CompareMatched({.PathA = pathA,
+                                     .PathB = pathB,
+                                     .NameA = nameA,
+                                     .NameB = nameB,
+                                     .Edit = edit,
+                                     .Spec = spec,
+                                     .Progress = slice.get(),
+                                     .Env = env});
+        });
     // Thousands of pairs may pass: keep no cell data of any of them, and
     // only what is read once the run ends.
     // A streamed pair is gone once handed on: sharing its parts with later
@@ -117,8 +132,15 @@ std::vector<BookPairComparison> FilePairBatch::CompareFilePairs(const FilePairBa
           "A:" + DiffTextRenderer::Name(labelA) + " vs B:" + DiffTextRenderer::Name(labelB)));
     if (env.Cursor.Progress()) env.Cursor.Progress()->Report(env.Cursor.Map(env.Cursor.Consumed()));
     BatchLog(env, "  " + TwoWayCliText::BookResult(book.BookPair, TwoWayMarks::Of(book.BookPair)), true, key);
-    auto entry = FolderIndexEntries::FileEntry(batch.Depth, batch.DirId, n, book.BookPair, book.OutputPaths, pathA,
-                                               pathB, book.CopyA, book.CopyB);
+    auto entry = FolderIndexEntries::FileEntry({.Depth = batch.Depth,
+                                                .DirId = batch.DirId,
+                                                .FileNo = n,
+                                                .Pair = book.BookPair,
+                                                .Outputs = book.OutputPaths,
+                                                .SrcA = pathA,
+                                                .SrcB = pathB,
+                                                .CopyA = book.CopyA,
+                                                .CopyB = book.CopyB});
     entry.VirtualSides.assign(book.BookPair.VirtualSides.begin(), book.BookPair.VirtualSides.end());
     if (env.Report) env.Report->Add(entry);
     if (env.HandOnPair(book.BookPair)) continue;

@@ -94,8 +94,15 @@ int FolderComparisonContext::RefreshFileEdits(const PasswordLookup& passwords) {
 int FolderComparisonContext::CarryOverEditsFrom(const FolderComparisonContext& old,
                                                 const Core::Matching::Pairing& pairing, bool resetToAutomatic,
                                                 const PasswordLookup& passwords) {
-  int lost = CarryFileEdits(old.FileEdits, old.Options(), FilesA, FilesB, pairing, resetToAutomatic, options_,
-                            passwords, FileEdits);
+  int lost = CarryFileEdits({.OldEdits = old.FileEdits,
+                             .OldOptions = old.Options(),
+                             .FilesA = FilesA,
+                             .FilesB = FilesB,
+                             .FilePairing = pairing,
+                             .ResetToAutomatic = resetToAutomatic,
+                             .Options = options_,
+                             .Passwords = passwords,
+                             .Edits = FileEdits});
   PruneAdjustmentsToPairing(pairing);
   return lost;
 }
@@ -114,13 +121,8 @@ void FolderComparisonContext::RestoreEditState(const FolderEditSnapshot& snapsho
   FileEditStates::Restore(FileEdits, snapshot.FileEdits);
 }
 
-int FolderComparisonContext::CarryFileEdits(const FileEditMap& oldEdits,
-                                            const Core::Comparison::ComparisonOptions& oldOptions,
-                                            const std::vector<std::string>& filesA,
-                                            const std::vector<std::string>& filesB,
-                                            const Core::Matching::Pairing& filePairing, bool resetToAutomatic,
-                                            const Core::Comparison::ComparisonOptions& options,
-                                            const PasswordLookup& passwords, FileEditMap& edits) {
+int FolderComparisonContext::CarryFileEdits(const EditCarry& carry) {
+  const auto& [oldEdits, oldOptions, filesA, filesB, filePairing, resetToAutomatic, options, passwords, edits] = carry;
   const auto indexA = PathIndex(filesA);
   const auto indexB = PathIndex(filesB);
   const auto matched = Core::Matching::Pairings::MatchedSet(filePairing);

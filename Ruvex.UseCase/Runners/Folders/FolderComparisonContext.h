@@ -59,13 +59,22 @@ class FolderComparisonContext {
 
   // Path -> index; a repeated path keeps its last index.
   static std::map<std::string, int> PathIndex(const std::vector<std::string>& paths);
-  // Moves the still matched edits of `oldEdits` into `edits` under the new
+  // The edits of an earlier listing, made under `OldOptions`, and the new
+  // listing, pairing and options they are carried into (`Edits`).
+  struct EditCarry {
+    const FileEditMap& OldEdits;
+    const Core::Comparison::ComparisonOptions& OldOptions;
+    const std::vector<std::string>& FilesA;
+    const std::vector<std::string>& FilesB;
+    const Core::Matching::Pairing& FilePairing;
+    bool ResetToAutomatic;
+    const Core::Comparison::ComparisonOptions& Options;
+    const PasswordLookup& Passwords;
+    FileEditMap& Edits;
+  };
+  // Moves the still matched edits of `OldEdits` into `Edits` under the new
   // indexes; returns the number of manual edits lost.
-  static int CarryFileEdits(const FileEditMap& oldEdits, const Core::Comparison::ComparisonOptions& oldOptions,
-                            const std::vector<std::string>& filesA, const std::vector<std::string>& filesB,
-                            const Core::Matching::Pairing& filePairing, bool resetToAutomatic,
-                            const Core::Comparison::ComparisonOptions& options, const PasswordLookup& passwords,
-                            FileEditMap& edits);
+  static int CarryFileEdits(const EditCarry& carry);
   // Refresh that fails on any error but out of memory.
   static bool TryRefresh(FileSheetEdit& edit, const Core::Comparison::ComparisonOptions& options,
                          const PasswordLookup& passwords);

@@ -9,6 +9,7 @@
 #include "Ruvex.UseCase/Runners/BookComparisonRunner.h"
 #include "Ruvex.UseCase/Runners/FileSheetEdit.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderPairReader.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/SourceStamp.h"
@@ -26,27 +27,40 @@ MatchedBook FailedPair(const std::string& nameA, const std::string& nameB, const
   book.BookPair.NameA = nameA;
   book.BookPair.NameB = nameB;
   book.BookPair.Error =
-      FolderComparisonRunner::WithoutPaths(Core::Common::FailureText(std::current_exception()), {pathA, pathB});
+      FolderPairReader::WithoutPaths(Core::Common::FailureText(std::current_exception()), {pathA, pathB});
   return book;
 }
 
 }  // namespace
 
-MatchedBook FolderComparisonRunner::CompareMatched(const std::string& pathA, const std::string& pathB,
-                                                   const std::string& nameA, const std::string& nameB,
-                                                   FileSheetEdit* edit, const Excel::PaintOutputSpec& spec,
-                                                   Core::Common::IProgress* progress, const RunnerEnv& env) {
+MatchedBook FolderComparisonRunner::CompareMatched(const MatchedPair& pair) {
+  const auto& [pathA, pathB, nameA, nameB, edit, spec, progress, env] = pair;
   const std::string& srcA = edit ? edit->SrcA() : pathA;
   const std::string& srcB = edit ? edit->SrcB() : pathB;
   try {
     if (edit) edit->RetryFuzzyMatchingIfAbandoned(env.Options);
     std::vector<ReadFailure> failures;
-    OptText unread;
+    FolderPairReader::OptText unread;
     const std::optional<Core::Matching::Pairing> pairing = edit ? std::optional(edit->SheetPairing()) : std::nullopt;
-    const auto prepared =
-        ReadPair(srcA, srcB, env.Options, env.Passwords, pairing, unread, failures, "Folder.Book", true);
+    const auto prepared = FolderPairReader::ReadPair({.PathA = srcA,
+                                                      .PathB = srcB,
+                                                      .Options = env.Options,
+                                                      .Passwords = env.Passwords,
+                                                      .Pairing = pairing,
+                                                      .UnreadText = unread,
+                                                      .Failures = failures,
+                                                      .Tag = "Folder.Book",
+                                                      .ReportAll = true});
     if (!prepared)
-      return Unread(nameA, nameB, unread.value_or(""), srcA, srcB, failures, env.WorkDir, spec, env.WriteOutputs);
+      return FolderPairReader::Unread({.NameA = nameA,
+                                       .NameB = nameB,
+                                       .UnreadText = unread.value_or(""),
+                                       .PathA = srcA,
+                                       .PathB = srcB,
+                                       .Failures = failures,
+                                       .ResultFolder = env.WorkDir,
+                                       .Spec = spec,
+                                       .Copy = env.WriteOutputs});
     const auto& context = *prepared;
     std::unique_ptr<Core::Comparison::ScaledProgress> scaled;
     if (progress) {

@@ -9,7 +9,8 @@
 #include "Ruvex.Core/Comparison/Books/TwoWayMarks.h"
 #include "Ruvex.Excel/Painting/OutputNaming.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
-#include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderPairReader.h"
+#include "Ruvex.UseCase/Runners/Folders/VirtualPaths.h"
 
 namespace Ruvex::UseCase {
 
@@ -19,10 +20,8 @@ using Excel::Report::TreeReportDiff;
 using Excel::Report::TreeReportEntry;
 using Excel::Report::TreeReportEntryKind;
 
-TreeReportEntry FolderIndexEntries::FileEntry(int depth, const std::string& dirId, int fileNo,
-                                              const BookPairComparison& pair, const std::vector<std::string>& outputs,
-                                              const std::string& srcA, const std::string& srcB, const OptText& copyA,
-                                              const OptText& copyB) {
+TreeReportEntry FolderIndexEntries::FileEntry(const PairedFile& file) {
+  const auto& [depth, dirId, fileNo, pair, outputs, srcA, srcB, copyA, copyB] = file;
   if (pair.Error)
     return {.Depth = depth,
             .Kind = TreeReportEntryKind::File,
@@ -61,10 +60,8 @@ TreeReportEntry FolderIndexEntries::FileEntry(int depth, const std::string& dirI
           .SrcB = srcB};
 }
 
-TreeReportEntry FolderIndexEntries::OnlySideFileEntry(int depth, const std::string& dirId, int fileNo, char side,
-                                                      const std::string& source, const std::string& name,
-                                                      const std::string& outputFolder, const std::string& comparisonId,
-                                                      std::vector<std::string>& outputs, bool copy) {
+TreeReportEntry FolderIndexEntries::OnlySideFileEntry(const OnlySideFile& file) {
+  const auto& [depth, dirId, fileNo, side, source, name, outputFolder, comparisonId, outputs, copy] = file;
   OptText written;
   OptText error;
   if (copy) {
@@ -74,11 +71,11 @@ TreeReportEntry FolderIndexEntries::OnlySideFileEntry(int depth, const std::stri
     std::error_code code;
     if (!Platform::CreateFolders(outputFolder, 0700)) {
       code = std::error_code(errno ? errno : EIO, std::generic_category());
-    } else if (FolderComparisonRunner::IsVirtual(source)) {
+    } else if (VirtualPaths::Contains(source)) {
       code = std::make_error_code(std::errc::no_such_file_or_directory);
     } else if (std::filesystem::exists(std::filesystem::symlink_status(target))) {
       code = std::make_error_code(std::errc::file_exists);
-    } else if (auto copied = FolderComparisonRunner::CopyAsIs(source, target)) {
+    } else if (auto copied = FolderPairReader::CopyAsIs(source, target)) {
       written = copied;
     } else {
       code = std::make_error_code(std::errc::io_error);
@@ -90,7 +87,7 @@ TreeReportEntry FolderIndexEntries::OnlySideFileEntry(int depth, const std::stri
     if (written)
       outputs.push_back(*written);
     else
-      error = FolderComparisonRunner::WithoutPaths(source + ": " + code.message(), {source});
+      error = FolderPairReader::WithoutPaths(source + ": " + code.message(), {source});
   }
   const bool onA = side == 'A';
   return {.Depth = depth,

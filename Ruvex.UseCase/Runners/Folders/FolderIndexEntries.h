@@ -16,18 +16,38 @@ class FolderIndexEntries {
  public:
   using OptText = std::optional<std::string>;
 
+  // A compared pair of a folder level: its painted copies (`Outputs`) and,
+  // for a failed pair, its plain copies.
+  struct PairedFile {
+    int Depth;
+    const std::string& DirId;
+    int FileNo;
+    const Core::Comparison::BookPairComparison& Pair;
+    const std::vector<std::string>& Outputs;
+    const std::string& SrcA;
+    const std::string& SrcB;
+    const OptText& CopyA;
+    const OptText& CopyB;
+  };
+  // A file on one side only ('A' or 'B'), copied into `OutputFolder` when
+  // `Copy` is set (the target then joins `Outputs`).
+  struct OnlySideFile {
+    int Depth;
+    const std::string& DirId;
+    int FileNo;
+    char Side;
+    const std::string& Source;
+    const std::string& Name;
+    const std::string& OutputFolder;
+    const std::string& ComparisonId;
+    std::vector<std::string>& Outputs;
+    bool Copy;
+  };
+
   // The index row of a compared pair: failed, the same or different.
-  static Excel::Report::TreeReportEntry FileEntry(int depth, const std::string& dirId, int fileNo,
-                                                  const Core::Comparison::BookPairComparison& pair,
-                                                  const std::vector<std::string>& outputs, const std::string& srcA,
-                                                  const std::string& srcB, const OptText& copyA, const OptText& copyB);
-  // The index row of a file on one side only, copied into the output folder
-  // when `copy` is set (the target joins `outputs`).
-  static Excel::Report::TreeReportEntry OnlySideFileEntry(int depth, const std::string& dirId, int fileNo, char side,
-                                                          const std::string& source, const std::string& name,
-                                                          const std::string& outputFolder,
-                                                          const std::string& comparisonId,
-                                                          std::vector<std::string>& outputs, bool copy);
+  static Excel::Report::TreeReportEntry FileEntry(const PairedFile& file);
+  // The index row of a file on one side only, copied first when asked.
+  static Excel::Report::TreeReportEntry OnlySideFileEntry(const OnlySideFile& file);
 };
 
 }  // namespace Ruvex::UseCase

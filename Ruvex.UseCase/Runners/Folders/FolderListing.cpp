@@ -15,11 +15,17 @@ bool FolderListing::IsTargetExcelFile(std::string_view fileName) {
   return ExcelFileTypes::HasExcelExtension(fileName);
 }
 
+std::vector<std::string> FolderListing::PathsByName(std::vector<Found> found) {
+  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+    return Core::Text::CompareOrdinalIgnoreCase(x.Name, y.Name) < 0;
+  });
+  std::vector<std::string> paths;
+  paths.reserve(found.size());
+  for (auto& f : found) paths.push_back(std::move(f.Path));
+  return paths;
+}
+
 std::vector<std::string> FolderListing::ListExcelFiles(const std::string& folder) {
-  struct Found {
-    std::string Name;
-    std::string Path;
-  };
   std::vector<Found> found;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::error_code code;
@@ -28,13 +34,7 @@ std::vector<std::string> FolderListing::ListExcelFiles(const std::string& folder
     if (!IsTargetExcelFile(name)) continue;
     found.push_back({std::move(name), entry.path().string()});
   }
-  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-    return Core::Text::CompareOrdinalIgnoreCase(x.Name, y.Name) < 0;
-  });
-  std::vector<std::string> paths;
-  paths.reserve(found.size());
-  for (auto& f : found) paths.push_back(std::move(f.Path));
-  return paths;
+  return PathsByName(std::move(found));
 }
 
 std::vector<std::string> FolderListing::ReadTopFolder(const std::string& folder,

@@ -23,11 +23,23 @@ namespace Ruvex::UseCase {
 class FileSheetEdit;
 struct RunnerEnv;
 
+// One matched file pair of a folder level: its paths and names, the user's
+// sheet edit when there is one, the copies `Spec` names, the pair's progress
+// and the run it belongs to.
+struct MatchedPair {
+  const std::string& PathA;
+  const std::string& PathB;
+  const std::string& NameA;
+  const std::string& NameB;
+  FileSheetEdit* Edit;
+  const Excel::PaintOutputSpec& Spec;
+  Core::Common::IProgress* Progress;
+  const RunnerEnv& Env;
+};
+
 // Reads, compares and paints one matched file pair (with the user's sheet edit
-// when there is one) into the copies `spec` names; never throws for the pair.
-using MatchedPairStep = std::function<MatchedBook(
-    const std::string& pathA, const std::string& pathB, const std::string& nameA, const std::string& nameB,
-    FileSheetEdit* edit, const Excel::PaintOutputSpec& spec, Core::Common::IProgress* progress, const RunnerEnv& env)>;
+// when there is one) into the copies `Spec` names; never throws for the pair.
+using MatchedPairStep = std::function<MatchedBook(const MatchedPair& pair)>;
 
 // Hands a run's pairs and written files on as they come, for a caller that
 // must not hold a run of thousands of pairs in memory: with `PairDone` set, the

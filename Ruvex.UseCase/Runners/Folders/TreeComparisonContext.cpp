@@ -157,8 +157,15 @@ int TreeComparisonContext::CarryOverEditsFrom(const TreeComparisonContext& old, 
       lost += (old.FilePairing != old.AutoFilePairing ? 1 : 0) + (old.SubdirPairing != old.AutoSubdirPairing ? 1 : 0);
     }
   }
-  lost += FolderComparisonContext::CarryFileEdits(old.FileEdits, old.Options(), DirA->Files(), DirB->Files(),
-                                                  FilePairing, resetEdits, options_, passwords, FileEdits);
+  lost += FolderComparisonContext::CarryFileEdits({.OldEdits = old.FileEdits,
+                                                   .OldOptions = old.Options(),
+                                                   .FilesA = DirA->Files(),
+                                                   .FilesB = DirB->Files(),
+                                                   .FilePairing = FilePairing,
+                                                   .ResetToAutomatic = resetEdits,
+                                                   .Options = options_,
+                                                   .Passwords = passwords,
+                                                   .Edits = FileEdits});
   const auto dirIndexA = FolderComparisonContext::PathIndex(SubdirPaths(*DirA));
   const auto dirIndexB = FolderComparisonContext::PathIndex(SubdirPaths(*DirB));
   const auto matchedDirs = Pairings::MatchedSet(SubdirPairing);

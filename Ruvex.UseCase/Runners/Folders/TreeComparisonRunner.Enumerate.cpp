@@ -1,10 +1,8 @@
 // The folder walk of a tree run.
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "Ruvex.Core/Text/CaseFolding.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderListing.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
@@ -24,11 +22,7 @@ namespace {
 
 // Subfolders that are real folders, not links, by name ignoring case (stable).
 std::vector<std::string> TreeSubfolderPaths(const std::string& path) {
-  struct Found {
-    std::string Name;
-    std::string Path;
-  };
-  std::vector<Found> found;
+  std::vector<FolderListing::Found> found;
   for (const auto& entry : fs::directory_iterator(path)) {
     std::error_code code;
     const auto status = entry.symlink_status(code);
@@ -37,13 +31,7 @@ std::vector<std::string> TreeSubfolderPaths(const std::string& path) {
     if (TreeComparisonRunner::IsReparsePoint(full)) continue;
     found.push_back({entry.path().filename().string(), std::move(full)});
   }
-  std::stable_sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-    return Core::Text::CompareOrdinalIgnoreCase(x.Name, y.Name) < 0;
-  });
-  std::vector<std::string> paths;
-  paths.reserve(found.size());
-  for (auto& f : found) paths.push_back(std::move(f.Path));
-  return paths;
+  return FolderListing::PathsByName(std::move(found));
 }
 
 }  // namespace

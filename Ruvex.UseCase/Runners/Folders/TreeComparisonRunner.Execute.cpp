@@ -21,6 +21,7 @@
 #include "Ruvex.UseCase/Runners/Folders/FolderIndexEntries.h"
 #include "Ruvex.UseCase/Runners/Folders/RunnerEnv.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/VirtualPaths.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
 #include "Ruvex.UseCase/Runners/UnfinishedResultFolder.h"
@@ -96,9 +97,16 @@ TreeComparison TreeComparisonRunner::MirrorOneSideNode(const OneSideNode& node) 
   std::vector<BookPairComparison> books;
   for (std::size_t i = 0; i < folder.Files().size(); ++i) {
     const std::string& name = folder.FileNames()[i];
-    const auto entry = FolderIndexEntries::OnlySideFileEntry(depth, std::to_string(folderId), static_cast<int>(i) + 1,
-                                                             side, folder.Files()[i], name, outputFolder,
-                                                             env.ComparisonId, env.Outputs, env.WriteOutputs);
+    const auto entry = FolderIndexEntries::OnlySideFileEntry({.Depth = depth,
+                                                              .DirId = std::to_string(folderId),
+                                                              .FileNo = static_cast<int>(i) + 1,
+                                                              .Side = side,
+                                                              .Source = folder.Files()[i],
+                                                              .Name = name,
+                                                              .OutputFolder = outputFolder,
+                                                              .ComparisonId = env.ComparisonId,
+                                                              .Outputs = env.Outputs,
+                                                              .Copy = env.WriteOutputs});
     if (env.Report) env.Report->Add(entry);
     BookPairComparison pair;
     if (side == 'A')
@@ -167,9 +175,9 @@ TreeComparison TreeComparisonRunner::ExecuteNode(const Node& node) {
   Core::Matching::Pairings::Validate(context.FilePairing, static_cast<int>(dirA.Files().size()),
                                      static_cast<int>(dirB.Files().size()), "ctx");
   if (dirA.Virtual())
-    for (const auto& f : dirA.Files()) FolderComparisonRunner::AddVirtualPath(f);
+    for (const auto& f : dirA.Files()) VirtualPaths::Add(f);
   if (dirB.Virtual())
-    for (const auto& f : dirB.Files()) FolderComparisonRunner::AddVirtualPath(f);
+    for (const auto& f : dirB.Files()) VirtualPaths::Add(f);
   FilePairBatch batch{context.FilePairing,
                       dirA.Files(),
                       dirB.Files(),
@@ -355,7 +363,7 @@ TreeComparisonResult TreeComparisonRunner::Execute(TreeComparisonContext* contex
   RunnerScaffold::LogSection(settings.Log, "Log.ComparingFiles");
   TreeComparison tree;
   {
-    auto virtualPaths = FolderComparisonRunner::BeginVirtualPaths();
+    auto virtualPaths = VirtualPaths::Begin();
     bool hasDiff = false;
     BeginTreeLevel(env, nullptr);
     tree = ExecuteNode({.Context = *context,

@@ -1,4 +1,6 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayBookComparisonRunner.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 
 #include <filesystem>
 
@@ -53,7 +55,7 @@ void Report(Core::Common::IProgress* progress, double value) {
 
 // The two sides' date flags differ and the pair shows a shift of 1462 days.
 bool DateShifted(bool usesO, bool usesSide, const BookComparison::Ptr& pair) {
-  return usesO != usesSide && pair && RunnerScaffold::HasDateSystemShiftedDiff(*pair);
+  return usesO != usesSide && pair && Core::Comparison::DateSystemShift::HasShiftedDiff(*pair);
 }
 
 }  // namespace
@@ -164,7 +166,7 @@ ThreeWayBookComparisonResult ThreeWayBookComparisonRunner::Run(const ThreeWayRun
   Write(log, ProgressText::ResultLine("Line.BookResult", ThreeWayMarkText::Format(ThreeWayMarks::Of(*comparison))));
   Report(progress, RunProgress::Compared);
 
-  if (RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()})) {
+  if (ReportFuzzyFallbackOfMatchers(0, {matcher.get()})) {
     diagnostics = diagnostics.WithFuzzyFallbackBook(std::nullopt);
     Write(log, ReadNotices::SheetFuzzyFallbackNotice(diagnostics));
   }

@@ -12,6 +12,7 @@
 #include "Ruvex.Core/Common/RunCancellation.h"
 #include "Ruvex.Core/Common/SizedParallelism.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayBookComparator.h"
 #include "Ruvex.Core/Comparison/ThreeWay/ThreeWayMarks.h"
 #include "Ruvex.Excel/Errors/WorkbookFileException.h"
@@ -20,7 +21,9 @@
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
 #include "Ruvex.Excel/Painting/Planning/ThreeWayPaintPlanBuilder.h"
 #include "Ruvex.UseCase/Platform/FileSystem.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderPairReader.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/RunProgress.h"
@@ -72,13 +75,13 @@ std::optional<BookRead> TryRead(Runner::Env& env, const OptText& path, char side
     failures.push_back({side, *path, std::make_exception_ptr(Excel::FolderUnreadableException(*path, nullptr))});
     return std::nullopt;
   }
-  return FolderComparisonRunner::TryRead(*path, env.Options, FolderComparisonRunner::Password(env.Passwords, *path),
-                                         side, failures);
+  return FolderPairReader::TryRead(*path, env.Options, FolderPairReader::Password(env.Passwords, *path), side,
+                                   failures);
 }
 
 void ReportFailures(Runner::Env& env, const Failures& failures) {
-  FolderComparisonRunner::ReportFailures(failures, "Folder3.Book");
-  for (auto& path : FolderComparisonRunner::RejectedPasswords(failures)) env.RejectedPasswords.push_back(path);
+  FolderPairReader::ReportFailures(failures, "Folder3.Book");
+  for (auto& path : FolderPairReader::RejectedPasswords(failures)) env.RejectedPasswords.push_back(path);
 }
 
 void Copy(Runner::Env& env, const Runner::FileSlot& slot, char side) {
@@ -90,7 +93,7 @@ void Copy(Runner::Env& env, const Runner::FileSlot& slot, char side) {
   } catch (const std::exception&) {
     return;
   }
-  if (auto copied = FolderComparisonRunner::CopyAsIs(*source, *target)) env.Outputs.push_back(*copied);
+  if (auto copied = FolderPairReader::CopyAsIs(*source, *target)) env.Outputs.push_back(*copied);
 }
 
 void CopyAll(Runner::Env& env, const Runner::FileSlot& slot) {
@@ -121,8 +124,8 @@ void Paint(Runner::Env& env, const Runner::FileSlot& slot, const ThreeWayBookCom
     };
   const auto outcome = RunnerScaffold::PaintAll(
       jobs, Excel::PaintColors::Default(),
-      [&env](const std::string& path) { return FolderComparisonRunner::Password(env.Passwords, path); }, LogSink(),
-      chooser, RunnerScaffold::RevealOf(env.ResetPaintedViews), env.ShowLegend);
+      [&env](const std::string& path) { return FolderPairReader::Password(env.Passwords, path); }, LogSink(), chooser,
+      RunnerScaffold::RevealOf(env.ResetPaintedViews), env.ShowLegend);
   for (const auto& path : outcome.OutputPaths) env.Outputs.push_back(path);
   env.AddDiagnostics(
       outcome.AddTo(Excel::BookReadDiagnostics::Empty(),
@@ -176,7 +179,7 @@ Runner::FileComparison Unread(Runner::Env& env, const Runner::FileSlot& slot, co
   CopyAll(env, slot);
   env.Advance(PresentCount(slot));
   auto file = Bare(slot);
-  file.Error = FolderComparisonRunner::UnreadText(failures);
+  file.Error = FolderPairReader::UnreadText(failures);
   file.UnreadSides = SideLettersOf(SidesOf(failures));
   file.Unreadable = cls;
   return file;
@@ -214,9 +217,9 @@ ThreeWayBookComparison::Ptr CompareMissing(Runner::Env& env, const Runner::FileS
   const std::string keptLabel = keptIsA ? "A" : "B";
   const std::string keptPath = *(keptIsA ? slot.A : slot.B);
   auto diagnostics = readO.Diagnostics.Labeled("O", *slot.O).Merge(readKept.Diagnostics.Labeled(keptLabel, keptPath));
-  if (RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()}))
-    diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
-  const bool shifted = readO.Uses1904 != readKept.Uses1904 && pair && RunnerScaffold::HasDateSystemShiftedDiff(*pair);
+  if (ReportFuzzyFallbackOfMatchers(0, {matcher.get()})) diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
+  const bool shifted =
+      readO.Uses1904 != readKept.Uses1904 && pair && Core::Comparison::DateSystemShift::HasShiftedDiff(*pair);
   diagnostics = diagnostics.WithDateSystemMismatch(
       DateSides({{"O", *slot.O, readO.Uses1904}, {keptLabel, keptPath, readKept.Uses1904}}, shifted));
   if (pair)
@@ -251,7 +254,7 @@ Runner::FileComparison Full(Runner::Env& env, const Runner::FileSlot& slot) {
     auto file = Bare(slot);
     file.Contents = CompareMissing(env, slot, missing, *readO, readA ? *readA : *readB);
     file.Missing = missing;
-    file.Error = FolderComparisonRunner::UnreadText(failures);
+    file.Error = FolderPairReader::UnreadText(failures);
     file.UnreadSides = SideLettersOf(SidesOf(failures));
     file.Unreadable = readA ? ThreeWayClass::BUnknown : ThreeWayClass::AUnknown;
     return file;
@@ -280,12 +283,11 @@ Runner::FileComparison Full(Runner::Env& env, const Runner::FileSlot& slot) {
   auto diagnostics = readO->Diagnostics.Labeled("O", *slot.O)
                          .Merge(readA->Diagnostics.Labeled("A", *slot.A))
                          .Merge(readB->Diagnostics.Labeled("B", *slot.B));
-  if (RunnerScaffold::ReportFuzzyFallback(0, {matcher.get()}))
-    diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
-  const bool shiftedA =
-      readO->Uses1904 != readA->Uses1904 && comparison->OA && RunnerScaffold::HasDateSystemShiftedDiff(*comparison->OA);
-  const bool shiftedB =
-      readO->Uses1904 != readB->Uses1904 && comparison->OB && RunnerScaffold::HasDateSystemShiftedDiff(*comparison->OB);
+  if (ReportFuzzyFallbackOfMatchers(0, {matcher.get()})) diagnostics = diagnostics.WithFuzzyFallbackBook(slot.Label);
+  const bool shiftedA = readO->Uses1904 != readA->Uses1904 && comparison->OA &&
+                        Core::Comparison::DateSystemShift::HasShiftedDiff(*comparison->OA);
+  const bool shiftedB = readO->Uses1904 != readB->Uses1904 && comparison->OB &&
+                        Core::Comparison::DateSystemShift::HasShiftedDiff(*comparison->OB);
   diagnostics = diagnostics.WithDateSystemMismatch(
       DateSides({{"O", *slot.O, readO->Uses1904}, {"A", *slot.A, readA->Uses1904}, {"B", *slot.B, readB->Uses1904}},
                 shiftedA || shiftedB));
@@ -372,7 +374,7 @@ Runner::FileComparison AddedOnBoth(Runner::Env& env, const Runner::FileSlot& slo
   if (!readA || !readB) {
     ReportFailures(env, failures);
     file.Presence = ThreeWayClass::ConflictUnverified;
-    file.Error = FolderComparisonRunner::UnreadText(failures);
+    file.Error = FolderPairReader::UnreadText(failures);
     file.UnreadSides = SideLettersOf(SidesOf(failures));
     return file;
   }
@@ -479,7 +481,7 @@ Runner::FileComparison ThreeWayFolderComparisonRunner::File(Env& env, const File
     } catch (...) {
     }
     auto file = Bare(slot);
-    file.Error = FolderComparisonRunner::WithoutPaths(message, {slot.O, slot.A, slot.B});
+    file.Error = FolderPairReader::WithoutPaths(message, {slot.O, slot.A, slot.B});
     file.Unreadable = known ? known : std::optional(ThreeWayClass::ConflictUnverified);
     return file;
   }

@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWayFolderComparisonRunner.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -154,8 +155,7 @@ NodeResult Walk::Node(const std::array<OptText, 3>& folders, const std::array<Op
       for (const auto& name : dirNames) dirs[s].push_back((fs::path(*folders[s]) / name).string());
     }
   }
-  const int fallbacksBefore =
-      RunnerScaffold::FuzzyFallbacks(Env.FileMatcher) + RunnerScaffold::FuzzyFallbacks(Env.FolderMatcher);
+  const int fallbacksBefore = FuzzyFallbacksOf(Env.FileMatcher) + FuzzyFallbacksOf(Env.FolderMatcher);
   const auto fileTriples =
       Runner::InCliOrder(Runner::Triples(*Env.FileMatcher, Names(files[0]), Names(files[1]), Names(files[2])), files[0],
                          files[1], files[2]);
@@ -163,7 +163,7 @@ NodeResult Walk::Node(const std::array<OptText, 3>& folders, const std::array<Op
   if (Env.Recursive)
     dirTriples = Runner::InCliOrder(Runner::Triples(*Env.FolderMatcher, Names(dirs[0]), Names(dirs[1]), Names(dirs[2])),
                                     dirs[0], dirs[1], dirs[2]);
-  if (RunnerScaffold::ReportFuzzyFallback(fallbacksBefore, {Env.FileMatcher, Env.FolderMatcher}))
+  if (ReportFuzzyFallbackOfMatchers(fallbacksBefore, {Env.FileMatcher, Env.FolderMatcher}))
     Env.AddDiagnostics(Excel::BookReadDiagnostics::Empty().WithFuzzyFallbackFolder(
         Env.Recursive ? OptText(ProgressText::Triple(labels[1], labels[0], labels[2])) : std::nullopt));
   listed(becameUnreadable);

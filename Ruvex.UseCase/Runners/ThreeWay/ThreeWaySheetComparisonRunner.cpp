@@ -1,4 +1,5 @@
 #include "Ruvex.UseCase/Runners/ThreeWay/ThreeWaySheetComparisonRunner.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 
 #include <map>
 #include <set>
@@ -154,8 +155,9 @@ ThreeWaySheetComparisonResult ThreeWaySheetComparisonRunner::Run(const ThreeWayS
 
   std::vector<std::tuple<std::string, std::string, bool>> dateSides;
   const bool shifted =
-      (uses1904[0] != uses1904[1] && contents->OA && RunnerScaffold::HasDateSystemShiftedDiff(*contents->OA)) ||
-      (uses1904[0] != uses1904[2] && contents->OB && RunnerScaffold::HasDateSystemShiftedDiff(*contents->OB));
+      (uses1904[0] != uses1904[1] && contents->OA &&
+       Core::Comparison::DateSystemShift::HasShiftedDiff(*contents->OA)) ||
+      (uses1904[0] != uses1904[2] && contents->OB && Core::Comparison::DateSystemShift::HasShiftedDiff(*contents->OB));
   if (shifted)
     dateSides = {{"O", sheets.SrcO, uses1904[0]}, {"A", sheets.SrcA, uses1904[1]}, {"B", sheets.SrcB, uses1904[2]}};
   std::vector<std::vector<Excel::DiagnosticItem>> charts;

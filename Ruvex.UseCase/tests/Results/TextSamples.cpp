@@ -141,14 +141,22 @@ BookComparison::Ptr RichBookComparison() {
   const ComparisonOptions options = ExtrasOptions();
   const auto pairing = BookComparator::AutoPairSheets(a, b, options);
   const auto extrasA = Extras(false), extrasB = Extras(true);
-  return BookComparator::Compare(a, b, pairing, options, nullptr, {}, &extrasA, &extrasB);
+  return BookComparator::Compare({.A = a,
+                                  .B = b,
+                                  .Pairing = pairing,
+                                  .Options = options,
+                                  .Progress = nullptr,
+                                  .Callbacks = {},
+                                  .ExtrasA = &extrasA,
+                                  .ExtrasB = &extrasB});
 }
 
 BookComparison::Ptr SameBookComparison() {
   const std::vector<SheetPtr> a = {GridSheet("Sheet1", {{"a", "b"}, {"1", "2"}})};
   const std::vector<SheetPtr> b = {GridSheet("Sheet1", {{"a", "b"}, {"1", "2"}})};
   const ComparisonOptions options;
-  return BookComparator::Compare(a, b, BookComparator::AutoPairSheets(a, b, options), options);
+  return BookComparator::Compare(
+      {.A = a, .B = b, .Pairing = BookComparator::AutoPairSheets(a, b, options), .Options = options});
 }
 
 FolderComparison RichFolder() {

@@ -7,8 +7,10 @@
 #include <thread>
 
 #include "Ruvex.Core/Common/UserSideException.h"
+#include "Ruvex.Core/Comparison/Books/DateSystemShift.h"
 #include "Ruvex.Core/Matching/NameEqualityMatcher.h"
 #include "Ruvex.Excel/Painting/Planning/PaintColors.h"
+#include "Ruvex.UseCase/RunLog/FuzzyFallbacks.h"
 #include "Ruvex.UseCase/Runners/PaintViewPlanner.h"
 #include "Ruvex.UseCase/Runners/ReadFacts.h"
 #include "Ruvex.UseCase/Runners/RunnerScaffold.h"
@@ -99,15 +101,17 @@ TEST(RunnerScaffoldLog, PaintedRootsAndClosingNotices) {
 }
 
 TEST(RunnerScaffoldFacts, DateSystemShiftedCells) {
-  EXPECT_TRUE(RunnerScaffold::HasDateSystemShiftedDiff(*ChangedCellsComparison({{"45000", "43538"}})));
-  EXPECT_TRUE(RunnerScaffold::HasDateSystemShiftedDiff(*ChangedCellsComparison({{"x", "1"}, {" +1.462e3 ", "0"}})));
-  EXPECT_FALSE(RunnerScaffold::HasDateSystemShiftedDiff(*ChangedCellsComparison({{"45000", "43538.5"}})));
-  EXPECT_FALSE(RunnerScaffold::HasDateSystemShiftedDiff(*ChangedCellsComparison({{"1,462", "0"}, {"", "1462"}})));
+  EXPECT_TRUE(Core::Comparison::DateSystemShift::HasShiftedDiff(*ChangedCellsComparison({{"45000", "43538"}})));
+  EXPECT_TRUE(
+      Core::Comparison::DateSystemShift::HasShiftedDiff(*ChangedCellsComparison({{"x", "1"}, {" +1.462e3 ", "0"}})));
+  EXPECT_FALSE(Core::Comparison::DateSystemShift::HasShiftedDiff(*ChangedCellsComparison({{"45000", "43538.5"}})));
+  EXPECT_FALSE(
+      Core::Comparison::DateSystemShift::HasShiftedDiff(*ChangedCellsComparison({{"1,462", "0"}, {"", "1462"}})));
   BookComparison book;
   book.SheetPairs = Core::Comparison::SharedList<SheetPairComparison>(
       {SheetPairComparison{"S", std::nullopt, nullptr},
        SheetPairComparison{"T", "T", ChangedCellsComparison({{"0", "-1462"}})}});
-  EXPECT_TRUE(RunnerScaffold::HasDateSystemShiftedDiff(book));
+  EXPECT_TRUE(Core::Comparison::DateSystemShift::HasShiftedDiff(book));
 }
 
 TEST(RunnerScaffoldFacts, UnreadStylesAndFuzzyFallbacks) {
@@ -127,8 +131,8 @@ TEST(RunnerScaffoldFacts, UnreadStylesAndFuzzyFallbacks) {
   EXPECT_EQ(*ReadFacts::PairStyles(originOnly, 'B')->Sides, (std::vector<char>{'A', 'B'}));
 
   Core::Matching::NameEqualityMatcher plain;
-  EXPECT_EQ(RunnerScaffold::FuzzyFallbacks(&plain), 0);
-  EXPECT_FALSE(RunnerScaffold::ReportFuzzyFallback(0, {&plain, nullptr}));
+  EXPECT_EQ(FuzzyFallbacksOf(&plain), 0);
+  EXPECT_FALSE(ReportFuzzyFallbackOfMatchers(0, {&plain, nullptr}));
 }
 
 TEST(PaintViewPlanner, CopiesOpenOnDifferencesAndTheBCopyFollowsA) {

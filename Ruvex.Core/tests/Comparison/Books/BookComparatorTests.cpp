@@ -34,7 +34,7 @@ BookExtras Extras(std::vector<DefinedName> names, std::vector<VbaModule> modules
 }  // namespace
 
 TEST(BookComparator, EmptyBooksAndKindMismatches) {
-  const auto empty = BookComparator::Compare({}, {}, {}, ComparisonOptions{});
+  const auto empty = BookComparator::Compare({.A = {}, .B = {}, .Pairing = {}, .Options = ComparisonOptions{}});
   EXPECT_TRUE(empty->SheetPairs.empty());
   EXPECT_FALSE(empty->HasDiff());
 
@@ -46,11 +46,17 @@ TEST(BookComparator, EmptyBooksAndKindMismatches) {
   BookComparator::Callbacks cb;
   cb.OnPairStart = [&](const std::string&, const std::string&) { ++started; };
   cb.OnPairDone = [&](const SheetPairComparison& p) { done.push_back(p.NameA ? "A:" + *p.NameA : "B:" + *p.NameB); };
-  const auto book = BookComparator::Compare(a, b, Pairing{{0, 0}}, ComparisonOptions{}, nullptr, cb);
+  const auto book = BookComparator::Compare({.A = a,
+                                             .B = b,
+                                             .Pairing = Pairing{{0, 0}},
+                                             .Options = ComparisonOptions{},
+                                             .Progress = nullptr,
+                                             .Callbacks = cb});
   EXPECT_EQ(started, 0);
   EXPECT_EQ(done, (std::vector<std::string>{"A:Data", "B:Chart1"}));
   EXPECT_TRUE(book->HasDiff());
-  EXPECT_THROW(BookComparator::Compare(a, b, Pairing{{0, -1}}, ComparisonOptions{}), std::invalid_argument);
+  EXPECT_THROW(BookComparator::Compare({.A = a, .B = b, .Pairing = Pairing{{0, -1}}, .Options = ComparisonOptions{}}),
+               std::invalid_argument);
 }
 
 TEST(BookComparator, AutoPairingStaysWithinKinds) {
@@ -73,7 +79,12 @@ TEST(BookComparator, ProgressSlicesFollowSheetWeights) {
   Ruvex::Core::Common::ProgressFunction sink([&](double v) { seen.emplace_back(current, v); });
   BookComparator::Callbacks cb;
   cb.OnPairStart = [&](const std::string& nameA, const std::string&) { current = nameA; };
-  BookComparator::Compare(a, b, Pairing{{0, 0}, {1, 1}}, ComparisonOptions{}, &sink, cb);
+  BookComparator::Compare({.A = a,
+                           .B = b,
+                           .Pairing = Pairing{{0, 0}, {1, 1}},
+                           .Options = ComparisonOptions{},
+                           .Progress = &sink,
+                           .Callbacks = cb});
   const double small = BookComparator::SheetWeight(*a[0], *b[0]);
   const double total = small + BookComparator::SheetWeight(*a[1], *b[1]);
   EXPECT_DOUBLE_EQ(small, 2 * 2 + 3 * 3);
@@ -89,7 +100,8 @@ TEST(BookComparator, ProgressSlicesFollowSheetWeights) {
   // All sheets empty: no slices, nothing reported.
   seen.clear();
   const std::vector<SheetPtr> ea{FromCells("E", {})}, eb{FromCells("E", {})};
-  BookComparator::Compare(ea, eb, Pairing{{0, 0}}, ComparisonOptions{}, &sink);
+  BookComparator::Compare(
+      {.A = ea, .B = eb, .Pairing = Pairing{{0, 0}}, .Options = ComparisonOptions{}, .Progress = &sink});
   EXPECT_TRUE(seen.empty());
 }
 
@@ -118,7 +130,14 @@ TEST(BookComparator, StagesRunInOrderWithTheirResults) {
   BookComparison::Ptr book;
   {
     ChartComparator::ScopedFaultProbe probe([](const SheetComparison&) { throw std::bad_alloc(); });
-    book = BookComparator::Compare(a, b, Pairing{{0, 0}}, ComparisonOptions{}, nullptr, cb, &ea, &eb);
+    book = BookComparator::Compare({.A = a,
+                                    .B = b,
+                                    .Pairing = Pairing{{0, 0}},
+                                    .Options = ComparisonOptions{},
+                                    .Progress = nullptr,
+                                    .Callbacks = cb,
+                                    .ExtrasA = &ea,
+                                    .ExtrasB = &eb});
   }
   Ruvex::Core::Common::CaughtFailures::SetHandler({});
   EXPECT_EQ(tags, std::vector<std::string>{"Core.CompareCharts"});
@@ -142,7 +161,14 @@ TEST(BookComparator, ExtrasOnOneSideOnlyOrUnreadable) {
   int stages = 0;
   BookComparator::Callbacks cb;
   cb.OnStageStart = [&](BookComparisonStage) { ++stages; };
-  const auto one = BookComparator::Compare(a, b, Pairing{{0, 0}}, ComparisonOptions{}, nullptr, cb, &ea, nullptr);
+  const auto one = BookComparator::Compare({.A = a,
+                                            .B = b,
+                                            .Pairing = Pairing{{0, 0}},
+                                            .Options = ComparisonOptions{},
+                                            .Progress = nullptr,
+                                            .Callbacks = cb,
+                                            .ExtrasA = &ea,
+                                            .ExtrasB = nullptr});
   EXPECT_EQ(stages, 0);
   EXPECT_FALSE(one->NameDiffCount());
   EXPECT_FALSE(one->ChangedModuleCount());
@@ -151,7 +177,14 @@ TEST(BookComparator, ExtrasOnOneSideOnlyOrUnreadable) {
   BookExtras unreadable = Extras({}, {});
   unreadable.Names = nullptr;
   unreadable.NamesUnreadable = true;
-  const auto book = BookComparator::Compare(a, b, Pairing{{0, 0}}, ComparisonOptions{}, nullptr, {}, &ea, &unreadable);
+  const auto book = BookComparator::Compare({.A = a,
+                                             .B = b,
+                                             .Pairing = Pairing{{0, 0}},
+                                             .Options = ComparisonOptions{},
+                                             .Progress = nullptr,
+                                             .Callbacks = {},
+                                             .ExtrasA = &ea,
+                                             .ExtrasB = &unreadable});
   ASSERT_TRUE(book->UnreadNames);
   EXPECT_FALSE(book->NameDiffs);
   EXPECT_TRUE(book->Modules);
@@ -167,8 +200,9 @@ TEST(BookComparator, PerSheetAdjustmentsApplyByTheASheetName) {
   std::map<std::string, SheetPins> pins;
   pins.emplace("Other", SheetPins(PinMap(std::map<int, int>{{0, 3}, {1, 1}}), PinMap(), AntiPinList(), AntiPinList()));
   o.PerSheetPins = PerSheetPinsMap(pins);
-  EXPECT_NO_THROW(BookComparator::Compare(a, b, Pairing{{0, 0}}, o));
+  EXPECT_NO_THROW(BookComparator::Compare({.A = a, .B = b, .Pairing = Pairing{{0, 0}}, .Options = o}));
   pins.emplace("S", SheetPins(PinMap(std::map<int, int>{{0, 3}, {1, 1}}), PinMap(), AntiPinList(), AntiPinList()));
   o.PerSheetPins = PerSheetPinsMap(pins);
-  EXPECT_THROW(BookComparator::Compare(a, b, Pairing{{0, 0}}, o), Ruvex::Core::Common::UserSideException);
+  EXPECT_THROW(BookComparator::Compare({.A = a, .B = b, .Pairing = Pairing{{0, 0}}, .Options = o}),
+               Ruvex::Core::Common::UserSideException);
 }

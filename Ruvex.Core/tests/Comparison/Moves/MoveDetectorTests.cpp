@@ -28,7 +28,14 @@ MoveDetector::Evaluator FromTable(const Table& table, int* calls = nullptr) {
 std::vector<std::pair<int, int>> Moves(const Table& table, std::vector<int> a, std::vector<int> b,
                                        const MoveDetector::PairSet* incumbents = nullptr) {
   std::vector<std::pair<int, int>> moves;
-  for (const auto& q : MoveDetector::Detect(a, b, FromTable(table), 0.3, 0.05, 3.0, incumbents, nullptr))
+  for (const auto& q : MoveDetector::Detect({.CandidatesA = a,
+                       .CandidatesB = b,
+                       .Evaluate = FromTable(table),
+                       .Floor = 0.3,
+                       .OpenCost = 0.05,
+                       .LeastAgreedRarity = 3.0,
+                       .Incumbents = incumbents,
+                       .Progress = nullptr}))
     moves.push_back({q.IndexA, q.IndexB});
   return moves;
 }
@@ -37,7 +44,15 @@ std::vector<std::pair<int, int>> Moves(const Table& table, std::vector<int> a, s
 TEST(MoveDetector, FloorAndOpeningCostOfRuns) {
   int calls = 0;
   const Table none;
-  EXPECT_TRUE(MoveDetector::Detect({}, {1, 2}, FromTable(none, &calls), 0.3, 0.05, 0, nullptr, nullptr).empty());
+  EXPECT_TRUE(MoveDetector::Detect({.CandidatesA = {},
+                                    .CandidatesB = {1, 2},
+                                    .Evaluate = FromTable(none, &calls),
+                                    .Floor = 0.3,
+                                    .OpenCost = 0.05,
+                                    .LeastAgreedRarity = 0,
+                                    .Incumbents = nullptr,
+                                    .Progress = nullptr})
+                  .empty());
   EXPECT_EQ(calls, 0);
   EXPECT_TRUE(Moves({{{1, 5}, 0.25}}, {1}, {5}).empty());  // under the floor
   EXPECT_TRUE(Moves({{{1, 5}, 0.34}}, {1}, {5}).empty());  // excess 0.04 below the opening cost
@@ -95,7 +110,14 @@ TEST(MoveDetector, ParallelCollectionGivesTheSequentialAnswer) {
   std::vector<LineMatchQuality> answers[2];
   for (const int processors : {1, 4}) {
     ProcessorCount::Override count(processors);
-    answers[processors == 4] = MoveDetector::Detect(a, b, evaluate, 0.3, 0.05, 3.0, nullptr, nullptr);
+    answers[processors == 4] = MoveDetector::Detect({.CandidatesA = a,
+                                                     .CandidatesB = b,
+                                                     .Evaluate = evaluate,
+                                                     .Floor = 0.3,
+                                                     .OpenCost = 0.05,
+                                                     .LeastAgreedRarity = 3.0,
+                                                     .Incumbents = nullptr,
+                                                     .Progress = nullptr});
   }
   EXPECT_FALSE(answers[0].empty());
   EXPECT_EQ(answers[0], answers[1]);

@@ -29,7 +29,14 @@ TEST(DiffExtractor, MissingSidesBecomeEmptyCellsAtTheirPosition) {
   const SheetGrid ga(a), gb(b);
   const std::vector<Correspondence> columns{{0, 0}, {-1, 1}, {1, 2}};
   std::vector<CellPair> out;
-  DiffExtractor::Extract(ga, gb, Diagonal(2), columns, false, {}, {}, out);
+  DiffExtractor::Extract({.GridA = ga,
+                          .GridB = gb,
+                          .RowPairs = Diagonal(2),
+                          .ColumnPairs = columns,
+                          .ByFormula = false,
+                          .UnknownA = {},
+                          .UnknownB = {},
+                          .Diffs = out});
   ASSERT_EQ(out.size(), 3u);
   EXPECT_TRUE(out[0].A == Cell(0, 1, "x"));
   EXPECT_TRUE(out[0].B == Cell(0, 2, ""));                        // A only: the B side is empty at the B position
@@ -46,19 +53,47 @@ TEST(UnknownCellExtractor, ValuesOfUncachedFormulasAreUnknownNotChanged) {
   const CellPositions ua({{0, 0}, {2, 0}}), ub({{1, 0}});
   const std::vector<Correspondence> rows{{0, 0}, {1, 1}, {2, -1}};
   std::vector<CellPair> diffs;
-  DiffExtractor::Extract(ga, gb, rows, Diagonal(1), false, ua, ub, diffs);
+  DiffExtractor::Extract({.GridA = ga,
+                          .GridB = gb,
+                          .RowPairs = rows,
+                          .ColumnPairs = Diagonal(1),
+                          .ByFormula = false,
+                          .UnknownA = ua,
+                          .UnknownB = ub,
+                          .Diffs = diffs});
   EXPECT_TRUE(diffs.empty());
-  const auto unknown = UnknownCellExtractor::Extract(ga, gb, rows, Diagonal(1), {}, {}, ua, ub);
+  const auto unknown = UnknownCellExtractor::Extract({.GridA = ga,
+                                                      .GridB = gb,
+                                                      .RowPairs = rows,
+                                                      .ColumnPairs = Diagonal(1),
+                                                      .MovedRows = {},
+                                                      .MovedColumns = {},
+                                                      .UnknownA = ua,
+                                                      .UnknownB = ub});
   ASSERT_EQ(unknown.size(), 2u);  // A row 2 is one-sided: no entry
   EXPECT_TRUE(unknown[0] == (UnknownCellPair{Cell(0, 0, "", std::string("why")), Cell(0, 0, "2"), true, false}));
   EXPECT_TRUE(unknown[1] == (UnknownCellPair{Cell(1, 0, "7"), Cell(1, 0, ""), false, true}));
   // Without unknown positions (comparing formulas) nothing is unknown.
-  EXPECT_TRUE(UnknownCellExtractor::Extract(ga, gb, rows, Diagonal(1), {}, {}, {}, {}).empty());
+  EXPECT_TRUE(UnknownCellExtractor::Extract({.GridA = ga,
+                                             .GridB = gb,
+                                             .RowPairs = rows,
+                                             .ColumnPairs = Diagonal(1),
+                                             .MovedRows = {},
+                                             .MovedColumns = {},
+                                             .UnknownA = {},
+                                             .UnknownB = {}})
+                  .empty());
   // A moved row maps its unknown cell to the row it moved to.
   const std::vector<Correspondence> split{{0, -1}, {1, 1}, {2, -1}, {-1, 0}};
   const std::vector<LineMatchQuality> moved{{0, 0, 0, 1}};
-  const auto viaMove =
-      UnknownCellExtractor::Extract(ga, gb, split, Diagonal(1), moved, {}, CellPositions({{0, 0}}), {});
+  const auto viaMove = UnknownCellExtractor::Extract({.GridA = ga,
+                                                      .GridB = gb,
+                                                      .RowPairs = split,
+                                                      .ColumnPairs = Diagonal(1),
+                                                      .MovedRows = moved,
+                                                      .MovedColumns = {},
+                                                      .UnknownA = CellPositions({{0, 0}}),
+                                                      .UnknownB = {}});
   ASSERT_EQ(viaMove.size(), 1u);
   EXPECT_TRUE(viaMove[0].B == Cell(0, 0, "2"));
 }
@@ -158,8 +193,22 @@ TEST(ScoreCalculator, OneWalkAgreesWithLineByLineTallies) {
     const auto rp = randomPairing(rows, rows), cp = randomPairing(cols, cols);
     const CellPositions ua(unknown);
     std::vector<CellPair> walked, extracted;
-    const auto scores = ScoreCalculator::ComputeWithDiffs(ga, gb, rp, cp, false, ua, {}, walked);
-    DiffExtractor::Extract(ga, gb, rp, cp, false, ua, {}, extracted);
+    const auto scores = ScoreCalculator::ComputeWithDiffs({.GridA = ga,
+                                                           .GridB = gb,
+                                                           .RowPairs = rp,
+                                                           .ColumnPairs = cp,
+                                                           .ByFormula = false,
+                                                           .UnknownA = ua,
+                                                           .UnknownB = {},
+                                                           .Diffs = walked});
+    DiffExtractor::Extract({.GridA = ga,
+                            .GridB = gb,
+                            .RowPairs = rp,
+                            .ColumnPairs = cp,
+                            .ByFormula = false,
+                            .UnknownA = ua,
+                            .UnknownB = {},
+                            .Diffs = extracted});
     ASSERT_EQ(walked.size(), extracted.size());
     for (std::size_t k = 0; k < walked.size(); ++k) ASSERT_TRUE(walked[k] == extracted[k]);
     const MatchedLines mr = MatchedLines::Of(rp), mc = MatchedLines::Of(cp);
@@ -207,7 +256,14 @@ TEST(ScoreCalculator, LongWalkInPiecesGivesTheSameResultOnAnyProcessorCount) {
 
   const auto run = [&](int processors, std::vector<CellPair>& diffs) {
     Ruvex::Core::Common::ProcessorCount::Override count(processors);
-    return ScoreCalculator::ComputeWithDiffs(ga, gb, rp, cp, false, ua, {}, diffs);
+    return ScoreCalculator::ComputeWithDiffs({.GridA = ga,
+                                              .GridB = gb,
+                                              .RowPairs = rp,
+                                              .ColumnPairs = cp,
+                                              .ByFormula = false,
+                                              .UnknownA = ua,
+                                              .UnknownB = {},
+                                              .Diffs = diffs});
   };
   std::vector<CellPair> one, two, extracted;
   const auto s1 = run(1, one), s2 = run(2, two);
@@ -215,7 +271,14 @@ TEST(ScoreCalculator, LongWalkInPiecesGivesTheSameResultOnAnyProcessorCount) {
   EXPECT_EQ(s1.Columns, s2.Columns);
   ASSERT_EQ(one.size(), two.size());
   for (std::size_t k = 0; k < one.size(); ++k) ASSERT_TRUE(one[k] == two[k]);
-  DiffExtractor::Extract(ga, gb, rp, cp, false, ua, {}, extracted);
+  DiffExtractor::Extract({.GridA = ga,
+                          .GridB = gb,
+                          .RowPairs = rp,
+                          .ColumnPairs = cp,
+                          .ByFormula = false,
+                          .UnknownA = ua,
+                          .UnknownB = {},
+                          .Diffs = extracted});
   ASSERT_EQ(extracted.size(), two.size());
   for (std::size_t k = 0; k < two.size(); ++k) ASSERT_TRUE(extracted[k] == two[k]);
 

@@ -122,7 +122,7 @@ TEST_F(MovedRowBlock, PerSheetPinsOfABookHoldToo) {
     SheetPins pins;
     pins.RowPins = PinMap(std::map<int, int>{{10, 10}});
     o.PerSheetPins = PerSheetPinsMap(std::map<std::string, SheetPins>{{"S", pins}});
-    const auto book = BookComparator::Compare(a, b, pairing, o);
+    const auto book = BookComparator::Compare({.A = a, .B = b, .Pairing = pairing, .Options = o});
     ASSERT_EQ(book->SheetPairs.size(), 1u);
     const auto& c = book->SheetPairs->front().Comparison;
     ASSERT_TRUE(c);

@@ -381,8 +381,14 @@ TEST(XlsPainterTests, UnreadableStreamsAreNamed) {
   const std::string source = folder.File("book.xls", layout.Bytes);
   EXPECT_EQ(Values(source).at("S!A300"), "299");
   try {
-    ExcelPainter::Paint(source, folder.Path("painted.xls"), PlansOf({}), PaintColors::Default(),
-                        PaintViewSpec::Default(), PaintRevealSpec::None(), std::nullopt, false);
+    ExcelPainter::Paint({.SrcPath = source,
+                         .DstPath = folder.Path("painted.xls"),
+                         .BySheet = PlansOf({}),
+                         .Colors = PaintColors::Default(),
+                         .View = PaintViewSpec::Default(),
+                         .Reveal = PaintRevealSpec::None(),
+                         .Password = std::nullopt,
+                         .ShowLegend = false});
     FAIL() << "painted a copy without a stream";
   } catch (const CorruptWorkbookException& e) {
     EXPECT_EQ(e.Reason(), Localization::Loc::Format("Excel.CorruptPartXml", "SummaryInformation"));
@@ -416,21 +422,29 @@ TEST(XlsPainterTests, ProtectedBookGivesAPlainCopy) {
   TempFolder folder;
   const std::string source = Excel::Testing::Fixture("protected_rc4.xls");
   const std::string painted = (folder.path / "painted.xls").string();
-  const PaintOutcome outcome = ExcelPainter::Paint(source, painted, PlansOf({}), PaintColors::Default(),
-                                                   PaintViewSpec::Default(), PaintRevealSpec::None(),
-                                                   std::string("s\xC3\xA9"
-                                                               "cret"),
-                                                   false);
+  const PaintOutcome outcome = ExcelPainter::Paint({.SrcPath = source,
+                                                    .DstPath = painted,
+                                                    .BySheet = PlansOf({}),
+                                                    .Colors = PaintColors::Default(),
+                                                    .View = PaintViewSpec::Default(),
+                                                    .Reveal = PaintRevealSpec::None(),
+                                                    .Password = std::string("s\xC3\xA9"
+                                                                            "cret"),
+                                                    .ShowLegend = false});
   EXPECT_TRUE(outcome.Unpainted->empty());
   EXPECT_EQ((std::filesystem::status(painted).permissions() & std::filesystem::perms::all),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(Values(painted), Values(Excel::Testing::Fixture("protected_rc4.decrypted.xls")));
   // An existing destination fails the copy before anything is written.
-  EXPECT_THROW(ExcelPainter::Paint(source, painted, PlansOf({}), PaintColors::Default(), PaintViewSpec::Default(),
-                                   PaintRevealSpec::None(),
-                                   std::string("s\xC3\xA9"
-                                               "cret"),
-                                   false),
+  EXPECT_THROW(ExcelPainter::Paint({.SrcPath = source,
+                                    .DstPath = painted,
+                                    .BySheet = PlansOf({}),
+                                    .Colors = PaintColors::Default(),
+                                    .View = PaintViewSpec::Default(),
+                                    .Reveal = PaintRevealSpec::None(),
+                                    .Password = std::string("s\xC3\xA9"
+                                                            "cret"),
+                                    .ShowLegend = false}),
                std::system_error);
 }
 
@@ -441,8 +455,14 @@ TEST(XlsPainterTests, EntriesOfForbiddenNamesAreCopiedAsTheyWere) {
   TempFolder folder;
   const std::string source = Excel::Testing::Fixture("legacy_odd_names.xls");
   const std::string painted = (folder.path / "painted.xls").string();
-  ExcelPainter::Paint(source, painted, PlansOf({}), PaintColors::Default(), PaintViewSpec::Default(),
-                      PaintRevealSpec::None(), std::nullopt, false);
+  ExcelPainter::Paint({.SrcPath = source,
+                       .DstPath = painted,
+                       .BySheet = PlansOf({}),
+                       .Colors = PaintColors::Default(),
+                       .View = PaintViewSpec::Default(),
+                       .Reveal = PaintRevealSpec::None(),
+                       .Password = std::nullopt,
+                       .ShowLegend = false});
   const auto streams = [](const std::string& path) {
     std::map<std::string, std::string> out;
     const auto file = WorkbookCrypto::OpenCfbFile(path);

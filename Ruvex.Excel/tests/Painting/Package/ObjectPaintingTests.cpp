@@ -49,8 +49,14 @@ SheetPlanPtr ShapesPlan() {
 }
 
 PaintOutcome PaintWith(const std::string& source, const std::string& target, const SheetPlans& plans) {
-  return ExcelPainter::Paint(source, target, plans, PaintColors::Default(), PaintViewSpec::Default(),
-                             PaintRevealSpec::None(), std::nullopt, true);
+  return ExcelPainter::Paint({.SrcPath = source,
+                              .DstPath = target,
+                              .BySheet = plans,
+                              .Colors = PaintColors::Default(),
+                              .View = PaintViewSpec::Default(),
+                              .Reveal = PaintRevealSpec::None(),
+                              .Password = std::nullopt,
+                              .ShowLegend = true});
 }
 
 // A package with one part replaced.

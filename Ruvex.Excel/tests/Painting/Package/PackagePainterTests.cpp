@@ -45,7 +45,14 @@ SheetPlans BookPlans() {
 PaintOutcome PaintBook(const std::string& source, const std::string& target,
                        const PaintViewSpec& view = PaintViewSpec::Reset({"Hidden", "Data"}),
                        const PaintRevealSpec& reveal = PaintRevealSpec::Tidy()) {
-  return ExcelPainter::Paint(source, target, BookPlans(), PaintColors::Default(), view, reveal, std::nullopt, true);
+  return ExcelPainter::Paint({.SrcPath = source,
+                              .DstPath = target,
+                              .BySheet = BookPlans(),
+                              .Colors = PaintColors::Default(),
+                              .View = view,
+                              .Reveal = reveal,
+                              .Password = std::nullopt,
+                              .ShowLegend = true});
 }
 
 std::vector<ExcelReader::SheetPtr> ReadAll(const std::string& path) {
@@ -175,8 +182,14 @@ TEST(PackagePainterTests, AMissingStylesPartIsCreatedAndRelated) {
   TempFolder folder;
   auto plan = std::make_shared<SheetPaintPlan>();
   plan->DiffCellAddresses = Texts({"B1"});
-  ExcelPainter::Paint(Fixture("nostyles.xlsx"), folder / "out.xlsx", PlansOf({{"Only", plan}}), PaintColors::Default(),
-                      PaintViewSpec::Default(), PaintRevealSpec::None(), std::nullopt, false);
+  ExcelPainter::Paint({.SrcPath = Fixture("nostyles.xlsx"),
+                       .DstPath = folder / "out.xlsx",
+                       .BySheet = PlansOf({{"Only", plan}}),
+                       .Colors = PaintColors::Default(),
+                       .View = PaintViewSpec::Default(),
+                       .Reveal = PaintRevealSpec::None(),
+                       .Password = std::nullopt,
+                       .ShowLegend = false});
   const PackageParts after = ReadPackage(folder / "out.xlsx");
   EXPECT_EQ(after.Order.back(), "xl/styles.xml");
   EXPECT_NE(after.Parts.at("[Content_Types].xml")
@@ -238,9 +251,14 @@ TEST(PackagePainterTests, ASheetWhoseDrawingPartIsMissingGetsANewOneForItsLegend
   SheetPaintPlan plan;
   plan.Legend = PaintLegend::TwoWay(Core::Common::Side::A, false);
   const auto legendPlan = std::make_shared<SheetPaintPlan>(plan);
-  const PaintOutcome outcome = ExcelPainter::Paint(
-      source, folder / "copy.xlsx", PlansOf({{"Data", legendPlan}, {"Hidden", legendPlan}}), PaintColors::Default(),
-      PaintViewSpec::Default(), PaintRevealSpec::None(), std::nullopt, true);
+  const PaintOutcome outcome = ExcelPainter::Paint({.SrcPath = source,
+                                                    .DstPath = folder / "copy.xlsx",
+                                                    .BySheet = PlansOf({{"Data", legendPlan}, {"Hidden", legendPlan}}),
+                                                    .Colors = PaintColors::Default(),
+                                                    .View = PaintViewSpec::Default(),
+                                                    .Reveal = PaintRevealSpec::None(),
+                                                    .Password = std::nullopt,
+                                                    .ShowLegend = true});
   EXPECT_TRUE(outcome.Unpainted->empty());
   const PackageParts after = ReadPackage(folder / "copy.xlsx");
 

@@ -6,18 +6,22 @@
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Localization/Loc.h"
 #include "Ruvex.UseCase/Runners/Folders/FolderComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/FolderPairReader.h"
 #include "Ruvex.UseCase/Runners/Folders/TreeComparisonRunner.h"
+#include "Ruvex.UseCase/Runners/Folders/VirtualPaths.h"
 #include "Ruvex.UseCase/tests/TestSupport.h"
 
 namespace fs = std::filesystem;
 using Ruvex::UseCase::DirInfo;
 using Ruvex::UseCase::FolderComparisonRunner;
+using Ruvex::UseCase::FolderPairReader;
 using Ruvex::UseCase::LogEntry;
 using Ruvex::UseCase::MatchedBook;
 using Ruvex::UseCase::ReadFailure;
 using Ruvex::UseCase::RunnerEnv;
 using Ruvex::UseCase::TreeComparisonContext;
 using Ruvex::UseCase::TreeComparisonRunner;
+using Ruvex::UseCase::VirtualPaths;
 using Ruvex::UseCase::Testing::TempFolder;
 
 namespace {
@@ -30,14 +34,12 @@ const char* const kRunFolder = "20260102-030405-006-bcd9";
 struct RecordingPairStep {
   std::shared_ptr<std::vector<std::string>> Seen = std::make_shared<std::vector<std::string>>();
 
-  MatchedBook operator()(const std::string& pathA, const std::string& pathB, const std::string& nameA,
-                         const std::string& nameB, Ruvex::UseCase::FileSheetEdit*,
-                         const Ruvex::Excel::PaintOutputSpec& spec, Ruvex::Core::Common::IProgress*,
-                         const RunnerEnv& env) const {
+  MatchedBook operator()(const Ruvex::UseCase::MatchedPair& pair) const {
+    const auto& [pathA, pathB, nameA, nameB, edit, spec, progress, env] = pair;
     Seen->push_back(spec.PrefixA + nameA);
     std::vector<ReadFailure> failures;
     for (const auto& [side, path] : {std::pair{'A', pathA}, std::pair{'B', pathB}}) {
-      if (FolderComparisonRunner::IsVirtual(path)) {
+      if (VirtualPaths::Contains(path)) {
         failures.push_back(
             {side, path, std::make_exception_ptr(Ruvex::Excel::FolderUnreadableException(path, nullptr))});
         continue;
@@ -49,8 +51,15 @@ struct RecordingPairStep {
       }
     }
     if (!failures.empty())
-      return FolderComparisonRunner::Unread(nameA, nameB, FolderComparisonRunner::UnreadText(failures), pathA, pathB,
-                                            failures, env.WorkDir, spec, env.WriteOutputs);
+      return FolderPairReader::Unread({.NameA = nameA,
+                                       .NameB = nameB,
+                                       .UnreadText = FolderPairReader::UnreadText(failures),
+                                       .PathA = pathA,
+                                       .PathB = pathB,
+                                       .Failures = failures,
+                                       .ResultFolder = env.WorkDir,
+                                       .Spec = spec,
+                                       .Copy = env.WriteOutputs});
     MatchedBook book;
     book.BookPair.NameA = nameA;
     book.BookPair.NameB = nameB;
