@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Ruvex.Excel/Formats/ByteSource.h"
 #include "Ruvex.Excel/Formats/XmlNameCache.h"
@@ -25,7 +30,7 @@ constexpr std::size_t kXmlScanMaxValue = 1u << 20;
 // Room after the data: the 0 byte that ends it, and whole words for names.
 constexpr std::size_t kXmlScanPadding = 16;
 
-enum : Byte { kXmlScanNameStart = 1, kXmlScanName = 2, kXmlScanText = 4, kXmlScanValue = 8, kXmlScanQName = 16 };
+enum : Byte { kXmlScanNameStart = 1, kXmlScanName = 2, kXmlScanQName = 4 };
 
 constexpr std::array<Byte, 256> MakeXmlScanClasses() {
   std::array<Byte, 256> t{};
@@ -36,8 +41,6 @@ constexpr std::array<Byte, 256> MakeXmlScanClasses() {
     if (alpha || c == '_') k |= kXmlScanNameStart;
     if (alpha || digit || c == '_' || c == '-' || c == '.') k |= kXmlScanName | kXmlScanQName;
     if (c == ':') k |= kXmlScanQName;
-    if ((c >= 0x20 && c < 0x80 && c != '<' && c != '&' && c != ']') || c == '\t') k |= kXmlScanText;
-    if (c >= 0x20 && c < 0x80 && c != '<' && c != '&' && c != '"' && c != '\'') k |= kXmlScanValue;
     t[static_cast<std::size_t>(c)] = k;
   }
   return t;
@@ -125,6 +128,31 @@ int XmlScanReference(const Byte* p, const Byte* end, std::uint32_t& cp) {
     return 0;
   }
   return static_cast<int>(q + 1 - p);
+}
+
+// Past the bytes from p on that are printable ASCII other than the four
+// given, 16 at a time: a run of them ends in one step, where a loop by byte
+// mispredicts its end on almost every value and text. Stops at the 0 byte
+// after the data at the latest; reads at most 15 bytes past where it stops,
+// which the padding covers.
+template <Byte A, Byte B, Byte C, Byte D>
+inline const Byte* XmlScanSkipPlain(const Byte* p) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi8(0x20);
+  const __m128i a = _mm_set1_epi8(static_cast<char>(A)), b = _mm_set1_epi8(static_cast<char>(B));
+  const __m128i c = _mm_set1_epi8(static_cast<char>(C)), d = _mm_set1_epi8(static_cast<char>(D));
+  for (;; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed: below 0x20 and from 0x80 up alike.
+    const __m128i stop =
+        _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, a)),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b), _mm_cmpeq_epi8(v, c)), _mm_cmpeq_epi8(v, d)));
+    if (const int mask = _mm_movemask_epi8(stop)) return p + std::countr_zero(static_cast<unsigned>(mask));
+  }
+#else
+  while (*p >= 0x20 && *p < 0x80 && *p != A && *p != B && *p != C && *p != D) ++p;
+  return p;
+#endif
 }
 
 // Names are short: a plain loop beats a call to memcmp.
@@ -416,10 +444,10 @@ inline XmlFastScanner::Step XmlFastScanner::ReadValue(const Byte*& p, const Byte
   if (quote != '"' && quote != '\'') return p == end_ ? Step::More : Step::Off;
   begin = ++p;
   for (;;) {
+    // Where the run of plain bytes ends, a quote is most likely.
+    p = XmlScanSkipPlain<'<', '&', '"', '\''>(p);
     const Byte c = *p;
-    if (XmlScanIs(c, kXmlScanValue)) {
-      ++p;
-    } else if (c == quote) {
+    if (c == quote) {
       break;
     } else if (c == '"' || c == '\'') {
       ++p;
@@ -684,11 +712,12 @@ XmlFastScanner::Step XmlFastScanner::Text() {
   const Byte* p = pos_;
   bool references = false;
   for (;;) {
+    p = XmlScanSkipPlain<'<', '&', ']', '<'>(p);
     const Byte c = *p;
-    if (XmlScanIs(c, kXmlScanText)) {
-      ++p;
-    } else if (c == '<') {
+    if (c == '<') {
       break;
+    } else if (c == '\t') {
+      ++p;
     } else if (c == '\n') {
       ++line_;
       ++p;

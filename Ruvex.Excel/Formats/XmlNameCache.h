@@ -24,8 +24,9 @@ class XmlNameCache {
   }
 
   // The same for a name followed by at least 8 readable bytes: names of up
-  // to 8 bytes are then found by one word compare.
-  const char* InternPadded(const char* p, std::size_t n) {
+  // to 8 bytes are then found by one word compare. Inlined always: the
+  // scanner asks for every name of every tag.
+  [[gnu::always_inline]] const char* InternPadded(const char* p, std::size_t n) {
     if constexpr (std::endian::native == std::endian::little) {
       if (n <= 8 && n > 0) {
         std::uint64_t word;

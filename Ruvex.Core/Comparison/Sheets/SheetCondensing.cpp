@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Comparison/Sheets/SheetCondensing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <unordered_map>
 #include <utility>
 
@@ -25,9 +26,36 @@ bool NamesLines(const ComparisonOptions& o) {
 }
 
 // The lines of one axis that hold a cell or an uncached formula on either side, ascending.
+// Lines are flagged rather than sorted: both sides' cells number millions on
+// far fewer lines, and sorting a line per cell held up every other processor.
+// Lines past what flags cheaply cover (a hostile address) are sorted instead.
 std::vector<int> OccupiedLines(const Model::Sheet& a, const Model::Sheet& b, bool rows) {
+  std::size_t entries = 0;
+  for (const Model::Sheet* sheet : {&a, &b}) entries += sheet->Cells().size() + sheet->UncachedFormulaCells().size();
+  const std::size_t flagLimit = std::max<std::size_t>(std::size_t{1} << 21, 2 * entries);
+  std::vector<char> flags;
+  bool flagged = true;
+  const auto flag = [&](int line) {
+    const auto at = static_cast<std::size_t>(line);
+    if (line < 0 || at >= flagLimit) return flagged = false;
+    if (at >= flags.size()) flags.resize(std::min(std::max(at + 1, 2 * flags.size()), flagLimit), 0);
+    flags[at] = 1;
+    return true;
+  };
+  for (const Model::Sheet* sheet : {&a, &b}) {
+    for (const Model::Cell& cell : sheet->Cells())
+      if (!flag(rows ? cell.Row() : cell.Column())) break;
+    for (const auto& [row, column] : sheet->UncachedFormulaCells())
+      if (!flagged || !flag(rows ? row : column)) break;
+    if (!flagged) break;
+  }
   std::vector<int> lines;
-  lines.reserve(a.Cells().size() + b.Cells().size());
+  if (flagged) {
+    for (std::size_t line = 0; line < flags.size(); ++line)
+      if (flags[line]) lines.push_back(static_cast<int>(line));
+    return lines;
+  }
+  lines.reserve(entries);
   for (const Model::Sheet* sheet : {&a, &b}) {
     for (const Model::Cell& cell : sheet->Cells()) lines.push_back(rows ? cell.Row() : cell.Column());
     for (const auto& [row, column] : sheet->UncachedFormulaCells()) lines.push_back(rows ? row : column);

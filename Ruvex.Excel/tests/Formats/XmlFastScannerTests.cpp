@@ -452,6 +452,23 @@ class CountedSource final : public ByteSource {
   MemoryByteSource inner_;
 };
 
+// Runs of plain bytes are passed over many at a time: each byte that ends
+// such a run, at every place in runs longer than one step, in text and in
+// both kinds of attribute value, and in front of where the buffer ends.
+TEST(XmlFastScannerTests, EveryByteThatEndsAPlainRunGivesLibxmlsEvents) {
+  const std::string stops[] = {"&amp;", "&#233;", "<b/>", "'",    "\"",       "]",    "]]>",  "\t",
+                               "\n",    "\r",     "\x01", "\x7F", "\xC3\xA9", "\xC3", "\x80", std::string(1, '\0')};
+  for (const std::string& stop : stops) {
+    for (std::size_t at = 0; at <= 40; ++at) {
+      const std::string plain = std::string(at, 'x') + stop + std::string(40 - at, 'y');
+      ExpectSameAsLibxml("<a>" + plain + "</a>", "text, stop at " + std::to_string(at));
+      ExpectSameAsLibxml("<a v=\"" + plain + "\" w='" + plain + "'/>", "values, stop at " + std::to_string(at));
+      ExpectSameAsLibxml("<a>" + std::string(at, 'x') + stop, "cut text, stop at " + std::to_string(at));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 std::string Attributes(std::size_t count, const std::string& name, const std::string& value) {
   std::string out;
   for (std::size_t i = 0; i < count; ++i) out += " " + name + std::to_string(i) + "='" + value + "'";

@@ -142,6 +142,62 @@ TEST(SheetCondensing, CondensedComparisonsAreTheWholeOnes) {
   EXPECT_GT(condensedRuns, cases / 3) << condensedRuns << " of " << cases;
 }
 
+// The cuts follow the lines either side holds, uncached formulas included,
+// and lines far past any sheet's last address cut as near ones do.
+TEST(SheetCondensing, CutsFollowTheLinesEitherSideHolds) {
+  using Cuts = std::vector<std::pair<int, int>>;  // (first removed line, count)
+  struct Case {
+    const char* name;
+    std::vector<Cell> a, b;
+    std::vector<Model::Sheet::CellPosition> uncachedB;
+    Cuts rows, columns;
+  };
+  constexpr int far = 2000000000;
+  const Case cases[] = {
+      {"rows of both sides and an uncached formula",
+       {Cell(0, 0, "x"), Cell(100, 1, "y")},
+       {Cell(50, 0, "x")},
+       {{300, 2}},
+       {{6, 39}, {56, 39}, {106, 189}},
+       {}},
+      {"columns of both sides and an uncached formula",
+       {Cell(0, 0, "x"), Cell(1, 70, "y")},
+       {Cell(0, 30, "x")},
+       {{1, 40000}},
+       {},
+       {{6, 19}, {36, 29}, {76, 39919}}},
+      {"a line far past the last address",
+       {Cell(0, 0, "x"), Cell(far, 0, "y")},
+       {Cell(10, 0, "x")},
+       {},
+       {{16, far - 21}},
+       {}},
+      {"an uncached formula far past the last address",
+       {Cell(0, 0, "x")},
+       {Cell(20, 3, "x")},
+       {{far, 3}, {40, 3}},
+       {{6, 9}, {26, 9}, {46, far - 51}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const auto a = Testing::FromCells("S", c.a);
+    const auto b = Testing::FromCells("S", c.b);
+    b->SetUncachedFormulaCells(c.uncachedB);
+    ComparisonOptions options;
+    options.EmptyRunThreshold = 4;
+    const SheetCondensing::MinimumOverride condenseAll(1);
+    const auto plan = SheetCondensing::Plan(a, b, options);
+    ASSERT_TRUE(plan) << c.name;
+    const auto cutsOf = [](const SheetCondensing::AxisMap& map) {
+      Cuts out;
+      for (const auto& cut : map.Cuts) out.emplace_back(cut.First, cut.Count);
+      return out;
+    };
+    EXPECT_EQ(cutsOf(plan->Rows()), c.rows) << c.name;
+    EXPECT_EQ(cutsOf(plan->Columns()), c.columns) << c.name;
+  }
+}
+
 TEST(SheetCondensing, CornerCellsKeepRunsNotAMillionLines) {
   const auto a = Testing::FromCells("S", {Cell(0, 0, "1"), Cell(1048575, 16383, "x")});
   const auto b = Testing::FromCells("S", {Cell(0, 0, "2"), Cell(1048575, 16383, "x")});
