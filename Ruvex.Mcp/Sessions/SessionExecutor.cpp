@@ -28,13 +28,17 @@ void Announce(const SessionExecutor::ReadDone& readDone, const std::optional<std
 
 void RunSheet(SessionStore& store, ComparisonSession& session, const PaintSwitches& paint,
               const SessionExecutor::ReadDone& readDone) {
-  auto result = UseCase::SheetComparisonRunner::Run(session.SrcA.value(), session.SheetA.value(), session.SrcB.value(),
-                                                    session.SheetB.value(), session.Options.value(), session.ResultDir,
-                                                    Excel::PaintColors::Default(),
-                                                    {.PasswordA = store.Password(session.SrcA),
-                                                     .PasswordB = store.Password(session.SrcB),
-                                                     .ResetPaintedViews = paint.ResetPaintedViews,
-                                                     .ShowLegend = paint.ShowLegend});
+  auto result = UseCase::SheetComparisonRunner::Run({.SrcA = session.SrcA.value(),
+                                                     .SheetA = session.SheetA.value(),
+                                                     .SrcB = session.SrcB.value(),
+                                                     .SheetB = session.SheetB.value(),
+                                                     .Options = session.Options.value(),
+                                                     .OutputDir = session.ResultDir,
+                                                     .Colors = Excel::PaintColors::Default(),
+                                                     .Settings = {.PasswordA = store.Password(session.SrcA),
+                                                                  .PasswordB = store.Password(session.SrcB),
+                                                                  .ResetPaintedViews = paint.ResetPaintedViews,
+                                                                  .ShowLegend = paint.ShowLegend}});
   Announce(readDone, std::nullopt);
   session.SetComparison(result.Comparison);
   session.TakeOutputs(result);

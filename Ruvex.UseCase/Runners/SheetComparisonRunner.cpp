@@ -56,11 +56,8 @@ BookComparison::Ptr SinglePairBook(const std::string& sheetA, const std::string&
 
 }  // namespace
 
-SheetComparisonResult SheetComparisonRunner::Run(const std::string& srcA, const std::string& sheetA,
-                                                 const std::string& srcB, const std::string& sheetB,
-                                                 const Core::Comparison::ComparisonOptions& options,
-                                                 const std::string& outputDir, const Excel::PaintColors& colors,
-                                                 const RunSettings& settings) {
+SheetComparisonResult SheetComparisonRunner::Run(const RunRequest& request) {
+  const auto& [srcA, sheetA, srcB, sheetB, options, outputDir, colors, settings] = request;
   RequireSheetRunArgument(srcA, "srcA");
   RequireSheetRunArgument(sheetA, "sheetA");
   RequireSheetRunArgument(srcB, "srcB");

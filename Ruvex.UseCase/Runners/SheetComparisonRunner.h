@@ -44,12 +44,21 @@ class SheetComparisonRunner {
     bool ShowLegend = false;
   };
 
+  // The two sheets, by book and name, and where and how the run writes.
+  struct RunRequest {
+    const std::string& SrcA;
+    const std::string& SheetA;
+    const std::string& SrcB;
+    const std::string& SheetB;
+    const Core::Comparison::ComparisonOptions& Options;
+    const std::string& OutputDir;
+    const Excel::PaintColors& Colors;
+    const RunSettings& Settings;
+  };
+
   // Refuses a sheet compared with itself; a missing sheet ends the run with
   // SheetNotFoundException before anything is compared.
-  static SheetComparisonResult Run(const std::string& srcA, const std::string& sheetA, const std::string& srcB,
-                                   const std::string& sheetB, const Core::Comparison::ComparisonOptions& options,
-                                   const std::string& outputDir, const Excel::PaintColors& colors,
-                                   const RunSettings& settings);
+  static SheetComparisonResult Run(const RunRequest& request);
   // Reads only the one sheet.
   static SheetPtr FindSheet(const std::string& path, const std::string& sheetName, bool byFormula,
                             const OptText& password, Excel::BookReadDiagnostics& diagnostics, bool& uses1904);

@@ -2,9 +2,8 @@
 
 namespace Ruvex::Gui {
 
-FileEditFetch FileEditFetch::Begin(UseCase::FileEditMap& edits, const Core::Comparison::ComparisonOptions& options,
-                                   int a, int b, std::string pathA, std::string pathB, OptText passwordA,
-                                   OptText passwordB) {
+FileEditFetch FileEditFetch::Begin(BeginRequest request) {
+  auto& [edits, options, a, b, pathA, pathB, passwordA, passwordB] = request;
   FileEditFetch fetch;
   fetch.key_ = {a, b};
   if (const auto it = edits.find(fetch.key_); it != edits.end()) {

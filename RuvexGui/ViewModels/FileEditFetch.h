@@ -22,8 +22,20 @@ class FileEditFetch {
  public:
   using OptText = std::optional<std::string>;
 
-  static FileEditFetch Begin(UseCase::FileEditMap& edits, const Core::Comparison::ComparisonOptions& options, int a,
-                             int b, std::string pathA, std::string pathB, OptText passwordA, OptText passwordB);
+  // One file pair of a folder by its indices on the two sides, with its
+  // paths and passwords, which a read keeps copies of.
+  struct BeginRequest {
+    UseCase::FileEditMap& Edits;
+    const Core::Comparison::ComparisonOptions& Options;
+    int AIndex;
+    int BIndex;
+    std::string PathA;
+    std::string PathB;
+    OptText PasswordA;
+    OptText PasswordB;
+  };
+
+  static FileEditFetch Begin(BeginRequest request);
 
   bool NeedsRead() const noexcept { return !edit_; }
   // Worker-safe. Read failures (a wrong password among them) pass on.

@@ -139,14 +139,19 @@ void MainViewModel::ExecuteSheetAsync() {
     UseCase::UnfinishedResultFolder unfinished(output.Folder);
     const auto result = ReadRenewingPasswordAsync(
         [&] {
-          auto run = UseCase::SheetComparisonRunner::Run(pathA, sheetA, pathB, sheetB, options, output.Folder,
-                                                         Excel::PaintColors::Default(),
-                                                         {.PasswordA = passwords->Find(pathA),
-                                                          .PasswordB = passwords->Find(pathB),
-                                                          .Progress = &frame.Progress,
-                                                          .Log = frame.Log,
-                                                          .ResetPaintedViews = tidy,
-                                                          .ShowLegend = legend});
+          auto run = UseCase::SheetComparisonRunner::Run({.SrcA = pathA,
+                                                          .SheetA = sheetA,
+                                                          .SrcB = pathB,
+                                                          .SheetB = sheetB,
+                                                          .Options = options,
+                                                          .OutputDir = output.Folder,
+                                                          .Colors = Excel::PaintColors::Default(),
+                                                          .Settings = {.PasswordA = passwords->Find(pathA),
+                                                                       .PasswordB = passwords->Find(pathB),
+                                                                       .Progress = &frame.Progress,
+                                                                       .Log = frame.Log,
+                                                                       .ResetPaintedViews = tidy,
+                                                                       .ShowLegend = legend}});
           Core::Common::RunCancellation::ThrowIfRequested();
           UseCase::TwoWayRecipes::TrySave(UseCase::SessionRepository(WorkRoot()),
                                           UseCase::TwoWayRecipes::From({.Id = output.Id,

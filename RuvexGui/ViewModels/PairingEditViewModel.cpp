@@ -183,10 +183,14 @@ FileEditFetch PairingEditViewModel::BeginFileEdit(const PairRowVm* row) const {
     return p_.Passwords->Password(*path);
   };
   auto& folder = *p_.Folder;
-  return FileEditFetch::Begin(folder.FileEdits, folder.Options(), *matched.AIndex, *matched.BIndex,
-                              folder.FilesA.at(static_cast<std::size_t>(*matched.AIndex)),
-                              folder.FilesB.at(static_cast<std::size_t>(*matched.BIndex)), password(matched.PathA),
-                              password(matched.PathB));
+  return FileEditFetch::Begin({.Edits = folder.FileEdits,
+                               .Options = folder.Options(),
+                               .AIndex = *matched.AIndex,
+                               .BIndex = *matched.BIndex,
+                               .PathA = folder.FilesA.at(static_cast<std::size_t>(*matched.AIndex)),
+                               .PathB = folder.FilesB.at(static_cast<std::size_t>(*matched.BIndex)),
+                               .PasswordA = password(matched.PathA),
+                               .PasswordB = password(matched.PathB)});
 }
 
 std::shared_ptr<UseCase::FileSheetEdit> PairingEditViewModel::FinishFileEdit(FileEditFetch& fetch) const {

@@ -92,10 +92,14 @@ FileEditFetch TreeEditViewModel::BeginFileEdit(const TreeItemRowVm* row) const {
     if (!path || !passwords_) return std::nullopt;
     return passwords_->Password(*path);
   };
-  return FileEditFetch::Begin(node_->FileEdits, node_->Options(), *row->AIndex, *row->BIndex,
-                              node_->DirA->Files().at(static_cast<std::size_t>(*row->AIndex)),
-                              node_->DirB->Files().at(static_cast<std::size_t>(*row->BIndex)), password(row->PathA),
-                              password(row->PathB));
+  return FileEditFetch::Begin({.Edits = node_->FileEdits,
+                               .Options = node_->Options(),
+                               .AIndex = *row->AIndex,
+                               .BIndex = *row->BIndex,
+                               .PathA = node_->DirA->Files().at(static_cast<std::size_t>(*row->AIndex)),
+                               .PathB = node_->DirB->Files().at(static_cast<std::size_t>(*row->BIndex)),
+                               .PasswordA = password(row->PathA),
+                               .PasswordB = password(row->PathB)});
 }
 
 std::shared_ptr<UseCase::FileSheetEdit> TreeEditViewModel::FinishFileEdit(FileEditFetch& fetch) const {

@@ -97,8 +97,8 @@ ListWindowParts BuildListWindow(QDialog& window, bool keysBound) {
   return parts;
 }
 
-void FillHeaders(QWidget& host, bool visible, std::string_view iconKey, std::string_view iconBrushKey,
-                 const OptText& nameA, const OptText& pathA, const OptText& nameB, const OptText& pathB) {
+void FillHeaders(const HeaderFill& fill) {
+  const auto& [host, visible, iconKey, iconBrushKey, nameA, pathA, nameB, pathB] = fill;
   auto* grid = new QGridLayout(&host);
   grid->setContentsMargins(4, 0, 4, 6);
   grid->setHorizontalSpacing(0);

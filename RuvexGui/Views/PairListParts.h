@@ -38,10 +38,21 @@ struct ListWindowParts {
 // `keysBound`: OK is the default button (Return); otherwise no key ends the window.
 ListWindowParts BuildListWindow(QDialog& window, bool keysBound);
 
-// Fills `host` with the two side headings (columns star, 64, star); hidden
-// when `visible` is false.
-void FillHeaders(QWidget& host, bool visible, std::string_view iconKey, std::string_view iconBrushKey,
-                 const OptText& nameA, const OptText& pathA, const OptText& nameB, const OptText& pathB);
+// The host of the two side headings, whether it shows, the icon both
+// headings take and each side's name and path.
+struct HeaderFill {
+  QWidget& Host;
+  bool Visible;
+  std::string_view IconKey;
+  std::string_view IconBrushKey;
+  const OptText& NameA;
+  const OptText& PathA;
+  const OptText& NameB;
+  const OptText& PathB;
+};
+// Fills `Host` with the two side headings (columns star, 64, star); hidden
+// when `Visible` is false.
+void FillHeaders(const HeaderFill& fill);
 // Shown while the message is not empty.
 void ShowStatus(QLabel& status, const OptText& message);
 

@@ -33,9 +33,14 @@ void PairingEditWindow::SetDataContext(std::shared_ptr<PairingEditViewModel> vm)
     setWindowTitle(ToQString(vm_->Title()));
     description_->setText(ToQString(vm_->Description()));
     const bool files = vm_->SupportsSheetEdit();
-    PairListParts::FillHeaders(*headers_, vm_->HasHeaders(), files ? "IconFolder" : "IconFile",
-                               files ? "IconFolderBrush" : "IconFileBrush", vm_->HeaderNameA(), vm_->HeaderPathA(),
-                               vm_->HeaderNameB(), vm_->HeaderPathB());
+    PairListParts::FillHeaders({.Host = *headers_,
+                                .Visible = vm_->HasHeaders(),
+                                .IconKey = files ? "IconFolder" : "IconFile",
+                                .IconBrushKey = files ? "IconFolderBrush" : "IconFileBrush",
+                                .NameA = vm_->HeaderNameA(),
+                                .PathA = vm_->HeaderPathA(),
+                                .NameB = vm_->HeaderNameB(),
+                                .PathB = vm_->HeaderPathB()});
   }
   Observe(vm_, [this] { return vm_->StatusMessage(); });
 }

@@ -23,8 +23,14 @@ TreeEditWindow::TreeEditWindow(QWidget* owner)
 void TreeEditWindow::SetDataContext(std::shared_ptr<TreeEditViewModel> vm) {
   vm_ = std::move(vm);
   if (vm_)
-    PairListParts::FillHeaders(*headers_, true, "IconFolder", "IconFolderBrush", vm_->HeaderNameA(), vm_->HeaderPathA(),
-                               vm_->HeaderNameB(), vm_->HeaderPathB());
+    PairListParts::FillHeaders({.Host = *headers_,
+                                .Visible = true,
+                                .IconKey = "IconFolder",
+                                .IconBrushKey = "IconFolderBrush",
+                                .NameA = vm_->HeaderNameA(),
+                                .PathA = vm_->HeaderPathA(),
+                                .NameB = vm_->HeaderNameB(),
+                                .PathB = vm_->HeaderPathB()});
   Observe(vm_, [this] { return vm_->StatusMessage(); });
 }
 

@@ -318,8 +318,14 @@ TEST(SheetComparisonRunner, TwoSheetsOfOneBookGiveOneCopy) {
   SheetComparisonRunner::RunSettings settings;
   settings.Log = [&](const LogEntry& entry) { text.Apply(entry); };
   settings.Progress = &progress;
-  const auto result = SheetComparisonRunner::Run(a, "Data", a, "Same", ComparisonOptions(), outputDir,
-                                                 Excel::PaintColors::Default(), settings);
+  const auto result = SheetComparisonRunner::Run({.SrcA = a,
+                                                  .SheetA = "Data",
+                                                  .SrcB = a,
+                                                  .SheetB = "Same",
+                                                  .Options = ComparisonOptions(),
+                                                  .OutputDir = outputDir,
+                                                  .Colors = Excel::PaintColors::Default(),
+                                                  .Settings = settings});
   EXPECT_EQ(result.OutputPaths.size(), 1u);
   EXPECT_EQ(FileNamesIn(outputDir).size(), 2u);
   EXPECT_TRUE(text.Text()->starts_with("Starting sheet comparison.\nA: " + a + "  [Data]\nB: " + a +
@@ -337,12 +343,24 @@ TEST(SheetComparisonRunner, RefusesASheetWithItselfAndMissesCaseVariants) {
   Testing::TempFolder folder;
   const auto a = RunnerFixture("book_a.xlsx");
   const auto outputDir = folder / "20261216-230000-000-b4kz";
-  EXPECT_THROW(SheetComparisonRunner::Run(a, "Data", a, "Data", ComparisonOptions(), outputDir,
-                                          Excel::PaintColors::Default(), {}),
+  EXPECT_THROW(SheetComparisonRunner::Run({.SrcA = a,
+                                           .SheetA = "Data",
+                                           .SrcB = a,
+                                           .SheetB = "Data",
+                                           .Options = ComparisonOptions(),
+                                           .OutputDir = outputDir,
+                                           .Colors = Excel::PaintColors::Default(),
+                                           .Settings = {}}),
                Core::Common::UserSideException);
   try {
-    SheetComparisonRunner::Run(a, "data", RunnerFixture("book_b.xlsx"), "Data", ComparisonOptions(), outputDir,
-                               Excel::PaintColors::Default(), {});
+    SheetComparisonRunner::Run({.SrcA = a,
+                                .SheetA = "data",
+                                .SrcB = RunnerFixture("book_b.xlsx"),
+                                .SheetB = "Data",
+                                .Options = ComparisonOptions(),
+                                .OutputDir = outputDir,
+                                .Colors = Excel::PaintColors::Default(),
+                                .Settings = {}});
     ADD_FAILURE() << "found";
   } catch (const Excel::SheetNotFoundException& e) {
     EXPECT_EQ(std::string(e.what()), "Worksheet \"data\" was not found (" + a + ").");

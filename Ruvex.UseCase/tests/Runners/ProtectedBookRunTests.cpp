@@ -149,9 +149,14 @@ TEST(ProtectedBookRunTests, SheetRunsTakeTheSidesPasswords) {
   const ComparisonOptions options;
   std::optional<SheetComparisonResult> result;
   EXPECT_EQ(DerivationsOf([&] {
-              result = SheetComparisonRunner::Run(a, "Data", b, "Data", options, folder / "20261217-120000-000-k3pz",
-                                                  Excel::PaintColors::Default(),
-                                                  {.PasswordA = kPasswordA, .PasswordB = kPasswordB});
+              result = SheetComparisonRunner::Run({.SrcA = a,
+                                                   .SheetA = "Data",
+                                                   .SrcB = b,
+                                                   .SheetB = "Data",
+                                                   .Options = options,
+                                                   .OutputDir = folder / "20261217-120000-000-k3pz",
+                                                   .Colors = Excel::PaintColors::Default(),
+                                                   .Settings = {.PasswordA = kPasswordA, .PasswordB = kPasswordB}});
             }),
             2u)
       << "one scope for reading and painting";
@@ -159,14 +164,25 @@ TEST(ProtectedBookRunTests, SheetRunsTakeTheSidesPasswords) {
   for (const auto& copy : result->OutputPaths) EXPECT_FALSE(Excel::WorkbookCrypto::IsEncrypted(copy)) << copy;
 
   // Two sheets of one book: A's password serves both, and the one copy.
-  const auto same = SheetComparisonRunner::Run(a, "Data", a, "Same", options, folder / "20261217-120000-001-k3pq",
-                                               Excel::PaintColors::Default(), {.PasswordA = kPasswordA});
+  const auto same = SheetComparisonRunner::Run({.SrcA = a,
+                                                .SheetA = "Data",
+                                                .SrcB = a,
+                                                .SheetB = "Same",
+                                                .Options = options,
+                                                .OutputDir = folder / "20261217-120000-001-k3pq",
+                                                .Colors = Excel::PaintColors::Default(),
+                                                .Settings = {.PasswordA = kPasswordA}});
   ASSERT_EQ(same.OutputPaths.size(), 1u);
   EXPECT_FALSE(Excel::WorkbookCrypto::IsEncrypted(same.OutputPaths[0]));
   EXPECT_EQ(FailurePath<Excel::WrongWorkbookPasswordException>([&] {
-              SheetComparisonRunner::Run(a, "Data", b, "Data", options, folder / "20261217-120000-002-k3pr",
-                                         Excel::PaintColors::Default(),
-                                         {.PasswordA = kPasswordA, .PasswordB = "wrong"});
+              SheetComparisonRunner::Run({.SrcA = a,
+                                          .SheetA = "Data",
+                                          .SrcB = b,
+                                          .SheetB = "Data",
+                                          .Options = options,
+                                          .OutputDir = folder / "20261217-120000-002-k3pr",
+                                          .Colors = Excel::PaintColors::Default(),
+                                          .Settings = {.PasswordA = kPasswordA, .PasswordB = "wrong"}});
             }),
             b);
 }

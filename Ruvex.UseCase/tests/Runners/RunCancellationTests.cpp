@@ -53,8 +53,14 @@ void RunBook(const std::string& out, const LogSink& log) {
 }
 
 void RunSheet(const std::string& out, const LogSink& log) {
-  SheetComparisonRunner::Run(Fixture("book_a.xlsx"), "Data", Fixture("book_b.xlsx"), "Data", ComparisonOptions(), out,
-                             Excel::PaintColors::Default(), {.Log = log});
+  SheetComparisonRunner::Run({.SrcA = Fixture("book_a.xlsx"),
+                              .SheetA = "Data",
+                              .SrcB = Fixture("book_b.xlsx"),
+                              .SheetB = "Data",
+                              .Options = ComparisonOptions(),
+                              .OutputDir = out,
+                              .Colors = Excel::PaintColors::Default(),
+                              .Settings = {.Log = log}});
 }
 
 void RunFolder(const std::string& out, const LogSink& log) {
