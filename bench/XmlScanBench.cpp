@@ -39,7 +39,9 @@ class EventSum final : public XmlSaxHandler {
     for (int i = 0; i < attributes.Count(); ++i) Sum = Sum * 31 + attributes.RawValue(i).size();
   }
   void EndElement() override { ++Sum; }
-  void Characters(std::string_view text) override { Sum = Sum * 31 + text.size() + static_cast<unsigned char>(text[0]); }
+  void Characters(std::string_view text) override {
+    Sum = Sum * 31 + text.size() + static_cast<unsigned char>(text[0]);
+  }
 };
 
 void BM_ScanWorksheetPart(benchmark::State& state) {

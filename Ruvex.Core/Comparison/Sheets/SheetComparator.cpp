@@ -536,33 +536,20 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
                                                    .UnknownB = unknownB,
                                                    .Diffs = diffCells});
   const Pairing matchedRows = AsMatched(movedRows), matchedColumns = AsMatched(movedColumns);
-  if (!movedRows.empty())
+  // Cells of moved lines are compared against their partners too.
+  const auto extract = [&](const Pairing& rowPairs, const Pairing& columnPairs) {
     DiffExtractor::Extract({.GridA = gridA,
                             .GridB = gridB,
-                            .RowPairs = matchedRows,
-                            .ColumnPairs = columns,
+                            .RowPairs = rowPairs,
+                            .ColumnPairs = columnPairs,
                             .ByFormula = byFormula,
                             .UnknownA = unknownA,
                             .UnknownB = unknownB,
                             .Diffs = diffCells});
-  if (!movedColumns.empty())
-    DiffExtractor::Extract({.GridA = gridA,
-                            .GridB = gridB,
-                            .RowPairs = rows,
-                            .ColumnPairs = matchedColumns,
-                            .ByFormula = byFormula,
-                            .UnknownA = unknownA,
-                            .UnknownB = unknownB,
-                            .Diffs = diffCells});
-  if (!movedRows.empty() && !movedColumns.empty())
-    DiffExtractor::Extract({.GridA = gridA,
-                            .GridB = gridB,
-                            .RowPairs = matchedRows,
-                            .ColumnPairs = matchedColumns,
-                            .ByFormula = byFormula,
-                            .UnknownA = unknownA,
-                            .UnknownB = unknownB,
-                            .Diffs = diffCells});
+  };
+  if (!movedRows.empty()) extract(matchedRows, columns);
+  if (!movedColumns.empty()) extract(rows, matchedColumns);
+  if (!movedRows.empty() && !movedColumns.empty()) extract(matchedRows, matchedColumns);
 
   auto unknownCells = UnknownCellExtractor::Extract({.GridA = gridA,
                                                      .GridB = gridB,
