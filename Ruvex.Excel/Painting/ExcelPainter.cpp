@@ -129,7 +129,15 @@ PaintOutcome ExcelPainter::Prepared::Write() {
 }
 
 ExcelPainter::Prepared ExcelPainter::Prepare(const PaintRequest& request) {
-  const auto& [srcPath, dstPath, bySheet, colors, view, reveal, password, showLegend] = request;
+  // Named references, not a structured binding: the lambdas below capture them.
+  const std::string& srcPath = request.SrcPath;
+  const std::string& dstPath = request.DstPath;
+  const SheetPlans& bySheet = request.BySheet;
+  const PaintColors& colors = request.Colors;
+  const PaintViewSpec& view = request.View;
+  const PaintRevealSpec& reveal = request.Reveal;
+  const std::optional<std::string>& password = request.Password;
+  const bool showLegend = request.ShowLegend;
   if (srcPath.empty()) throw Core::Common::ArgumentNullException("srcPath");
   if (dstPath.empty()) throw Core::Common::ArgumentNullException("dstPath");
   if (!bySheet) throw Core::Common::ArgumentNullException("bySheet");
