@@ -1,15 +1,25 @@
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 #include <type_traits>
 
 namespace Ruvex::Core::Comparison {
 
+bool Line::WeightView::ToQuanta(double weight, std::uint64_t& count) noexcept {
+  // Scaling by a power of two is exact; NaN fails both comparisons.
+  const double scaled = weight * 65536.0;
+  if (!(scaled >= 0 && scaled < 1099511627776.0)) return false;  // 2^40
+  count = static_cast<std::uint64_t>(scaled);
+  return std::bit_cast<std::uint64_t>(FromQuanta(count)) == std::bit_cast<std::uint64_t>(weight);
+}
+
 Line::Shape Line::ShapeOf(const std::vector<LineToken>& tokens) noexcept {
   Shape shape;
   if (tokens.empty()) return shape;
+  bool quanta = true;
   const int start = tokens[0].CrossIndex;
   bool run = true;
   int least = 0, largest = 0;
@@ -18,7 +28,10 @@ Line::Shape Line::ShapeOf(const std::vector<LineToken>& tokens) noexcept {
     shape.Extras |= token.CommentId >= 0 || token.LinkId >= 0 || token.WComment != 0 || token.WLink != 0;
     run &= token.CrossIndex == start + static_cast<int>(k);
     least = std::min(least, token.CrossIndex), largest = std::max(largest, token.CrossIndex);
+    std::uint64_t count = 0;
+    quanta &= WeightView::ToQuanta(token.WContent, count);
   }
+  shape.Quanta = quanta && !shape.Extras;
   // Stored indexes take as few bytes as the largest needs (row lines index
   // at most Excel's 16,384 columns).
   shape.CrossStart = run ? start : -1;
@@ -67,14 +80,23 @@ void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage, const 
   extras_ = shape.Extras;
   crossStart_ = shape.CrossStart;
   crossWidth_ = static_cast<std::uint32_t>(shape.CrossWidth);
+  quanta_ = shape.Quanta;
   storage_ = storage;
   auto* d = reinterpret_cast<double*>(storage);
+  auto* low = reinterpret_cast<std::uint32_t*>(storage);
+  auto* high = const_cast<std::uint8_t*>(High());
   int* ids = const_cast<int*>(Ids());
   // The weight is summed in token order as the arrays are filled.
   double weight = 0;
   for (std::size_t k = 0; k < size_; ++k) {
     weight += tokens[k].WTotal();
-    d[k] = tokens[k].WContent;
+    if (quanta_) {
+      std::uint64_t count = 0;
+      WeightView::ToQuanta(tokens[k].WContent, count);
+      low[k] = static_cast<std::uint32_t>(count), high[k] = static_cast<std::uint8_t>(count >> 32);
+    } else {
+      d[k] = tokens[k].WContent;
+    }
     ids[k] = tokens[k].ContentId;
   }
   weight_ = weight;

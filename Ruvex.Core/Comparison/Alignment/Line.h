@@ -58,6 +58,42 @@ class Line {
     int width_ = 0;
   };
 
+  // Counts of quanta in 5 bytes: the low 32 bits, and the high 8 apart.
+  struct QuantaCounts {
+    const std::uint32_t* Low = nullptr;
+    const std::uint8_t* High = nullptr;
+    std::uint64_t operator[](std::size_t k) const noexcept {
+      return Low[k] | static_cast<std::uint64_t>(High[k]) << 32;
+    }
+  };
+
+  // The content weights of a line: whole quanta kept as 5-byte counts where
+  // every one round-trips exactly (a count below 2^40, never -0), else doubles.
+  // c / 65536 is exact for such a count, so a weight reads back bit for bit.
+  class WeightView {
+   public:
+    using iterator = IndexedIterator<WeightView>;
+    WeightView() = default;
+    WeightView(const void* stored, const std::uint8_t* high, std::size_t size) noexcept
+        : stored_(stored), high_(high), size_(size) {}
+    std::size_t size() const noexcept { return size_; }
+    double operator[](std::size_t k) const noexcept { return high_ ? FromQuanta(Quanta()[k]) : Doubles()[k]; }
+    iterator begin() const noexcept { return iterator(*this, 0); }
+    iterator end() const noexcept { return iterator(*this, size_); }
+    // Whether the weights are kept as counts of quanta (Quanta()) or as doubles (Doubles()).
+    bool InQuanta() const noexcept { return high_ != nullptr; }
+    QuantaCounts Quanta() const noexcept { return {static_cast<const std::uint32_t*>(stored_), high_}; }
+    const double* Doubles() const noexcept { return static_cast<const double*>(stored_); }
+    static double FromQuanta(std::uint64_t count) noexcept { return static_cast<double>(count) * (1.0 / 65536.0); }
+    // Whether `weight` is kept as a count, and that count.
+    static bool ToQuanta(double weight, std::uint64_t& count) noexcept;
+
+   private:
+    const void* stored_ = nullptr;
+    const std::uint8_t* high_ = nullptr;  // null while the weights are doubles
+    std::size_t size_ = 0;
+  };
+
   // The tokens of a line, by value.
   class TokenView {
    public:
@@ -80,6 +116,7 @@ class Line {
     bool Extras = false;  // some token has a comment or a link
     int CrossStart = -1;  // the first cross index when they run without a hole, else -1
     int CrossWidth = 0;   // bytes per stored cross index: 0 for a run, else 1, 2 or 4
+    bool Quanta = false;  // no extras, and every content weight is kept as a count of quanta
   };
   static Shape ShapeOf(const std::vector<LineToken>& tokens) noexcept;
 
@@ -95,10 +132,10 @@ class Line {
   Line(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape);
   static std::size_t StorageBytes(const std::vector<LineToken>& tokens) noexcept;
   static std::size_t StorageBytes(std::size_t size, const Shape& shape) noexcept {
-    return BytesFor(size, shape.Extras, shape.CrossWidth);
+    return BytesFor(size, shape.Extras, shape.Quanta, shape.CrossWidth);
   }
   // The bytes of this line's arrays (what StorageBytes gave for its tokens).
-  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, crossWidth_); }
+  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, quanta_, crossWidth_); }
 
   std::size_t Size() const noexcept { return size_; }
   LineToken Token(std::size_t k) const noexcept;
@@ -109,7 +146,7 @@ class Line {
     return {Cross(), static_cast<int>(crossWidth_), crossStart_, static_cast<std::size_t>(size_)};
   }
   std::span<const int> ContentIds() const noexcept { return {Ids(), size_}; }
-  std::span<const double> ContentWeights() const noexcept { return {Doubles(), size_}; }
+  WeightView ContentWeights() const noexcept { return {storage_, quanta_ ? High() : nullptr, size_}; }
   // Whether some token has a comment or a link; the four arrays below are empty otherwise.
   bool HasExtras() const noexcept { return extras_; }
   std::span<const int> CommentIds() const noexcept { return Extra(Ids(), 1); }
@@ -124,20 +161,26 @@ class Line {
   static const LineRef& Empty();
 
  private:
-  static std::size_t BytesFor(std::size_t size, bool extras, int crossWidth) noexcept {
-    return size * ((extras ? 3 * sizeof(double) + 3 * sizeof(int) : sizeof(double) + sizeof(int)) +
+  static std::size_t BytesFor(std::size_t size, bool extras, bool quanta, int crossWidth) noexcept {
+    const std::size_t weight = quanta ? sizeof(std::uint32_t) + sizeof(std::uint8_t) : sizeof(double);
+    return size * ((extras ? 3 * sizeof(double) + 3 * sizeof(int) : weight + sizeof(int)) +
                    static_cast<std::size_t>(crossWidth));
   }
   void Fill(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape) noexcept;
-  // The arrays lie in one block, the doubles first (content, then comment and
-  // link weights), then the ints (content, comment and link ids), then the
+  // The arrays lie in one block, the weights first (content, then comment and
+  // link weights; the low 32 bits of content counts of quanta instead when
+  // `quanta_`, their high 8 bits last), then the ints (content, comment and link ids), then the
   // cross indexes unless they run without a hole; their places follow from
   // the size, so a line keeps one pointer.
   const double* Doubles() const noexcept { return reinterpret_cast<const double*>(storage_); }
   const int* Ids() const noexcept {
+    if (quanta_) return reinterpret_cast<const int*>(reinterpret_cast<const std::uint32_t*>(storage_) + size_);
     return reinterpret_cast<const int*>(Doubles() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_));
   }
   const void* Cross() const noexcept { return Ids() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_); }
+  const std::uint8_t* High() const noexcept {
+    return static_cast<const std::uint8_t*>(Cross()) + static_cast<std::size_t>(size_) * crossWidth_;
+  }
 
   template <class T>
   std::span<const T> Extra(const T* first, std::size_t which) const noexcept {
@@ -146,13 +189,14 @@ class Line {
   }
 
   // A line takes 24 bytes besides its arrays: tall sheets have a million rows.
-  static constexpr std::size_t MaxSize = (std::size_t{1} << 27) - 1;
+  static constexpr std::size_t MaxSize = (std::size_t{1} << 26) - 1;
   std::byte* storage_ = nullptr;  // owned when `owned_`, else the block of the line's arena
   double weight_ = 0;
   int crossStart_ = -1;
-  std::uint32_t size_ : 27 = 0;
+  std::uint32_t size_ : 26 = 0;
   std::uint32_t crossWidth_ : 3 = 0;  // bytes per stored cross index; 0 while they run without a hole
   bool extras_ : 1 = false;
+  bool quanta_ : 1 = false;  // content weights kept as counts of quanta
   bool owned_ : 1 = false;
 };
 

@@ -221,11 +221,22 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
 struct BandLinesB {
   std::span<const LineRef> lines;
   std::vector<double> weights;
-  std::vector<const double*> contentWeights;
+  std::vector<const void*> contentWeights;  // the low bits of counts of quanta where `highs` has some, else doubles
+  std::vector<const std::uint8_t*> highs;   // the counts' high bits; null for doubles
 
-  explicit BandLinesB(std::span<const LineRef> b) : lines(b), weights(b.size()), contentWeights(b.size()) {
-    for (std::size_t j = 0; j < b.size(); ++j)
-      weights[j] = b[j]->Weight(), contentWeights[j] = b[j]->ContentWeights().data();
+  explicit BandLinesB(std::span<const LineRef> b)
+      : lines(b), weights(b.size()), contentWeights(b.size()), highs(b.size()) {
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      const Line::WeightView content = b[j]->ContentWeights();
+      weights[j] = b[j]->Weight();
+      contentWeights[j] = content.InQuanta() ? static_cast<const void*>(content.Quanta().Low) : content.Doubles();
+      highs[j] = content.InQuanta() ? content.Quanta().High : nullptr;
+    }
+  }
+  double ContentWeight(std::uint32_t j, std::size_t l) const noexcept {
+    if (!highs[j]) return static_cast<const double*>(contentWeights[j])[l];
+    const Line::QuantaCounts counts{static_cast<const std::uint32_t*>(contentWeights[j]), highs[j]};
+    return Line::WeightView::FromQuanta(counts[l]);
   }
 };
 
@@ -250,8 +261,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   const auto joined = own.JoinedOfLine(row);
   const auto tokens = own.TokensOfLine(row);
   const auto parts = own.PartsOfLine(row);
-  const double* const* weightsB = linesB.contentWeights.data();
-  const double* ownWeights = line.ContentWeights().data();
+  const Line::WeightView ownWeights = line.ContentWeights();
   std::fill(agreed, agreed + width, 0.0);
   auto window = [&](std::int32_t there) {
     const auto places = other.PlacesOf(static_cast<std::size_t>(there));
@@ -283,7 +293,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
         const std::size_t pairs = std::min(copies, end - h);
         for (std::size_t r = 0; r < pairs; ++r) {
           const std::size_t k = tokens[p + r], l = hits[h + r].Token;
-          double pair = ownWeights[k] + weightsB[j][l];
+          double pair = ownWeights[k] + linesB.ContentWeight(j, l);
           if (extras) {
             const Line& lineB = *linesB.lines[j];
             if (lineB.HasExtras()) {
@@ -314,7 +324,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
       const double ownWeight = ownWeights[tokens[p]];
       for (const auto& hit : window(there)) {
         if (hit.Line > last) break;
-        agreed[hit.Line - first] += ownWeight + weightsB[hit.Line][hit.Token];
+        agreed[hit.Line - first] += ownWeight + linesB.ContentWeight(hit.Line, hit.Token);
       }
     }
     return;
@@ -1194,19 +1204,34 @@ void WalkAligned(const Line& x, const Line& y, bool contentKeyed, OnPair onPair)
     WalkKeys(x.CrossIndexes(), y.CrossIndexes(), onPair);
 }
 
+// A content weight as stored: a double, or a count of quanta.
+[[gnu::always_inline]] inline double WeightAt(const double* w, std::size_t k) noexcept { return w[k]; }
+[[gnu::always_inline]] inline double WeightAt(const Line::QuantaCounts& w, std::size_t k) noexcept {
+  return Line::WeightView::FromQuanta(w[k]);
+}
+
+// body(wx, wy) with the two lines' content weights as stored.
+template <class Body>
+[[gnu::always_inline]] inline double WithWeights(const Line& x, const Line& y, Body body) noexcept {
+  const Line::WeightView wx = x.ContentWeights(), wy = y.ContentWeights();
+  if (wx.InQuanta()) return wy.InQuanta() ? body(wx.Quanta(), wy.Quanta()) : body(wx.Quanta(), wy.Doubles());
+  return wy.InQuanta() ? body(wx.Doubles(), wy.Quanta()) : body(wx.Doubles(), wy.Doubles());
+}
+
 // A merge of two content-keyed lines without comments and links, stepped
 // without branches on the keys, which are in no predictable order. Adding 0
 // for unequal keys leaves the sum as the walk makes it.
+template <class WX, class WY>
 struct ContentMerge {
   const int* kx;
   const int* ky;
-  const double* wx;
-  const double* wy;
+  WX wx;
+  WY wy;
   std::size_t i = 0, j = 0;
   double agreed = 0;
   [[gnu::always_inline]] void Step() noexcept {
     const int a = kx[i], b = ky[j];
-    const double both = wx[i] + wy[j];
+    const double both = WeightAt(wx, i) + WeightAt(wy, j);
     agreed += a == b ? both : 0.0;
     i += a <= b;
     j += b <= a;
@@ -1225,11 +1250,11 @@ std::size_t GallopTo(const int* keys, std::size_t from, std::size_t size, int ke
 // next key pair with nothing: where a burst of them lies ahead (a long run of
 // one content, or a line of small ids against one of large ones), they are
 // passed by a search instead of step by step.
-double ContentAgreement(const Line& x, const Line& y) noexcept {
+template <class WX, class WY>
+double ContentAgreement(const Line& x, const Line& y, WX wx, WY wy) noexcept {
   constexpr std::size_t Burst = 8;
   const std::size_t nx = x.Size(), ny = y.Size();
-  ContentMerge merge{x.ContentIds().data(), y.ContentIds().data(), x.ContentWeights().data(),
-                     y.ContentWeights().data()};
+  ContentMerge<WX, WY> merge{x.ContentIds().data(), y.ContentIds().data(), wx, wy};
   const int* kx = merge.kx;
   const int* ky = merge.ky;
   while (merge.i + Burst <= nx && merge.j + Burst <= ny) {
@@ -1253,17 +1278,17 @@ double ContentAgreement(const Line& x, const Line& y) noexcept {
 bool SumsExactly(const Line& x, const Line& y) noexcept { return x.Weight() + y.Weight() < Quantum::ExactSumLimit; }
 
 // The lock-step walk for lines that sum exactly, in four chains.
-double LockstepAgreementExact(const Line& x, const Line& y) noexcept {
+template <class WX, class WY>
+double LockstepAgreementExact(const Line& x, const Line& y, WX wx, WY wy) noexcept {
   const int* idsX = x.ContentIds().data();
   const int* idsY = y.ContentIds().data();
-  const double* wx = x.ContentWeights().data();
-  const double* wy = y.ContentWeights().data();
   const std::size_t n = x.Size();
   double agreed[4] = {};
   std::size_t k = 0;
   for (; k + 4 <= n; k += 4)
-    for (std::size_t c = 0; c < 4; ++c) agreed[c] += idsX[k + c] == idsY[k + c] ? wx[k + c] + wy[k + c] : 0.0;
-  for (; k < n; ++k) agreed[0] += idsX[k] == idsY[k] ? wx[k] + wy[k] : 0.0;
+    for (std::size_t c = 0; c < 4; ++c)
+      agreed[c] += idsX[k + c] == idsY[k + c] ? WeightAt(wx, k + c) + WeightAt(wy, k + c) : 0.0;
+  for (; k < n; ++k) agreed[0] += idsX[k] == idsY[k] ? WeightAt(wx, k) + WeightAt(wy, k) : 0.0;
   return (agreed[0] + agreed[1]) + (agreed[2] + agreed[3]);
 }
 
@@ -1276,11 +1301,15 @@ double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
     } else {
       // PairAgreement<false> token by token, with the arrays looked up once.
       const auto idsX = x.ContentIds(), idsY = y.ContentIds();
-      const auto wx = x.ContentWeights(), wy = y.ContentWeights();
-      for (std::size_t k = 0; k < x.Size(); ++k) agreed += idsX[k] == idsY[k] ? 0.0 + (wx[k] + wy[k]) : 0.0;
+      agreed = WithWeights(x, y, [&](auto wx, auto wy) {
+        double sum = 0;
+        for (std::size_t k = 0; k < x.Size(); ++k)
+          sum += idsX[k] == idsY[k] ? 0.0 + (WeightAt(wx, k) + WeightAt(wy, k)) : 0.0;
+        return sum;
+      });
     }
   } else if (!Extras && contentKeyed) {
-    agreed = ContentAgreement(x, y);
+    agreed = WithWeights(x, y, [&](auto wx, auto wy) { return ContentAgreement(x, y, wx, wy); });
   } else {
     WalkAligned(x, y, contentKeyed, [&](std::size_t k, std::size_t l) { agreed += PairAgreement<Extras>(x, k, y, l); });
   }
@@ -1292,7 +1321,8 @@ double Agreement(const Line& x, const Line& y, bool contentKeyed) noexcept {
 double ProductLineCostModel::DiffCost(const Line& a, const Line& b, bool contentKeyed, bool wholeQuanta) noexcept {
   // Only contents agree unless both lines have comments or links.
   if (wholeQuanta && !(a.HasExtras() && b.HasExtras()) && Lockstep(a, b, contentKeyed) && SumsExactly(a, b))
-    return a.Weight() + b.Weight() - LockstepAgreementExact(a, b);
+    return a.Weight() + b.Weight() -
+           WithWeights(a, b, [&](auto wx, auto wy) { return LockstepAgreementExact(a, b, wx, wy); });
   const double agreed =
       a.HasExtras() && b.HasExtras() ? Agreement<true>(a, b, contentKeyed) : Agreement<false>(a, b, contentKeyed);
   return a.Weight() + b.Weight() - agreed;

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "Ruvex.Core/Comparison/Alignment/LineArena.h"
+#include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
 
 using namespace Ruvex::Core::Comparison;
 
@@ -111,6 +113,64 @@ TEST(LineArena, LinesGiveBackTheirTokensHoweverTheyAreStored) {
       }
       EXPECT_TRUE(std::ranges::equal(line->CrossIndexes(), c.cross)) << c.what;
       EXPECT_EQ(line->StorageBytes(), Line::StorageBytes(tokens)) << c.what;
+    }
+  }
+}
+
+// Content weights that are whole quanta below 2^40 are kept as 5-byte counts;
+// any other weight keeps its line in doubles. Either way a weight reads back
+// bit for bit, and a pairing cost is what the same weights give as doubles.
+TEST(LineArena, ContentWeightsAreKeptAsCountsOfQuantaOnlyWhereExact) {
+  struct Case {
+    const char* what;
+    double weight;
+    bool inQuanta;
+  };
+  const double quantum = 1.0 / 65536.0;
+  const std::vector<Case> cases = {
+      {"zero", 0.0, true},
+      {"the quantum", quantum, true},
+      {"one", 1.0, true},
+      {"2^32 quanta", 65536.0, true},
+      {"the largest count", 16777216.0 - quantum, true},
+      {"2^40 quanta", 16777216.0, false},
+      {"half a quantum", quantum / 2, false},
+      {"between quanta", 0.1, false},
+      {"a negative zero", -0.0, false},
+      {"the quantum below zero", -quantum, false},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), false},
+      {"infinity", std::numeric_limits<double>::infinity(), false},
+  };
+  auto bits = [](double w) { return std::bit_cast<std::uint64_t>(w); };
+  auto same = [&](double x, double y) { return bits(x) == bits(y) || (std::isnan(x) && std::isnan(y)); };
+  LineArena arena;
+  for (const Case& c : cases) {
+    // The case's weight beside whole quanta, at positions and by content.
+    const std::vector<LineToken> tokens = {
+        {0, 3, -1, -1, 0.5, 0, 0}, {1, 5, -1, -1, c.weight, 0, 0}, {2, 8, -1, -1, quantum, 0, 0}};
+    const Line own(tokens);
+    const LineRef placed = arena.Make(tokens);
+    for (const Line* line : {&own, placed.get()}) {
+      EXPECT_EQ(line->ContentWeights().InQuanta(), c.inQuanta) << c.what;
+      for (std::size_t k = 0; k < tokens.size(); ++k)
+        EXPECT_EQ(bits(line->ContentWeights()[k]), bits(tokens[k].WContent)) << c.what << " " << k;
+    }
+    // A line kept in doubles against one kept in counts, both ways round.
+    const std::vector<LineToken> other = {
+        {0, 3, -1, -1, 0.25, 0, 0}, {1, 5, -1, -1, 2 * quantum, 0, 0}, {2, 9, -1, -1, 1.0, 0, 0}};
+    const Line counts(other);
+    ASSERT_TRUE(counts.ContentWeights().InQuanta());
+    for (const bool contentKeyed : {false, true}) {
+      double agreed = 0;  // tokens 0 and 1 agree, in token order
+      agreed += tokens[0].WContent + other[0].WContent;
+      agreed += tokens[1].WContent + other[1].WContent;
+      const double expected = own.Weight() + counts.Weight() - agreed;
+      EXPECT_TRUE(same(ProductLineCostModel::DiffCost(own, counts, contentKeyed), expected)) << c.what;
+      const double reversed = counts.Weight() + own.Weight() - agreed;
+      EXPECT_TRUE(same(ProductLineCostModel::DiffCost(counts, own, contentKeyed), reversed)) << c.what;
+      if (c.inQuanta) {
+        EXPECT_EQ(bits(ProductLineCostModel::DiffCost(own, counts, contentKeyed, true)), bits(expected)) << c.what;
+      }
     }
   }
 }
