@@ -1,7 +1,11 @@
 #include "Ruvex.Core/Comparison/Sheets/CellTally.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 
+#include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
 
 namespace Ruvex::Core::Comparison {
@@ -55,13 +59,40 @@ void TallyLone(const CellWeight& w, CellTally::Scored& s) {
 
 CellTally::Counts CellTally::Count(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
                                    const MatchedLines& matched, bool byFormula) {
+  const auto tally = [byFormula](Counts& c) {
+    return [&c, byFormula](int, const Model::Cell* x, const Model::Cell* y) {
+      if (x && y && CellMatch::DataEquals(*x, *y, byFormula))
+        ++c.Agree;
+      else
+        ++c.Differ;
+    };
+  };
+  const std::size_t cells = a.size() + b.size();
+  const int positions = matched.Count();
+  if (!matched.Monotone() || cells < 2 * SplitCells || positions < 2 || Common::ProcessorCount::Get() <= 1) {
+    Counts c;
+    matched.ForEachAligned(a, b, key, tally(c));
+    return c;
+  }
+  // The lines of a long other axis (the columns of a tall sheet, only a few
+  // of them) are counted in stretches of positions on several threads: the
+  // counts are whole numbers, the same summed in any order.
+  const auto parts = static_cast<int>(std::min<std::size_t>(cells / SplitCells, static_cast<std::size_t>(positions)));
+  std::vector<std::size_t> fromA(static_cast<std::size_t>(parts) + 1), fromB(fromA.size());
+  for (int k = 1; k < parts; ++k) {
+    const auto position = static_cast<int>(static_cast<long long>(positions) * k / parts);
+    fromA[static_cast<std::size_t>(k)] = matched.StartOfA(a, key, position);
+    fromB[static_cast<std::size_t>(k)] = matched.StartOfB(b, key, position);
+  }
+  fromA.back() = a.size(), fromB.back() = b.size();
+  std::vector<Counts> counts(static_cast<std::size_t>(parts));
+  tbb::parallel_for(0, parts, Common::RunContext::Wrap([&](int k) {
+                      const auto at = static_cast<std::size_t>(k);
+                      matched.ForEachAlignedIn(a, fromA[at], fromA[at + 1], b, fromB[at], fromB[at + 1], key,
+                                               tally(counts[at]));
+                    }));
   Counts c;
-  matched.ForEachAligned(a, b, key, [&](int, const Model::Cell* x, const Model::Cell* y) {
-    if (x && y && CellMatch::DataEquals(*x, *y, byFormula))
-      ++c.Agree;
-    else
-      ++c.Differ;
-  });
+  for (const Counts& part : counts) c.Agree += part.Agree, c.Differ += part.Differ;
   return c;
 }
 

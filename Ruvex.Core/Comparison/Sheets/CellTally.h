@@ -2,6 +2,7 @@
 // Agreement counts (and, for move scoring, agreement weights) of two lines
 // whose cells are lined up through the matched lines of the other axis.
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <vector>
@@ -32,6 +33,9 @@ class CellTally {
     return [&grid, &weights](const Model::Cell& cell) { return weights[grid.IndexOf(cell)]; };
   }
 
+  // Lines of at least twice this many cells in all are counted in stretches
+  // on several threads.
+  static constexpr std::size_t SplitCells = 1u << 16;
   static Counts Count(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key, const MatchedLines& matched,
                       bool byFormula);
   static Counts RowPair(const SheetGrid& gridA, const SheetGrid& gridB, int a, int b, const MatchedLines& columns,

@@ -3,7 +3,9 @@
 // other axis can be lined up by the position of their matched cross lines.
 // Cells in cross lines that are not matched (one-sided or moved) take no part.
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -54,20 +56,45 @@ class MatchedLines {
   // null, B cell or null) without a list between.
   template <class OnEntry>
   void ForEachAligned(CellSpan a, CellSpan b, CrossKey key, OnEntry&& onEntry) const;
+  // Of a monotone index only: the entries of ForEachAligned at positions
+  // from..to - 1, in the same order, from the cells a[aFrom..aTo) and
+  // b[bFrom..bTo) that StartOfA and StartOfB give for `from` and `to`.
+  template <class OnEntry>
+  void ForEachAlignedIn(CellSpan a, std::size_t aFrom, std::size_t aTo, CellSpan b, std::size_t bFrom, std::size_t bTo,
+                        CrossKey key, OnEntry&& onEntry) const;
+  // The first cell of a line whose cross line lies at or after the one at
+  // `position` on its side (the line's end for Count()).
+  std::size_t StartOfA(CellSpan cells, CrossKey key, int position) const {
+    return StartOf(cells, key, linesA_, position);
+  }
+  std::size_t StartOfB(CellSpan cells, CrossKey key, int position) const {
+    return StartOf(cells, key, linesB_, position);
+  }
   static void Collect(CellSpan cells, CrossKey key, const std::vector<int>& positions, bool monotone,
                       std::vector<Collected>& out);
 
  private:
   static constexpr int kEnd = INT_MAX;
-  // Position of the first cell from `k` on whose cross line is matched (moving
-  // `k` to it), or kEnd.
-  static int NextMatched(CellSpan cells, std::size_t& k, CrossKey key, const std::vector<int>& positions) noexcept {
-    for (; k < cells.size(); ++k) {
+  // Position of the first cell from `k` on, before `end`, whose cross line is
+  // matched (moving `k` to it), or kEnd.
+  static int NextMatched(CellSpan cells, std::size_t& k, std::size_t end, CrossKey key,
+                         const std::vector<int>& positions) noexcept {
+    for (; k < end; ++k) {
       const int position = Lookup(positions, CrossIndexOf(cells[k], key));
       if (position >= 0) return position;
     }
     return kEnd;
   }
+  static std::size_t StartOf(CellSpan cells, CrossKey key, const std::vector<int>& lines, int position) {
+    if (static_cast<std::size_t>(position) >= lines.size()) return cells.size();
+    const int line = lines[static_cast<std::size_t>(position)];
+    const auto at = std::partition_point(
+        cells.begin(), cells.end(), [key, line](const Model::Cell& cell) { return CrossIndexOf(cell, key) < line; });
+    return static_cast<std::size_t>(at - cells.begin());
+  }
+  template <class OnEntry>
+  void MergeMonotone(CellSpan a, std::size_t i, std::size_t aEnd, CellSpan b, std::size_t j, std::size_t bEnd,
+                     CrossKey key, OnEntry& onEntry) const;
   // Merges two lists of cells ascending by position.
   template <class OnEntry>
   static void Merge(const std::vector<Collected>& a, const std::vector<Collected>& b, OnEntry& onEntry);
@@ -98,23 +125,34 @@ void MatchedLines::ForEachAligned(CellSpan a, CellSpan b, CrossKey key, OnEntry&
   }
   // A line's cells run across it in order, and so do the positions of a
   // monotone index: merge the two lines as they are.
-  std::size_t i = 0, j = 0;
-  int pa = NextMatched(a, i, key, positionOfA_);
-  int pb = NextMatched(b, j, key, positionOfB_);
+  MergeMonotone(a, 0, a.size(), b, 0, b.size(), key, onEntry);
+}
+
+template <class OnEntry>
+void MatchedLines::ForEachAlignedIn(CellSpan a, std::size_t aFrom, std::size_t aTo, CellSpan b, std::size_t bFrom,
+                                    std::size_t bTo, CrossKey key, OnEntry&& onEntry) const {
+  MergeMonotone(a, aFrom, aTo, b, bFrom, bTo, key, onEntry);
+}
+
+template <class OnEntry>
+void MatchedLines::MergeMonotone(CellSpan a, std::size_t i, std::size_t aEnd, CellSpan b, std::size_t j,
+                                 std::size_t bEnd, CrossKey key, OnEntry& onEntry) const {
+  int pa = NextMatched(a, i, aEnd, key, positionOfA_);
+  int pb = NextMatched(b, j, bEnd, key, positionOfB_);
   while (pa != kEnd || pb != kEnd) {
     if (pa == pb) {
       onEntry(pa, &a[i], &b[j]);
       ++i, ++j;
-      pa = NextMatched(a, i, key, positionOfA_);
-      pb = NextMatched(b, j, key, positionOfB_);
+      pa = NextMatched(a, i, aEnd, key, positionOfA_);
+      pb = NextMatched(b, j, bEnd, key, positionOfB_);
     } else if (pa < pb) {
       onEntry(pa, &a[i], static_cast<const Model::Cell*>(nullptr));
       ++i;
-      pa = NextMatched(a, i, key, positionOfA_);
+      pa = NextMatched(a, i, aEnd, key, positionOfA_);
     } else {
       onEntry(pb, static_cast<const Model::Cell*>(nullptr), &b[j]);
       ++j;
-      pb = NextMatched(b, j, key, positionOfB_);
+      pb = NextMatched(b, j, bEnd, key, positionOfB_);
     }
   }
 }
