@@ -189,7 +189,14 @@ class LineKeyIndex {
     bool empty() const noexcept { return size() == 0; }
     std::uint64_t operator[](std::size_t k) const noexcept { return narrow_ ? narrow_keys_[k] : wide_[k]; }
     std::uint64_t back() const noexcept { return (*this)[size() - 1]; }
-    void reserve(std::size_t count) { narrow_ ? narrow_keys_.reserve(count) : wide_.reserve(count); }
+    // Sized for keys set in place, side by side.
+    void Resize(std::size_t count) { narrow_ ? narrow_keys_.resize(count) : wide_.resize(count); }
+    void Set(std::size_t k, std::uint64_t key) noexcept {
+      if (narrow_)
+        narrow_keys_[k] = static_cast<std::uint32_t>(key);
+      else
+        wide_[k] = key;
+    }
     void push_back(std::uint64_t key) {
       if (narrow_)
         narrow_keys_.push_back(static_cast<std::uint32_t>(key));
