@@ -248,7 +248,7 @@ void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
   }
   if (buffers) buffers->KeepPlaces(std::move(places_));
   // Assigned empty vectors, not `{}`: that would keep the capacity.
-  places_ = std::vector<Place>(), offsets_ = std::vector<std::uint32_t>();
+  places_ = std::vector<Place>(), offsets_ = Common::DefaultInitVector<std::uint32_t>();
   edges_ = std::move(edges);
 }
 
@@ -319,7 +319,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     }
   };
   std::vector<std::uint32_t> start(buckets + 1, 0);
-  std::vector<std::uint32_t> crossOf;
+  Common::DefaultInitVector<std::uint32_t> crossOf;
   // The places (and positions) of lines [from, to) into their buckets, each
   // bucket's next free slot kept in write[bucket].
   auto scatter = [&](std::size_t from, std::size_t to, std::uint32_t* write) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/Assert.h"
+#include "Ruvex.Core/Common/DefaultInitAllocator.h"
 #include "Ruvex.Core/Comparison/Alignment/IndexedIterator.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 
@@ -227,14 +228,15 @@ class LineKeyIndex {
     }
     // Gives the memory back, not only the keys.
     void Release() noexcept {
-      narrow_keys_ = std::vector<std::uint32_t>();
-      wide_ = std::vector<std::uint64_t>();
+      narrow_keys_ = Common::DefaultInitVector<std::uint32_t>();
+      wide_ = Common::DefaultInitVector<std::uint64_t>();
     }
 
    private:
     bool narrow_;
-    std::vector<std::uint32_t> narrow_keys_;
-    std::vector<std::uint64_t> wide_;
+    // Sized, then set side by side: not cleared first.
+    Common::DefaultInitVector<std::uint32_t> narrow_keys_;
+    Common::DefaultInitVector<std::uint64_t> wide_;
   };
 
   Part OnlyPart() const noexcept { return contentKeyed_ ? Part::Whole : Part::Content; }
@@ -257,11 +259,12 @@ class LineKeyIndex {
   int partKeyIdBits_;
   std::size_t keyCount_ = 0;
   KeyList keys_;
-  std::vector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
+  // Arrays written whole after they are sized are not cleared first.
+  Common::DefaultInitVector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
   std::vector<Place> places_;
   std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: key k's first line at 2k, its last at 2k + 1
   std::vector<std::uint32_t> lineStart_;  // first token part of each line
-  std::vector<std::uint32_t> keyOfPart_;  // per token part, in line order
+  Common::DefaultInitVector<std::uint32_t> keyOfPart_;  // per token part, in line order
   std::vector<std::uint32_t> tokenOf_;
   std::vector<Part> partOf_;
 };
