@@ -80,6 +80,21 @@ void SortPacked(LineKeyIndex::SortBuffers& buffers, std::size_t count, int keyBi
   buffers.Release(1);
 }
 
+// Touches the fresh pages of a large array side by side, so that a walk
+// that then writes it in no order does not take every page fault on one
+// thread. The values are left to that walk.
+template <class T>
+void TouchSideBySide(T* data, std::size_t count) {
+  constexpr std::size_t Page = 4096, Block = std::size_t{1} << 20, SideBySideFrom = 8 * Block;
+  const std::size_t bytes = count * sizeof(T);
+  if (bytes < SideBySideFrom || Common::ProcessorCount::Get() == 1) return;
+  auto* first = reinterpret_cast<volatile std::byte*>(data);
+  tbb::parallel_for(std::size_t{0}, (bytes + Block - 1) / Block, Common::RunContext::Wrap([&](std::size_t block) {
+                      const std::size_t end = std::min(bytes, (block + 1) * Block);
+                      for (std::size_t at = block * Block; at < end; at += Page) first[at] = std::byte{0};
+                    }));
+}
+
 // Pieces of lines an index is filled in: one per processor for lists of many
 // parts, while the pieces' bucket counters together take no more than the parts.
 std::size_t IndexPieces(std::size_t lines, std::size_t parts, std::size_t buckets) {
@@ -194,10 +209,10 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   // pages of the other list's places); they are freed at once otherwise. An
   // index whose places go on to the next one takes a little room for that.
   if (buffers && buckets > 0) places_ = buffers->TakePlaces();
-  if (places_.size() > total) places_ = std::vector<Place>();
+  if (places_.size() > total) places_ = PlaceList();
   if (buffers) buffers->KeepPlaces({});
   if (buffers && buckets > 0 && kept == Kept::FirstAndLastLines && places_.capacity() < total)
-    places_ = std::vector<Place>(), places_.reserve(SortBuffers::RoundedUp(total));
+    places_ = PlaceList(), places_.reserve(SortBuffers::RoundedUp(total));
   if (buckets > 0) {
     FillByCounting(lines, total, ids, buckets, forEachPart, partKey, crossBits);
   } else if (keyBits <= 32) {
@@ -235,8 +250,10 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
 
 void LineKeyIndex::SizePlaces(std::size_t count) {
   // Assigned an empty vector first: growing would copy the old places.
-  if (places_.capacity() < count) places_ = std::vector<Place>();
+  if (places_.capacity() < count) places_ = PlaceList();
+  const std::size_t touched = std::min(places_.size(), count);
   places_.resize(count);
+  TouchSideBySide(places_.data() + touched, count - touched);
 }
 
 void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
@@ -248,7 +265,7 @@ void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
   }
   if (buffers) buffers->KeepPlaces(std::move(places_));
   // Assigned empty vectors, not `{}`: that would keep the capacity.
-  places_ = std::vector<Place>(), offsets_ = Common::DefaultInitVector<std::uint32_t>();
+  places_ = PlaceList(), offsets_ = Common::DefaultInitVector<std::uint32_t>();
   edges_ = std::move(edges);
 }
 
@@ -403,7 +420,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       }
     }
     start[buckets] = next;
-    if (!contentKeyed_) crossOf.resize(total);
+    if (!contentKeyed_) crossOf.resize(total), TouchSideBySide(crossOf.data(), total);
     SizePlaces(total);
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
                         scatter(firstLine[p], firstLine[p + 1], counts[p].data());
@@ -430,7 +447,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     const std::size_t total = lineStart_.back();
     // The places in part order into their buckets; start[b] moves on from the
     // beginning of bucket b to its end.
-    if (!contentKeyed_) crossOf.resize(total);
+    if (!contentKeyed_) crossOf.resize(total), TouchSideBySide(crossOf.data(), total);
     SizePlaces(total);
     scatter(0, lines.size(), start.data());
   }

@@ -33,6 +33,8 @@ class LineKeyIndex {
     std::uint32_t Line;
     std::uint32_t Token;
   };
+  // Sized, then written whole: not cleared first.
+  using PlaceList = Common::DefaultInitVector<Place>;
   // What the parts of a token are, in the order its keys are listed.
   enum class Part : std::uint8_t { Content = 0, Comment = 1, Link = 2, Whole = 3 };
 
@@ -46,15 +48,15 @@ class LineKeyIndex {
     void Release(int which) noexcept;
     // The places of an index that kept only its keys' first and last lines,
     // handed to the next index to fill in place of fresh pages.
-    void KeepPlaces(std::vector<Place>&& places) noexcept { places_ = std::move(places); }
-    std::vector<Place> TakePlaces() noexcept { return std::move(places_); }
+    void KeepPlaces(PlaceList&& places) noexcept { places_ = std::move(places); }
+    PlaceList TakePlaces() noexcept { return std::move(places_); }
     // A capacity of at least `count`, rounded up to an eighth of it at most,
     // so that the next list, a little longer, still fits.
     static std::size_t RoundedUp(std::size_t count) noexcept;
 
    private:
     std::pair<std::unique_ptr<std::byte[]>, std::size_t> buffers_[2];
-    std::vector<Place> places_;
+    PlaceList places_;
   };
 
   // Values stored per token part, or made from the part's place where every
@@ -248,7 +250,8 @@ class LineKeyIndex {
   // Replaces the places and their offsets by each key's first and last line
   // (the places' array going to `buffers` when there are some).
   void KeepEdgesOnly(SortBuffers* buffers);
-  // places_ sized to `count`, in the array it holds when that is large enough.
+  // places_ sized to `count`, in the array it holds when that is large
+  // enough, its fresh pages touched side by side.
   void SizePlaces(std::size_t count);
 
   bool contentKeyed_;
@@ -261,7 +264,7 @@ class LineKeyIndex {
   KeyList keys_;
   // Arrays written whole after they are sized are not cleared first.
   Common::DefaultInitVector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
-  std::vector<Place> places_;
+  PlaceList places_;
   std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: key k's first line at 2k, its last at 2k + 1
   std::vector<std::uint32_t> lineStart_;  // first token part of each line
   Common::DefaultInitVector<std::uint32_t> keyOfPart_;  // per token part, in line order
