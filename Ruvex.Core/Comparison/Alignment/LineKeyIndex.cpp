@@ -80,6 +80,21 @@ void SortPacked(LineKeyIndex::SortBuffers& buffers, std::size_t count, int keyBi
   buffers.Release(1);
 }
 
+// Touches the fresh pages of a large array side by side, so that a walk
+// that then writes it in no order does not take every page fault on one
+// thread. The values are left to that walk.
+template <class T>
+void TouchSideBySide(T* data, std::size_t count) {
+  constexpr std::size_t Page = 4096, Block = std::size_t{1} << 20, SideBySideFrom = 8 * Block;
+  const std::size_t bytes = count * sizeof(T);
+  if (bytes < SideBySideFrom || Common::ProcessorCount::Get() == 1) return;
+  auto* first = reinterpret_cast<volatile std::byte*>(data);
+  tbb::parallel_for(std::size_t{0}, (bytes + Block - 1) / Block, Common::RunContext::Wrap([&](std::size_t block) {
+                      const std::size_t end = std::min(bytes, (block + 1) * Block);
+                      for (std::size_t at = block * Block; at < end; at += Page) first[at] = std::byte{0};
+                    }));
+}
+
 // Pieces of lines an index is filled in: one per processor for lists of many
 // parts, while the pieces' bucket counters together take no more than the parts.
 std::size_t IndexPieces(std::size_t lines, std::size_t parts, std::size_t buckets) {
@@ -87,6 +102,17 @@ std::size_t IndexPieces(std::size_t lines, std::size_t parts, std::size_t bucket
   const auto processors = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
   if (processors == 1 || parts < ManyParts) return 1;
   return std::max<std::size_t>(1, std::min({processors, lines, parts / std::max<std::size_t>(buckets, 1)}));
+}
+
+// Runs of buckets an index placed in one walk puts in order side by side,
+// and pieces of lines it finds the parts' keys in, where the list is long
+// but its ids too many for pieces of lines (about as many as the parts:
+// distinct texts).
+std::size_t BucketRuns(std::size_t parts, std::size_t buckets) {
+  constexpr std::size_t ManyParts = std::size_t{1} << 18;
+  const auto processors = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
+  if (processors == 1 || parts < ManyParts || buckets > UINT32_MAX) return 1;
+  return std::min(processors, buckets);
 }
 
 }  // namespace
@@ -183,10 +209,10 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   // pages of the other list's places); they are freed at once otherwise. An
   // index whose places go on to the next one takes a little room for that.
   if (buffers && buckets > 0) places_ = buffers->TakePlaces();
-  if (places_.size() > total) places_ = std::vector<Place>();
+  if (places_.size() > total) places_ = PlaceList();
   if (buffers) buffers->KeepPlaces({});
   if (buffers && buckets > 0 && kept == Kept::FirstAndLastLines && places_.capacity() < total)
-    places_ = std::vector<Place>(), places_.reserve(SortBuffers::RoundedUp(total));
+    places_ = PlaceList(), places_.reserve(SortBuffers::RoundedUp(total));
   if (buckets > 0) {
     FillByCounting(lines, total, ids, buckets, forEachPart, partKey, crossBits);
   } else if (keyBits <= 32) {
@@ -224,8 +250,10 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
 
 void LineKeyIndex::SizePlaces(std::size_t count) {
   // Assigned an empty vector first: growing would copy the old places.
-  if (places_.capacity() < count) places_ = std::vector<Place>();
+  if (places_.capacity() < count) places_ = PlaceList();
+  const std::size_t touched = std::min(places_.size(), count);
   places_.resize(count);
+  TouchSideBySide(places_.data() + touched, count - touched);
 }
 
 void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
@@ -237,7 +265,7 @@ void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
   }
   if (buffers) buffers->KeepPlaces(std::move(places_));
   // Assigned empty vectors, not `{}`: that would keep the capacity.
-  places_ = std::vector<Place>(), offsets_ = std::vector<std::uint32_t>();
+  places_ = PlaceList(), offsets_ = Common::DefaultInitVector<std::uint32_t>();
   edges_ = std::move(edges);
 }
 
@@ -308,7 +336,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     }
   };
   std::vector<std::uint32_t> start(buckets + 1, 0);
-  std::vector<std::uint32_t> crossOf;
+  Common::DefaultInitVector<std::uint32_t> crossOf;
   // The places (and positions) of lines [from, to) into their buckets, each
   // bucket's next free slot kept in write[bucket].
   auto scatter = [&](std::size_t from, std::size_t to, std::uint32_t* write) {
@@ -329,7 +357,8 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
   // piece writing its places after those of the pieces before it in every
   // bucket: the same places in the same order as one walk.
   const std::size_t pieces = IndexPieces(lines.size(), parts, buckets);
-  std::vector<std::size_t> firstLine;
+  const std::size_t runs = pieces > 1 ? 1 : BucketRuns(parts, buckets);
+  std::vector<std::size_t> firstLine, firstBucket;
   if (pieces > 1) {
     lineStart_.resize(lines.size() + 1);
     std::size_t at = 0;
@@ -391,7 +420,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       }
     }
     start[buckets] = next;
-    if (!contentKeyed_) crossOf.resize(total);
+    if (!contentKeyed_) crossOf.resize(total), TouchSideBySide(crossOf.data(), total);
     SizePlaces(total);
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
                         scatter(firstLine[p], firstLine[p + 1], counts[p].data());
@@ -400,89 +429,147 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     for (std::size_t b = 0; b < buckets; ++b) start[b] = start[b + 1];
   } else {
     const std::uint64_t idMask = (std::uint64_t{1} << (std::min(partKeyIdBits_, 62))) - 1;
+    // Each counter is fetched ahead and counted some parts later: the
+    // counters of many ids outgrow the caches, and the order of counting
+    // does not change the counts.
+    constexpr std::size_t CountLater = 16;
+    std::size_t later[CountLater], seen = 0;
     forEachPart([&](std::uint64_t key, std::uint32_t, std::uint32_t, std::uint32_t) {
-      ++start[1 + (contentKeyed_ ? static_cast<std::size_t>(key)
-                                 : bucketOf(static_cast<Part>(key >> (partKeyIdBits_ + crossBits)),
-                                            static_cast<std::size_t>((key >> crossBits) & idMask)))];
+      const std::size_t counter = 1 + (contentKeyed_ ? static_cast<std::size_t>(key)
+                                                     : bucketOf(static_cast<Part>(key >> (partKeyIdBits_ + crossBits)),
+                                                                static_cast<std::size_t>((key >> crossBits) & idMask)));
+      __builtin_prefetch(start.data() + counter, 1);
+      if (seen >= CountLater) ++start[later[seen % CountLater]];
+      later[seen++ % CountLater] = counter;
     });
+    for (std::size_t k = seen > CountLater ? seen - CountLater : 0; k < seen; ++k) ++start[later[k % CountLater]];
     for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
     const std::size_t total = lineStart_.back();
     // The places in part order into their buckets; start[b] moves on from the
     // beginning of bucket b to its end.
-    if (!contentKeyed_) crossOf.resize(total);
+    if (!contentKeyed_) crossOf.resize(total), TouchSideBySide(crossOf.data(), total);
     SizePlaces(total);
     scatter(0, lines.size(), start.data());
   }
   const std::size_t total = lineStart_.back();
-  // The keys bucket by bucket; start[b] becomes the first key of bucket b.
-  std::vector<std::uint64_t> order, spare;
-  std::vector<Place> placeScratch;
-  // First the buckets put in order and their keys counted, so that the keys
-  // are stored at their size instead of growing by copies.
-  std::size_t keyCount = 0;
-  for (std::size_t b = 0; b < buckets; ++b) {
-    const std::uint32_t begin = b == 0 ? 0 : start[b - 1], end = start[b];
-    if (begin == end) continue;
-    if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
-      // Stable: ties keep the part order the bucket was written in.
-      order.clear();
-      std::uint32_t largestCross = 0;
-      for (std::uint32_t pos = begin; pos < end; ++pos) {
-        order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
-        largestCross = std::max(largestCross, crossOf[pos]);
-      }
-      placeScratch.assign(places_.begin() + begin, places_.begin() + end);
-      if (order.size() >= CountedBucketFrom && order.size() < RadixBucketFrom && largestCross < SmallCrossCount) {
-        // A short bucket of few positions (a row's columns): counted, in
-        // counters on the stack. Long ones keep the radix sort and its spare
-        // memory: skipping those blocks shifts malloc's mapping threshold and
-        // raised the peak of a 1,000,000-row comparison by 9 MB.
-        std::uint32_t counts[SmallCrossCount + 1];
-        std::fill_n(counts, largestCross + 2, 0u);
-        for (const std::uint64_t item : order) ++counts[(item >> 32) + 1];
-        for (std::size_t c = 1; c <= largestCross + 1; ++c) counts[c] += counts[c - 1];
-        for (const std::uint64_t item : order) {
-          const std::uint32_t to = begin + counts[item >> 32]++;
-          places_[to] = placeScratch[static_cast<std::size_t>(item & 0xFFFFFFFFu)];
-          crossOf[to] = static_cast<std::uint32_t>(item >> 32);
-        }
-      } else {
-        if (order.size() >= RadixBucketFrom) {
-          spare.resize(order.size());
-          const std::uint64_t* sorted =
-              Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largestCross),
-                                     [](std::uint64_t x) { return x; });
-          if (sorted != order.data()) order.swap(spare);
-        } else {
-          std::sort(order.begin(), order.end());
-        }
-        for (std::size_t r = 0; r < order.size(); ++r) {
-          places_[begin + r] = placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)];
-          crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
-        }
-      }
+  // Where one walk placed the parts of a list of many ids, the buckets are
+  // put in order and their keys listed in runs of about as many parts side
+  // by side, and the parts' keys found in pieces of lines.
+  if (runs > 1) {
+    firstLine.assign(runs + 1, lines.size());
+    firstLine[0] = 0;
+    for (std::size_t p = 1, i = 0; p < runs; ++p) {
+      while (i < lines.size() && lineStart_[i] < total * p / runs) ++i;
+      firstLine[p] = i;
     }
-    ++keyCount;
-    if (!contentKeyed_)
-      for (std::uint32_t pos = begin + 1; pos < end; ++pos) keyCount += crossOf[pos] != crossOf[pos - 1];
+    // start[b] is now where bucket b ends.
+    firstBucket.assign(runs + 1, buckets);
+    firstBucket[0] = 0;
+    for (std::size_t r = 1; r < runs; ++r)
+      firstBucket[r] = static_cast<std::size_t>(
+          std::lower_bound(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(buckets), total * r / runs) -
+          start.begin());
   }
-  keys_.reserve(keyCount);
-  offsets_.reserve(keyCount + 1);
-  std::uint32_t begin = 0;
-  for (std::size_t b = 0; b < buckets; ++b) {
-    const std::uint32_t end = start[b];
-    start[b] = static_cast<std::uint32_t>(keys_.size());
-    if (begin == end) continue;
-    const auto part = static_cast<Part>(contentKeyed_ ? 0 : b / ids);
-    const auto id = static_cast<int>(contentKeyed_ ? b : b % ids);
-    for (std::uint32_t pos = begin; pos < end; ++pos) {
-      if (pos == begin || (!contentKeyed_ && crossOf[pos] != crossOf[pos - 1])) {
-        keys_.push_back(contentKeyed_ ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))
-                                      : partKey(part, id, static_cast<int>(crossOf[pos])));
-        offsets_.push_back(pos);
+  // The keys bucket by bucket; start[b] becomes the first key of bucket b.
+  // First the buckets put in order and their keys counted, so that the keys
+  // are stored at their size instead of growing by copies. Each run of
+  // buckets has scratch of its own.
+  struct Scratch {
+    std::vector<std::uint64_t> order, spare;
+    std::vector<Place> places;
+  };
+  auto orderBuckets = [&](std::size_t fromBucket, std::size_t toBucket, Scratch& scratch) {
+    auto& [order, spare, placeScratch] = scratch;
+    std::size_t keyCount = 0;
+    for (std::size_t b = fromBucket; b < toBucket; ++b) {
+      const std::uint32_t begin = b == 0 ? 0 : start[b - 1], end = start[b];
+      if (begin == end) continue;
+      if (!contentKeyed_ && !std::is_sorted(crossOf.begin() + begin, crossOf.begin() + end)) {
+        // Stable: ties keep the part order the bucket was written in.
+        order.clear();
+        std::uint32_t largestCross = 0;
+        for (std::uint32_t pos = begin; pos < end; ++pos) {
+          order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
+          largestCross = std::max(largestCross, crossOf[pos]);
+        }
+        placeScratch.assign(places_.begin() + begin, places_.begin() + end);
+        if (order.size() >= CountedBucketFrom && order.size() < RadixBucketFrom && largestCross < SmallCrossCount) {
+          // A short bucket of few positions (a row's columns): counted, in
+          // counters on the stack. Long ones keep the radix sort and its spare
+          // memory: skipping those blocks shifts malloc's mapping threshold and
+          // raised the peak of a 1,000,000-row comparison by 9 MB.
+          std::uint32_t counts[SmallCrossCount + 1];
+          std::fill_n(counts, largestCross + 2, 0u);
+          for (const std::uint64_t item : order) ++counts[(item >> 32) + 1];
+          for (std::size_t c = 1; c <= largestCross + 1; ++c) counts[c] += counts[c - 1];
+          for (const std::uint64_t item : order) {
+            const std::uint32_t to = begin + counts[item >> 32]++;
+            places_[to] = placeScratch[static_cast<std::size_t>(item & 0xFFFFFFFFu)];
+            crossOf[to] = static_cast<std::uint32_t>(item >> 32);
+          }
+        } else {
+          if (order.size() >= RadixBucketFrom) {
+            spare.resize(order.size());
+            const std::uint64_t* sorted =
+                Common::RadixSortByKey(order.data(), spare.data(), order.size(), 32, Common::RadixBitsFor(largestCross),
+                                       [](std::uint64_t x) { return x; });
+            if (sorted != order.data()) order.swap(spare);
+          } else {
+            std::sort(order.begin(), order.end());
+          }
+          for (std::size_t r = 0; r < order.size(); ++r) {
+            places_[begin + r] = placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)];
+            crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
+          }
+        }
       }
+      ++keyCount;
+      if (!contentKeyed_)
+        for (std::uint32_t pos = begin + 1; pos < end; ++pos) keyCount += crossOf[pos] != crossOf[pos - 1];
     }
-    begin = end;
+    return keyCount;
+  };
+  // The keys of buckets [from, to), the first of them key `key`, whose places
+  // begin at `begin`.
+  auto listKeys = [&](std::size_t from, std::size_t to, std::uint32_t begin, std::size_t key) {
+    for (std::size_t b = from; b < to; ++b) {
+      const std::uint32_t end = start[b];
+      start[b] = static_cast<std::uint32_t>(key);
+      if (begin == end) continue;
+      const auto part = static_cast<Part>(contentKeyed_ ? 0 : b / ids);
+      const auto id = static_cast<int>(contentKeyed_ ? b : b % ids);
+      for (std::uint32_t pos = begin; pos < end; ++pos) {
+        if (pos == begin || (!contentKeyed_ && crossOf[pos] != crossOf[pos - 1])) {
+          keys_.Set(key, contentKeyed_ ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))
+                                       : partKey(part, id, static_cast<int>(crossOf[pos])));
+          offsets_[key++] = pos;
+        }
+      }
+      begin = end;
+    }
+  };
+  if (runs > 1) {
+    // Runs of buckets side by side, the places of each beginning where the
+    // run before it ends, its keys where the run before it counted them to.
+    std::vector<std::size_t> keysBefore(runs + 1, 0);
+    tbb::parallel_for(std::size_t{0}, runs, Common::RunContext::Wrap([&](std::size_t r) {
+                        Scratch scratch;
+                        keysBefore[r + 1] = orderBuckets(firstBucket[r], firstBucket[r + 1], scratch);
+                      }));
+    for (std::size_t r = 1; r <= runs; ++r) keysBefore[r] += keysBefore[r - 1];
+    std::vector<std::uint32_t> firstPlace(runs);
+    for (std::size_t r = 0; r < runs; ++r) firstPlace[r] = firstBucket[r] == 0 ? 0 : start[firstBucket[r] - 1];
+    keys_.Resize(keysBefore[runs]);
+    offsets_.reserve(keysBefore[runs] + 1), offsets_.resize(keysBefore[runs]);
+    tbb::parallel_for(std::size_t{0}, runs, Common::RunContext::Wrap([&](std::size_t r) {
+                        listKeys(firstBucket[r], firstBucket[r + 1], firstPlace[r], keysBefore[r]);
+                      }));
+  } else {
+    Scratch scratch;
+    const std::size_t keyCount = orderBuckets(0, buckets, scratch);
+    keys_.Resize(keyCount);
+    offsets_.reserve(keyCount + 1), offsets_.resize(keyCount);
+    listKeys(0, buckets, 0, 0);
   }
   start[buckets] = static_cast<std::uint32_t>(keys_.size());
   // Each part's key: its bucket's one, or the one of its position among the
@@ -507,8 +594,8 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
           if (!contentKeyed_) keys_.Prefetch(start[bucket]);
         });
   };
-  if (pieces > 1)
-    tbb::parallel_for(std::size_t{0}, pieces,
+  if (firstLine.size() > 2)
+    tbb::parallel_for(std::size_t{0}, firstLine.size() - 1,
                       Common::RunContext::Wrap([&](std::size_t p) { keysOf(firstLine[p], firstLine[p + 1]); }));
   else
     keysOf(0, lines.size());

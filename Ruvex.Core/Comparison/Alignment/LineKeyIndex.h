@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/Assert.h"
+#include "Ruvex.Core/Common/DefaultInitAllocator.h"
 #include "Ruvex.Core/Comparison/Alignment/IndexedIterator.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
 
@@ -32,6 +33,8 @@ class LineKeyIndex {
     std::uint32_t Line;
     std::uint32_t Token;
   };
+  // Sized, then written whole: not cleared first.
+  using PlaceList = Common::DefaultInitVector<Place>;
   // What the parts of a token are, in the order its keys are listed.
   enum class Part : std::uint8_t { Content = 0, Comment = 1, Link = 2, Whole = 3 };
 
@@ -45,15 +48,15 @@ class LineKeyIndex {
     void Release(int which) noexcept;
     // The places of an index that kept only its keys' first and last lines,
     // handed to the next index to fill in place of fresh pages.
-    void KeepPlaces(std::vector<Place>&& places) noexcept { places_ = std::move(places); }
-    std::vector<Place> TakePlaces() noexcept { return std::move(places_); }
+    void KeepPlaces(PlaceList&& places) noexcept { places_ = std::move(places); }
+    PlaceList TakePlaces() noexcept { return std::move(places_); }
     // A capacity of at least `count`, rounded up to an eighth of it at most,
     // so that the next list, a little longer, still fits.
     static std::size_t RoundedUp(std::size_t count) noexcept;
 
    private:
     std::pair<std::unique_ptr<std::byte[]>, std::size_t> buffers_[2];
-    std::vector<Place> places_;
+    PlaceList places_;
   };
 
   // Values stored per token part, or made from the part's place where every
@@ -189,7 +192,14 @@ class LineKeyIndex {
     bool empty() const noexcept { return size() == 0; }
     std::uint64_t operator[](std::size_t k) const noexcept { return narrow_ ? narrow_keys_[k] : wide_[k]; }
     std::uint64_t back() const noexcept { return (*this)[size() - 1]; }
-    void reserve(std::size_t count) { narrow_ ? narrow_keys_.reserve(count) : wide_.reserve(count); }
+    // Sized for keys set in place, side by side.
+    void Resize(std::size_t count) { narrow_ ? narrow_keys_.resize(count) : wide_.resize(count); }
+    void Set(std::size_t k, std::uint64_t key) noexcept {
+      if (narrow_)
+        narrow_keys_[k] = static_cast<std::uint32_t>(key);
+      else
+        wide_[k] = key;
+    }
     void push_back(std::uint64_t key) {
       if (narrow_)
         narrow_keys_.push_back(static_cast<std::uint32_t>(key));
@@ -220,14 +230,15 @@ class LineKeyIndex {
     }
     // Gives the memory back, not only the keys.
     void Release() noexcept {
-      narrow_keys_ = std::vector<std::uint32_t>();
-      wide_ = std::vector<std::uint64_t>();
+      narrow_keys_ = Common::DefaultInitVector<std::uint32_t>();
+      wide_ = Common::DefaultInitVector<std::uint64_t>();
     }
 
    private:
     bool narrow_;
-    std::vector<std::uint32_t> narrow_keys_;
-    std::vector<std::uint64_t> wide_;
+    // Sized, then set side by side: not cleared first.
+    Common::DefaultInitVector<std::uint32_t> narrow_keys_;
+    Common::DefaultInitVector<std::uint64_t> wide_;
   };
 
   Part OnlyPart() const noexcept { return contentKeyed_ ? Part::Whole : Part::Content; }
@@ -239,7 +250,8 @@ class LineKeyIndex {
   // Replaces the places and their offsets by each key's first and last line
   // (the places' array going to `buffers` when there are some).
   void KeepEdgesOnly(SortBuffers* buffers);
-  // places_ sized to `count`, in the array it holds when that is large enough.
+  // places_ sized to `count`, in the array it holds when that is large
+  // enough, its fresh pages touched side by side.
   void SizePlaces(std::size_t count);
 
   bool contentKeyed_;
@@ -250,11 +262,12 @@ class LineKeyIndex {
   int partKeyIdBits_;
   std::size_t keyCount_ = 0;
   KeyList keys_;
-  std::vector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
-  std::vector<Place> places_;
+  // Arrays written whole after they are sized are not cleared first.
+  Common::DefaultInitVector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
+  PlaceList places_;
   std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: key k's first line at 2k, its last at 2k + 1
   std::vector<std::uint32_t> lineStart_;  // first token part of each line
-  std::vector<std::uint32_t> keyOfPart_;  // per token part, in line order
+  Common::DefaultInitVector<std::uint32_t> keyOfPart_;  // per token part, in line order
   std::vector<std::uint32_t> tokenOf_;
   std::vector<Part> partOf_;
 };

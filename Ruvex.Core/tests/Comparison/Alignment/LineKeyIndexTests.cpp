@@ -17,7 +17,8 @@ using namespace Ruvex::Core::Comparison;
 
 namespace {
 
-LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras, int idStep, int crossStep = 1) {
+LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras, int idStep, int crossStep = 1,
+                             int contentIds = 5) {
   LineList lines;
   for (int i = 0; i < count; ++i) {
     std::vector<LineToken> tokens;
@@ -25,7 +26,9 @@ LineList RandomKeyIndexLines(std::mt19937& random, int count, bool extras, int i
       if (random() % 3 == 0) continue;
       LineToken token;
       token.CrossIndex = c * crossStep;
-      token.ContentId = static_cast<int>(random() % 5) * idStep;
+      // Beyond five ids, every other token still takes one of five: long buckets among short ones.
+      const unsigned ids = contentIds > 5 && random() % 2 ? 5 : static_cast<unsigned>(contentIds);
+      token.ContentId = static_cast<int>(random() % ids) * idStep;
       token.WContent = 1;
       if (extras && random() % 2) token.CommentId = static_cast<int>(random() % 3), token.WComment = 0.5;
       if (extras && random() % 3 == 0) token.LinkId = static_cast<int>(random() % 2), token.WLink = 0.25;
@@ -136,6 +139,61 @@ TEST(LineKeyIndex, PiecesSideBySideMakeTheIndexOfOneWalk) {
       ASSERT_TRUE(std::ranges::equal(one.TokensOfLine(i), several.TokensOfLine(i))) << i;
       ASSERT_TRUE(std::ranges::equal(one.PartsOfLine(i), several.PartsOfLine(i))) << i;
     }
+  }
+}
+
+// Content ids about as many as the parts (distinct texts) take too many
+// counters for pieces of lines: such lists are placed in one walk, then their
+// buckets put in order and their keys found side by side, which must make the
+// index of one processor, alone or as the second of two indexes sharing
+// their working memory.
+TEST(LineKeyIndex, BucketRunsSideBySideMakeTheIndexOfOneProcessor) {
+  struct Case {
+    bool extras;
+    bool contentKeyed;
+    int contentIds;
+  };
+  const Case cases[] = {
+      {false, true, 300000},   // nearly every token its own id
+      {true, true, 300000},    // comments and links are not keys of their own
+      {true, false, 400000},   // three parts a token, positions beside the ids
+      {false, false, 300000},  // one part a token, keyed by position
+  };
+  std::mt19937 random(13);
+  for (const Case& c : cases) {
+    const LineList first = RandomKeyIndexLines(random, 60000, c.extras, 1, 1, c.contentIds);
+    const LineList lines = RandomKeyIndexLines(random, 72000, c.extras, 1, 1, c.contentIds);
+    const int idBits = LineKeyIndex::BitsFor(c.contentIds);
+    auto build = [&](int processors, LineKeyIndex::Kept kept, bool second) {
+      Ruvex::Core::Common::ProcessorCount::Override count(processors);
+      if (!second) return LineKeyIndex(lines, c.contentKeyed, idBits, 3, nullptr, kept);
+      LineKeyIndex::SortBuffers buffers;
+      const LineKeyIndex before(first, c.contentKeyed, idBits, 3, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+      return LineKeyIndex(lines, c.contentKeyed, idBits, 3, &buffers, kept);
+    };
+    // Five runs: bounds that do not divide the buckets evenly.
+    const LineKeyIndex one = build(1, LineKeyIndex::Kept::Places, false);
+    const LineKeyIndex several = build(5, LineKeyIndex::Kept::Places, false);
+    const LineKeyIndex next = build(5, LineKeyIndex::Kept::Places, true);
+    const LineKeyIndex edges = build(5, LineKeyIndex::Kept::FirstAndLastLines, false);
+    ASSERT_GE(one.KeyCount(), 1u);
+    for (const LineKeyIndex* other : {&several, &next, &edges})
+      ASSERT_TRUE(std::ranges::equal(one.Keys(), other->Keys())) << c.contentIds;
+    for (std::size_t key = 0; key < one.KeyCount(); ++key) {
+      const auto x = one.PlacesOf(key);
+      for (const LineKeyIndex* other : {&several, &next})
+        ASSERT_TRUE(std::ranges::equal(x, other->PlacesOf(key), [](const auto& p, const auto& q) {
+          return p.Line == q.Line && p.Token == q.Token;
+        })) << key;
+      ASSERT_EQ(edges.FirstLine(key), x.front().Line) << key;
+      ASSERT_EQ(edges.LastLine(key), x.back().Line) << key;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      for (const LineKeyIndex* other : {&several, &next, &edges}) {
+        ASSERT_TRUE(std::ranges::equal(one.KeysOfLine(i), other->KeysOfLine(i))) << i;
+        ASSERT_TRUE(std::ranges::equal(one.TokensOfLine(i), other->TokensOfLine(i))) << i;
+        ASSERT_TRUE(std::ranges::equal(one.PartsOfLine(i), other->PartsOfLine(i))) << i;
+      }
   }
 }
 
