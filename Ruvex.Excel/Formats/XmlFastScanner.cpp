@@ -766,4 +766,123 @@ XmlFastScanner::Step XmlFastScanner::Text() {
   return Step::Done;
 }
 
+std::string_view XmlPlainTag::Value(std::string_view name) const noexcept {
+  // Each attribute is ` name="value"` and no value holds a quote.
+  std::size_t i = 0;
+  while (i < Attributes.size()) {
+    const std::size_t equals = Attributes.find('=', i);
+    const std::size_t close = Attributes.find('"', equals + 2);
+    if (equals == std::string_view::npos || close == std::string_view::npos) break;
+    if (Attributes.substr(i + 1, equals - i - 1) == name) return Attributes.substr(equals + 2, close - equals - 2);
+    i = close + 1;
+  }
+  return {};
+}
+
+namespace {
+
+// Bytes that text and attribute values written by XmlStreamWriter hold as
+// they are, and that the scanner reports as they are: printable ASCII but
+// for the markup it escapes, and (in text only) tabs and line feeds.
+enum : Byte { kPlainText = 1, kPlainValue = 2 };
+
+constexpr std::array<Byte, 256> MakePlainClasses() {
+  std::array<Byte, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) {
+    if (c == '<' || c == '>' || c == '&') continue;
+    t[static_cast<std::size_t>(c)] = c == '"' ? kPlainText : kPlainText | kPlainValue;
+  }
+  t['\t'] = t['\n'] = kPlainText;
+  return t;
+}
+constexpr std::array<Byte, 256> kPlainClass = MakePlainClasses();
+
+// A name without prefix, as the scanner reads one; its end, or null.
+const Byte* PlainName(const Byte* p) {
+  if (!XmlScanIs(*p, kXmlScanNameStart)) return nullptr;
+  const Byte* const b = p;
+  while (XmlScanIs(*p, kXmlScanName)) ++p;
+  return p - b <= 64 ? p : nullptr;
+}
+
+}  // namespace
+
+bool XmlFastScanner::TakeContentAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
+  const std::string_view tag = CurrentStartTag();
+  if (tag.size() < 3 || tag[tag.size() - 2] == '/' || depth_ == 0) return false;
+  struct Opened {
+    const Byte* Name;
+    std::size_t Length;
+  };
+  constexpr int kMaxNesting = 16;
+  constexpr std::size_t kMaxAttributes = 32;
+  Opened open[kMaxNesting];
+  std::string_view names[kMaxAttributes];
+  int depth = 0;
+  int lines = 0;
+  bool justOpened = true;  // an end tag here would be written as a short empty tag
+  const Byte* p = pos_;
+  for (;;) {
+    if (*p != '<') {
+      for (; kPlainClass[*p] & kPlainText; ++p) lines += *p == '\n';
+      if (*p != '<') return false;
+      justOpened = false;
+    }
+    if (p[1] == '/') {
+      if (justOpened) return false;
+      if (depth == 0) break;
+      const Opened& e = open[depth - 1];
+      // Byte by byte: the 0 after the data stops a name cut off there.
+      for (std::size_t i = 0; i < e.Length; ++i) {
+        if (p[2 + i] != e.Name[i]) return false;
+      }
+      if (p[2 + e.Length] != '>') return false;
+      p += e.Length + 3;
+      --depth;
+      continue;
+    }
+    const Byte* const name = p + 1;
+    const Byte* q = PlainName(name);
+    if (!q) return false;
+    const Byte* const attributes = q;
+    std::size_t count = 0;
+    while (*q == ' ') {
+      const Byte* const a = q + 1;
+      const Byte* const e = PlainName(a);
+      if (!e || e[0] != '=' || e[1] != '"' || count == kMaxAttributes) return false;
+      const std::string_view n(reinterpret_cast<const char*>(a), static_cast<std::size_t>(e - a));
+      if (n == "xmlns") return false;
+      for (std::size_t i = 0; i < count; ++i) {
+        if (names[i] == n) return false;
+      }
+      names[count++] = n;
+      q = e + 2;
+      while (kPlainClass[*q] & kPlainValue) ++q;
+      if (*q != '"') return false;
+      ++q;
+    }
+    const bool empty = q[0] == '/' && q[1] == '>';
+    if (!empty && q[0] != '>') return false;
+    XmlPlainTag plain;
+    plain.Depth = depth;
+    plain.Name = std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(attributes - name));
+    plain.Attributes =
+        std::string_view(reinterpret_cast<const char*>(attributes), static_cast<std::size_t>(q - attributes));
+    if (!filter.Accept(plain)) return false;
+    if (empty) {
+      p = q + 2;
+      justOpened = false;
+      continue;
+    }
+    if (depth == kMaxNesting) return false;
+    open[depth++] = Opened{name, static_cast<std::size_t>(attributes - name)};
+    p = q + 1;
+    justOpened = true;
+  }
+  content = std::string_view(reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(p - pos_));
+  pos_ = p;
+  line_ += lines;
+  return true;
+}
+
 }  // namespace Ruvex::Excel::Formats

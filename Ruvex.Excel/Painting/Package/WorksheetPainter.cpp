@@ -37,6 +37,32 @@ bool ParseAddress(std::string_view text, int& row, int& column) {
   return true;
 }
 
+// Accepts a row's content for a copy as read where the rewrite would change
+// none of it: only cells below the row, each (when `row` is given) with an
+// address in that row, and none of the elements the rewrite looks for at any
+// depth.
+class PlainRowContent final : public Formats::XmlPlainTagFilter {
+ public:
+  explicit PlainRowContent(std::optional<int> row) : row_(row) {}
+
+  bool Accept(const Formats::XmlPlainTag& tag) override {
+    if (tag.Depth == 0) {
+      if (tag.Name != "c") return false;
+      if (!row_) return true;
+      int row = 0;
+      return ParseAddress(tag.Value("r"), row, LastColumn) && row == *row_;
+    }
+    static constexpr std::array<std::string_view, 6> kHandled{
+        "conditionalFormatting", "sheetViews", "sheetFormatPr", "sheetPr", "cols", "sheetData"};
+    return std::find(kHandled.begin(), kHandled.end(), tag.Name) == kHandled.end();
+  }
+
+  int LastColumn = -1;  // of the last cell accepted
+
+ private:
+  std::optional<int> row_;
+};
+
 // Into the first unprefixed attribute of that name in place, else as the first attribute.
 void SetOrInsertFirst(XmlAttrList& list, std::string_view local, const std::string& value) {
   for (XmlAttr& a : list) {
@@ -255,13 +281,19 @@ class SheetRewrite final : public RowsRewriteHandler {
       return ElementHandling::ConsumedSubtree;
     }
     if (name == sheetData_ && depth == 1) sheetDataOpen_ = true;
-    if (name == row_ && depth == 2 && !plan_ && reveal_.Reveal) {
-      e.ReadAttributes(attributes_);
-      HiddenContent::RevealRow(attributes_, reveal_);
-      e.WriteStartTag(attributes_);
+    if (!plan_) {
+      if (name != row_ || depth != 2) return ElementHandling::Default;
+      if (reveal_.Reveal) {
+        e.ReadAttributes(attributes_);
+        HiddenContent::RevealRow(attributes_, reveal_);
+        e.WriteStartTag(attributes_);
+      } else {
+        e.CopyStartTag();
+      }
+      PlainRowContent content(std::nullopt);
+      e.CopyContentAsRead(content);
       return ElementHandling::WroteInPlace;
     }
-    if (!plan_) return ElementHandling::Default;
     if (name == c_ && depth == 3) return OnCell(e);
     if (name == row_ && depth == 2) return OnRow(e);
     return ElementHandling::Default;
@@ -464,12 +496,22 @@ class SheetRewrite final : public RowsRewriteHandler {
     bandRowNumber_ = currentRow_;
     MaterializedColumns(currentRow_, cellQueue_);
     const RowFlags flags = FlagsOf(currentRow_);
-    if (haveRef && !reveal_.Reveal && !flags.Redundant && !flags.Moved) return ElementHandling::Default;
-    e.ReadAttributes(attributes_);
-    if (!haveRef) SetOrInsertFirst(attributes_, "r", std::to_string(static_cast<long long>(currentRow_) + 1));
-    if (reveal_.Reveal) HiddenContent::RevealRow(attributes_, reveal_);
-    PaintRow(attributes_, currentRow_, flags);
-    e.WriteStartTag(attributes_);
+    if (haveRef && !reveal_.Reveal && !flags.Redundant && !flags.Moved) {
+      e.CopyStartTag();
+    } else {
+      e.ReadAttributes(attributes_);
+      if (!haveRef) SetOrInsertFirst(attributes_, "r", std::to_string(static_cast<long long>(currentRow_) + 1));
+      if (reveal_.Reveal) HiddenContent::RevealRow(attributes_, reveal_);
+      PaintRow(attributes_, currentRow_, flags);
+      e.WriteStartTag(attributes_);
+    }
+    // Most rows keep every cell as it is: copied in one piece where the
+    // rewrite would write exactly what was read.
+    if (!flags.Redundant && !flags.Moved && cellQueue_.empty() && flags.DiffCells.empty() &&
+        flags.UnknownCells.empty() && plan_->RedundantColumns.empty() && plan_->MovedColumns.empty()) {
+      PlainRowContent content(currentRow_);
+      if (e.CopyContentAsRead(content)) currentColumn_ = content.LastColumn;
+    }
     return ElementHandling::WroteInPlace;
   }
 

@@ -104,6 +104,13 @@ void XmlRewriteElement::CopyStartTagFrom(const char* localName, const char* pref
   CopyStartTag();
 }
 
+bool XmlRewriteElement::CopyContentAsRead(Formats::XmlPlainTagFilter& filter) {
+  std::string_view content;
+  if (!parser_->TakeContentAsRead(filter, content)) return false;
+  writer_->Raw(content);
+  return true;
+}
+
 void XmlRewriteElement::SkipSubtree() { skip_ = true; }
 
 void XmlRewriteElement::ReadSubtree(SubtreeDone done) { capture_ = std::move(done); }

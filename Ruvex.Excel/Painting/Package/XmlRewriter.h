@@ -46,6 +46,12 @@ class XmlRewriteElement {
   void WriteStartTag(const XmlAttrList& attributes);
   // The start tag as read, in the writer's form.
   void CopyStartTag();
+  // After the start tag is written: when the element's content stands in the
+  // document exactly as this rewrite would copy it event by event, and
+  // `filter` accepts each start tag in it, copies it in one piece and no
+  // handler hears of it (see XmlFastScanner::TakeContentAsRead); false,
+  // nothing read, otherwise. The element's end still comes as usual.
+  bool CopyContentAsRead(Formats::XmlPlainTagFilter& filter);
   // Drops the element with its content. Answer ConsumedSubtree.
   void SkipSubtree();
   // Reads the element with its content; `done` receives it at its end. Answer ConsumedSubtree.

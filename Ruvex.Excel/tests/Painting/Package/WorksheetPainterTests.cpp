@@ -159,6 +159,35 @@ TEST(WorksheetPainterTests, EmptySheetDataAndMissingReferences) {
             "<row r=\"3\" s=\"[FFFF8080]\" customFormat=\"1\"><c r=\"B3\" s=\"[FFFFFF00]\"/></row></sheetData>");
 }
 
+// Rows the plan leaves alone are copied as read, but only where nothing in
+// them would be written otherwise: a cell of another row, a cell without its
+// address and an element the rewrite drops at any depth are handled as in
+// any other row.
+TEST(WorksheetPainterTests, RowsLeftAloneComeOutAsReadAndTheirExceptionsAsWritten) {
+  SheetPaintPlan plan;
+  plan.HasDiff = true;
+  plan.DiffCellAddresses = Texts({"C9"});
+  const std::string rows =
+      "<row r=\"1\" spans=\"1:2\"><c r=\"A1\" t=\"s\"><v>0</v></c>\n<c r=\"B1\"><f>A1*2</f><v>1.5</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"/><c r=\"C9\"/></row>"
+      "<row r=\"3\"><c r=\"A3\"><extLst><conditionalFormatting/></extLst></c></row>"
+      "<row r=\"4\"><c r=\"A4\"/><c><v>2</v></c></row>";
+  const std::string in = "<sheetData>" + rows + "</sheetData>";
+  EXPECT_EQ(Paint(in, &plan),
+            "<sheetPr><tabColor rgb=\"FFFFFF00\"/></sheetPr><sheetData>"
+            "<row r=\"1\" spans=\"1:2\"><c r=\"A1\" t=\"s\"><v>0</v></c>\n<c r=\"B1\"><f>A1*2</f><v>1.5</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"/><c r=\"C9\" s=\"[FFFFFF00]\"/></row>"
+            "<row r=\"3\"><c r=\"A3\"><extLst/></c></row>"
+            "<row r=\"4\"><c r=\"A4\"/><c r=\"B4\"><v>2</v></c></row>"
+            "<row r=\"9\"><c r=\"C9\" s=\"[FFFFFF00]\"/></row></sheetData>");
+  EXPECT_EQ(Paint(in, nullptr),
+            "<sheetData>"
+            "<row r=\"1\" spans=\"1:2\"><c r=\"A1\" t=\"s\"><v>0</v></c>\n<c r=\"B1\"><f>A1*2</f><v>1.5</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"/><c r=\"C9\"/></row>"
+            "<row r=\"3\"><c r=\"A3\"><extLst/></c></row>"
+            "<row r=\"4\"><c r=\"A4\"/><c><v>2</v></c></row></sheetData>");
+}
+
 TEST(WorksheetPainterTests, ColumnRangesSplitWhereTheFillChanges) {
   SheetPaintPlan plan;
   plan.RedundantColumns = Indexes({2, 12});
