@@ -654,7 +654,9 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
     if (ns_.size() != nsBase) ns_.resize(nsBase);
     if (root) finished_ = true;
     if (stopped_) return Step::Done;
+    endReported_ = true;
     handler_.EndElement();
+    endReported_ = false;
   }
   return Step::Done;
 }
@@ -689,7 +691,9 @@ XmlFastScanner::Step XmlFastScanner::EndTag() {
   pos_ = p;
   if (ns_.size() != e.NsBase) ns_.resize(e.NsBase);
   --depth_;
+  endReported_ = true;
   handler_.EndElement();
+  endReported_ = false;
   return Step::Done;
 }
 
@@ -810,6 +814,19 @@ const Byte* PlainName(const Byte* p) {
 bool XmlFastScanner::TakeContentAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
   const std::string_view tag = CurrentStartTag();
   if (tag.size() < 3 || tag[tag.size() - 2] == '/' || depth_ == 0) return false;
+  return TakePlain(filter, true, content);
+}
+
+bool XmlFastScanner::TakeRunAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
+  if (depth_ == 0) return false;
+  if (!endReported_) {
+    const std::string_view tag = CurrentStartTag();
+    if (tag.size() < 3 || tag[1] == '/' || tag[tag.size() - 2] == '/') return false;
+  }
+  return TakePlain(filter, false, content);
+}
+
+bool XmlFastScanner::TakePlain(XmlPlainTagFilter& filter, bool whole, std::string_view& content) {
   struct Opened {
     const Byte* Name;
     std::size_t Length;
@@ -820,68 +837,96 @@ bool XmlFastScanner::TakeContentAsRead(XmlPlainTagFilter& filter, std::string_vi
   std::string_view names[kMaxAttributes];
   int depth = 0;
   int lines = 0;
-  bool justOpened = true;  // an end tag here would be written as a short empty tag
+  // Past the last child or text run taken whole, and the lines up to there.
+  const Byte* boundary = pos_;
+  int boundaryLines = 0;
+  bool justOpened = whole;  // an end tag here would be written as a short empty tag
+  bool complete = false;    // the parent's end tag was reached
   const Byte* p = pos_;
   for (;;) {
     if (*p != '<') {
       for (; kPlainClass[*p] & kPlainText; ++p) lines += *p == '\n';
-      if (*p != '<') return false;
+      if (*p != '<') break;
       justOpened = false;
+      if (depth == 0) {
+        boundary = p;
+        boundaryLines = lines;
+      }
     }
     if (p[1] == '/') {
-      if (justOpened) return false;
-      if (depth == 0) break;
+      if (justOpened) break;
+      if (depth == 0) {
+        complete = true;
+        break;
+      }
       const Opened& e = open[depth - 1];
       // Byte by byte: the 0 after the data stops a name cut off there.
-      for (std::size_t i = 0; i < e.Length; ++i) {
-        if (p[2 + i] != e.Name[i]) return false;
-      }
-      if (p[2 + e.Length] != '>') return false;
+      std::size_t i = 0;
+      while (i < e.Length && p[2 + i] == e.Name[i]) ++i;
+      if (i < e.Length || p[2 + e.Length] != '>') break;
       p += e.Length + 3;
-      --depth;
+      justOpened = false;
+      if (--depth == 0) {
+        boundary = p;
+        boundaryLines = lines;
+      }
       continue;
     }
     const Byte* const name = p + 1;
     const Byte* q = PlainName(name);
-    if (!q) return false;
+    if (!q) break;
     const Byte* const attributes = q;
     std::size_t count = 0;
+    bool plainTag = true;
     while (*q == ' ') {
       const Byte* const a = q + 1;
       const Byte* const e = PlainName(a);
-      if (!e || e[0] != '=' || e[1] != '"' || count == kMaxAttributes) return false;
+      if (!e || e[0] != '=' || e[1] != '"' || count == kMaxAttributes) {
+        plainTag = false;
+        break;
+      }
       const std::string_view n(reinterpret_cast<const char*>(a), static_cast<std::size_t>(e - a));
-      if (n == "xmlns") return false;
-      for (std::size_t i = 0; i < count; ++i) {
-        if (names[i] == n) return false;
+      for (std::size_t i = 0; i < count && plainTag; ++i) plainTag = names[i] != n;
+      if (!plainTag || n == "xmlns") {
+        plainTag = false;
+        break;
       }
       names[count++] = n;
       q = e + 2;
       while (kPlainClass[*q] & kPlainValue) ++q;
-      if (*q != '"') return false;
+      if (*q != '"') {
+        plainTag = false;
+        break;
+      }
       ++q;
     }
     const bool empty = q[0] == '/' && q[1] == '>';
-    if (!empty && q[0] != '>') return false;
+    if (!plainTag || (!empty && q[0] != '>')) break;
     XmlPlainTag plain;
     plain.Depth = depth;
     plain.Name = std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(attributes - name));
     plain.Attributes =
         std::string_view(reinterpret_cast<const char*>(attributes), static_cast<std::size_t>(q - attributes));
-    if (!filter.Accept(plain)) return false;
+    if (!filter.Accept(plain)) break;
     if (empty) {
       p = q + 2;
       justOpened = false;
+      if (depth == 0) {
+        boundary = p;
+        boundaryLines = lines;
+      }
       continue;
     }
-    if (depth == kMaxNesting) return false;
+    if (depth == kMaxNesting) break;
     open[depth++] = Opened{name, static_cast<std::size_t>(attributes - name)};
     p = q + 1;
     justOpened = true;
   }
-  content = std::string_view(reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(p - pos_));
-  pos_ = p;
-  line_ += lines;
+  if (whole && !complete) return false;
+  if (boundary == pos_) return false;
+  content = std::string_view(reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(boundary - pos_));
+  pos_ = boundary;
+  line_ += boundaryLines;
   return true;
 }
 

@@ -83,6 +83,12 @@ class XmlFastScanner {
   // its start tags, moves past it to the element's end tag, sets `content`
   // and reports no event of it. False, nothing read, otherwise.
   bool TakeContentAsRead(XmlPlainTagFilter& filter, std::string_view& content);
+  // The same for a run of an element's content: during the handler's
+  // StartElement of an element with content, from its start; during its
+  // EndElement of an element the scanner read, from the element's end. The
+  // run goes up to the first child or text not plain or not accepted, or to
+  // the parent's end tag; false when it is empty.
+  bool TakeRunAsRead(XmlPlainTagFilter& filter, std::string_view& content);
 
  private:
   enum class Step { Done, More, Off };
@@ -115,6 +121,7 @@ class XmlFastScanner {
   void EmitStartDocument();
   bool Refill();
   void PrepareHandOff();
+  bool TakePlain(XmlPlainTagFilter& filter, bool whole, std::string_view& content);
 
   ByteSource& source_;
   XmlSaxHandler& handler_;
@@ -134,6 +141,7 @@ class XmlFastScanner {
 
   bool rootStarted_ = false;
   bool finished_ = false;
+  bool endReported_ = false;  // in the handler's EndElement of an element read here
   int standalone_ = -1;
   static constexpr std::size_t kMaxDepth = 200;  // deeper goes to libxml2
   Open open_[kMaxDepth];

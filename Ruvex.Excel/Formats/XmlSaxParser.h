@@ -126,6 +126,10 @@ class XmlSaxParser {
   bool TakeContentAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
     return scanner_ && scanner_->TakeContentAsRead(filter, content);
   }
+  // XmlFastScanner::TakeRunAsRead, false when libxml2 reads.
+  bool TakeRunAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
+    return scanner_ && scanner_->TakeRunAsRead(filter, content);
+  }
 
   struct State;
 

@@ -118,9 +118,11 @@ TEST(XmlRewriterTests, StartTagsCopiedAsReadComeOutAsWrittenAgain) {
             "r=\"A3\"/></w>");
 }
 
-// Takes the content of every element named "row" as read where it can.
+// Takes the content of every element named "row" as read where it can:
+// whole, or in runs between the children the filter refuses.
 class CopyRowsAsRead final : public XmlRewriteHandler, public Formats::XmlPlainTagFilter {
  public:
+  explicit CopyRowsAsRead(bool runs = false) : runs_(runs) {}
   int taken = 0;
   std::string tags;  // the start tags the filter was shown: depth, name and attributes
 
@@ -128,8 +130,11 @@ class CopyRowsAsRead final : public XmlRewriteHandler, public Formats::XmlPlainT
   ElementHandling OnElement(XmlRewriteElement& e) override {
     if (e.LocalName() != row_) return ElementHandling::Default;
     e.CopyStartTag();
-    if (e.CopyContentAsRead(*this)) ++taken;
+    if (runs_ ? e.CopyRunAsRead(*this) : e.CopyContentAsRead(*this)) ++taken;
     return ElementHandling::WroteInPlace;
+  }
+  void AfterEnd(const char*, int depth, XmlRewriteElement& e) override {
+    if (runs_ && depth == 2 && e.CopyRunAsRead(*this)) ++taken;
   }
   bool Accept(const Formats::XmlPlainTag& tag) override {
     tags += std::to_string(tag.Depth) + " " + std::string(tag.Name) + "[" + std::string(tag.Attributes) +
@@ -138,6 +143,7 @@ class CopyRowsAsRead final : public XmlRewriteHandler, public Formats::XmlPlainT
   }
 
  private:
+  bool runs_;
   const char* row_ = nullptr;
 };
 
@@ -148,7 +154,8 @@ class CopyRowsAsRead final : public XmlRewriteHandler, public Formats::XmlPlainT
 TEST(XmlRewriterTests, ContentCopiedAsReadIsWhatTheEventsWouldWrite) {
   struct Case {
     std::string content;
-    bool taken;
+    bool taken;     // whole
+    int runs = -1;  // runs taken in the two rows, when counted
   } cases[] = {
       {"<c r=\"A1\" s=\"2\" t=\"s\"><v>12</v></c><c r=\"B1\"/>", true},
       {"\n  <c r=\"A1\" t=\"inlineStr\"><is><t>a \"b\" 'c'\td]e</t></is></c>\n", true},
@@ -179,6 +186,9 @@ TEST(XmlRewriterTests, ContentCopiedAsReadIsWhatTheEventsWouldWrite) {
       {"<c r=\"A1\"><q:v xmlns:q=\"urn:q\">1</q:v></c>", false},
       {"<c r=\"A1\"><refused/></c>", false},
       {"", false},
+      // Runs between refused children: what the whole row takes, they take in pieces.
+      {"<c r=\"A1\"/><refused/>\n<c r=\"B1\"><v>1</v></c>t<refused><x/></refused><c/><refused/>", false, 6},
+      {"<refused/><c r=\"A1\"><v>a&amp;b</v></c> <c r=\"B1\"><v>1</v></c><q:v xmlns:q=\"urn:q\"/><c/>", false, 4},
   };
   Formats::XmlScanOptions libxml2;
   libxml2.FastPath = false;
@@ -189,19 +199,23 @@ TEST(XmlRewriterTests, ContentCopiedAsReadIsWhatTheEventsWouldWrite) {
     const std::string xml = "<?xml version=\"1.0\"?>\n<w xmlns=\"urn:m\" xmlns:p=\"urn:p\"><row r=\"1\">" + c.content +
                             "</row>\n<row r=\"2\">" + c.content + "</row></w>";
     std::string reference;
-    for (const Formats::XmlScanOptions& options : paths) {
-      MemoryByteSource in(xml);
-      StringXmlOutput out;
-      CopyRowsAsRead handler;
-      XmlRewriter::RewriteXml(in, out, handler, options);
-      if (&options == &paths[0]) {
-        EXPECT_EQ(handler.taken, 0);
-        reference = out.Bytes();
-        continue;
-      }
-      EXPECT_EQ(out.Bytes(), reference) << xml;
-      if (&options == &paths[2]) {
-        EXPECT_EQ(handler.taken, c.taken ? 2 : 0) << xml;
+    for (const bool runs : {false, true}) {
+      for (const Formats::XmlScanOptions& options : paths) {
+        MemoryByteSource in(xml);
+        StringXmlOutput out;
+        CopyRowsAsRead handler(runs);
+        XmlRewriter::RewriteXml(in, out, handler, options);
+        if (&options == &paths[0]) {
+          EXPECT_EQ(handler.taken, 0);
+          if (!runs) reference = out.Bytes();
+        }
+        EXPECT_EQ(out.Bytes(), reference) << xml;
+        if (&options == &paths[2] && !runs) {
+          EXPECT_EQ(handler.taken, c.taken ? 2 : 0) << xml;
+        }
+        if (&options == &paths[2] && runs && c.runs >= 0) {
+          EXPECT_EQ(handler.taken, c.runs) << xml;
+        }
       }
     }
   }
