@@ -654,7 +654,9 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
     if (ns_.size() != nsBase) ns_.resize(nsBase);
     if (root) finished_ = true;
     if (stopped_) return Step::Done;
+    endReported_ = true;
     handler_.EndElement();
+    endReported_ = false;
   }
   return Step::Done;
 }
@@ -689,7 +691,9 @@ XmlFastScanner::Step XmlFastScanner::EndTag() {
   pos_ = p;
   if (ns_.size() != e.NsBase) ns_.resize(e.NsBase);
   --depth_;
+  endReported_ = true;
   handler_.EndElement();
+  endReported_ = false;
   return Step::Done;
 }
 
@@ -764,6 +768,166 @@ XmlFastScanner::Step XmlFastScanner::Text() {
   }
   handler_.Characters(text_);
   return Step::Done;
+}
+
+std::string_view XmlPlainTag::Value(std::string_view name) const noexcept {
+  // Each attribute is ` name="value"` and no value holds a quote.
+  std::size_t i = 0;
+  while (i < Attributes.size()) {
+    const std::size_t equals = Attributes.find('=', i);
+    const std::size_t close = Attributes.find('"', equals + 2);
+    if (equals == std::string_view::npos || close == std::string_view::npos) break;
+    if (Attributes.substr(i + 1, equals - i - 1) == name) return Attributes.substr(equals + 2, close - equals - 2);
+    i = close + 1;
+  }
+  return {};
+}
+
+namespace {
+
+// Bytes that text and attribute values written by XmlStreamWriter hold as
+// they are, and that the scanner reports as they are: printable ASCII but
+// for the markup it escapes, and (in text only) tabs and line feeds.
+enum : Byte { kPlainText = 1, kPlainValue = 2 };
+
+constexpr std::array<Byte, 256> MakePlainClasses() {
+  std::array<Byte, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) {
+    if (c == '<' || c == '>' || c == '&') continue;
+    t[static_cast<std::size_t>(c)] = c == '"' ? kPlainText : kPlainText | kPlainValue;
+  }
+  t['\t'] = t['\n'] = kPlainText;
+  return t;
+}
+constexpr std::array<Byte, 256> kPlainClass = MakePlainClasses();
+
+// A name without prefix, as the scanner reads one; its end, or null.
+const Byte* PlainName(const Byte* p) {
+  if (!XmlScanIs(*p, kXmlScanNameStart)) return nullptr;
+  const Byte* const b = p;
+  while (XmlScanIs(*p, kXmlScanName)) ++p;
+  return p - b <= 64 ? p : nullptr;
+}
+
+}  // namespace
+
+bool XmlFastScanner::TakeContentAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
+  const std::string_view tag = CurrentStartTag();
+  if (tag.size() < 3 || tag[tag.size() - 2] == '/' || depth_ == 0) return false;
+  return TakePlain(filter, true, content);
+}
+
+bool XmlFastScanner::TakeRunAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
+  if (depth_ == 0) return false;
+  if (!endReported_) {
+    const std::string_view tag = CurrentStartTag();
+    if (tag.size() < 3 || tag[1] == '/' || tag[tag.size() - 2] == '/') return false;
+  }
+  return TakePlain(filter, false, content);
+}
+
+bool XmlFastScanner::TakePlain(XmlPlainTagFilter& filter, bool whole, std::string_view& content) {
+  struct Opened {
+    const Byte* Name;
+    std::size_t Length;
+  };
+  constexpr int kMaxNesting = 16;
+  constexpr std::size_t kMaxAttributes = 32;
+  Opened open[kMaxNesting];
+  std::string_view names[kMaxAttributes];
+  int depth = 0;
+  int lines = 0;
+  // Past the last child or text run taken whole, and the lines up to there.
+  const Byte* boundary = pos_;
+  int boundaryLines = 0;
+  bool justOpened = whole;  // an end tag here would be written as a short empty tag
+  bool complete = false;    // the parent's end tag was reached
+  const Byte* p = pos_;
+  for (;;) {
+    if (*p != '<') {
+      for (; kPlainClass[*p] & kPlainText; ++p) lines += *p == '\n';
+      if (*p != '<') break;
+      justOpened = false;
+      if (depth == 0) {
+        boundary = p;
+        boundaryLines = lines;
+      }
+    }
+    if (p[1] == '/') {
+      if (justOpened) break;
+      if (depth == 0) {
+        complete = true;
+        break;
+      }
+      const Opened& e = open[depth - 1];
+      // Byte by byte: the 0 after the data stops a name cut off there.
+      std::size_t i = 0;
+      while (i < e.Length && p[2 + i] == e.Name[i]) ++i;
+      if (i < e.Length || p[2 + e.Length] != '>') break;
+      p += e.Length + 3;
+      justOpened = false;
+      if (--depth == 0) {
+        boundary = p;
+        boundaryLines = lines;
+      }
+      continue;
+    }
+    const Byte* const name = p + 1;
+    const Byte* q = PlainName(name);
+    if (!q) break;
+    const Byte* const attributes = q;
+    std::size_t count = 0;
+    bool plainTag = true;
+    while (*q == ' ') {
+      const Byte* const a = q + 1;
+      const Byte* const e = PlainName(a);
+      if (!e || e[0] != '=' || e[1] != '"' || count == kMaxAttributes) {
+        plainTag = false;
+        break;
+      }
+      const std::string_view n(reinterpret_cast<const char*>(a), static_cast<std::size_t>(e - a));
+      for (std::size_t i = 0; i < count && plainTag; ++i) plainTag = names[i] != n;
+      if (!plainTag || n == "xmlns") {
+        plainTag = false;
+        break;
+      }
+      names[count++] = n;
+      q = e + 2;
+      while (kPlainClass[*q] & kPlainValue) ++q;
+      if (*q != '"') {
+        plainTag = false;
+        break;
+      }
+      ++q;
+    }
+    const bool empty = q[0] == '/' && q[1] == '>';
+    if (!plainTag || (!empty && q[0] != '>')) break;
+    XmlPlainTag plain;
+    plain.Depth = depth;
+    plain.Name = std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(attributes - name));
+    plain.Attributes =
+        std::string_view(reinterpret_cast<const char*>(attributes), static_cast<std::size_t>(q - attributes));
+    if (!filter.Accept(plain)) break;
+    if (empty) {
+      p = q + 2;
+      justOpened = false;
+      if (depth == 0) {
+        boundary = p;
+        boundaryLines = lines;
+      }
+      continue;
+    }
+    if (depth == kMaxNesting) break;
+    open[depth++] = Opened{name, static_cast<std::size_t>(attributes - name)};
+    p = q + 1;
+    justOpened = true;
+  }
+  if (whole && !complete) return false;
+  if (boundary == pos_) return false;
+  content = std::string_view(reinterpret_cast<const char*>(pos_), static_cast<std::size_t>(boundary - pos_));
+  pos_ = boundary;
+  line_ += boundaryLines;
+  return true;
 }
 
 }  // namespace Ruvex::Excel::Formats

@@ -25,6 +25,24 @@ class ByteSource;
 class XmlSaxHandler;
 class XmlNameCache;
 
+// A start tag inside content the scanner hands over as read (see
+// XmlFastScanner::TakeContentAsRead), for its caller to accept or refuse.
+struct XmlPlainTag {
+  int Depth = 0;  // 0 for the children of the element whose content it is
+  std::string_view Name;
+  std::string_view Attributes;  // each as ` name="value"`, back to back
+  // The value of the attribute of that name, or empty.
+  std::string_view Value(std::string_view name) const noexcept;
+};
+
+class XmlPlainTagFilter {
+ public:
+  virtual bool Accept(const XmlPlainTag& tag) = 0;
+
+ protected:
+  ~XmlPlainTagFilter() = default;
+};
+
 // What libxml2 is given when the scanner hands over: a synthetic start that
 // reopens the open elements on their original lines (or nothing, when no
 // event was emitted yet), then the unread bytes, then the rest of the source.
@@ -57,6 +75,20 @@ class XmlFastScanner {
     if (!token_ || token_[0] != '<' || token_[1] == '?' || token_[1] == '!') return {};
     return std::string_view(reinterpret_cast<const char*>(token_), static_cast<std::size_t>(pos_ - token_));
   }
+  // During the handler's StartElement of an element with content: when that
+  // content is in the buffer whole and stands as XmlStreamWriter would write
+  // its events (ASCII, no prefix, reference, comment or declaration, each
+  // attribute as ` name="value"`, every end tag as `</name>`, no element
+  // closed by an end tag right after its start), and `filter` accepts each of
+  // its start tags, moves past it to the element's end tag, sets `content`
+  // and reports no event of it. False, nothing read, otherwise.
+  bool TakeContentAsRead(XmlPlainTagFilter& filter, std::string_view& content);
+  // The same for a run of an element's content: during the handler's
+  // StartElement of an element with content, from its start; during its
+  // EndElement of an element the scanner read, from the element's end. The
+  // run goes up to the first child or text not plain or not accepted, or to
+  // the parent's end tag; false when it is empty.
+  bool TakeRunAsRead(XmlPlainTagFilter& filter, std::string_view& content);
 
  private:
   enum class Step { Done, More, Off };
@@ -89,6 +121,7 @@ class XmlFastScanner {
   void EmitStartDocument();
   bool Refill();
   void PrepareHandOff();
+  bool TakePlain(XmlPlainTagFilter& filter, bool whole, std::string_view& content);
 
   ByteSource& source_;
   XmlSaxHandler& handler_;
@@ -108,6 +141,7 @@ class XmlFastScanner {
 
   bool rootStarted_ = false;
   bool finished_ = false;
+  bool endReported_ = false;  // in the handler's EndElement of an element read here
   int standalone_ = -1;
   static constexpr std::size_t kMaxDepth = 200;  // deeper goes to libxml2
   Open open_[kMaxDepth];

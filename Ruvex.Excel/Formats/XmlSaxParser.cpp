@@ -254,7 +254,7 @@ void XmlSaxParser::Stop() {
 
 bool XmlSaxParser::RunScanner(XmlFastScanner& scanner) {
   struct Reading {
-    const XmlFastScanner*& scanner;
+    XmlFastScanner*& scanner;
     ~Reading() { scanner = nullptr; }  // also when a handler throws
   } reading{scanner_};
   scanner_ = &scanner;

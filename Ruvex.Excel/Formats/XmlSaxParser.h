@@ -122,6 +122,14 @@ class XmlSaxParser {
   std::string_view CurrentStartTag() const noexcept {
     return scanner_ ? scanner_->CurrentStartTag() : std::string_view();
   }
+  // During StartElement: XmlFastScanner::TakeContentAsRead, false when libxml2 reads.
+  bool TakeContentAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
+    return scanner_ && scanner_->TakeContentAsRead(filter, content);
+  }
+  // XmlFastScanner::TakeRunAsRead, false when libxml2 reads.
+  bool TakeRunAsRead(XmlPlainTagFilter& filter, std::string_view& content) {
+    return scanner_ && scanner_->TakeRunAsRead(filter, content);
+  }
 
   struct State;
 
@@ -129,7 +137,7 @@ class XmlSaxParser {
   bool RunScanner(XmlFastScanner& scanner);
 
   State* state_;
-  const XmlFastScanner* scanner_ = nullptr;  // while it reads
+  XmlFastScanner* scanner_ = nullptr;  // while it reads
 };
 
 // Parses a whole document held in memory.

@@ -37,6 +37,23 @@ bool ParseAddress(std::string_view text, int& row, int& column) {
   return true;
 }
 
+// Elements the sheet's rewrite looks for at any depth.
+bool HandledAnywhere(std::string_view name) {
+  static constexpr std::array<std::string_view, 6> kHandled{
+      "conditionalFormatting", "sheetViews", "sheetFormatPr", "sheetPr", "cols", "sheetData"};
+  return name.size() >= 4 && std::find(kHandled.begin(), kHandled.end(), name) != kHandled.end();
+}
+
+// Accepts a row's content for a copy as read where a rewrite without a plan
+// changes none of it: only cells below the row, and none of the elements it
+// looks for.
+class PlainRowContent final : public Formats::XmlPlainTagFilter {
+ public:
+  bool Accept(const Formats::XmlPlainTag& tag) override {
+    return tag.Depth == 0 ? tag.Name == "c" : !HandledAnywhere(tag.Name);
+  }
+};
+
 // Into the first unprefixed attribute of that name in place, else as the first attribute.
 void SetOrInsertFirst(XmlAttrList& list, std::string_view local, const std::string& value) {
   for (XmlAttr& a : list) {
@@ -255,19 +272,26 @@ class SheetRewrite final : public RowsRewriteHandler {
       return ElementHandling::ConsumedSubtree;
     }
     if (name == sheetData_ && depth == 1) sheetDataOpen_ = true;
-    if (name == row_ && depth == 2 && !plan_ && reveal_.Reveal) {
-      e.ReadAttributes(attributes_);
-      HiddenContent::RevealRow(attributes_, reveal_);
-      e.WriteStartTag(attributes_);
+    if (!plan_) {
+      if (name != row_ || depth != 2) return ElementHandling::Default;
+      if (reveal_.Reveal) {
+        e.ReadAttributes(attributes_);
+        HiddenContent::RevealRow(attributes_, reveal_);
+        e.WriteStartTag(attributes_);
+      } else {
+        e.CopyStartTag();
+      }
+      PlainRowContent content;
+      e.CopyContentAsRead(content);
       return ElementHandling::WroteInPlace;
     }
-    if (!plan_) return ElementHandling::Default;
     if (name == c_ && depth == 3) return OnCell(e);
     if (name == row_ && depth == 2) return OnRow(e);
     return ElementHandling::Default;
   }
 
   void BeforeEnd(const char* name, int depth, XmlStreamWriter& w) override {
+    if (name == row_ && depth == 2) cellRuns_ = false;
     if (requests_ && depth < 2) unusual_ = true;
     if (name == sheetData_ && depth == 1) sheetDataOpen_ = false;
     if (!drawingRefWritten_ && depth == 0) {
@@ -282,10 +306,45 @@ class SheetRewrite final : public RowsRewriteHandler {
     }
   }
 
+  void AfterEnd(const char* name, int depth, XmlRewriteElement& e) override {
+    if (cellRuns_ && depth == 3 && name == c_) e.CopyRunAsRead(untouched_);
+  }
+
   std::optional<std::string> defaultRowHeight;
   std::optional<std::string> defaultColWidth;
 
  private:
+  class UntouchedCells final : public Formats::XmlPlainTagFilter {
+   public:
+    explicit UntouchedCells(SheetRewrite& rewrite) : rewrite_(rewrite) {}
+    bool Accept(const Formats::XmlPlainTag& tag) override { return rewrite_.UntouchedCell(tag); }
+
+   private:
+    SheetRewrite& rewrite_;
+  };
+
+  // In a row neither one-sided nor moved, in a sheet without such columns: a
+  // cell of the row itself (the walk still in it) that is neither painted nor
+  // dotted and before the next cell to be written in its place is written as
+  // read, and so is all it holds but the elements dropped anywhere. Taking
+  // it, OnCell's walk along the row goes on past it.
+  bool UntouchedCell(const Formats::XmlPlainTag& tag) {
+    if (tag.Depth > 0) return !HandledAnywhere(tag.Name);
+    if (tag.Name != "c") return false;
+    const std::string_view r = tag.Value("r");
+    int row = 0, column = 0;
+    if (!ParseAddress(r, row, column) || row != currentRow_ || row != bandRowNumber_) return false;
+    if (cellHead_ < cellQueue_.size() && column >= cellQueue_[cellHead_]) return false;
+    const RowFlags& flags = FlagsOf(row);
+    if (flags.DiffCells.Holds(column, r, plan_->DiffCellAddresses) ||
+        flags.UnknownCells.Holds(column, r, plan_->UnknownCellAddresses)) {
+      return false;
+    }
+    // A run cut short before this cell leaves it to OnCell, which sets the same.
+    currentColumn_ = column;
+    return true;
+  }
+
   struct Decision {
     std::optional<std::string> Fill;
     bool Unknown = false;
@@ -464,12 +523,19 @@ class SheetRewrite final : public RowsRewriteHandler {
     bandRowNumber_ = currentRow_;
     MaterializedColumns(currentRow_, cellQueue_);
     const RowFlags flags = FlagsOf(currentRow_);
-    if (haveRef && !reveal_.Reveal && !flags.Redundant && !flags.Moved) return ElementHandling::Default;
-    e.ReadAttributes(attributes_);
-    if (!haveRef) SetOrInsertFirst(attributes_, "r", std::to_string(static_cast<long long>(currentRow_) + 1));
-    if (reveal_.Reveal) HiddenContent::RevealRow(attributes_, reveal_);
-    PaintRow(attributes_, currentRow_, flags);
-    e.WriteStartTag(attributes_);
+    if (haveRef && !reveal_.Reveal && !flags.Redundant && !flags.Moved) {
+      e.CopyStartTag();
+    } else {
+      e.ReadAttributes(attributes_);
+      if (!haveRef) SetOrInsertFirst(attributes_, "r", std::to_string(static_cast<long long>(currentRow_) + 1));
+      if (reveal_.Reveal) HiddenContent::RevealRow(attributes_, reveal_);
+      PaintRow(attributes_, currentRow_, flags);
+      e.WriteStartTag(attributes_);
+    }
+    // Most cells are kept as they are: copied as read in runs between those
+    // the rewrite writes itself (see UntouchedCell), in most rows the whole row.
+    cellRuns_ = !flags.Redundant && !flags.Moved && plan_->RedundantColumns.empty() && plan_->MovedColumns.empty();
+    if (cellRuns_) e.CopyRunAsRead(untouched_);
     return ElementHandling::WroteInPlace;
   }
 
@@ -702,6 +768,8 @@ class SheetRewrite final : public RowsRewriteHandler {
   bool sheetViewsWritten_ = false;
   bool colsWritten_ = false;
   bool sheetDataOpen_ = false;
+  bool cellRuns_ = false;  // the current row's untouched cells are copied as read
+  UntouchedCells untouched_{*this};
   XmlAttrList attributes_;
 };
 

@@ -104,6 +104,20 @@ void XmlRewriteElement::CopyStartTagFrom(const char* localName, const char* pref
   CopyStartTag();
 }
 
+bool XmlRewriteElement::CopyContentAsRead(Formats::XmlPlainTagFilter& filter) {
+  std::string_view content;
+  if (!parser_->TakeContentAsRead(filter, content)) return false;
+  writer_->Raw(content);
+  return true;
+}
+
+bool XmlRewriteElement::CopyRunAsRead(Formats::XmlPlainTagFilter& filter) {
+  std::string_view run;
+  if (!parser_->TakeRunAsRead(filter, run)) return false;
+  writer_->Raw(run);
+  return true;
+}
+
 void XmlRewriteElement::SkipSubtree() { skip_ = true; }
 
 void XmlRewriteElement::ReadSubtree(SubtreeDone done) { capture_ = std::move(done); }
@@ -188,6 +202,7 @@ class XmlRewriteRun final : public Formats::XmlSaxHandler {
     names_.pop_back();
     handler_.BeforeEnd(name, static_cast<int>(names_.size()), writer_);
     writer_.EndElement();
+    handler_.AfterEnd(name, static_cast<int>(names_.size()), element_);
   }
 
   void Characters(std::string_view text) override {

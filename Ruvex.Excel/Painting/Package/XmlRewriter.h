@@ -46,6 +46,16 @@ class XmlRewriteElement {
   void WriteStartTag(const XmlAttrList& attributes);
   // The start tag as read, in the writer's form.
   void CopyStartTag();
+  // After the start tag is written: when the element's content stands in the
+  // document exactly as this rewrite would copy it event by event, and
+  // `filter` accepts each start tag in it, copies it in one piece and no
+  // handler hears of it (see XmlFastScanner::TakeContentAsRead); false,
+  // nothing read, otherwise. The element's end still comes as usual.
+  bool CopyContentAsRead(Formats::XmlPlainTagFilter& filter);
+  // The same for a run of the content (see XmlFastScanner::TakeRunAsRead):
+  // from OnElement, from the element's start; from AfterEnd, from the end of
+  // the element just ended.
+  bool CopyRunAsRead(Formats::XmlPlainTagFilter& filter);
   // Drops the element with its content. Answer ConsumedSubtree.
   void SkipSubtree();
   // Reads the element with its content; `done` receives it at its end. Answer ConsumedSubtree.
@@ -90,6 +100,8 @@ class XmlRewriteHandler {
   virtual ElementHandling OnElement(XmlRewriteElement& element) = 0;
   // Just before the end tag of an element (interned local name, depth) is written.
   virtual void BeforeEnd(const char* /*localName*/, int /*depth*/, Formats::XmlStreamWriter& /*writer*/) {}
+  // Just after the end tag of an element is written; `element` can copy what follows it.
+  virtual void AfterEnd(const char* /*localName*/, int /*depth*/, XmlRewriteElement& /*element*/) {}
 };
 
 // A rewrite of one stretch of a document into a writer that outlives it.

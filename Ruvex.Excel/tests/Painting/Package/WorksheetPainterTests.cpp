@@ -159,6 +159,45 @@ TEST(WorksheetPainterTests, EmptySheetDataAndMissingReferences) {
             "<row r=\"3\" s=\"[FFFF8080]\" customFormat=\"1\"><c r=\"B3\" s=\"[FFFFFF00]\"/></row></sheetData>");
 }
 
+// Rows the plan leaves alone are copied as read, but only where nothing in
+// them would be written otherwise: a cell of another row, a cell without its
+// address and an element the rewrite drops at any depth are handled as in
+// any other row.
+TEST(WorksheetPainterTests, RowsLeftAloneComeOutAsReadAndTheirExceptionsAsWritten) {
+  SheetPaintPlan plan;
+  plan.HasDiff = true;
+  plan.DiffCellAddresses = Texts({"C9", "B5", "D5", "B6"});
+  plan.UnknownCellAddresses = Texts({"F5"});
+  const std::string rows =
+      "<row r=\"1\" spans=\"1:2\"><c r=\"A1\" t=\"s\"><v>0</v></c>\n<c r=\"B1\"><f>A1*2</f><v>1.5</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"/><c r=\"C9\"/></row>"
+      "<row r=\"3\"><c r=\"A3\"><extLst><conditionalFormatting/></extLst></c></row>"
+      "<row r=\"4\"><c r=\"A4\"/><c><v>2</v></c></row>"
+      "<row r=\"5\"><c r=\"A5\"/><c r=\"B5\"><v>1</v></c><c r=\"C5\" t=\"s\"><v>2</v></c>\n<c r=\"E5\"/>"
+      "<c r=\"F5\"><v>a&amp;b</v></c><c r=\"G5\"/></row>"
+      "<row r=\"6\"><c r=\"A6\"/><c r=\"C9\"/><c r=\"A6\"/><c r=\"B6\"/><c r=\"H6\"/></row>";
+  const std::string in = "<sheetData>" + rows + "</sheetData>";
+  EXPECT_EQ(Paint(in, &plan),
+            "<sheetPr><tabColor rgb=\"FFFFFF00\"/></sheetPr><sheetData>"
+            "<row r=\"1\" spans=\"1:2\"><c r=\"A1\" t=\"s\"><v>0</v></c>\n<c r=\"B1\"><f>A1*2</f><v>1.5</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"/><c r=\"C9\" s=\"[FFFFFF00]\"/></row>"
+            "<row r=\"3\"><c r=\"A3\"><extLst/></c></row>"
+            "<row r=\"4\"><c r=\"A4\"/><c r=\"B4\"><v>2</v></c></row>"
+            "<row r=\"5\"><c r=\"A5\"/><c r=\"B5\" s=\"[FFFFFF00]\"><v>1</v></c><c r=\"C5\" t=\"s\"><v>2</v></c>\n"
+            "<c r=\"D5\" s=\"[FFFFFF00]\"/><c r=\"E5\"/><c r=\"F5\" s=\"[dots]\"><v>a&amp;b</v></c><c r=\"G5\"/></row>"
+            // A cell of another row between the row's own: the row's cells still to be written come first.
+            "<row r=\"6\"><c r=\"A6\"/><c r=\"B6\" s=\"[FFFFFF00]\"/><c r=\"C9\" s=\"[FFFFFF00]\"/><c r=\"A6\"/>"
+            "<c r=\"B6\" s=\"[FFFFFF00]\"/><c r=\"H6\"/></row>"
+            "<row r=\"9\"><c r=\"C9\" s=\"[FFFFFF00]\"/></row></sheetData>");
+  EXPECT_EQ(Paint(in, nullptr),
+            "<sheetData>"
+            "<row r=\"1\" spans=\"1:2\"><c r=\"A1\" t=\"s\"><v>0</v></c>\n<c r=\"B1\"><f>A1*2</f><v>1.5</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"/><c r=\"C9\"/></row>"
+            "<row r=\"3\"><c r=\"A3\"><extLst/></c></row>"
+            "<row r=\"4\"><c r=\"A4\"/><c><v>2</v></c></row>" +
+                rows.substr(rows.find("<row r=\"5\">")) + "</sheetData>");
+}
+
 TEST(WorksheetPainterTests, ColumnRangesSplitWhereTheFillChanges) {
   SheetPaintPlan plan;
   plan.RedundantColumns = Indexes({2, 12});

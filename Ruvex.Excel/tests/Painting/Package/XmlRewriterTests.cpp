@@ -118,6 +118,121 @@ TEST(XmlRewriterTests, StartTagsCopiedAsReadComeOutAsWrittenAgain) {
             "r=\"A3\"/></w>");
 }
 
+// Takes the content of every element named "row" as read where it can:
+// whole, or in runs between the children the filter refuses.
+class CopyRowsAsRead final : public XmlRewriteHandler, public Formats::XmlPlainTagFilter {
+ public:
+  explicit CopyRowsAsRead(bool runs = false) : runs_(runs) {}
+  int taken = 0;
+  std::string tags;  // the start tags the filter was shown: depth, name and attributes
+
+  void Begin(const std::function<const char*(std::string_view)>& intern) override { row_ = intern("row"); }
+  ElementHandling OnElement(XmlRewriteElement& e) override {
+    if (e.LocalName() != row_) return ElementHandling::Default;
+    e.CopyStartTag();
+    if (runs_ ? e.CopyRunAsRead(*this) : e.CopyContentAsRead(*this)) ++taken;
+    return ElementHandling::WroteInPlace;
+  }
+  void AfterEnd(const char*, int depth, XmlRewriteElement& e) override {
+    if (runs_ && depth == 2 && e.CopyRunAsRead(*this)) ++taken;
+  }
+  bool Accept(const Formats::XmlPlainTag& tag) override {
+    tags += std::to_string(tag.Depth) + " " + std::string(tag.Name) + "[" + std::string(tag.Attributes) +
+            "] r=" + std::string(tag.Value("r")) + ";";
+    return tag.Name != "refused";
+  }
+
+ private:
+  bool runs_;
+  const char* row_ = nullptr;
+};
+
+// Content is copied as read only where its bytes are what the writer makes
+// of its events, which libxml2 alone (no bytes to copy) gives as the
+// reference; anything else is written event by event, as is content cut by
+// the end of the scanner's buffer.
+TEST(XmlRewriterTests, ContentCopiedAsReadIsWhatTheEventsWouldWrite) {
+  struct Case {
+    std::string content;
+    bool taken;     // whole
+    int runs = -1;  // runs taken in the two rows, when counted
+  } cases[] = {
+      {"<c r=\"A1\" s=\"2\" t=\"s\"><v>12</v></c><c r=\"B1\"/>", true},
+      {"\n  <c r=\"A1\" t=\"inlineStr\"><is><t>a \"b\" 'c'\td]e</t></is></c>\n", true},
+      {"<c r=\"A1\" t=\"str\"><f>SUM(A2:A3)</f><v>=1/2;#x</v></c>", true},
+      {"<c r=\"A1\"><v>a &amp; b</v></c>", false},
+      {"<c r=\"A1\"><v>&#65;&apos;</v></c>", false},
+      {"<c r=\"A1\" t=\"x&amp;y\"/>", false},
+      {"<c r=\"A1\"><v><![CDATA[x<y]]></v></c>", false},
+      {"<c r='A1'><v>1</v></c>", false},
+      {"<c  r=\"A1\"/>", false},
+      {"<c r=\"A1\" />", false},
+      {"<c r = \"A1\"/>", false},
+      {"<c\nr=\"A1\"/>", false},
+      {"<c r=\"A1\"></c>", false},
+      {"<c r=\"A1\"><v></v></c>", false},
+      {"<c r=\"A1\"><v>1</v ></c>", false},
+      {"<c r=\"A1\"><v>1>2</v></c>", false},
+      {"<c r=\"A1\"><v>1\r\n2</v></c>", false},
+      {"<c r=\"A1\"><v>\xC3\xA9</v></c>", false},
+      {"<c r=\"A1\" t=\"\xC3\xA9\"/>", false},
+      {"<c r=\"A1\"><v>\x7F</v></c>", false},
+      {"<c r=\"A1\"><!-- note --></c>", false},
+      {"<c r=\"A1\"><?pi x?></c>", false},
+      {"<p:c r=\"A1\"/>", false},
+      {"<c p:r=\"A1\"/>", false},
+      {"<c xml:space=\"preserve\"/>", false},
+      {"<c xmlns=\"urn:m\" r=\"A1\"/>", false},
+      {"<c r=\"A1\"><q:v xmlns:q=\"urn:q\">1</q:v></c>", false},
+      {"<c r=\"A1\"><refused/></c>", false},
+      {"", false},
+      // Runs between refused children: what the whole row takes, they take in pieces.
+      {"<c r=\"A1\"/><refused/>\n<c r=\"B1\"><v>1</v></c>t<refused><x/></refused><c/><refused/>", false, 6},
+      {"<refused/><c r=\"A1\"><v>a&amp;b</v></c> <c r=\"B1\"><v>1</v></c><q:v xmlns:q=\"urn:q\"/><c/>", false, 4},
+  };
+  Formats::XmlScanOptions libxml2;
+  libxml2.FastPath = false;
+  Formats::XmlScanOptions tiny;
+  tiny.BlockBytes = 3;
+  const Formats::XmlScanOptions paths[] = {libxml2, tiny, Formats::XmlScanOptions{}};
+  for (const Case& c : cases) {
+    const std::string xml = "<?xml version=\"1.0\"?>\n<w xmlns=\"urn:m\" xmlns:p=\"urn:p\"><row r=\"1\">" + c.content +
+                            "</row>\n<row r=\"2\">" + c.content + "</row></w>";
+    std::string reference;
+    for (const bool runs : {false, true}) {
+      for (const Formats::XmlScanOptions& options : paths) {
+        MemoryByteSource in(xml);
+        StringXmlOutput out;
+        CopyRowsAsRead handler(runs);
+        XmlRewriter::RewriteXml(in, out, handler, options);
+        if (&options == &paths[0]) {
+          EXPECT_EQ(handler.taken, 0);
+          if (!runs) reference = out.Bytes();
+        }
+        EXPECT_EQ(out.Bytes(), reference) << xml;
+        if (&options == &paths[2] && !runs) {
+          EXPECT_EQ(handler.taken, c.taken ? 2 : 0) << xml;
+        }
+        if (&options == &paths[2] && runs && c.runs >= 0) {
+          EXPECT_EQ(handler.taken, c.runs) << xml;
+        }
+      }
+    }
+  }
+  // The filter sees every start tag at its depth below the row, and a row it
+  // refuses anywhere is written event by event.
+  CopyRowsAsRead handler;
+  EXPECT_EQ(
+      Rewrite("<w><row><c r=\"B2\" s=\"1\"><is><t>x</t></is></c><c/></row></w>", handler),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w><row><c r=\"B2\" s=\"1\"><is><t>x</t></is></c><c/></row></w>");
+  EXPECT_EQ(handler.tags, "0 c[ r=\"B2\" s=\"1\"] r=B2;1 is[] r=;2 t[] r=;0 c[] r=;");
+  // Malformed content is left to the scanner and libxml2, which refuse it.
+  for (const char* bad : {"<row><c r=\"A1\" r=\"B1\"/></row>", "<row><c><v>1</c></v></row>", "<row><c>1</row>"}) {
+    CopyRowsAsRead refusing;
+    EXPECT_THROW(Rewrite(std::string("<w>") + bad + "</w>", refusing), Formats::XmlParseException) << bad;
+  }
+}
+
 TEST(XmlRewriterTests, MalformedInputAndDoctypesFail) {
   for (const char* bad : {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a><b></a>", "<a", ""}) {
     EXPECT_THROW(Copy(bad), Formats::XmlParseException) << bad;
