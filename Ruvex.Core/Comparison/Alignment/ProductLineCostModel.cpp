@@ -620,7 +620,7 @@ struct ProductLineCostModel::SheetTexts {
 
   // The first sheet of an empty table. A large one is read in pieces side by
   // side, each into a table of its own (the first piece's is the model's: its
-  // ids are final); the pieces' texts then join in piece order, which gives
+  // ids are final); the pieces' tables then join on all processors, giving
   // every text the id that one reading in order would.
   template <class InternInOrder>
   void InternFirstSheet(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table,
@@ -641,16 +641,10 @@ struct ProductLineCostModel::SheetTexts {
                         into.ReserveTexts(bound(p + 1) - bound(p));
                         parts[p].InternRange(cells, byFormula, into, bound(p), bound(p + 1), ids);
                       }));
-    std::size_t all = table.Size();
-    for (std::size_t p = 1; p < pieces; ++p) all += local[p].Size();
-    table.ReserveTexts(all);
-    std::vector<std::vector<int>> toSheet(pieces);
-    for (std::size_t p = 1; p < pieces; ++p) {
-      toSheet[p] = table.InternAll(local[p]);
-      local[p] = TextInterner(TextInterner::Keeping::Borrowed);
-    }
+    local.erase(local.begin());
+    const std::vector<std::vector<int>> toSheet = table.InternAllInOrder(local);
     tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                        const std::vector<int>& to = toSheet[p];
+                        const std::vector<int>& to = toSheet[p - 1];
                         for (std::size_t k = bound(p); k < bound(p + 1); ++k)
                           ids.Content(k) = to[static_cast<std::size_t>(ids.Content(k))];
                         for (CellIdList::Extra& extra : parts[p].ids.Extras()) {
