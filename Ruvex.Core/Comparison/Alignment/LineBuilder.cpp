@@ -133,7 +133,7 @@ LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid
   auto noFetch = [](std::uint32_t) {};
   LineList result(static_cast<std::size_t>(LineCount(axis, grid)), Line::Empty());
   const std::size_t lines = (axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes()).size();
-  BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, noFetch, 0, lines, result);
+  BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, noFetch, 0, lines, false, result);
   return result;
 }
 

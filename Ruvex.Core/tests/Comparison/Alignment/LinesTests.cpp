@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
 #include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
@@ -110,6 +111,41 @@ TEST(LineBuilder, LinesOfEveryLengthSortLikeAStableSortByContent) {
       EXPECT_EQ(byContent[column]->Weight(), static_cast<double>(column == 0 ? c.cells : shorter));
     }
   }
+}
+
+// A tall sheet's columns make their tokens run by run side by side: the
+// lines are those of one thread, with cells of one-sided and unmentioned rows
+// left out on both sides of the runs' borders.
+TEST(LineBuilder, LongLinesMadeSideBySideAreThoseOfOneThread) {
+  constexpr int Rows = 100'000, Shorter = 70'000, Mentioned = 90'000;
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < Rows; ++r) {
+    rows.push_back({"a" + std::to_string(r % 977)});
+    if (r < Shorter) rows.back().push_back("b" + std::to_string(r % 13));
+  }
+  const SheetGrid grid(SheetBuilder::FromRows(rows));
+  std::vector<int> values;
+  for (int r = 0, pair = 0; r < Mentioned; ++r)
+    values.push_back(r % 7 == 3 || (r >= 32'760 && r < 32'800) ? CrossAxisMap::OneSided : pair++);
+  const CrossAxisMap::Side side(values);
+  auto build = [&](int processors, bool contentKeyed, bool mapCross) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    return LineBuilder::BuildWith(Axis::Column, grid, side, contentKeyed, mapCross,
+                                  [](std::size_t, int row, int column) {
+                                    LineToken token;
+                                    token.ContentId = (row * 7 + column) % 1000;
+                                    token.WContent = 1;
+                                    return token;
+                                  });
+  };
+  for (const bool contentKeyed : {false, true})
+    for (const bool mapCross : {false, true}) {
+      const LineList one = build(1, contentKeyed, mapCross), four = build(4, contentKeyed, mapCross);
+      ASSERT_EQ(four.size(), one.size());
+      for (std::size_t column = 0; column < one.size(); ++column)
+        EXPECT_EQ(four[column]->Tokens().ToVector(), one[column]->Tokens().ToVector())
+            << "column " << column << (contentKeyed ? ", by content" : "") << (mapCross ? ", mapped" : "");
+    }
 }
 
 TEST(CellMatch, KeysAndDataEquality) {
