@@ -4,6 +4,7 @@
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <array>
@@ -712,21 +713,40 @@ struct ProductLineCostModel::SheetTexts {
     // cells; the longer ones mark, per key, the last line it was counted in
     // (4 bytes per text of the table, made only when one comes).
     constexpr std::size_t ShortLine = 64;
+    auto cellsOf = [&](int line) { return axis == Axis::Row ? grid.Row(line) : grid.Column(line); };
+    auto weighShort = [&](int line, const CellRange& cells) {
+      int seen[ShortLine];
+      double sum = 0;
+      bool any = false;
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        const int content = ids.Content(cells.Index(k));
+        seen[k] = content;
+        if (content == emptyId || std::find(seen, seen + k, content) != seen + k) continue;
+        sum += nats[static_cast<std::size_t>(content)] / AsciiNats;
+        any = true;
+      }
+      if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+    };
+    // Many short lines (a tall sheet's rows) are weighed side by side, each on its own.
+    constexpr std::size_t ManyLines = std::size_t{1} << 15;
+    if (indexes.size() >= 2 * ManyLines && Common::ProcessorCount::Get() > 1 &&
+        std::all_of(indexes.begin(), indexes.end(), [&](int line) { return cellsOf(line).size() <= ShortLine; })) {
+      tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, indexes.size(), ManyLines),
+                          Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) {
+                            for (std::size_t p = r.begin(); p < r.end(); ++p)
+                              weighShort(indexes[p], cellsOf(indexes[p]));
+                          }));
+      });
+      return weights;
+    }
     std::vector<int> countedIn;
     for (const int line : indexes) {
-      const CellRange cells = axis == Axis::Row ? grid.Row(line) : grid.Column(line);
+      const CellRange cells = cellsOf(line);
       double sum = 0;
       bool any = false;
       if (cells.size() <= ShortLine) {
-        int seen[ShortLine];
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-          const int content = ids.Content(cells.Index(k));
-          seen[k] = content;
-          if (content == emptyId || std::find(seen, seen + k, content) != seen + k) continue;
-          sum += nats[static_cast<std::size_t>(content)] / AsciiNats;
-          any = true;
-        }
-        if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+        weighShort(line, cells);
         continue;
       }
       if (countedIn.empty()) countedIn.assign(nats.size(), -1);

@@ -141,6 +141,23 @@ TEST(SheetReading, ASheetReadAfterBothSidesGetsTheIdsOfReadingInOrder) {
   }
 }
 
+// A tall sheet's many short rows are weighed side by side: the weights are
+// those of the plain computation, on one processor or several.
+TEST(SheetReading, ManyShortRowsWeighAsThePlainComputation) {
+  std::mt19937 random(9);
+  const std::vector<Cell> cells = ManyRandomCells(random, 70'000, 3);
+  const SheetGrid grid(SheetBuilder::FromCells(cells, "A"));
+  const ComparisonOptions options;
+  const auto plain =
+      ProductLineCostModel::ComputeCellWeights(grid, options.UseRarityWeight, false, options.RowWeightFactorsA,
+                                               options.ColumnWeightFactorsA, options.RarityLengthCap);
+  for (const int processors : {1, 4}) {
+    ProcessorCount::Override count(processors);
+    ProductLineCostModel model(options, true);
+    EXPECT_EQ(model.CellWeights(grid, true), plain) << processors;
+  }
+}
+
 TEST(SheetReading, GridOfCellsOutOfOrderIsThatOfTheSortedCells) {
   std::mt19937 random(8);
   const std::vector<Cell> cells = ManyRandomCells(random, 30, 25);
