@@ -110,7 +110,22 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineTo
       std::sort(tokens.begin(), tokens.end(), byContent);
     }
   } else if (!std::is_sorted(tokens.begin(), tokens.end(), byPosition)) {
-    std::sort(tokens.begin(), tokens.end(), byPosition);
+    // A long line out of order across (a tall sheet's column keyed by row
+    // pairs, rows moved) is sorted by radix, as a long line by content is.
+    // Its cells' positions are distinct, so every sort gives this order.
+    constexpr std::size_t LongLine = 1 << 14;
+    if (tokens.size() > LongLine &&
+        std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) { return t.CrossIndex < 0; })) {
+      std::uint32_t largest = 0;
+      for (const LineToken& token : tokens) largest = std::max(largest, static_cast<std::uint32_t>(token.CrossIndex));
+      spare.resize(tokens.size());
+      const LineToken* sorted =
+          Common::RadixSortByKey(tokens.data(), spare.data(), tokens.size(), 0, Common::RadixBitsFor(largest),
+                                 [](const LineToken& t) { return static_cast<std::uint32_t>(t.CrossIndex); });
+      if (sorted != tokens.data()) tokens.swap(spare);
+    } else {
+      std::sort(tokens.begin(), tokens.end(), byPosition);
+    }
   }
   return arena.Make(tokens);
 }
@@ -133,7 +148,7 @@ LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid
   auto noFetch = [](std::uint32_t) {};
   LineList result(static_cast<std::size_t>(LineCount(axis, grid)), Line::Empty());
   const std::size_t lines = (axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes()).size();
-  BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, noFetch, 0, lines, result);
+  BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, noFetch, 0, lines, false, result);
   return result;
 }
 

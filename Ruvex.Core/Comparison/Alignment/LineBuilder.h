@@ -6,6 +6,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/Line.h"
@@ -61,16 +63,20 @@ class LineBuilder {
   // Whether a cell at `cross` across its line takes part; with mapCross,
   // `cross` becomes the ordinal of its cross pair.
   static bool Place(const CrossAxisMap::Side& side, bool mapCross, int& cross) noexcept;
+  // Lines of at least two runs of this many cells make their tokens side by side.
+  static constexpr std::size_t LongLineRun = std::size_t{1} << 15;
   static int LineCount(Axis axis, const SheetGrid& grid) noexcept;
   // Where the grid's lines along `axis` are cut into ranges built side by
   // side (positions in its line index list, first 0, last its size); just
   // {0, size} where one thread builds them all.
   static std::vector<std::size_t> RangeBounds(Axis axis, const SheetGrid& grid);
-  // The lines at positions [from, to) of the grid's line index list, into `result`.
+  // The lines at positions [from, to) of the grid's line index list, into
+  // `result`; with `sideBySide`, long lines call makeToken and fetchAhead
+  // from several threads at once.
   template <class MakeToken, class FetchAhead>
   static void BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                          bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from, std::size_t to,
-                         LineList& result);
+                         bool sideBySide, LineList& result);
   // Sorts the tokens of one line (by content then position, or by position)
   // into a line; `spare` is a buffer the caller keeps from line to line.
   static LineRef MakeLine(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, bool contentKeyed,
@@ -83,7 +89,7 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
   LineList result(static_cast<std::size_t>(LineCount(axis, grid)), Line::Empty());
   const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
   auto build = [&](std::size_t from, std::size_t to) {
-    BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, fetchAhead, from, to, result);
+    BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, fetchAhead, from, to, true, result);
   };
   const std::vector<std::size_t> bounds = RangeBounds(axis, grid);
   if (bounds.size() <= 2) {
@@ -103,7 +109,7 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
 template <class MakeToken, class FetchAhead>
 void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                              bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from,
-                             std::size_t to, LineList& result) {
+                             std::size_t to, bool sideBySide, LineList& result) {
   const auto& cells = grid.Sheet()->Cells();
   std::vector<LineToken> tokens, spare;
   LineArena arena;
@@ -127,20 +133,50 @@ void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMa
     if (range.size() > Ahead)
       for (std::size_t k = 0; k < Ahead; ++k) fetchAhead(range.Index(k));
     tokens.clear();
-    tokens.reserve(range.size());
-    for (std::size_t k = 0; k < range.size(); ++k) {
-      if (range.size() > Ahead && k + Ahead < range.size()) fetchAhead(range.Index(k + Ahead));
-      const std::uint32_t at = range.Index(k);
-      int row = 0, column = l;
-      if (rowsKnown)
-        row = rows[k];
-      else
-        row = cells[at].Row(), column = cells[at].Column();
-      int cross = axis == Axis::Row ? column : row;
-      if (!Place(side, mapCross, cross)) continue;
-      LineToken token = makeToken(at, row, column);
-      token.CrossIndex = cross;
-      tokens.push_back(token);
+    // The tokens of cells [first, last) of the line, those taking part
+    // handed to `keep` in order.
+    auto makeRun = [&](std::size_t first, std::size_t last, auto keep) {
+      for (std::size_t k = first; k < last; ++k) {
+        if (range.size() > Ahead && k + Ahead < last) fetchAhead(range.Index(k + Ahead));
+        const std::uint32_t at = range.Index(k);
+        int row = 0, column = l;
+        if (rowsKnown)
+          row = rows[k];
+        else
+          row = cells[at].Row(), column = cells[at].Column();
+        int cross = axis == Axis::Row ? column : row;
+        if (!Place(side, mapCross, cross)) continue;
+        LineToken token = makeToken(at, row, column);
+        token.CrossIndex = cross;
+        keep(token);
+      }
+    };
+    if (!sideBySide || range.size() < 2 * LongLineRun || Common::ProcessorCount::Get() <= 1) {
+      tokens.reserve(range.size());
+      makeRun(0, range.size(), [&](const LineToken& token) { tokens.push_back(token); });
+    } else {
+      // A long line (a column of a tall sheet) makes its tokens run by run
+      // side by side, then closes the runs up in order.
+      tokens.resize(range.size());
+      const std::size_t runs = (range.size() + LongLineRun - 1) / LongLineRun;
+      std::vector<std::size_t> made(runs);
+      tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(std::size_t{0}, runs, Common::RunContext::Wrap([&](std::size_t r) {
+                            const std::size_t first = r * LongLineRun;
+                            LineToken* const into = tokens.data() + first;
+                            LineToken* out = into;
+                            makeRun(first, std::min(range.size(), first + LongLineRun),
+                                    [&out](const LineToken& token) { *out++ = token; });
+                            made[r] = static_cast<std::size_t>(out - into);
+                          }));
+      });
+      std::size_t size = made[0];
+      for (std::size_t r = 1; r < runs; ++r) {
+        const LineToken* run = tokens.data() + r * LongLineRun;
+        if (tokens.data() + size != run) std::copy(run, run + made[r], tokens.data() + size);
+        size += made[r];
+      }
+      tokens.resize(size);
     }
     if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, spare, contentKeyed, arena);
   }

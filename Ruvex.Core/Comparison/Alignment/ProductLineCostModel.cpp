@@ -4,6 +4,7 @@
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <array>
@@ -620,7 +621,7 @@ struct ProductLineCostModel::SheetTexts {
 
   // The first sheet of an empty table. A large one is read in pieces side by
   // side, each into a table of its own (the first piece's is the model's: its
-  // ids are final); the pieces' texts then join in piece order, which gives
+  // ids are final); the pieces' tables then join on all processors, giving
   // every text the id that one reading in order would.
   template <class InternInOrder>
   void InternFirstSheet(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table,
@@ -641,16 +642,10 @@ struct ProductLineCostModel::SheetTexts {
                         into.ReserveTexts(bound(p + 1) - bound(p));
                         parts[p].InternRange(cells, byFormula, into, bound(p), bound(p + 1), ids);
                       }));
-    std::size_t all = table.Size();
-    for (std::size_t p = 1; p < pieces; ++p) all += local[p].Size();
-    table.ReserveTexts(all);
-    std::vector<std::vector<int>> toSheet(pieces);
-    for (std::size_t p = 1; p < pieces; ++p) {
-      toSheet[p] = table.InternAll(local[p]);
-      local[p] = TextInterner(TextInterner::Keeping::Borrowed);
-    }
+    local.erase(local.begin());
+    const std::vector<std::vector<int>> toSheet = table.InternAllInOrder(local);
     tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                        const std::vector<int>& to = toSheet[p];
+                        const std::vector<int>& to = toSheet[p - 1];
                         for (std::size_t k = bound(p); k < bound(p + 1); ++k)
                           ids.Content(k) = to[static_cast<std::size_t>(ids.Content(k))];
                         for (CellIdList::Extra& extra : parts[p].ids.Extras()) {
@@ -718,21 +713,40 @@ struct ProductLineCostModel::SheetTexts {
     // cells; the longer ones mark, per key, the last line it was counted in
     // (4 bytes per text of the table, made only when one comes).
     constexpr std::size_t ShortLine = 64;
+    auto cellsOf = [&](int line) { return axis == Axis::Row ? grid.Row(line) : grid.Column(line); };
+    auto weighShort = [&](int line, const CellRange& cells) {
+      int seen[ShortLine];
+      double sum = 0;
+      bool any = false;
+      for (std::size_t k = 0; k < cells.size(); ++k) {
+        const int content = ids.Content(cells.Index(k));
+        seen[k] = content;
+        if (content == emptyId || std::find(seen, seen + k, content) != seen + k) continue;
+        sum += nats[static_cast<std::size_t>(content)] / AsciiNats;
+        any = true;
+      }
+      if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+    };
+    // Many short lines (a tall sheet's rows) are weighed side by side, each on its own.
+    constexpr std::size_t ManyLines = std::size_t{1} << 15;
+    if (indexes.size() >= 2 * ManyLines && Common::ProcessorCount::Get() > 1 &&
+        std::all_of(indexes.begin(), indexes.end(), [&](int line) { return cellsOf(line).size() <= ShortLine; })) {
+      tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, indexes.size(), ManyLines),
+                          Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) {
+                            for (std::size_t p = r.begin(); p < r.end(); ++p)
+                              weighShort(indexes[p], cellsOf(indexes[p]));
+                          }));
+      });
+      return weights;
+    }
     std::vector<int> countedIn;
     for (const int line : indexes) {
-      const CellRange cells = axis == Axis::Row ? grid.Row(line) : grid.Column(line);
+      const CellRange cells = cellsOf(line);
       double sum = 0;
       bool any = false;
       if (cells.size() <= ShortLine) {
-        int seen[ShortLine];
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-          const int content = ids.Content(cells.Index(k));
-          seen[k] = content;
-          if (content == emptyId || std::find(seen, seen + k, content) != seen + k) continue;
-          sum += nats[static_cast<std::size_t>(content)] / AsciiNats;
-          any = true;
-        }
-        if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
+        weighShort(line, cells);
         continue;
       }
       if (countedIn.empty()) countedIn.assign(nats.size(), -1);

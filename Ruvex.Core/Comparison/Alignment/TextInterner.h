@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Ruvex::Core::Comparison {
@@ -54,6 +56,10 @@ class TextInterner {
   // gives. Large tables are looked up on several threads. A borrowing table
   // takes only a borrowing one's texts (whose owners outlive it).
   std::vector<int> InternAll(const TextInterner& from);
+  // InternAll of each of `from`'s tables in turn, the ids by table and by
+  // its id, worked on all processors. Both this table and `from`'s borrow;
+  // `from`'s are emptied (their memory given back as soon as it is read).
+  std::vector<std::vector<int>> InternAllInOrder(std::vector<TextInterner>& from);
   std::size_t Size() const noexcept { return texts_.size(); }
   // Hash(Text(id)), kept from interning.
   std::uint64_t HashOf(int id) const noexcept { return hashes_[static_cast<std::size_t>(id)]; }
@@ -72,12 +78,31 @@ class TextInterner {
   std::string_view Text(int id) const noexcept { return texts_[static_cast<std::size_t>(id)].View(); }
 
  private:
+  // Grows a list without clearing its room first: the join fills large
+  // lists side by side, which then touches their fresh pages side by side too.
+  template <class T>
+  struct LeftUnset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = LeftUnset<U>;
+    };
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+      if constexpr (sizeof...(Args) == 0)
+        ::new (static_cast<void*>(at)) U;
+      else
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
+  using Words = std::vector<std::uint64_t, LeftUnset<std::uint64_t>>;
+
   static constexpr std::uint64_t FreeSlot = ~std::uint64_t{0};
   static constexpr std::uint64_t TagMask = ~std::uint64_t{0} << 32;
   std::size_t Slot(std::string_view text, std::uint64_t hash) const noexcept;
   // Prefetches where looking up `from`'s texts [first, last) here will read.
   void FetchAhead(const TextInterner& from, std::size_t first, std::size_t last) const noexcept;
   void Grow();
+  static std::size_t CapacityFor(std::size_t count) noexcept;
   void Rehash(std::size_t capacity);
 
   // A text in 16 bytes: up to 15 of its own, or where a longer one lies.
@@ -101,9 +126,9 @@ class TextInterner {
 
   Keeping keeping_;
   std::deque<std::string> copies_;  // what a copying table keeps; a deque never moves them
-  std::vector<Entry> texts_;
-  std::vector<std::uint64_t> hashes_;  // by id
-  std::vector<std::uint64_t> slots_;   // high half of the hash | id, or FreeSlot
+  std::vector<Entry, LeftUnset<Entry>> texts_;
+  Words hashes_;  // by id
+  Words slots_;   // high half of the hash | id, or FreeSlot
 };
 
 }  // namespace Ruvex::Core::Comparison

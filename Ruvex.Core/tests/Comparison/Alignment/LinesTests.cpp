@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
+#include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/Alignment/CrossAxisMap.h"
 #include "Ruvex.Core/Comparison/Alignment/LineBuilder.h"
 #include "Ruvex.Core/Comparison/Sheets/CellMatch.h"
@@ -110,6 +111,67 @@ TEST(LineBuilder, LinesOfEveryLengthSortLikeAStableSortByContent) {
       EXPECT_EQ(byContent[column]->Weight(), static_cast<double>(column == 0 ? c.cells : shorter));
     }
   }
+}
+
+// A tall sheet's columns make their tokens run by run side by side: the
+// lines are those of one thread, with cells of one-sided and unmentioned rows
+// left out on both sides of the runs' borders.
+TEST(LineBuilder, LongLinesMadeSideBySideAreThoseOfOneThread) {
+  constexpr int Rows = 100'000, Shorter = 70'000, Mentioned = 90'000;
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < Rows; ++r) {
+    rows.push_back({"a" + std::to_string(r % 977)});
+    if (r < Shorter) rows.back().push_back("b" + std::to_string(r % 13));
+  }
+  const SheetGrid grid(SheetBuilder::FromRows(rows));
+  std::vector<int> values;
+  for (int r = 0, pair = 0; r < Mentioned; ++r)
+    values.push_back(r % 7 == 3 || (r >= 32'760 && r < 32'800) ? CrossAxisMap::OneSided : pair++);
+  // Rows 40,000 to 40,099 paired last, as a moved block is: lines keyed by
+  // the pairs then come out of order across.
+  const int moved = values[40'000];
+  for (int r = 40'000; r < 40'100; ++r)
+    if (values[static_cast<std::size_t>(r)] >= 0) values[static_cast<std::size_t>(r)] += 1'000'000 - moved;
+  const CrossAxisMap::Side side(values);
+  auto build = [&](int processors, bool contentKeyed, bool mapCross) {
+    Ruvex::Core::Common::ProcessorCount::Override count(processors);
+    return LineBuilder::BuildWith(Axis::Column, grid, side, contentKeyed, mapCross,
+                                  [](std::size_t, int row, int column) {
+                                    LineToken token;
+                                    token.ContentId = (row * 7 + column) % 1000;
+                                    token.WContent = 1;
+                                    return token;
+                                  });
+  };
+  for (const bool contentKeyed : {false, true})
+    for (const bool mapCross : {false, true}) {
+      const LineList one = build(1, contentKeyed, mapCross), four = build(4, contentKeyed, mapCross);
+      ASSERT_EQ(four.size(), one.size());
+      for (std::size_t column = 0; column < one.size(); ++column) {
+        const std::string what =
+            "column " + std::to_string(column) + (contentKeyed ? ", by content" : "") + (mapCross ? ", mapped" : "");
+        EXPECT_EQ(four[column]->Tokens().ToVector(), one[column]->Tokens().ToVector()) << what;
+        if (contentKeyed) continue;
+        // By position: the cells taking part, in order across.
+        std::vector<LineToken> expected;
+        for (int r = 0; r < (column == 0 ? Rows : Shorter); ++r) {
+          int cross = r;
+          if (r < Mentioned && values[static_cast<std::size_t>(r)] == CrossAxisMap::OneSided) continue;
+          if (mapCross) {
+            cross = r < Mentioned ? values[static_cast<std::size_t>(r)] : -1;
+            if (cross < 0) continue;
+          }
+          LineToken token;
+          token.CrossIndex = cross;
+          token.ContentId = (r * 7 + static_cast<int>(column)) % 1000;
+          token.WContent = 1;
+          expected.push_back(token);
+        }
+        std::sort(expected.begin(), expected.end(),
+                  [](const LineToken& x, const LineToken& y) { return x.CrossIndex < y.CrossIndex; });
+        EXPECT_EQ(one[column]->Tokens().ToVector(), expected) << what;
+      }
+    }
 }
 
 TEST(CellMatch, KeysAndDataEquality) {

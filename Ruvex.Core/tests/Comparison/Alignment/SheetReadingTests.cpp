@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <random>
 #include <string>
@@ -137,6 +138,23 @@ TEST(SheetReading, ASheetReadAfterBothSidesGetsTheIdsOfReadingInOrder) {
     const std::string fresh = "not in any sheet";
     EXPECT_EQ(model.InternId(fresh), static_cast<int>(plain.ids.size()));
     EXPECT_EQ(model.InternId(std::string(fresh)), static_cast<int>(plain.ids.size()));
+  }
+}
+
+// A tall sheet's many short rows are weighed side by side: the weights are
+// those of the plain computation, on one processor or several.
+TEST(SheetReading, ManyShortRowsWeighAsThePlainComputation) {
+  std::mt19937 random(9);
+  const std::vector<Cell> cells = ManyRandomCells(random, 70'000, 3);
+  const SheetGrid grid(SheetBuilder::FromCells(cells, "A"));
+  const ComparisonOptions options;
+  const auto plain =
+      ProductLineCostModel::ComputeCellWeights(grid, options.UseRarityWeight, false, options.RowWeightFactorsA,
+                                               options.ColumnWeightFactorsA, options.RarityLengthCap);
+  for (const int processors : {1, 4}) {
+    ProcessorCount::Override count(processors);
+    ProductLineCostModel model(options, true);
+    EXPECT_EQ(model.CellWeights(grid, true), plain) << processors;
   }
 }
 
@@ -299,5 +317,66 @@ TEST(TextInterner, InternAllGivesTheIdsOfInterningOneByOne) {
       ASSERT_EQ(target.Size(), plain.Size()) << c.what;
       for (std::size_t id = 0; id < plain.Size(); ++id)
         ASSERT_EQ(target.Text(static_cast<int>(id)), plain.Text(static_cast<int>(id))) << c.what;
+    }
+}
+
+// Joining several tables at once gives the ids of interning their texts one
+// by one, table after table: texts that recur in later tables, in the target
+// or not, keep the id of their first place, whatever order the work is done in.
+TEST(TextInterner, InternAllInOrderGivesTheIdsOfInterningOneByOne) {
+  struct Case {
+    const char* what;
+    int present;             // texts in the target first
+    std::vector<int> sizes;  // texts drawn for each joined table
+    int range;               // texts are drawn from this many distinct ones
+    bool longTexts = false;  // kept where they lie, not in the table
+  };
+  const Case cases[] = {
+      {"into an empty table, all distinct", 0, {5000, 5000, 5000}, 1 << 30},
+      {"most recurring across tables", 2000, {20000, 30000, 20000, 25000}, 9000},
+      {"empty tables between", 300, {0, 4000, 0, 0, 4000, 0}, 6000},
+      {"nothing to join", 100, {}, 100},
+      {"long texts, some recurring", 500, {3000, 3000}, 5000, true},
+  };
+  for (const Case& c : cases)
+    for (const int processors : {1, 4}) {
+      ProcessorCount::Override count(processors);
+      std::mt19937 random(23);
+      std::deque<std::string> kept;  // the texts outlive the borrowing tables
+      auto draw = [&]() -> const std::string& {
+        return kept.emplace_back((c.longTexts ? "a text past fifteen bytes " : "t") +
+                                 std::to_string(random() % static_cast<unsigned>(c.range)));
+      };
+      TextInterner target(TextInterner::Keeping::Borrowed), plain;
+      for (int k = 0; k < c.present; ++k) {
+        const std::string& text = draw();
+        target.Intern(text), plain.Intern(text);
+      }
+      std::vector<TextInterner> from;
+      for (const int size : c.sizes) {
+        TextInterner& table = from.emplace_back(TextInterner::Keeping::Borrowed);
+        for (int k = 0; k < size; ++k) table.Intern(draw());
+      }
+      std::vector<std::vector<std::string>> texts;
+      for (const TextInterner& table : from) {
+        std::vector<std::string>& list = texts.emplace_back();
+        for (std::size_t id = 0; id < table.Size(); ++id) list.emplace_back(table.Text(static_cast<int>(id)));
+      }
+      const std::vector<std::vector<int>> ids = target.InternAllInOrder(from);
+      ASSERT_EQ(ids.size(), from.size()) << c.what;
+      for (std::size_t t = 0; t < texts.size(); ++t) {
+        ASSERT_EQ(ids[t].size(), texts[t].size()) << c.what;
+        for (std::size_t k = 0; k < texts[t].size(); ++k)
+          ASSERT_EQ(ids[t][k], plain.Intern(texts[t][k])) << c.what << " at " << processors << ": " << t << ", " << k;
+      }
+      ASSERT_EQ(target.Size(), plain.Size()) << c.what;
+      for (std::size_t id = 0; id < plain.Size(); ++id) {
+        const std::string_view text = plain.Text(static_cast<int>(id));
+        ASSERT_EQ(target.Text(static_cast<int>(id)), text) << c.what;
+        ASSERT_EQ(target.HashOf(static_cast<int>(id)), TextInterner::Hash(text)) << c.what;
+        ASSERT_EQ(target.Find(text), static_cast<int>(id)) << c.what;
+      }
+      EXPECT_EQ(target.Find("never interned"), -1) << c.what;
+      EXPECT_EQ(target.Intern("fresh"), static_cast<int>(plain.Size())) << c.what;
     }
 }
