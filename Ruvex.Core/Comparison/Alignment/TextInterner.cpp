@@ -233,7 +233,7 @@ std::vector<std::vector<int>> TextInterner::InternAllInOrder(std::vector<TextInt
   // texts are known, at the size interning them one by one gives it.
   // Each place of `from` notes its mark meanwhile.
   slots_ = Words();
-  using Marks = std::vector<std::uint32_t, LeftUnset<std::uint32_t>>;
+  using Marks = Common::DefaultInitVector<std::uint32_t>;
   constexpr std::uint32_t FreeMark = ~std::uint32_t{0}, PlaceMask = (std::uint32_t{1} << 29) - 1;
   Marks marks(CapacityFor(places));
   const std::size_t mask = marks.size() - 1;

@@ -14,11 +14,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "Ruvex.Core/Common/DefaultInitAllocator.h"
 
 namespace Ruvex::Core::Comparison {
 
@@ -78,23 +78,9 @@ class TextInterner {
   std::string_view Text(int id) const noexcept { return texts_[static_cast<std::size_t>(id)].View(); }
 
  private:
-  // Grows a list without clearing its room first: the join fills large
+  // Lists grown without clearing their room first: the join fills large
   // lists side by side, which then touches their fresh pages side by side too.
-  template <class T>
-  struct LeftUnset : std::allocator<T> {
-    template <class U>
-    struct rebind {
-      using other = LeftUnset<U>;
-    };
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args) {
-      if constexpr (sizeof...(Args) == 0)
-        ::new (static_cast<void*>(at)) U;
-      else
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-  };
-  using Words = std::vector<std::uint64_t, LeftUnset<std::uint64_t>>;
+  using Words = Common::DefaultInitVector<std::uint64_t>;
 
   static constexpr std::uint64_t FreeSlot = ~std::uint64_t{0};
   static constexpr std::uint64_t TagMask = ~std::uint64_t{0} << 32;
@@ -126,7 +112,7 @@ class TextInterner {
 
   Keeping keeping_;
   std::deque<std::string> copies_;  // what a copying table keeps; a deque never moves them
-  std::vector<Entry, LeftUnset<Entry>> texts_;
+  Common::DefaultInitVector<Entry> texts_;
   Words hashes_;  // by id
   Words slots_;   // high half of the hash | id, or FreeSlot
 };
