@@ -46,6 +46,20 @@ std::vector<std::size_t> LineBuilder::RangeBounds(Axis axis, const SheetGrid& gr
   return bounds;
 }
 
+namespace {
+// The tokens sorted stably by a 32-bit key of each, by radix. `spare` is
+// sized as the line, since an odd number of passes swaps it in.
+template <class Key>
+void SortByRadix(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, Key key) {
+  std::uint32_t largest = 0;
+  for (const LineToken& token : tokens) largest = std::max(largest, key(token));
+  spare.resize(tokens.size());
+  const LineToken* sorted =
+      Common::RadixSortByKey(tokens.data(), spare.data(), tokens.size(), 0, Common::RadixBitsFor(largest), key);
+  if (sorted != tokens.data()) tokens.swap(spare);
+}
+}  // namespace
+
 LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, bool contentKeyed,
                               LineArena& arena) {
   auto byContent = [](const LineToken& x, const LineToken& y) {
@@ -72,14 +86,7 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineTo
         // tokens in content order read them at random, a cache miss each once
         // the line outgrows the cache. The spare buffer serves the next long
         // line too, without being cleared and filled afresh.
-        std::uint32_t largest = 0;
-        for (const LineToken& token : tokens) largest = std::max(largest, static_cast<std::uint32_t>(token.ContentId));
-        // Sized as this line, since an odd number of passes swaps it in.
-        spare.resize(tokens.size());
-        const LineToken* sorted =
-            Common::RadixSortByKey(tokens.data(), spare.data(), tokens.size(), 0, Common::RadixBitsFor(largest),
-                                   [](const LineToken& t) { return static_cast<std::uint32_t>(t.ContentId); });
-        if (sorted != tokens.data()) tokens.swap(spare);
+        SortByRadix(tokens, spare, [](const LineToken& t) { return static_cast<std::uint32_t>(t.ContentId); });
         return arena.Make(tokens);
       }
       // (content, place) numbers sorted by content: numbers sort faster than
@@ -116,13 +123,7 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineTo
     constexpr std::size_t LongLine = 1 << 14;
     if (tokens.size() > LongLine &&
         std::none_of(tokens.begin(), tokens.end(), [](const LineToken& t) { return t.CrossIndex < 0; })) {
-      std::uint32_t largest = 0;
-      for (const LineToken& token : tokens) largest = std::max(largest, static_cast<std::uint32_t>(token.CrossIndex));
-      spare.resize(tokens.size());
-      const LineToken* sorted =
-          Common::RadixSortByKey(tokens.data(), spare.data(), tokens.size(), 0, Common::RadixBitsFor(largest),
-                                 [](const LineToken& t) { return static_cast<std::uint32_t>(t.CrossIndex); });
-      if (sorted != tokens.data()) tokens.swap(spare);
+      SortByRadix(tokens, spare, [](const LineToken& t) { return static_cast<std::uint32_t>(t.CrossIndex); });
     } else {
       std::sort(tokens.begin(), tokens.end(), byPosition);
     }
