@@ -555,7 +555,9 @@ struct ProductLineCostModel::SheetTexts {
   std::vector<double> rowWeights, columnWeights;
   RarityTable rarityById;  // by model-wide id; empty without rarity
 
-  void InternCells(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table) {
+  // `roomAfter`: the cells of a sheet to be interned next, which the list
+  // of texts keeps room for.
+  void InternCells(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table, std::size_t roomAfter) {
     ids.Resize(cells.size());
     // Interns the cells at(0), at(1), ... in that order. The lookups of a
     // run of cells are hashed and fetched ahead, so that their table and
@@ -582,7 +584,7 @@ struct ProductLineCostModel::SheetTexts {
       }
     };
     table.RestoreLookup();
-    if (table.Size() == 0) return InternFirstSheet(cells, byFormula, table, internInOrder);
+    if (table.Size() == 0) return InternFirstSheet(cells, byFormula, table, roomAfter, internInOrder);
     // A sheet compared with one already in the table holds mostly its texts:
     // they are looked up first (side by side: lookups only read the table),
     // and then the cells that may bring new texts are interned in order.
@@ -615,7 +617,7 @@ struct ProductLineCostModel::SheetTexts {
       tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(lookUp));
     std::size_t count = 0;
     for (const auto& piece : later) count += piece.size();
-    table.ReserveTexts(table.Size() + count);
+    table.ReserveTexts(table.Size() + count + roomAfter);
     for (const auto& piece : later) internInOrder(piece.size(), [&piece](std::size_t q) { return piece[q]; });
   }
 
@@ -625,12 +627,12 @@ struct ProductLineCostModel::SheetTexts {
   // every text the id that one reading in order would.
   template <class InternInOrder>
   void InternFirstSheet(const std::vector<Model::Cell>& cells, bool byFormula, TextInterner& table,
-                        InternInOrder& internInOrder) {
+                        std::size_t roomAfter, InternInOrder& internInOrder) {
     const std::size_t pieces = PiecesFor(cells.size());
     auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
     // Room for a text per cell, so the list never moves as it grows; the
     // pages of room no text takes are never touched.
-    table.ReserveTexts(bound(1));
+    table.ReserveTexts(bound(1) + (pieces == 1 ? roomAfter : 0));
     if (pieces == 1) return internInOrder(cells.size(), [](std::size_t k) { return k; });
     std::vector<TextInterner> local;
     local.reserve(pieces);
@@ -643,7 +645,7 @@ struct ProductLineCostModel::SheetTexts {
                         parts[p].InternRange(cells, byFormula, into, bound(p), bound(p + 1), ids);
                       }));
     local.erase(local.begin());
-    const std::vector<std::vector<int>> toSheet = table.InternAllInOrder(local);
+    const std::vector<std::vector<int>> toSheet = table.InternAllInOrder(local, roomAfter);
     tbb::parallel_for(std::size_t{1}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
                         const std::vector<int>& to = toSheet[p - 1];
                         for (std::size_t k = bound(p); k < bound(p + 1); ++k)
@@ -710,8 +712,8 @@ struct ProductLineCostModel::SheetTexts {
     const int extent = indexes.empty() ? 0 : indexes.back() + 1;
     std::vector<double> weights(static_cast<std::size_t>(extent), 1.0);
     // A short line finds a key it counted already among its own earlier
-    // cells; the longer ones mark, per key, the last line it was counted in
-    // (4 bytes per text of the table, made only when one comes).
+    // cells; the longer ones mark the keys they counted, a bit per text of
+    // the table (made only when one comes), and clear their marks after.
     constexpr std::size_t ShortLine = 64;
     auto cellsOf = [&](int line) { return axis == Axis::Row ? grid.Row(line) : grid.Column(line); };
     auto weighShort = [&](int line, const CellRange& cells) {
@@ -740,7 +742,7 @@ struct ProductLineCostModel::SheetTexts {
       });
       return weights;
     }
-    std::vector<int> countedIn;
+    std::vector<std::uint64_t> counted;
     for (const int line : indexes) {
       const CellRange cells = cellsOf(line);
       double sum = 0;
@@ -749,15 +751,19 @@ struct ProductLineCostModel::SheetTexts {
         weighShort(line, cells);
         continue;
       }
-      if (countedIn.empty()) countedIn.assign(nats.size(), -1);
+      if (counted.empty()) counted.assign((nats.size() + 63) / 64, 0);
       for (std::size_t k = 0; k < cells.size(); ++k) {
         const int content = ids.Content(cells.Index(k));
         const auto id = static_cast<std::size_t>(content);
-        if (content == emptyId || countedIn[id] == line) continue;
-        countedIn[id] = line;
+        const std::uint64_t bit = std::uint64_t{1} << (id % 64);
+        if (content == emptyId || (counted[id / 64] & bit)) continue;
+        counted[id / 64] |= bit;
         sum += nats[id] / AsciiNats;
         any = true;
       }
+      // Only this line's marks are set, whole words of them.
+      for (std::size_t k = 0; k < cells.size(); ++k)
+        counted[static_cast<std::size_t>(ids.Content(cells.Index(k))) / 64] = 0;
       if (any) weights[static_cast<std::size_t>(line)] = std::max(1.0, std::sqrt(sum));
     }
     return weights;
@@ -912,10 +918,21 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   // Reading a large sheet's texts takes a while: a cancelled run stops between its steps.
   for (std::size_t s = 0; s < read.size(); ++s) {
     Common::RunCancellation::ThrowIfRequested();
-    texts[s].InternCells(read[s].first->Sheet()->Cells(), byFormula_, ids_);
+    const std::size_t roomAfter = s + 1 < read.size() ? read[s + 1].first->Sheet()->Cells().size() : 0;
+    texts[s].InternCells(read[s].first->Sheet()->Cells(), byFormula_, ids_, roomAfter);
   }
   Common::RunCancellation::ThrowIfRequested();
   emptyId_ = ids_.Find("");
+  // With both sides in, nothing asks the table again (a text of another
+  // sheet would bring it back from the cells): the weights are computed
+  // from the ids and the texts' information alone, so its lookups are given
+  // back before the information is taken, and its texts after.
+  bool a = false, b = false;
+  for (const auto& entry : grids_) (entry->isA ? a : b) = true;
+  for (const auto& [grid, isA] : read) (isA ? a : b) = true;
+  if (same) (secondIsA ? a : b) = true;
+  const bool bothSides = a && b;
+  if (bothSides) ids_.ReleaseLookup();
   // The information of every text, then both sheets' weights side by side.
   std::vector<double> nats(ids_.Size());
   auto natsOf = [&](std::size_t from, std::size_t to) {
@@ -927,6 +944,11 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
         Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { natsOf(r.begin(), r.end()); }));
   else
     natsOf(0, nats.size());
+  if (bothSides) {
+    tableSize_ = ids_.Size();
+    ids_ = TextInterner(TextInterner::Keeping::Borrowed);
+    tableReleased_ = true;
+  }
   Common::RunCancellation::ThrowIfRequested();
   auto weigh = [&](std::size_t s) {
     texts[s].Weigh(*read[s].first, nats, emptyId_, options_.UseRarityWeight, options_.RarityLengthCap);
@@ -938,15 +960,6 @@ void ProductLineCostModel::EnsureEntries(const SheetGrid& first, bool firstIsA, 
   nats = std::vector<double>();
   for (std::size_t s = 0; s < read.size(); ++s) AddEntry(*read[s].first, read[s].second, texts[s]);
   if (same) AddEntryLike(*second, secondIsA, *FindEntry(first, firstIsA));
-  // With both sides in, nothing asks the table again (a text of another
-  // sheet would bring it back from the cells): its memory serves the solves.
-  bool a = false, b = false;
-  for (const auto& entry : grids_) (entry->isA ? a : b) = true;
-  if (a && b) {
-    tableSize_ = ids_.Size();
-    ids_ = TextInterner(TextInterner::Keeping::Borrowed);
-    tableReleased_ = true;
-  }
 }
 
 void ProductLineCostModel::AddEntry(const SheetGrid& grid, bool isA, SheetTexts& local) {

@@ -1,13 +1,13 @@
 #include "Ruvex.Core/Comparison/Alignment/RarityTable.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace Ruvex::Core::Comparison {
 
-void RarityTable::Narrow() {
-  if (values_.size() > std::size_t{std::numeric_limits<std::uint16_t>::max()} + 1) return;
-  narrow_.assign(wide_.begin(), wide_.end());
-  wide_ = std::vector<std::uint32_t>();
+void RarityTable::Widen(std::size_t id) {
+  wide_.resize(size_);
+  std::copy(narrow_.begin(), narrow_.begin() + static_cast<std::ptrdiff_t>(id), wide_.begin());
+  narrow_ = std::vector<std::uint16_t>();
 }
 
 }  // namespace Ruvex::Core::Comparison

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -34,8 +35,8 @@ class RarityTable {
   std::size_t DistinctValues() const noexcept { return values_.size(); }
 
  private:
-  // The indexes in 2 bytes where they fit.
-  void Narrow();
+  // The indexes below `id` in 4 bytes from now on: a value past what 2 bytes tell came.
+  void Widen(std::size_t id);
 
   std::vector<double> values_;
   std::vector<std::uint16_t> narrow_;
@@ -47,7 +48,9 @@ template <class ValueOf>
 RarityTable RarityTable::Of(std::size_t count, ValueOf valueOf) {
   RarityTable table;
   table.size_ = count;
-  table.wide_.resize(count);
+  // Indexes go straight into 2 bytes while they fit, so that a sheet of
+  // millions of texts never holds them in 4 as well.
+  table.narrow_.resize(count);
   std::unordered_map<std::uint64_t, std::uint32_t> indexOf;
   std::uint64_t last = 0;
   std::uint32_t lastIndex = 0;
@@ -62,9 +65,12 @@ RarityTable RarityTable::Of(std::size_t count, ValueOf valueOf) {
       if (added) table.values_.push_back(value);
       last = bits, lastIndex = at->second, any = true;
     }
-    table.wide_[id] = lastIndex;
+    if (!table.narrow_.empty() && lastIndex > std::numeric_limits<std::uint16_t>::max()) table.Widen(id);
+    if (table.narrow_.empty())
+      table.wide_[id] = lastIndex;
+    else
+      table.narrow_[id] = static_cast<std::uint16_t>(lastIndex);
   }
-  table.Narrow();
   return table;
 }
 

@@ -188,7 +188,7 @@ std::vector<int> TextInterner::InternAll(const TextInterner& from) {
   return ids;
 }
 
-std::vector<std::vector<int>> TextInterner::InternAllInOrder(std::vector<TextInterner>& from) {
+std::vector<std::vector<int>> TextInterner::InternAllInOrder(std::vector<TextInterner>& from, std::size_t roomAfter) {
   RUVEX_ASSERT(keeping_ == Keeping::Borrowed);
   RestoreLookup();
   const std::size_t tables = from.size();
@@ -307,9 +307,10 @@ std::vector<std::vector<int>> TextInterner::InternAllInOrder(std::vector<TextInt
                       }));
   });
   // The new texts in id order, table by table, each table's memory given
-  // back as soon as its texts are over.
-  texts_.reserve(fresh[tables]);
-  hashes_.reserve(fresh[tables]);
+  // back as soon as its texts are over. The room after them is only ever
+  // touched by the texts that come to take it.
+  texts_.reserve(fresh[tables] + roomAfter);
+  hashes_.reserve(fresh[tables] + roomAfter);
   for (std::size_t t = 0; t < tables; ++t) {
     texts_.resize(fresh[t + 1]);
     hashes_.resize(fresh[t + 1]);

@@ -59,7 +59,9 @@ class TextInterner {
   // InternAll of each of `from`'s tables in turn, the ids by table and by
   // its id, worked on all processors. Both this table and `from`'s borrow;
   // `from`'s are emptied (their memory given back as soon as it is read).
-  std::vector<std::vector<int>> InternAllInOrder(std::vector<TextInterner>& from);
+  // The list of texts keeps room for `roomAfter` more, so that a sheet
+  // interned next grows it in place instead of copying it whole.
+  std::vector<std::vector<int>> InternAllInOrder(std::vector<TextInterner>& from, std::size_t roomAfter = 0);
   std::size_t Size() const noexcept { return texts_.size(); }
   // Hash(Text(id)), kept from interning.
   std::uint64_t HashOf(int id) const noexcept { return hashes_[static_cast<std::size_t>(id)]; }
