@@ -93,7 +93,11 @@ void TextInterner::Rehash(std::size_t capacity) {
 
 int TextInterner::Intern(std::string_view text, std::uint64_t hash) {
   RUVEX_ASSERT(HasLookup());
-  if ((texts_.size() + 1) * 2 > slots_.size()) Grow();  // at most half full
+  // At most 5/8 full as it grows: a table that just passed half of a
+  // power of two would double into slots twice its texts' own size, and a
+  // large sheet's pieces all pass it at once. Lookups past the first slot
+  // mostly read on in the same cache line.
+  if ((texts_.size() + 1) * 8 > slots_.size() * 5) Grow();
   const std::size_t slot = Slot(text, hash);
   if (slots_[slot] != FreeSlot) return static_cast<int>(static_cast<std::uint32_t>(slots_[slot]));
   const std::size_t id = texts_.size();
