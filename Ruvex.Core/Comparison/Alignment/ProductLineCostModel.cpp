@@ -617,7 +617,7 @@ struct ProductLineCostModel::SheetTexts {
       tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(lookUp));
     std::size_t count = 0;
     for (const auto& piece : later) count += piece.size();
-    table.ReserveTexts(table.Size() + count + roomAfter);
+    table.ReserveTexts(table.Size() + count, roomAfter);
     for (const auto& piece : later) internInOrder(piece.size(), [&piece](std::size_t q) { return piece[q]; });
   }
 
@@ -632,7 +632,7 @@ struct ProductLineCostModel::SheetTexts {
     auto bound = [&](std::size_t p) { return PieceBound(cells.size(), pieces, p); };
     // Room for a text per cell, so the list never moves as it grows; the
     // pages of room no text takes are never touched.
-    table.ReserveTexts(bound(1) + (pieces == 1 ? roomAfter : 0));
+    table.ReserveTexts(bound(1), pieces == 1 ? roomAfter : 0);
     if (pieces == 1) return internInOrder(cells.size(), [](std::size_t k) { return k; });
     std::vector<TextInterner> local;
     local.reserve(pieces);

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "Ruvex.Core/Common/Assert.h"
+#include "Ruvex.Core/Common/Platform/HugePageHeap.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 
@@ -75,7 +76,14 @@ void TextInterner::Reserve(std::size_t count) {
   if (capacity > slots_.size()) Rehash(capacity);
 }
 
-void TextInterner::ReserveTexts(std::size_t count) {
+std::size_t TextInterner::RoomFor(std::size_t count, std::size_t roomAfter) noexcept {
+  const bool mapped =
+      (count + roomAfter) * sizeof(std::uint64_t) > std::size_t{Common::Platform::HugePageHeap::HeapBlockLimit};
+  return mapped ? roomAfter : 0;
+}
+
+void TextInterner::ReserveTexts(std::size_t count, std::size_t roomAfter) {
+  count += RoomFor(count, roomAfter);
   texts_.reserve(count);
   hashes_.reserve(count);
 }
@@ -313,8 +321,7 @@ std::vector<std::vector<int>> TextInterner::InternAllInOrder(std::vector<TextInt
   // The new texts in id order, table by table, each table's memory given
   // back as soon as its texts are over. The room after them is only ever
   // touched by the texts that come to take it.
-  texts_.reserve(fresh[tables] + roomAfter);
-  hashes_.reserve(fresh[tables] + roomAfter);
+  ReserveTexts(fresh[tables], roomAfter);
   for (std::size_t t = 0; t < tables; ++t) {
     texts_.resize(fresh[t + 1]);
     hashes_.resize(fresh[t + 1]);

@@ -59,8 +59,8 @@ class TextInterner {
   // InternAll of each of `from`'s tables in turn, the ids by table and by
   // its id, worked on all processors. Both this table and `from`'s borrow;
   // `from`'s are emptied (their memory given back as soon as it is read).
-  // The list of texts keeps room for `roomAfter` more, so that a sheet
-  // interned next grows it in place instead of copying it whole.
+  // The list of texts keeps room for `roomAfter` more (as ReserveTexts), so
+  // that a sheet interned next grows it in place instead of copying it whole.
   std::vector<std::vector<int>> InternAllInOrder(std::vector<TextInterner>& from, std::size_t roomAfter = 0);
   std::size_t Size() const noexcept { return texts_.size(); }
   // Hash(Text(id)), kept from interning.
@@ -69,7 +69,10 @@ class TextInterner {
   void Reserve(std::size_t count);
   // The same for the list of texts alone, leaving the lookup table to grow
   // as texts come (which fills it, where the list's room stays untouched).
-  void ReserveTexts(std::size_t count);
+  // Room for `roomAfter` texts more is kept where the lists with it are
+  // mapped apart from the heap: their pages no text comes to are then
+  // never resident, where in the heap they would idle the pages after them.
+  void ReserveTexts(std::size_t count, std::size_t roomAfter = 0);
   // Gives the memory of the lookups back, for a table whose ids are all
   // handed out: Find, Intern, InternAll and HashOf need RestoreLookup first,
   // which hashes every text again. The texts and their ids stay.
@@ -91,6 +94,7 @@ class TextInterner {
   void FetchAhead(const TextInterner& from, std::size_t first, std::size_t last) const noexcept;
   void Grow();
   static std::size_t CapacityFor(std::size_t count) noexcept;
+  static std::size_t RoomFor(std::size_t count, std::size_t roomAfter) noexcept;
   void Rehash(std::size_t capacity);
 
   // A text in 16 bytes: up to 15 of its own, or where a longer one lies.

@@ -323,7 +323,8 @@ TEST(TextInterner, InternAllGivesTheIdsOfInterningOneByOne) {
 // Joining several tables at once gives the ids of interning their texts one
 // by one, table after table: texts that recur in later tables, in the target
 // or not, keep the id of their first place, whatever order the work is done in.
-// The room asked for after them takes as many new texts without moving the list.
+// Room asked for after them (kept for a large list) takes new texts without
+// moving the list.
 TEST(TextInterner, InternAllInOrderGivesTheIdsOfInterningOneByOne) {
   struct Case {
     const char* what;
@@ -363,7 +364,7 @@ TEST(TextInterner, InternAllInOrderGivesTheIdsOfInterningOneByOne) {
         std::vector<std::string>& list = texts.emplace_back();
         for (std::size_t id = 0; id < table.Size(); ++id) list.emplace_back(table.Text(static_cast<int>(id)));
       }
-      constexpr std::size_t Room = 100;
+      constexpr std::size_t Room = std::size_t{1} << 22;
       const std::vector<std::vector<int>> ids = target.InternAllInOrder(from, Room);
       ASSERT_EQ(ids.size(), from.size()) << c.what;
       for (std::size_t t = 0; t < texts.size(); ++t) {
@@ -381,7 +382,7 @@ TEST(TextInterner, InternAllInOrderGivesTheIdsOfInterningOneByOne) {
       EXPECT_EQ(target.Find("never interned"), -1) << c.what;
       EXPECT_EQ(target.Intern("fresh"), static_cast<int>(plain.Size())) << c.what;
       const char* first = target.Text(0).data();  // a short text lies in the list itself
-      for (std::size_t k = 1; k < Room; ++k) target.Intern(kept.emplace_back("new " + std::to_string(k)));
+      for (int k = 1; k < 100; ++k) target.Intern(kept.emplace_back("new " + std::to_string(k)));
       if (!c.longTexts) {
         EXPECT_EQ(target.Text(0).data(), first) << c.what;
       }
