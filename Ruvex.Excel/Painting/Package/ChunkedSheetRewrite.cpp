@@ -155,7 +155,7 @@ class ChunkedRun {
     try {
       while (!abandoned_) {
         while (!flight.empty() && (flight.size() >= window || IsDone(*flight.front()))) {
-          WaitFor(*flight.front(), flight);
+          WaitFor(*flight.front());
           Join(flight.front());
           flight.pop_front();
         }
@@ -173,7 +173,7 @@ class ChunkedRun {
         }
       }
       for (; !flight.empty(); flight.pop_front()) {
-        WaitFor(*flight.front(), flight);
+        WaitFor(*flight.front());
         Join(flight.front());
       }
     } catch (...) {
@@ -269,18 +269,12 @@ class ChunkedRun {
   bool IsDone(const Chunk& c) { return !c.Claim || c.Claim->State == RewriteClaim::kDone; }
 
   // A chunk no thread took yet is rewritten here: waiting for the pool from
-  // a thread of the pool could wait for ever. While another thread has it,
-  // this one rewrites the later chunks in flight that none took yet, so
-  // that a busy pool leaves no more than one chunk at a time to it.
-  void WaitFor(Chunk& c, const std::deque<Chunk*>& flight) {
+  // a thread of the pool could wait for ever.
+  void WaitFor(Chunk& c) {
     if (!c.Claim) return;
     if (c.Claim->TryTake()) {
       RewriteInFlight(c, *c.Claim);
       return;
-    }
-    for (Chunk* later : flight) {
-      if (IsDone(c)) return;
-      if (later != &c && later->Claim && later->Claim->TryTake()) RewriteInFlight(*later, *later->Claim);
     }
     std::unique_lock lock(doneMutex_);
     doneChanged_.wait(lock, [&c] { return c.Claim->State == RewriteClaim::kDone; });
