@@ -164,42 +164,33 @@ void ZipWriter::Write(const void* data, std::size_t n) {
   if (n == 0) return;
   Central& c = entries_.back();
   const unsigned char* p = static_cast<const unsigned char*>(data);
-  const bool deflated = c.Method == static_cast<std::uint16_t>(ZipMethod::Deflate);
-  // The part of `data` below PiecewiseFrom (all of it when stored).
-  std::size_t head = n;
-  if (pieces_) {
-    head = 0;
-  } else if (deflated) {
-    head = static_cast<std::size_t>(std::min<std::uint64_t>(n, PiecewiseFrom - c.Size));
-  }
   c.Size += n;
   if (!c.Zip64Local && c.Size >= kMax32) {
     throw std::length_error("zip entry " + c.Name + " passes 4 GiB but was not begun as a large entry");
   }
-  if (head > 0) {
-    c.Crc = Crc32(c.Crc, p, head);
-    if (deflated) {
-      DeflateInput(p, head, Z_NO_FLUSH);
-    } else {
-      Emit(p, head);
-      c.CompressedSize += head;
-    }
+  if (c.Method != static_cast<std::uint16_t>(ZipMethod::Deflate)) {
+    c.Crc = Crc32(c.Crc, p, n);
+    Emit(p, n);
+    c.CompressedSize += n;
+    return;
   }
-  if (head < n) {
-    if (!pieces_) StartPieces();
-    pieces_->Write(p + head, n - head);
+  if (pieces_) {
+    pieces_->Write(p, n);
+    return;
   }
+  if (c.Size <= PiecewiseFrom) {
+    held_.insert(held_.end(), p, p + n);
+    return;
+  }
+  // Past the one-deflater stretch: the whole entry goes in pieces.
+  StartPieces();
+  pieces_->Write(held_.data(), held_.size());
+  held_.clear();
+  pieces_->Write(p, n);
 }
 
 void ZipWriter::StartPieces() {
-  // The deflater's output so far ends on a byte boundary; the pieces go on
-  // from its last 32 KB of input.
-  DeflateInput(nullptr, 0, Z_SYNC_FLUSH);
-  std::vector<unsigned char> window(PieceDeflater::MaxDictionary);
-  uInt length = 0;
-  if (deflateGetDictionary(zs_.get(), window.data(), &length) != Z_OK) throw std::runtime_error("deflate failed");
-  pieces_ = std::make_unique<PieceDeflater>(PieceDeflater::Options{.Level = deflateLevel_},
-                                            std::string_view(reinterpret_cast<const char*>(window.data()), length),
+  pieces_ = std::make_unique<PieceDeflater>(PieceDeflater::Options{.Level = deflateLevel_}, std::string_view(),
                                             [this](const unsigned char* bytes, std::size_t k) {
                                               Emit(bytes, k);
                                               entries_.back().CompressedSize += k;
@@ -210,11 +201,12 @@ void ZipWriter::EndEntry() {
   if (!inEntry_) throw std::logic_error("no zip entry is open");
   Central& c = entries_.back();
   if (pieces_) {
-    const std::uint32_t crc = pieces_->Finish();
-    c.Crc = static_cast<std::uint32_t>(crc32_combine(c.Crc, crc, static_cast<z_off_t>(pieces_->Size())));
+    c.Crc = pieces_->Finish();
     pieces_.reset();
   } else if (c.Method == static_cast<std::uint16_t>(ZipMethod::Deflate)) {
-    DeflateInput(nullptr, 0, Z_FINISH);
+    c.Crc = Crc32(0, held_.data(), held_.size());
+    DeflateInput(held_.data(), held_.size(), Z_FINISH);
+    held_.clear();
   }
   WriteDescriptor();
   inEntry_ = false;

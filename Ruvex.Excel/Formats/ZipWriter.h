@@ -4,9 +4,10 @@
 // descriptor, then the central directory. Zip64 records are written where
 // sizes, offsets or the entry count need them; an entry expected to pass 4 GiB
 // must say so when it begins, because its local header has to announce it.
-// A deflated entry's first 4 MB go through one zlib deflater; the rest of a
-// longer entry is deflated in pieces on several threads (PieceDeflater), at
-// the fastest level by ISA-L.
+// A deflated entry of up to 4 MB goes through one zlib deflater; a longer one
+// is deflated whole in pieces on several threads (PieceDeflater), at the
+// fastest level by ISA-L, so an entry's first 4 MB are held until it is
+// known which.
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +35,8 @@ class ZipWriter {
   static constexpr int FastestDeflateLevel = 1;
   // 1980-01-01 00:00 as an MS-DOS date and time.
   static constexpr std::uint32_t DosEpoch = (0u << 25) | (1u << 21) | (1u << 16);
-  // Input of a deflated entry past this many bytes is deflated in pieces;
-  // smaller entries come out exactly as one deflater makes them.
+  // A deflated entry of more input than this is deflated in pieces from its
+  // start; smaller entries come out exactly as one deflater makes them.
   static constexpr std::uint64_t PiecewiseFrom = 4u << 20;
 
   // MS-DOS date and time stamped on every entry (default 1980-01-01 00:00).
@@ -92,7 +93,8 @@ class ZipWriter {
   bool finished_ = false;
   std::unique_ptr<z_stream> zs_;
   std::vector<unsigned char> zout_;
-  std::unique_ptr<PieceDeflater> pieces_;  // the open entry's input past PiecewiseFrom
+  std::vector<unsigned char> held_;        // the open entry's input while it is within PiecewiseFrom
+  std::unique_ptr<PieceDeflater> pieces_;  // the open entry's deflater once it passes PiecewiseFrom
 };
 
 }  // namespace Ruvex::Excel::Formats

@@ -233,8 +233,8 @@ TEST(PieceDeflaterTests, LevelsApplyToEveryPieceAndAnUnfinishedDeflaterStopsClea
 }
 
 // A zip entry past the one-deflater stretch: the same bytes at 1 and 4
-// processors, readable with its checksum checked, and entries up to the
-// stretch exactly as one deflater makes them.
+// processors, deflated in pieces from its start, readable with its checksum
+// checked, and entries up to the stretch exactly as one deflater makes them.
 TEST(PieceDeflaterTests, LargeZipEntriesAreTheSameAtAnyProcessorCountAndSmallOnesUnchanged) {
   const std::size_t from = ZipWriter::PiecewiseFrom;
   const std::string large = SheetRows(from + 3 * PieceDeflater::DefaultPieceSize + 5, 4);
@@ -257,11 +257,16 @@ TEST(PieceDeflaterTests, LargeZipEntriesAreTheSameAtAnyProcessorCountAndSmallOne
   EXPECT_EQ(archive->ReadAll(*archive->FindExact("large.xml"), 1 << 30), large);
   const ZipEntryInfo& edgeEntry = *archive->FindExact("edge.xml");
   EXPECT_EQ(archive->ReadAll(edgeEntry, 1 << 30), edge);
-  std::string stored;
-  auto compressed = archive->OpenCompressed(edgeEntry);
-  std::vector<char> buffer(1 << 16);
-  for (std::size_t n; (n = compressed->Read(buffer.data(), buffer.size())) > 0;) stored.append(buffer.data(), n);
-  EXPECT_EQ(stored, DeflateWhole(edge, 1));
+  auto stored = [&](const ZipEntryInfo& entry) {
+    std::string bytes;
+    auto compressed = archive->OpenCompressed(entry);
+    std::vector<char> buffer(1 << 16);
+    for (std::size_t n; (n = compressed->Read(buffer.data(), buffer.size())) > 0;) bytes.append(buffer.data(), n);
+    return bytes;
+  };
+  EXPECT_EQ(stored(edgeEntry), DeflateWhole(edge, 1));
+  EXPECT_EQ(stored(*archive->FindExact("large.xml")),
+            DeflateInPieces(large, {}, PieceDeflater::DefaultPieceSize, 1 << 20, 1).Bytes);
 
   if (std::filesystem::exists("/usr/bin/unzip")) {
     const auto file = std::filesystem::temp_directory_path() / ("ruvex-pieces-" + std::to_string(::getpid()) + ".zip");
