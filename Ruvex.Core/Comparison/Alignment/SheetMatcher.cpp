@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Ruvex.Core/Common/MemoryGuard.h"
+#include "Ruvex.Core/Common/Platform/LargeBlockCache.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/SideBySide.h"
 #include "Ruvex.Core/Comparison/Alignment/AxisMatcher.h"
@@ -285,6 +286,11 @@ SheetMatcher::Pairings SheetMatcher::Match(const SheetGrid& gridA, const SheetGr
   const auto rowConstraints = AxisConstraints::FromOptions(options, Axis::Row);
   const auto columnConstraints = AxisConstraints::FromOptions(options, Axis::Column);
   const bool sideBySide = AllowsSideBySide(gridA, gridB, costModel);
+  // Large blocks freed on the way here (the sheets' reading and interning)
+  // would sit idle in the cache through the solves, which ask for few such (a
+  // kept block serves only a request of its size or less): given back, they
+  // are off the peak.
+  Common::Platform::LargeBlockCache::Shared().Release();
   SolveMemo memo(sideBySide ? 2 : 1);
   const MatchContext context{.GridA = gridA,
                              .GridB = gridB,

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 #include "Ruvex.Core/Common/ArrayPool.h"
 #include "Ruvex.Core/Common/MemoryGuard.h"
+#include "Ruvex.Core/Common/Platform/LargeBlockCache.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Comparison/Alignment/LowMemoryFallback.h"
 #include "Ruvex.Core/Comparison/Alignment/ProductLineCostModel.h"
@@ -13,6 +15,7 @@
 
 using namespace Ruvex::Core::Comparison;
 using Ruvex::Core::Common::ProcessorCount;
+using Ruvex::Core::Common::Platform::LargeBlockCache;
 using Ruvex::Core::Matching::Correspondence;
 using Ruvex::Core::Matching::Pairing;
 
@@ -245,4 +248,49 @@ TEST(SheetMatcher, EqualSheetsAnswerAsTheSolvesWould) {
   options.RowWeightFactorsA = options.RowWeightFactorsB = WeightFactorMap({{3, 1e12}});
   ProductLineCostModel heavy(options, true);
   EXPECT_FALSE(heavy.SidesAreEqualAndExact(ga, SheetGrid(SheetBuilder::FromRows(a))));
+}
+
+namespace {
+
+// Keeps the bytes the large-block cache held idle when the first problem was built.
+class KeptAtBuildModel : public ILineCostModel {
+ public:
+  explicit KeptAtBuildModel(const ComparisonOptions& options) : inner_(options, true) {}
+  LineMatchingProblem Build(Axis axis, const SheetGrid& a, const SheetGrid& b, const Pairing* cross) override {
+    if (!built_.exchange(true)) keptAtFirstBuild = LargeBlockCache::Shared().KeptBytes();
+    return inner_.Build(axis, a, b, cross);
+  }
+  bool PrepareConcurrentBuilds(const SheetGrid& a, const SheetGrid& b) override {
+    return inner_.PrepareConcurrentBuilds(a, b);
+  }
+  std::size_t keptAtFirstBuild = 0;
+
+ private:
+  ProductLineCostModel inner_;
+  std::atomic<bool> built_{false};
+};
+
+}  // namespace
+
+// A large block freed before the solves (by reading a big sheet, say) is given
+// back before they start instead of lying idle through them, in turn or side by side.
+TEST(SheetMatcher, SolvesStartWithoutIdleLargeBlocks) {
+  std::mt19937 random(13);
+  const Rows a = RandomRows(random, 300, 5);
+  Rows b = a;
+  b.erase(b.begin() + 100, b.begin() + 110);
+  const SheetGrid ga(SheetBuilder::FromRows(a)), gb(SheetBuilder::FromRows(b));
+  auto& cache = LargeBlockCache::Shared();
+  for (const int processors : {1, 4}) {
+    ProcessorCount::Override count(processors);
+    cache.Release();
+    void* block = cache.Allocate(LargeBlockCache::Threshold + 1);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(cache.Free(block));
+    ASSERT_GT(cache.KeptBytes(), 0u);
+    ComparisonOptions options;
+    KeptAtBuildModel model(options);
+    SheetMatcher::Match(ga, gb, options, model, nullptr, nullptr);
+    EXPECT_EQ(model.keptAtFirstBuild, 0u) << processors;
+  }
 }
