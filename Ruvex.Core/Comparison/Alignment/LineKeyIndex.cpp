@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Comparison/Alignment/LineKeyIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -117,6 +118,19 @@ std::size_t BucketRuns(std::size_t parts, std::size_t buckets) {
 
 }  // namespace
 
+LineKeyIndex::PlaceCoding LineKeyIndex::PlaceCoding::For(std::size_t lines, std::size_t tokens) noexcept {
+  static_assert(std::endian::native == std::endian::little, "a place's first word is read as the low half");
+  const int lineBits = BitsFor(static_cast<long long>(std::max<std::size_t>(lines, 1) - 1));
+  const int tokenBits = BitsFor(static_cast<long long>(std::max<std::size_t>(tokens, 1) - 1));
+  PlaceCoding coding;
+  if (lineBits + tokenBits > 32) return coding;
+  coding.Words = 1;
+  coding.Shift = tokenBits;
+  coding.WordMask = UINT32_MAX;
+  coding.TokenMask = (std::uint32_t{1} << tokenBits) - 1;
+  return coding;
+}
+
 int LineKeyIndex::BitsFor(long long largest) noexcept {
   int bits = 1;
   while (bits < 62 && (largest >> bits) != 0) ++bits;
@@ -157,9 +171,13 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << crossBits) |
            static_cast<std::uint32_t>(cross);
   };
-  std::size_t total = 0;
-  for (const LineRef& line : lines) total += line->HasExtras() ? 3 * line->Size() : line->Size();
+  std::size_t total = 0, longest = 0;
+  for (const LineRef& line : lines) {
+    total += line->HasExtras() ? 3 * line->Size() : line->Size();
+    longest = std::max(longest, line->Size());
+  }
   if (total > UINT32_MAX) throw std::length_error("LineKeyIndex: too many tokens");
+  coding_ = PlaceCoding::For(lines.size(), longest);
 
   const int keyBits = contentKeyed ? idBits : partShift + 2;
   keys_ = KeyList(keyBits <= 32);
@@ -193,13 +211,14 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     lineStart_.push_back(static_cast<std::uint32_t>(at));
   };
   // Keys and places are gathered in sorted order into the index.
+  std::uint32_t placed = 0;
   auto take = [&](std::uint64_t key, std::uint32_t at, Place place) {
     if (keys_.empty() || keys_.back() != key) {
       keys_.push_back(key);
-      offsets_.push_back(static_cast<std::uint32_t>(places_.size()));
+      offsets_.push_back(placed);
     }
     keyOfPart_[at] = static_cast<std::uint32_t>(keys_.size() - 1);
-    places_.push_back(place);
+    SetPlace(placed++, place);
   };
 
   std::size_t count = 0;
@@ -209,10 +228,10 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   // pages of the other list's places); they are freed at once otherwise. An
   // index whose places go on to the next one takes a little room for that.
   if (buffers && buckets > 0) places_ = buffers->TakePlaces();
-  if (places_.size() > total) places_ = PlaceList();
+  if (places_.size() > WordsFor(total)) places_ = PlaceList();
   if (buffers) buffers->KeepPlaces({});
-  if (buffers && buckets > 0 && kept == Kept::FirstAndLastLines && places_.capacity() < total)
-    places_ = PlaceList(), places_.reserve(SortBuffers::RoundedUp(total));
+  if (buffers && buckets > 0 && kept == Kept::FirstAndLastLines && places_.capacity() < WordsFor(total))
+    places_ = PlaceList(), places_.reserve(SortBuffers::RoundedUp(WordsFor(total)));
   if (buckets > 0) {
     FillByCounting(lines, total, ids, buckets, forEachPart, partKey, crossBits);
   } else if (keyBits <= 32) {
@@ -225,7 +244,7 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     SortPacked(work, count, keyBits);
     items = reinterpret_cast<PackedKeyed*>(work.Get(0, 0));
     keyOfPart_.resize(count);
-    places_.reserve(count);
+    SizePlaces(count);
     for (std::size_t k = 0; k < count; ++k)
       take(items[k].keyAt >> 32, static_cast<std::uint32_t>(items[k].keyAt & 0xFFFFFFFFu), items[k].place);
   } else {
@@ -240,28 +259,30 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     });
     SortByKey(items, keyBits);
     keyOfPart_.resize(count);
-    places_.reserve(count);
+    SizePlaces(count);
     for (const Keyed& item : items) take(item.key, item.at, placeOf[item.at]);
   }
-  offsets_.push_back(static_cast<std::uint32_t>(places_.size()));
+  offsets_.push_back(lineStart_.back());
   keyCount_ = offsets_.size() - 1;
   if (kept == Kept::FirstAndLastLines) KeepEdgesOnly(buffers);
 }
 
 void LineKeyIndex::SizePlaces(std::size_t count) {
   // Assigned an empty vector first: growing would copy the old places.
-  if (places_.capacity() < count) places_ = PlaceList();
-  const std::size_t touched = std::min(places_.size(), count);
-  places_.resize(count);
-  TouchSideBySide(places_.data() + touched, count - touched);
+  const std::size_t words = WordsFor(count);
+  if (places_.capacity() < words) places_ = PlaceList();
+  const std::size_t touched = std::min(places_.size(), words);
+  places_.resize(words);
+  TouchSideBySide(places_.data() + touched, words - touched);
+  places_.back() = 0;
 }
 
 void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
   // Two lines a key in place of a place per token part: most keys have several.
   std::vector<std::uint32_t> edges(2 * keyCount_);
   for (std::size_t key = 0; key < keyCount_; ++key) {
-    edges[2 * key] = places_[offsets_[key]].Line;
-    edges[2 * key + 1] = places_[offsets_[key + 1] - 1].Line;
+    edges[2 * key] = LineOfPlace(offsets_[key]);
+    edges[2 * key + 1] = LineOfPlace(offsets_[key + 1] - 1);
   }
   if (buffers) buffers->KeepPlaces(std::move(places_));
   // Assigned empty vectors, not `{}`: that would keep the capacity.
@@ -339,17 +360,20 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
   Common::DefaultInitVector<std::uint32_t> crossOf;
   // The places (and positions) of lines [from, to) into their buckets, each
   // bucket's next free slot kept in write[bucket].
-  auto scatter = [&](std::size_t from, std::size_t to, std::uint32_t* write) {
+  // Copied: the places' words are written through pointers that the
+  // compiler cannot tell from the index's own coding.
+  const PlaceCoding coding = coding_;
+  auto scatter = [&, coding](std::size_t from, std::size_t to, std::uint32_t* write) {
     forEachPartInBucket(
         from, to,
         [&](std::uint32_t, std::size_t i, const Line& line, std::uint32_t token, Part, int, std::size_t bucket) {
           const std::uint32_t pos = write[bucket]++;
-          places_[pos] = {static_cast<std::uint32_t>(i), token};
+          coding.Write(places_.data() + pos * coding.Words, static_cast<std::uint32_t>(i), token);
           if (!contentKeyed_) crossOf[pos] = static_cast<std::uint32_t>(line.CrossIndexes()[token]);
         },
         [&](std::size_t bucket) { __builtin_prefetch(write + bucket, 1); },
         [&](std::size_t bucket) {
-          __builtin_prefetch(places_.data() + write[bucket], 1);
+          __builtin_prefetch(places_.data() + write[bucket] * coding.Words, 1);
           if (!contentKeyed_) __builtin_prefetch(crossOf.data() + write[bucket], 1);
         });
   };
@@ -492,7 +516,8 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
           order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
           largestCross = std::max(largestCross, crossOf[pos]);
         }
-        placeScratch.assign(places_.begin() + begin, places_.begin() + end);
+        placeScratch.clear();
+        for (std::uint32_t pos = begin; pos < end; ++pos) placeScratch.push_back(PlaceAt(pos));
         if (order.size() >= CountedBucketFrom && order.size() < RadixBucketFrom && largestCross < SmallCrossCount) {
           // A short bucket of few positions (a row's columns): counted, in
           // counters on the stack. Long ones keep the radix sort and its spare
@@ -504,7 +529,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
           for (std::size_t c = 1; c <= largestCross + 1; ++c) counts[c] += counts[c - 1];
           for (const std::uint64_t item : order) {
             const std::uint32_t to = begin + counts[item >> 32]++;
-            places_[to] = placeScratch[static_cast<std::size_t>(item & 0xFFFFFFFFu)];
+            SetPlace(to, placeScratch[static_cast<std::size_t>(item & 0xFFFFFFFFu)]);
             crossOf[to] = static_cast<std::uint32_t>(item >> 32);
           }
         } else {
@@ -518,7 +543,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
             std::sort(order.begin(), order.end());
           }
           for (std::size_t r = 0; r < order.size(); ++r) {
-            places_[begin + r] = placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)];
+            SetPlace(begin + r, placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)]);
             crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
           }
         }
@@ -607,38 +632,35 @@ std::vector<std::uint64_t> LineKeyIndex::Keys() const {
   return keys;
 }
 
-std::vector<std::int32_t> LineKeyIndex::Join(const LineKeyIndex& from, const LineKeyIndex& to) {
-  std::vector<std::int32_t> match(from.keys_.size(), -1);
-  from.keys_.Visit([&](auto fromKeys) {
-    to.keys_.Visit([&](auto toKeys) {
-      std::size_t j = 0;
-      for (std::size_t i = 0; i < fromKeys.size(); ++i) {
-        const std::uint64_t key = fromKeys[i];
-        while (j < toKeys.size() && toKeys[j] < key) ++j;
-        if (j < toKeys.size() && toKeys[j] == key) match[i] = static_cast<std::int32_t>(j);
-      }
-    });
-  });
-  return match;
-}
-
 void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   RUVEX_ASSERT(!a.joined_ && !b.joined_);
-  // Both lists of keys ascend and hold each key once, so a's positions in b
-  // tell b's in a: the keys are given back before that second list is made.
-  std::vector<std::int32_t> aToB = Join(a, b);
-  const std::size_t keysOfB = b.keys_.size();
-  a.keys_.Release(), b.keys_.Release();
-  std::vector<std::int32_t> bToA(keysOfB, -1);
-  for (std::size_t i = 0; i < aToB.size(); ++i)
-    if (aToB[i] >= 0) bToA[static_cast<std::size_t>(aToB[i])] = static_cast<std::int32_t>(i);
-  auto rewrite = [](LineKeyIndex& index, std::vector<std::int32_t>& toOther) {
-    for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(toOther[key]);
-    index.joined_ = true;
-    toOther = std::vector<std::int32_t>();
-  };
-  rewrite(a, aToB);
-  rewrite(b, bToA);
+  // Both lists of keys ascend and hold each key once: each of a's keys is
+  // replaced by its position in b (or -1) as the walk passes it, then b's
+  // keys, done with, by their positions in a. Nothing is allocated.
+  a.keys_.VisitSlots([&](auto slotsA) {
+    b.keys_.VisitSlots([&](auto slotsB) {
+      using SlotA = typename decltype(slotsA)::value_type;
+      using SlotB = typename decltype(slotsB)::value_type;
+      constexpr auto None = static_cast<std::uint32_t>(-1);
+      std::size_t j = 0;
+      for (std::size_t i = 0; i < slotsA.size(); ++i) {
+        const std::uint64_t key = slotsA[i];
+        while (j < slotsB.size() && slotsB[j] < key) ++j;
+        slotsA[i] = static_cast<SlotA>(j < slotsB.size() && slotsB[j] == key ? static_cast<std::uint32_t>(j) : None);
+      }
+      std::fill(slotsB.begin(), slotsB.end(), static_cast<SlotB>(None));
+      for (std::size_t i = 0; i < slotsA.size(); ++i)
+        if (const auto there = static_cast<std::uint32_t>(slotsA[i]); there != None)
+          slotsB[there] = static_cast<SlotB>(i);
+      auto rewrite = [](LineKeyIndex& index, auto slots) {
+        for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(slots[key]);
+        index.joined_ = true;
+        index.keys_.Release();
+      };
+      rewrite(a, slotsA);
+      rewrite(b, slotsB);
+    });
+  });
 }
 
 }  // namespace Ruvex::Core::Comparison

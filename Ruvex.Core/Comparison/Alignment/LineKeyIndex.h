@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -33,8 +34,80 @@ class LineKeyIndex {
     std::uint32_t Line;
     std::uint32_t Token;
   };
-  // Sized, then written whole: not cleared first.
-  using PlaceList = Common::DefaultInitVector<Place>;
+  // Places are stored as words: one 4-byte word a place (its line above its
+  // token) where the list's lines and tokens fit 32 bits together, else two
+  // (the token, then the line). Sized, then written whole: not cleared first.
+  using PlaceList = Common::DefaultInitVector<std::uint32_t>;
+  // How a list's places are stored: read as 8 bytes from a place's first
+  // word, masked to the place's words, the line lies above `Shift`.
+  struct PlaceCoding {
+    std::size_t Words = 2;
+    int Shift = 32;
+    std::uint64_t WordMask = ~std::uint64_t{0};
+    std::uint32_t TokenMask = UINT32_MAX;
+
+    // The coding for lines [0, lines) of tokens [0, tokens).
+    static PlaceCoding For(std::size_t lines, std::size_t tokens) noexcept;
+    std::uint64_t Read(const std::uint32_t* first) const noexcept {
+      std::uint64_t word;
+      std::memcpy(&word, first, sizeof word);
+      return word & WordMask;
+    }
+    void Write(std::uint32_t* first, std::uint32_t line, std::uint32_t token) const noexcept {
+      if (Words == 1)
+        *first = (line << Shift) | token;
+      else
+        first[0] = token, first[1] = line;
+    }
+  };
+  // The places of one key, in line order. Every place is read as 8 bytes,
+  // so a list's words are followed by one more. The coding is copied in, so
+  // that a walk keeps it in registers whatever it writes.
+  class PlaceRun {
+   public:
+    using iterator = IndexedIterator<PlaceRun>;
+    PlaceRun() = default;
+    PlaceRun(const std::uint32_t* words, std::size_t size, const PlaceCoding& coding) noexcept
+        : first_(reinterpret_cast<const std::byte*>(words)),
+          size_(size),
+          wordMask_(coding.WordMask),
+          tokenMask_(coding.TokenMask),
+          shift_(static_cast<std::uint8_t>(coding.Shift)),
+          strideShift_(coding.Words == 1 ? 2 : 3) {}
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    Place operator[](std::size_t k) const noexcept {
+      const std::uint64_t word = Word(k);
+      return {static_cast<std::uint32_t>(word >> shift_), static_cast<std::uint32_t>(word) & tokenMask_};
+    }
+    std::uint32_t LineAt(std::size_t k) const noexcept { return static_cast<std::uint32_t>(Word(k) >> shift_); }
+    Place front() const noexcept { return (*this)[0]; }
+    Place back() const noexcept { return (*this)[size_ - 1]; }
+    // Where place k lies, to fetch it ahead.
+    const void* At(std::size_t k) const noexcept { return first_ + (k << strideShift_); }
+    PlaceRun subspan(std::size_t from) const noexcept {
+      PlaceRun rest = *this;
+      rest.first_ += from << strideShift_, rest.size_ -= from;
+      return rest;
+    }
+    // How many places a cache line holds.
+    std::size_t PerCacheLine() const noexcept { return std::size_t{64} >> strideShift_; }
+    iterator begin() const noexcept { return iterator(*this, 0); }
+    iterator end() const noexcept { return iterator(*this, size_); }
+
+   private:
+    std::uint64_t Word(std::size_t k) const noexcept {
+      std::uint64_t word;
+      std::memcpy(&word, first_ + (k << strideShift_), sizeof word);
+      return word & wordMask_;
+    }
+    const std::byte* first_ = nullptr;
+    std::size_t size_ = 0;
+    std::uint64_t wordMask_ = 0;
+    std::uint32_t tokenMask_ = 0;
+    std::uint8_t shift_ = 0, strideShift_ = 0;
+  };
+
   // What the parts of a token are, in the order its keys are listed.
   enum class Part : std::uint8_t { Content = 0, Comment = 1, Link = 2, Whole = 3 };
 
@@ -105,18 +178,21 @@ class LineKeyIndex {
   // The distinct keys, ascending; empty once joined by JoinBoth.
   std::vector<std::uint64_t> Keys() const;
   // Only where the places are kept.
-  std::span<const Place> PlacesOf(std::size_t key) const noexcept {
+  PlaceRun PlacesOf(std::size_t key) const noexcept {
     RUVEX_ASSERT(edges_.empty());
-    RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] && offsets_[key + 1] <= places_.size());
-    return {places_.data() + offsets_[key], offsets_[key + 1] - offsets_[key]};
+    RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] &&
+                 offsets_[key + 1] * coding_.Words < places_.size());
+    return {places_.data() + offsets_[key] * coding_.Words, offsets_[key + 1] - offsets_[key], coding_};
   }
   // The first and the last line that hold a key.
   std::uint32_t FirstLine(std::size_t key) const noexcept {
-    return edges_.empty() ? places_[offsets_[key]].Line : edges_[2 * key];
+    return edges_.empty() ? LineOfPlace(offsets_[key]) : edges_[2 * key];
   }
   std::uint32_t LastLine(std::size_t key) const noexcept {
-    return edges_.empty() ? places_[offsets_[key + 1] - 1].Line : edges_[2 * key + 1];
+    return edges_.empty() ? LineOfPlace(offsets_[key + 1] - 1) : edges_[2 * key + 1];
   }
+  // Words a place takes: 1 where the lines and tokens fit 32 bits together.
+  std::size_t WordsPerPlace() const noexcept { return coding_.Words; }
   // Fetches ahead what PlacesOf(key) (or FirstLine and LastLine) reads
   // first, then (once that has come) the first and the last place of the key.
   void FetchOffsetsAhead(std::size_t key) const noexcept {
@@ -127,8 +203,8 @@ class LineKeyIndex {
   }
   void FetchPlacesAhead(std::size_t key) const noexcept {
     if (!edges_.empty()) return;
-    __builtin_prefetch(places_.data() + offsets_[key]);
-    __builtin_prefetch(places_.data() + offsets_[key + 1] - 1);
+    __builtin_prefetch(places_.data() + offsets_[key] * coding_.Words);
+    __builtin_prefetch(places_.data() + (offsets_[key + 1] - 1) * coding_.Words);
   }
   // The keys of a line's token parts, in token order (content, comment, link
   // per token when keyed by position): positions in Keys().
@@ -144,8 +220,6 @@ class LineKeyIndex {
     return {onePart_ ? nullptr : tokenOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line], 0};
   }
 
-  // For every key of `from`, the position of the same key in `to`, or -1.
-  static std::vector<std::int32_t> Join(const LineKeyIndex& from, const LineKeyIndex& to);
   // Joins two indexes for good: each part's key is replaced by the position
   // of the same key in the other index (or -1), which is all that the
   // readers of a joined pair ask of a key, and the keys are given back.
@@ -219,6 +293,10 @@ class LineKeyIndex {
     }
     // Calls `walk` with the keys as a span of their own width.
     template <class Walk>
+    decltype(auto) VisitSlots(Walk&& walk) {
+      return narrow_ ? walk(std::span<std::uint32_t>(narrow_keys_)) : walk(std::span<std::uint64_t>(wide_));
+    }
+    template <class Walk>
     decltype(auto) Visit(Walk&& walk) const {
       return narrow_ ? walk(std::span<const std::uint32_t>(narrow_keys_)) : walk(std::span<const std::uint64_t>(wide_));
     }
@@ -247,12 +325,26 @@ class LineKeyIndex {
     return onePart_ ? at - lineStart_[line] : tokenOf_[at];
   }
   Part PartOfPart(std::uint32_t at) const noexcept { return onePart_ ? OnlyPart() : partOf_[at]; }
+  std::uint32_t LineOfPlace(std::size_t place) const noexcept {
+    return static_cast<std::uint32_t>(coding_.Read(places_.data() + place * coding_.Words) >> coding_.Shift);
+  }
+  // Reads no further than the place: while the index is filled, the next
+  // word may be another thread's to write.
+  Place PlaceAt(std::size_t place) const noexcept {
+    const std::uint32_t* first = places_.data() + place * coding_.Words;
+    if (coding_.Words == 2) return {first[1], first[0]};
+    return {*first >> coding_.Shift, *first & coding_.TokenMask};
+  }
+  void SetPlace(std::size_t place, Place value) noexcept {
+    coding_.Write(places_.data() + place * coding_.Words, value.Line, value.Token);
+  }
   // Replaces the places and their offsets by each key's first and last line
   // (the places' array going to `buffers` when there are some).
   void KeepEdgesOnly(SortBuffers* buffers);
-  // places_ sized to `count`, in the array it holds when that is large
+  // places_ sized to `count` places (and the word read past the last), in the array it holds when that is large
   // enough, its fresh pages touched side by side.
   void SizePlaces(std::size_t count);
+  std::size_t WordsFor(std::size_t count) const noexcept { return count * coding_.Words + 1; }
 
   bool contentKeyed_;
   // Every token has one part (keyed by content, or no comments and links):
@@ -260,6 +352,7 @@ class LineKeyIndex {
   bool onePart_;
   bool joined_ = false;  // keyOfPart_ holds positions in the other index
   int partKeyIdBits_;
+  PlaceCoding coding_;
   std::size_t keyCount_ = 0;
   KeyList keys_;
   // Arrays written whole after they are sized are not cleared first.

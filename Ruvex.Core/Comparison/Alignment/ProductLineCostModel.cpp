@@ -153,30 +153,35 @@ std::size_t GuessedPlace(std::size_t n, std::uint64_t fraction) noexcept {
 // lies at `fraction` of the lines (LineFraction). Places of a key spread over
 // the lines about evenly, so the search starts where an even spread would put
 // that line and widens from there.
-std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uint32_t from, std::uint64_t fraction) {
+[[gnu::always_inline]] inline std::size_t FirstPlaceFrom(LineKeyIndex::PlaceRun places, std::uint32_t from,
+                                                         std::uint64_t fraction) {
   const std::size_t n = places.size();
   if (n <= WalkedPlaces) {
     std::size_t k = 0;
-    while (k < n && places[k].Line < from) ++k;
+    while (k < n && places.LineAt(k) < from) ++k;
     return k;
   }
   const std::size_t guess = GuessedPlace(n, fraction);
   // Every place before lo lies before `from`, every place from hi on does not.
   std::size_t lo, hi;
-  if (places[guess].Line < from) {
+  if (places.LineAt(guess) < from) {
     lo = hi = guess + 1;
-    for (std::size_t step = 1; hi < n && places[hi].Line < from; step <<= 1) lo = hi + 1, hi += step;
+    for (std::size_t step = 1; hi < n && places.LineAt(hi) < from; step <<= 1) lo = hi + 1, hi += step;
     hi = std::min(hi, n);
   } else {
     lo = hi = guess;
-    for (std::size_t step = 1; lo > 0 && places[lo - 1].Line >= from; step <<= 1)
+    for (std::size_t step = 1; lo > 0 && places.LineAt(lo - 1) >= from; step <<= 1)
       hi = lo - 1, lo = lo - 1 >= step ? lo - 1 - step : 0;
   }
-  return static_cast<std::size_t>(
-      std::lower_bound(places.begin() + static_cast<std::ptrdiff_t>(lo),
-                       places.begin() + static_cast<std::ptrdiff_t>(hi), from,
-                       [](const LineKeyIndex::Place& place, std::uint32_t l) { return place.Line < l; }) -
-      places.begin());
+  // The first of [lo, hi) on `from` or after.
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (places.LineAt(mid) < from)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
 }
 
 // For line `line`'s first run of keys, the places where the search for its
@@ -187,20 +192,20 @@ std::size_t FirstPlaceFrom(std::span<const LineKeyIndex::Place> places, std::uin
 // the one the search reads.
 [[gnu::always_inline]] inline void FetchWindows(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t line,
                                                 std::uint64_t fraction) noexcept {
-  constexpr std::size_t PlacesPerCacheLine = 64 / sizeof(LineKeyIndex::Place);
   for (const std::int32_t there : FirstRunOfKeys(own, line)) {
     if (there < 0) continue;
     const auto places = other.PlacesOf(static_cast<std::size_t>(there));
     const std::size_t n = places.size();
     if (n <= WalkedPlaces) {
-      __builtin_prefetch(places.data());
-      __builtin_prefetch(places.data() + n - 1);
+      __builtin_prefetch(places.At(0));
+      __builtin_prefetch(places.At(n - 1));
       continue;
     }
     const std::size_t guess = GuessedPlace(n, fraction);
-    __builtin_prefetch(places.data() + guess);
-    __builtin_prefetch(places.data() + (guess >= PlacesPerCacheLine / 2 ? guess - PlacesPerCacheLine / 2 : 0));
-    __builtin_prefetch(places.data() + std::min(n - 1, guess + PlacesPerCacheLine / 2));
+    const std::size_t half = places.PerCacheLine() / 2;
+    __builtin_prefetch(places.At(guess));
+    __builtin_prefetch(places.At(guess >= half ? guess - half : 0));
+    __builtin_prefetch(places.At(std::min(n - 1, guess + half)));
   }
 }
 
@@ -264,7 +269,8 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   const auto parts = own.PartsOfLine(row);
   const Line::WeightView ownWeights = line.ContentWeights();
   std::fill(agreed, agreed + width, 0.0);
-  auto window = [&](std::int32_t there) {
+  // Inlined: a call per key cost more than the search it makes.
+  auto window = [&](std::int32_t there) __attribute__((always_inline)) {
     const auto places = other.PlacesOf(static_cast<std::size_t>(there));
     return places.subspan(FirstPlaceFrom(places, first, fraction));
   };

@@ -289,3 +289,82 @@ TEST(LineKeyIndex, KeysOfFourAndOfEightBytesJoinAlike) {
     }
   }
 }
+
+// A place takes 4 bytes where the list's lines and its longest line's tokens
+// fit 32 bits together, 8 beyond: either way (filled by counting or sorted,
+// on one processor or several) the places are those of a plain scan, and two
+// joined indexes give each part its key's position among the other's keys.
+TEST(LineKeyIndex, PlacesOfFourAndOfEightBytesAndTheirJoinMatchAPlainScan) {
+  struct Case {
+    int lines, longTokens, idStep;
+    std::size_t wordsPerPlace;
+  };
+  const Case cases[] = {
+      {300, 1000, 1, 1},            // a line of more tokens than a byte counts
+      {300, 1000, 1 << 20, 1},      // sparse ids: sorted
+      {65537, 131072, 1, 2},        // lines and tokens past 32 bits
+      {65537, 131072, 1 << 14, 2},  // the same, sorted
+  };
+  std::mt19937 random(19);
+  // Short lines of few ids, one long line in the middle of as many ids.
+  auto linesOf = [&](const Case& c) {
+    LineList lines;
+    for (int i = 0; i < c.lines; ++i) {
+      std::vector<LineToken> tokens;
+      const int size = i == c.lines / 2 ? c.longTokens : 3;
+      for (int k = 0; k < size; ++k) {
+        LineToken token;
+        token.CrossIndex = k;
+        token.ContentId = (size > 3 ? k % 500 : static_cast<int>(random() % 7)) * c.idStep;
+        token.WContent = 1;
+        tokens.push_back(token);
+      }
+      lines.push_back(std::make_shared<const Line>(tokens));
+    }
+    return lines;
+  };
+  for (const Case& c : cases) {
+    const LineList a = linesOf(c), b = linesOf(c);
+    const int idBits = LineKeyIndex::BitsFor(500LL * c.idStep), crossBits = LineKeyIndex::BitsFor(c.longTokens);
+    for (const bool contentKeyed : {false, true})
+      for (const int processors : {1, 4}) {
+        Ruvex::Core::Common::ProcessorCount::Override count(processors);
+        LineKeyIndex::SortBuffers buffers;
+        LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        LineKeyIndex next(b, contentKeyed, idBits, crossBits, &buffers);
+        ASSERT_EQ(next.WordsPerPlace(), c.wordsPerPlace) << c.lines;
+        const auto scan = ScanParts(b, contentKeyed);
+        ASSERT_EQ(next.KeyCount(), scan.size()) << c.lines << ' ' << contentKeyed;
+        std::size_t key = 0;
+        for (const auto& [_, places] : scan) {
+          ASSERT_TRUE(std::ranges::equal(next.PlacesOf(key), places, [](const LineKeyIndex::Place& x, const auto& y) {
+            return x.Line == y.first && x.Token == y.second;
+          })) << key;
+          ASSERT_EQ(next.FirstLine(key), places.front().first) << key;
+          ASSERT_EQ(next.LastLine(key), places.back().first) << key;
+          ++key;
+        }
+        // What each part's key becomes once joined, from the keys before.
+        auto expected = [](const LineKeyIndex& own, const LineKeyIndex& other, const LineList& lines) {
+          const auto ownKeys = own.Keys(), otherKeys = other.Keys();
+          std::vector<std::vector<std::int32_t>> joined;
+          for (std::size_t i = 0; i < lines.size(); ++i) {
+            joined.emplace_back();
+            for (const std::uint32_t k : own.KeysOfLine(i)) {
+              const auto there = std::lower_bound(otherKeys.begin(), otherKeys.end(), ownKeys[k]);
+              joined.back().push_back(there != otherKeys.end() && *there == ownKeys[k]
+                                          ? static_cast<std::int32_t>(there - otherKeys.begin())
+                                          : -1);
+            }
+          }
+          return joined;
+        };
+        const auto joinedA = expected(first, next, a), joinedB = expected(next, first, b);
+        LineKeyIndex::JoinBoth(first, next);
+        for (std::size_t i = 0; i < a.size(); ++i)
+          ASSERT_TRUE(std::ranges::equal(first.JoinedOfLine(i), joinedA[i])) << i;
+        for (std::size_t i = 0; i < b.size(); ++i)
+          ASSERT_TRUE(std::ranges::equal(next.JoinedOfLine(i), joinedB[i])) << i;
+      }
+  }
+}
