@@ -184,8 +184,18 @@ void BM_ReadOneBook(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(BookComparisonRunner::Read(a, options, std::nullopt, true));
 }
 
+// The same for a book of the export-shaped pair: a text of its own in nine
+// cells of twenty, full-precision numbers in three.
+void BM_ReadOneExportBook(benchmark::State& state) {
+  const auto [a, b] = ExportPair::Make();
+  tbb::global_control threads(tbb::global_control::max_allowed_parallelism, 2);
+  const Ruvex::Core::Comparison::ComparisonOptions options;
+  for (auto _ : state) benchmark::DoNotOptimize(BookComparisonRunner::Read(a, options, std::nullopt, true));
+}
+
 BENCHMARK(BM_BookRunPhases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ExportRunPhases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ReadOneBook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_ReadOneExportBook)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

@@ -649,7 +649,7 @@ XmlFastScanner::Step XmlFastScanner::StartTag(const Byte* lt) {
   const std::size_t declared = (ns_.size() - nsBase) / 2;
   handler_.StartElement(local, prefix, uri,
                         XmlNamespaces(declared ? ns_.data() + nsBase : nullptr, static_cast<int>(declared)),
-                        XmlAttributes(attrs_, static_cast<int>(count)));
+                        XmlAttributes(attrs_, static_cast<int>(count), true));
   if (empty) {
     if (ns_.size() != nsBase) ns_.resize(nsBase);
     if (root) finished_ = true;

@@ -36,7 +36,7 @@ std::string XmlAttributes::DecodeAttributeValue(std::string_view raw) {
 
 void XmlAttributes::AssignValue(int i, std::string& out) const {
   std::string_view raw = RawValue(i);
-  if (raw.find('&') == std::string_view::npos) {
+  if (plain_ || raw.find('&') == std::string_view::npos) {
     out.assign(raw);
   } else {
     out = DecodeAttributeValue(raw);

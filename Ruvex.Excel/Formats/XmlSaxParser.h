@@ -27,7 +27,9 @@ class ByteSource;
 // prefixes are interned in the parser's dictionary (see XmlSaxParser::Intern).
 class XmlAttributes {
  public:
-  XmlAttributes(const void* const* raw, int count) : raw_(raw), count_(count) {}
+  // `plain`: no value holds a reference (as the fast scanner's never do), so
+  // each raw value is the value itself and none needs looking through.
+  XmlAttributes(const void* const* raw, int count, bool plain = false) : raw_(raw), count_(count), plain_(plain) {}
   int Count() const noexcept { return count_; }
   const char* LocalName(int i) const noexcept { return static_cast<const char*>(raw_[5 * i]); }
   const char* Prefix(int i) const noexcept { return static_cast<const char*>(raw_[5 * i + 1]); }
@@ -39,11 +41,12 @@ class XmlAttributes {
     const char* e = static_cast<const char*>(raw_[5 * i + 4]);
     return std::string_view(b, static_cast<std::size_t>(e - b));
   }
-  std::string Value(int i) const { return DecodeAttributeValue(RawValue(i)); }
+  std::string Value(int i) const { return plain_ ? std::string(RawValue(i)) : DecodeAttributeValue(RawValue(i)); }
   void AssignValue(int i, std::string& out) const;
   // Whether the raw value is the value itself (no encoded ampersand); most
   // values are a few characters, which a plain loop checks fastest.
   bool IsRawValueDecoded(int i) const noexcept {
+    if (plain_) return true;
     for (char c : RawValue(i)) {
       if (c == '&') return false;
     }
@@ -55,6 +58,7 @@ class XmlAttributes {
  private:
   const void* const* raw_;
   int count_;
+  bool plain_;
 };
 
 // Namespace declarations of one start tag: (prefix or null, URI) pairs.

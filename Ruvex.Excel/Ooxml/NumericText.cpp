@@ -104,6 +104,13 @@ std::string ShortestNumberText(double value) {
   return std::string(out, WriteShortestNumber(value, out));
 }
 
+std::string_view ShortestNumberText(double value, std::string& scratch) {
+  if (value == 0) return "0";
+  char out[40];
+  scratch.assign(out, WriteShortestNumber(value, out));
+  return scratch;
+}
+
 bool IsNumberTextDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
@@ -111,6 +118,11 @@ bool IsNumberTextDigit(char c) { return static_cast<unsigned char>(c - '0') < 10
 std::string NumericText::Shortest(double value) { return ShortestNumberText(value); }
 
 std::string NumericText::Normalize(std::string_view text) {
+  std::string scratch;
+  return std::string(Normalize(text, scratch));
+}
+
+std::string_view NumericText::Normalize(std::string_view text, std::string& scratch) {
   // One pass over the shape nearly every stored number has: an optional minus,
   // digits, an optional point and digits. Anything else takes the general road.
   const char* const b = text.data();
@@ -128,7 +140,7 @@ std::string NumericText::Normalize(std::string_view text) {
   const std::size_t fractionDigits = hasPoint ? static_cast<std::size_t>(q - point - 1) : 0;
   if (q != e || integerDigits + fractionDigits == 0) {
     std::optional<double> value = Parse(text);
-    return value ? ShortestNumberText(*value) : std::string(text);
+    return value ? ShortestNumberText(*value, scratch) : text;
   }
   // Already the shortest text when it has at most 15 significant digits, no
   // redundant zero and a point position written without exponent: any decimal
@@ -140,7 +152,7 @@ std::string NumericText::Normalize(std::string_view text) {
     const char* t = e;
     while (t[-1] == '0') --t;
     if (t[-1] == '.') --t;
-    return Normalize(std::string_view(b, static_cast<std::size_t>(t - b)));
+    return Normalize(std::string_view(b, static_cast<std::size_t>(t - b)), scratch);
   }
   bool shortest;
   if (!hasPoint) {
@@ -155,12 +167,12 @@ std::string NumericText::Normalize(std::string_view text) {
   } else {
     shortest = integerDigits + fractionDigits <= 15;
   }
-  if (shortest) return std::string(text);
+  if (shortest) return text;
   // from_chars reads the minus itself; the form was checked above.
   double value = 0;
   auto [end, ec] = std::from_chars(b, e, value);
-  if (ec != std::errc() || end != e || !std::isfinite(value)) return std::string(text);
-  return ShortestNumberText(value);
+  if (ec != std::errc() || end != e || !std::isfinite(value)) return text;
+  return ShortestNumberText(value, scratch);
 }
 
 }  // namespace Ruvex::Excel

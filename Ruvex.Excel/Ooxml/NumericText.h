@@ -16,6 +16,10 @@ class NumericText {
   // no number (optional blanks and sign, digits with an optional point, an
   // optional exponent).
   static std::string Normalize(std::string_view text);
+  // The same without a string of its own: `text` itself when it is already
+  // normal (as nearly every stored number is), else a view of `scratch`,
+  // which then holds the normalised text. Valid while both are unchanged.
+  static std::string_view Normalize(std::string_view text, std::string& scratch);
   // Parses the number form above; nullopt when it does not read or overflows.
   static std::optional<double> Parse(std::string_view text);
   // "0" for zero (also -0), else the shortest round-trip text.

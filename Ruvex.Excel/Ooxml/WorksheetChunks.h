@@ -52,6 +52,7 @@ struct ChunkCells {
   std::vector<std::pair<int, int>> Uncached;
   std::vector<LegacyArrayFormula> Arrays;
   std::vector<HyperlinkElement> Links;
+  std::string Scratch;  // a cell's number made normal, while it is added
   void Add(int row, int column, const ContentText& content, const std::optional<std::string>& strike, bool hasData);
   void Clear();  // keeps the room made
 };

@@ -223,7 +223,7 @@ bool WorksheetReader::IsUncachedFormula(const CellElement& c) {
 }
 
 WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, const BookContext& book,
-                                                      const std::string& part, bool refer) {
+                                                      const std::string& part, std::string& scratch, bool refer) {
   int style = -1;
   if (c.S) {
     auto parsed = ReadCellIndex(*c.S);
@@ -248,11 +248,21 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
     return {{std::string(), Core::Model::Cell::SharedText(book.SharedStrings, &shared.Text)},
             shared.EffectiveStrikes(struck)};
   }
-  std::string text;
+  const auto strikeOf = [struck](std::string_view text) -> std::optional<std::string> {
+    if (!struck) return std::nullopt;
+    return Core::Model::StrikeRanges::Whole(static_cast<int>(Core::Text::Utf16Length(text)));
+  };
   std::optional<std::string> serial;
   if (t && *t == "d") serial = book.Dates.ToSerial(raw);
-  if (!t || *t == "n" || serial) {
-    text = serial ? std::move(*serial) : NumericText::Normalize(raw);
+  if ((!t || *t == "n") && !serial) {
+    // Nearly every number is stored as its own normal text: borrowed from the
+    // cell as it stands, it costs no string of its own.
+    const std::string_view number = NumericText::Normalize(raw, scratch);
+    return {{std::string(), nullptr, number}, strikeOf(number)};
+  }
+  std::string text;
+  if (serial) {
+    text = std::move(*serial);
   } else if (*t == "str") {
     text = c.ValueText(true);
   } else if (*t == "e") {
@@ -262,8 +272,7 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
   } else {
     text = raw;
   }
-  std::optional<std::string> strike;
-  if (struck) strike = Core::Model::StrikeRanges::Whole(static_cast<int>(Core::Text::Utf16Length(text)));
+  std::optional<std::string> strike = strikeOf(text);
   return {{std::move(text), nullptr, std::nullopt}, std::move(strike)};
 }
 
@@ -281,9 +290,10 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
 
   std::optional<CountedWorksheetBytes> counted;
   bool estimated = false;
+  std::string numberScratch;
   auto visit = [&](int row, int column, const CellElement& c) {
     if (readFormulas && formulas.InSpill(row, column)) return;
-    auto [content, strike] = CellContent(c, book, part);
+    auto [content, strike] = CellContent(c, book, part, numberScratch);
     const bool hasData = HasData(c);
     if (IsUncachedFormula(c)) {
       guard.BeforeAppend(cells.Uncached);
@@ -323,7 +333,7 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
     auto collect = [&](int row, int column, const CellElement& c, ChunkCells& into) {
       // Cells are made where the chunks are joined: made here, every one of
       // them would wait for the one heap's lock.
-      const auto [content, strike] = CellContent(c, book, part, false);
+      const auto [content, strike] = CellContent(c, book, part, into.Scratch, false);
       if (IsUncachedFormula(c)) into.Uncached.emplace_back(row, column);
       if (auto array = LegacyArrayOf(c, row, column, book)) into.Arrays.push_back(std::move(*array));
       into.Add(row, column, content, strike, HasData(c));

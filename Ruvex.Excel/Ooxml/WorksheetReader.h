@@ -66,9 +66,11 @@ class WorksheetReader {
     std::optional<std::string> Strikes;
   };
   // Content text (a shared string is referred to, not copied, or given by
-  // its index when `refer` is false; an inline string is borrowed from `c`,
-  // so the result lives no longer than `c`) and strike ranges of one cell.
-  static Content CellContent(const CellElement& c, const BookContext& book, const std::string& part, bool refer = true);
+  // its index when `refer` is false; an inline string and a number are
+  // borrowed from `c` or, a number made normal, from `scratch`, so the result
+  // lives no longer than either) and strike ranges of one cell.
+  static Content CellContent(const CellElement& c, const BookContext& book, const std::string& part,
+                             std::string& scratch, bool refer = true);
   static bool IsUncachedFormula(const CellElement& c);
   static bool IsDynamicArray(const CellElement& c, const CellMetadata& metadata);
   static std::string DataTableText(const FormulaElement& f);

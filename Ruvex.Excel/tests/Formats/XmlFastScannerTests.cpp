@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -39,8 +40,13 @@ class XmlEventRecorder final : public XmlSaxHandler {
     log += "S " + Name(local) + " " + Name(prefix) + " " + Name(uri);
     for (int i = 0; i < ns.Count(); ++i) log += " ns(" + Name(ns.Prefix(i)) + "=" + Name(ns.Uri(i)) + ")";
     for (int i = 0; i < attributes.Count(); ++i) {
+      // The value both as handed and as decoded, by each way a handler reads it.
+      std::string assigned;
+      attributes.AssignValue(i, assigned);
       log += " a(" + Name(attributes.LocalName(i)) + " " + Name(attributes.Prefix(i)) + " " + Name(attributes.Uri(i)) +
-             "=" + std::string(attributes.RawValue(i)) + ")";
+             "=" + std::string(attributes.RawValue(i)) + " value " + attributes.Value(i) +
+             (assigned == attributes.Value(i) ? "" : " assigned " + assigned) +
+             (attributes.IsRawValueDecoded(i) ? "" : " encoded") + ")";
     }
     log += "\n";
     if (stopAfter > 0 && ++starts_ == stopAfter) parser->Stop();
@@ -400,6 +406,25 @@ TEST(XmlFastScannerTests, FixturePartsGiveLibxmlsEvents) {
     }
   }
   EXPECT_GT(parts, 50);
+}
+
+// A handler reads an attribute's value alike whichever path read the tag:
+// references decoded, the value as it stands where it holds none.
+TEST(XmlFastScannerTests, AttributeValuesReadAsDecodedOnBothPaths) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"A1", "A1"},         {"", ""}, {"x y", "x y"}, {"a&amp;b", "a&b"}, {"&lt;&gt;&quot;&apos;", "<>\"'"},
+      {"&#38;&#65;", "&A"},
+  };
+  for (const auto& [stored, value] : cases) {
+    const std::string xml = std::string("<a x=\"") + stored + "\" y='2'/>";
+    for (const XmlScanOptions& options : {LibxmlOnly(), Scan(1 << 18)}) {
+      const std::string log = RecordXmlEvents(xml, options);
+      EXPECT_NE(log.find(std::string(" value ") + value + (std::strchr(stored, '&') ? "" : ")")), std::string::npos)
+          << stored << "\n"
+          << log;
+      EXPECT_EQ(log.find("assigned"), std::string::npos) << stored << "\n" << log;
+    }
+  }
 }
 
 TEST(XmlFastScannerTests, HandOffInMidDocumentKeepsLineNumbersInMessages) {

@@ -48,7 +48,17 @@ TEST(CellValueTextTests, NumbersTakeTheirShortestRoundTripText) {
       {"0.000050", "5E-05"},
       {"1234567890123456.0", "1234567890123456"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(NumericText::Normalize(in), out) << in;
+  // The form without a string of its own gives the same, one scratch serving
+  // every case in turn (in both orders, so that each follows a long and a
+  // short text).
+  std::string scratch;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto& [in, out] = cases[round == 0 ? i : std::size(cases) - 1 - i];
+      EXPECT_EQ(NumericText::Normalize(in), out) << in;
+      EXPECT_EQ(NumericText::Normalize(in, scratch), out) << in;
+    }
+  }
 }
 
 // Every finite double reads back from its text, and the text is never longer
@@ -88,6 +98,7 @@ TEST(CellValueTextTests, ShortestTextReadsBackExactly) {
 TEST(CellValueTextTests, NormalizeAgreesWithFullConversion) {
   std::mt19937_64 rng(7);
   const char alphabet[] = "0000123456789..-e";
+  std::string scratch;
   for (int i = 0; i < 200000; ++i) {
     std::string text;
     const int length = 1 + static_cast<int>(rng() % 20);
@@ -96,7 +107,9 @@ TEST(CellValueTextTests, NormalizeAgreesWithFullConversion) {
       text += rng() % 4 ? static_cast<char>('0' + rng() % 10) : alphabet[rng() % (sizeof alphabet - 1)];
     }
     const std::optional<double> value = NumericText::Parse(text);
-    EXPECT_EQ(NumericText::Normalize(text), value ? NumericText::Shortest(*value) : text) << text;
+    const std::string expected = value ? NumericText::Shortest(*value) : text;
+    EXPECT_EQ(NumericText::Normalize(text), expected) << text;
+    EXPECT_EQ(NumericText::Normalize(text, scratch), expected) << text;
   }
 }
 

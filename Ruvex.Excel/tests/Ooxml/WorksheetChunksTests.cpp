@@ -5,6 +5,8 @@
 #include <typeinfo>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
+#include "Ruvex.Core/Model/A1.h"
+#include "Ruvex.Core/Model/StrikeRanges.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
 #include "Ruvex.Excel/Ooxml/WorksheetReader.h"
@@ -205,6 +207,59 @@ TEST(WorksheetChunksTests, OnlyLargePartsOnSeveralProcessorsAreCut) {
   }
   const ProcessorCount::Override cores(2);
   EXPECT_FALSE(WorksheetChunks::Applies(std::uint64_t{1} << 30));
+}
+
+// Numbers are stored as their normal texts, in one pass and in chunks alike:
+// made normal or taken as they stand, struck or not, one after another in a
+// row (each made normal in the room the one before used).
+TEST(WorksheetChunksTests, NumbersReadAsTheirNormalTexts) {
+  struct Number {
+    const char* Stored;
+    const char* Text;
+  };
+  const Number numbers[] = {
+      {"96247.79571249707", "96247.79571249707"},
+      {"123456789012345678", "1.2345678901234568E+17"},
+      {"1.50", "1.5"},
+      {"-5296.595314698374", "-5296.595314698374"},
+      {"1e15", "1E+15"},
+      {"0.30000000000000004", "0.30000000000000004"},
+      {"-0", "0"},
+      {" 7 ", "7"},
+      {"2.5E-3", "0.0025"},
+      {"0.000050", "5E-05"},
+      {"38017.97", "38017.97"},
+      {"abc", "abc"},
+      {"1234567890123456.0", "1234567890123456"},
+      {"820392", "820392"},
+  };
+  const int count = static_cast<int>(std::size(numbers));
+  std::string rows;
+  for (int r = 1; r <= 6; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (int k = 0; k < count; ++k) {
+      const std::string style = (r + k) % 3 == 0 ? " s=\"1\"" : "";
+      const std::string type = k % 2 ? " t=\"n\"" : "";
+      rows += "<c r=\"" + Core::Model::A1::ToAddress(r - 1, k) + "\"" + type + style + "><v>" +
+              numbers[(r + k) % count].Stored + "</v></c>";
+    }
+    rows += "</row>";
+  }
+  const std::string xml = Sheet(rows);
+  for (const auto& [sizes, processors] : {std::pair{kOnePass, 1}, std::pair{WorksheetChunks::Sizes{29, 0, 1}, 4}}) {
+    const ReadResult read = ReadPart(xml, sizes, processors);
+    ASSERT_TRUE(read.Failure.empty()) << read.Failure;
+    ASSERT_EQ(read.Cells.size(), static_cast<std::size_t>(6 * count));
+    for (const Core::Model::Cell& cell : read.Cells) {
+      const int r = cell.Row() + 1, k = cell.Column();
+      const std::string text = numbers[(r + k) % count].Text;
+      EXPECT_EQ(cell.Content(), text) << cell.ToString();
+      const std::optional<std::string> strikes = (r + k) % 3 == 0
+                                                     ? Core::Model::StrikeRanges::Whole(static_cast<int>(text.size()))
+                                                     : std::optional<std::string>();
+      EXPECT_EQ(cell.Strikes(), strikes) << cell.ToString();
+    }
+  }
 }
 
 // Real workbooks, as spreadsheet applications and openpyxl write them.
