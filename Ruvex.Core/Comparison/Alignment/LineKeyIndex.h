@@ -328,21 +328,15 @@ class LineKeyIndex {
   std::uint32_t LineOfPlace(std::size_t place) const noexcept {
     return static_cast<std::uint32_t>(coding_.Read(places_.data() + place * coding_.Words) >> coding_.Shift);
   }
-  // Reads no further than the place: while the index is filled, the next
-  // word may be another thread's to write.
-  Place PlaceAt(std::size_t place) const noexcept {
-    const std::uint32_t* first = places_.data() + place * coding_.Words;
-    if (coding_.Words == 2) return {first[1], first[0]};
-    return {*first >> coding_.Shift, *first & coding_.TokenMask};
-  }
   void SetPlace(std::size_t place, Place value) noexcept {
     coding_.Write(places_.data() + place * coding_.Words, value.Line, value.Token);
   }
   // Replaces the places and their offsets by each key's first and last line
   // (the places' array going to `buffers` when there are some).
   void KeepEdgesOnly(SortBuffers* buffers);
-  // places_ sized to `count` places (and the word read past the last), in the array it holds when that is large
-  // enough, its fresh pages touched side by side.
+  // places_ sized to `count` places (and the word read past the last), in
+  // the array it holds when that is large enough, its fresh pages touched
+  // side by side.
   void SizePlaces(std::size_t count);
   std::size_t WordsFor(std::size_t count) const noexcept { return count * coding_.Words + 1; }
 
