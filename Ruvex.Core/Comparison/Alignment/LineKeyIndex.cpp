@@ -119,14 +119,13 @@ std::size_t BucketRuns(std::size_t parts, std::size_t buckets) {
 }  // namespace
 
 LineKeyIndex::PlaceCoding LineKeyIndex::PlaceCoding::For(std::size_t lines, std::size_t tokens) noexcept {
-  static_assert(std::endian::native == std::endian::little, "a place's first word is read as the low half");
+  static_assert(std::endian::native == std::endian::little, "a wide place's token is read as the low half");
   const int lineBits = BitsFor(static_cast<long long>(std::max<std::size_t>(lines, 1) - 1));
   const int tokenBits = BitsFor(static_cast<long long>(std::max<std::size_t>(tokens, 1) - 1));
   PlaceCoding coding;
   if (lineBits + tokenBits > 32) return coding;
   coding.Words = 1;
   coding.Shift = tokenBits;
-  coding.WordMask = UINT32_MAX;
   coding.TokenMask = (std::uint32_t{1} << tokenBits) - 1;
   return coding;
 }
@@ -274,7 +273,6 @@ void LineKeyIndex::SizePlaces(std::size_t count) {
   const std::size_t touched = std::min(places_.size(), words);
   places_.resize(words);
   TouchSideBySide(places_.data() + touched, words - touched);
-  places_.back() = 0;
 }
 
 void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
