@@ -119,14 +119,13 @@ std::size_t BucketRuns(std::size_t parts, std::size_t buckets) {
 }  // namespace
 
 LineKeyIndex::PlaceCoding LineKeyIndex::PlaceCoding::For(std::size_t lines, std::size_t tokens) noexcept {
-  static_assert(std::endian::native == std::endian::little, "a place's first word is read as the low half");
+  static_assert(std::endian::native == std::endian::little, "a wide place's token is read as the low half");
   const int lineBits = BitsFor(static_cast<long long>(std::max<std::size_t>(lines, 1) - 1));
   const int tokenBits = BitsFor(static_cast<long long>(std::max<std::size_t>(tokens, 1) - 1));
   PlaceCoding coding;
   if (lineBits + tokenBits > 32) return coding;
   coding.Words = 1;
   coding.Shift = tokenBits;
-  coding.WordMask = UINT32_MAX;
   coding.TokenMask = (std::uint32_t{1} << tokenBits) - 1;
   return coding;
 }
@@ -274,7 +273,6 @@ void LineKeyIndex::SizePlaces(std::size_t count) {
   const std::size_t touched = std::min(places_.size(), words);
   places_.resize(words);
   TouchSideBySide(places_.data() + touched, words - touched);
-  places_.back() = 0;
 }
 
 void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
@@ -500,7 +498,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
   // buckets has scratch of its own.
   struct Scratch {
     std::vector<std::uint64_t> order, spare;
-    std::vector<Place> places;
+    std::vector<std::uint32_t> places;  // the bucket's places as stored
   };
   auto orderBuckets = [&](std::size_t fromBucket, std::size_t toBucket, Scratch& scratch) {
     auto& [order, spare, placeScratch] = scratch;
@@ -516,8 +514,12 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
           order.push_back((static_cast<std::uint64_t>(crossOf[pos]) << 32) | (pos - begin));
           largestCross = std::max(largestCross, crossOf[pos]);
         }
-        placeScratch.clear();
-        for (std::uint32_t pos = begin; pos < end; ++pos) placeScratch.push_back(PlaceAt(pos));
+        const std::size_t words = coding.Words;
+        placeScratch.assign(places_.begin() + begin * words, places_.begin() + end * words);
+        // Place `from` of the bucket's scratch to place `to` of the list.
+        auto movePlace = [&](std::size_t to, std::size_t from) {
+          std::copy_n(placeScratch.data() + from * words, words, places_.data() + to * words);
+        };
         if (order.size() >= CountedBucketFrom && order.size() < RadixBucketFrom && largestCross < SmallCrossCount) {
           // A short bucket of few positions (a row's columns): counted, in
           // counters on the stack. Long ones keep the radix sort and its spare
@@ -529,7 +531,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
           for (std::size_t c = 1; c <= largestCross + 1; ++c) counts[c] += counts[c - 1];
           for (const std::uint64_t item : order) {
             const std::uint32_t to = begin + counts[item >> 32]++;
-            SetPlace(to, placeScratch[static_cast<std::size_t>(item & 0xFFFFFFFFu)]);
+            movePlace(to, static_cast<std::size_t>(item & 0xFFFFFFFFu));
             crossOf[to] = static_cast<std::uint32_t>(item >> 32);
           }
         } else {
@@ -543,7 +545,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
             std::sort(order.begin(), order.end());
           }
           for (std::size_t r = 0; r < order.size(); ++r) {
-            SetPlace(begin + r, placeScratch[static_cast<std::size_t>(order[r] & 0xFFFFFFFFu)]);
+            movePlace(begin + r, static_cast<std::size_t>(order[r] & 0xFFFFFFFFu));
             crossOf[begin + r] = static_cast<std::uint32_t>(order[r] >> 32);
           }
         }

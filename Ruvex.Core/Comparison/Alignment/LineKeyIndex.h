@@ -38,20 +38,22 @@ class LineKeyIndex {
   // token) where the list's lines and tokens fit 32 bits together, else two
   // (the token, then the line). Sized, then written whole: not cleared first.
   using PlaceList = Common::DefaultInitVector<std::uint32_t>;
-  // How a list's places are stored: read as 8 bytes from a place's first
-  // word, masked to the place's words, the line lies above `Shift`.
+  // How a list's places are stored: read as one number from a place's
+  // words, its line lies above `Shift`.
   struct PlaceCoding {
     std::size_t Words = 2;
     int Shift = 32;
-    std::uint64_t WordMask = ~std::uint64_t{0};
     std::uint32_t TokenMask = UINT32_MAX;
 
     // The coding for lines [0, lines) of tokens [0, tokens).
     static PlaceCoding For(std::size_t lines, std::size_t tokens) noexcept;
-    std::uint64_t Read(const std::uint32_t* first) const noexcept {
+    // Reads no word beyond the place's: the next one may lie on a line of
+    // the cache that no one fetched (or, while filling, be another thread's).
+    static std::uint64_t Read(const std::uint32_t* first, bool wide) noexcept {
+      if (!wide) return *first;
       std::uint64_t word;
       std::memcpy(&word, first, sizeof word);
-      return word & WordMask;
+      return word;
     }
     void Write(std::uint32_t* first, std::uint32_t line, std::uint32_t token) const noexcept {
       if (Words == 1)
@@ -60,9 +62,8 @@ class LineKeyIndex {
         first[0] = token, first[1] = line;
     }
   };
-  // The places of one key, in line order. Every place is read as 8 bytes,
-  // so a list's words are followed by one more. The coding is copied in, so
-  // that a walk keeps it in registers whatever it writes.
+  // The places of one key, in line order. The coding is copied in, so that
+  // a walk keeps it in registers whatever it writes.
   class PlaceRun {
    public:
     using iterator = IndexedIterator<PlaceRun>;
@@ -70,7 +71,6 @@ class LineKeyIndex {
     PlaceRun(const std::uint32_t* words, std::size_t size, const PlaceCoding& coding) noexcept
         : first_(reinterpret_cast<const std::byte*>(words)),
           size_(size),
-          wordMask_(coding.WordMask),
           tokenMask_(coding.TokenMask),
           shift_(static_cast<std::uint8_t>(coding.Shift)),
           strideShift_(coding.Words == 1 ? 2 : 3) {}
@@ -97,13 +97,10 @@ class LineKeyIndex {
 
    private:
     std::uint64_t Word(std::size_t k) const noexcept {
-      std::uint64_t word;
-      std::memcpy(&word, first_ + (k << strideShift_), sizeof word);
-      return word & wordMask_;
+      return PlaceCoding::Read(reinterpret_cast<const std::uint32_t*>(first_ + (k << strideShift_)), strideShift_ == 3);
     }
     const std::byte* first_ = nullptr;
     std::size_t size_ = 0;
-    std::uint64_t wordMask_ = 0;
     std::uint32_t tokenMask_ = 0;
     std::uint8_t shift_ = 0, strideShift_ = 0;
   };
@@ -181,7 +178,7 @@ class LineKeyIndex {
   PlaceRun PlacesOf(std::size_t key) const noexcept {
     RUVEX_ASSERT(edges_.empty());
     RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] &&
-                 offsets_[key + 1] * coding_.Words < places_.size());
+                 offsets_[key + 1] * coding_.Words <= places_.size());
     return {places_.data() + offsets_[key] * coding_.Words, offsets_[key + 1] - offsets_[key], coding_};
   }
   // The first and the last line that hold a key.
@@ -326,14 +323,8 @@ class LineKeyIndex {
   }
   Part PartOfPart(std::uint32_t at) const noexcept { return onePart_ ? OnlyPart() : partOf_[at]; }
   std::uint32_t LineOfPlace(std::size_t place) const noexcept {
-    return static_cast<std::uint32_t>(coding_.Read(places_.data() + place * coding_.Words) >> coding_.Shift);
-  }
-  // Reads no further than the place: while the index is filled, the next
-  // word may be another thread's to write.
-  Place PlaceAt(std::size_t place) const noexcept {
-    const std::uint32_t* first = places_.data() + place * coding_.Words;
-    if (coding_.Words == 2) return {first[1], first[0]};
-    return {*first >> coding_.Shift, *first & coding_.TokenMask};
+    return static_cast<std::uint32_t>(PlaceCoding::Read(places_.data() + place * coding_.Words, coding_.Words == 2) >>
+                                      coding_.Shift);
   }
   void SetPlace(std::size_t place, Place value) noexcept {
     coding_.Write(places_.data() + place * coding_.Words, value.Line, value.Token);
@@ -341,10 +332,10 @@ class LineKeyIndex {
   // Replaces the places and their offsets by each key's first and last line
   // (the places' array going to `buffers` when there are some).
   void KeepEdgesOnly(SortBuffers* buffers);
-  // places_ sized to `count` places (and the word read past the last), in the array it holds when that is large
-  // enough, its fresh pages touched side by side.
+  // places_ sized to `count` places, in the array it holds when that is
+  // large enough, its fresh pages touched side by side.
   void SizePlaces(std::size_t count);
-  std::size_t WordsFor(std::size_t count) const noexcept { return count * coding_.Words + 1; }
+  std::size_t WordsFor(std::size_t count) const noexcept { return count * coding_.Words; }
 
   bool contentKeyed_;
   // Every token has one part (keyed by content, or no comments and links):
