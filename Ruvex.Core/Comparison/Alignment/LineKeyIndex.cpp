@@ -501,7 +501,10 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     std::vector<std::uint32_t> places;  // the bucket's places as stored
   };
   auto orderBuckets = [&](std::size_t fromBucket, std::size_t toBucket, Scratch& scratch) {
-    auto& [order, spare, placeScratch] = scratch;
+    // Named references, not a structured binding: lambdas below capture them.
+    auto& order = scratch.order;
+    auto& spare = scratch.spare;
+    auto& placeScratch = scratch.places;
     std::size_t keyCount = 0;
     for (std::size_t b = fromBucket; b < toBucket; ++b) {
       const std::uint32_t begin = b == 0 ? 0 : start[b - 1], end = start[b];
