@@ -276,7 +276,8 @@ class KeptAtBuildModel : public ILineCostModel {
 // back before they start instead of lying idle through them, in turn or side by side.
 TEST(SheetMatcher, SolvesStartWithoutIdleLargeBlocks) {
   std::mt19937 random(13);
-  const Rows a = RandomRows(random, 300, 5);
+  // Enough cells for the solves to run side by side at four processors.
+  const Rows a = RandomRows(random, 500, 6);
   Rows b = a;
   b.erase(b.begin() + 100, b.begin() + 110);
   const SheetGrid ga(SheetBuilder::FromRows(a)), gb(SheetBuilder::FromRows(b));
