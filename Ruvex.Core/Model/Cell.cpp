@@ -1,10 +1,12 @@
 #include "Ruvex.Core/Model/Cell.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
 #include "Ruvex.Core/Common/HeapFootprint.h"
@@ -44,6 +46,60 @@ Cell::Cell(int row, int column, SharedText content, OptText comment, OptText for
         std::move(link), std::move(linkTooltip));
 }
 
+Cell::Cell(int row, int column, std::string_view content, TextPack& pack) : row_(row), column_(column) {
+  CheckCellPosition(row, column);
+  if (content.size() <= InlineCapacity || content.size() > TextPack::GreatestBytes / 4) {
+    Build(content, nullptr, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    return;
+  }
+  const std::uint32_t offset = pack.Place(content.size());
+  std::memcpy(const_cast<char*>(pack.block_->Chars()) + offset, content.data(), content.size());
+  ++pack.made_;
+  held_ = {reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(pack.block_) | OwnTextBit | PackedBit),
+           static_cast<std::uint32_t>(content.size()), offset};
+  row_ |= FormBit;
+  column_ |= FormBit;
+}
+
+std::uint32_t Cell::TextPack::Place(std::size_t size) {
+  if (block_ == nullptr || capacity_ - used_ < size) {
+    Leave();
+    const std::uint32_t capacity = std::max<std::uint32_t>(next_, static_cast<std::uint32_t>(size));
+    next_ = std::min(next_ * 2, GreatestBytes);
+    void* memory = ::operator new(sizeof(OwnText) + capacity);
+    block_ = new (memory) OwnText{{PackShare}};
+    capacity_ = capacity;
+  }
+  const std::uint32_t at = used_;
+  used_ += static_cast<std::uint32_t>(size);
+  return at;
+}
+
+void Cell::TextPack::Leave() noexcept {
+  if (block_ == nullptr) return;
+  if (block_->refs.fetch_sub(PackShare - made_, std::memory_order_acq_rel) == PackShare - made_) Release(block_);
+  block_ = nullptr;
+  used_ = capacity_ = made_ = 0;
+}
+
+Cell::TextPack::TextPack(TextPack&& other) noexcept
+    : block_(std::exchange(other.block_, nullptr)),
+      used_(std::exchange(other.used_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      made_(std::exchange(other.made_, 0)),
+      next_(std::exchange(other.next_, FirstBytes)) {}
+
+Cell::TextPack& Cell::TextPack::operator=(TextPack&& other) noexcept {
+  if (this == &other) return *this;
+  Leave();
+  block_ = std::exchange(other.block_, nullptr);
+  used_ = std::exchange(other.used_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  made_ = std::exchange(other.made_, 0);
+  next_ = std::exchange(other.next_, FirstBytes);
+  return *this;
+}
+
 void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText comment, OptText formula,
                  OptText strikes, OptText link, OptText linkTooltip) {
   const bool extras = comment || formula || strikes || link || linkTooltip;
@@ -71,7 +127,7 @@ void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText 
     auto* text = new (memory) OwnText{{1}};
     std::memcpy(static_cast<char*>(memory) + sizeof(OwnText), ownContent.data(), ownContent.size());
     held_ = {reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(text) | OwnTextBit),
-             static_cast<std::uint32_t>(ownContent.size())};
+             static_cast<std::uint32_t>(ownContent.size()), 0};
     row_ |= FormBit;
     column_ |= FormBit;
     return;
@@ -96,7 +152,7 @@ void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText 
                               static_cast<std::uint32_t>(shared ? shared->size() : ownContent.size()),
                               shared ? shared->data() : own,
                               kept},
-           0};
+           0, 0};
   row_ |= FormBit;
   column_ |= FormBit;
 }
@@ -108,15 +164,19 @@ void Cell::Release(Block* block) noexcept {
   ::operator delete(block);
 }
 
+// The last reference to an own text or a pack's block is gone.
+void Cell::Release(OwnText* text) noexcept {
+  text->~OwnText();
+  ::operator delete(text);
+}
+
 void Cell::Destroy() noexcept {
   if (column_ >= 0) return;
   if (row_ >= 0) {
     shared_.~SharedText();
   } else if (const OwnText* own = Own()) {
     auto* text = const_cast<OwnText*>(own);
-    if (text->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    text->~OwnText();
-    ::operator delete(text);
+    if (text->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Release(text);
   } else {
     Release(block_);
   }
@@ -186,7 +246,11 @@ std::string Cell::Address() const { return A1::ToAddress(Row(), Column()); }
 
 std::uint64_t Cell::HeapBytes() const noexcept {
   using Common::HeapFootprint;
-  if (row_ < 0 && Own()) return HeapFootprint::Block(sizeof(OwnText) + held_.size);
+  if (row_ < 0 && Own()) {
+    // A packed text's share of its block is its bytes.
+    if (reinterpret_cast<std::uintptr_t>(block_) & PackedBit) return held_.size;
+    return HeapFootprint::Block(sizeof(OwnText) + held_.size);
+  }
   if (!Boxed()) return 0;
   const bool own = block_->extras->sharedContent == nullptr;
   std::uint64_t bytes = HeapFootprint::Block(sizeof(Block) + (own ? block_->size : 0));

@@ -86,6 +86,8 @@ void CellTable::Append(int row, int column, ContentText&& content, OptText formu
   if (guard_) guard_->BeforeAppend(cells_);
   if (content.Shared) {
     cells_.emplace_back(row, column, std::move(content.Shared), std::nullopt, std::move(formula), std::move(strike));
+  } else if (!formula && !strike) {
+    cells_.emplace_back(row, column, content.Text(), texts_);
   } else {
     cells_.emplace_back(row, column, content.Text(), std::nullopt, std::move(formula), std::move(strike));
   }

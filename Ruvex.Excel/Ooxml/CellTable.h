@@ -80,6 +80,9 @@ class CellTable {
   // cost as much memory to fill as a tenth of the cells.
   std::vector<Core::Model::Cell> cells_;
   std::vector<bool> hasData_;
+  // The cells' long texts of their own (a full-precision number has 17
+  // digits), packed in blocks they share rather than a heap block each.
+  Core::Model::Cell::TextPack texts_;
   std::unordered_map<std::uint64_t, std::size_t> index_;
   bool indexed_ = false;
   Formats::GrowthGuard* guard_ = nullptr;

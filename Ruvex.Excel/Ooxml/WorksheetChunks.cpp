@@ -202,7 +202,12 @@ class ChunkedRead {
       ContentText content;
       if (cell.SharedIndex >= 0) {
         const RichText& shared = (*join_.SharedStrings)[static_cast<std::size_t>(cell.SharedIndex)];
-        content.Shared = Core::Model::Cell::SharedText(join_.SharedStrings, &shared.Text);
+        // A short one is copied into the cell: taken as borrowed, it costs
+        // no count of references to the table to make and drop again.
+        if (shared.Text.size() <= Core::Model::Cell::InlineCapacity && !cell.Struck)
+          content.Borrowed = std::string_view(shared.Text);
+        else
+          content.Shared = Core::Model::Cell::SharedText(join_.SharedStrings, &shared.Text);
       } else {
         content.Borrowed = std::string_view(texts).substr(cell.Text, cell.TextSize);
       }

@@ -245,6 +245,9 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
     const RichText& shared = strings[static_cast<std::size_t>(*index)];
     if (!refer)
       return {{std::string(), nullptr, std::string_view(shared.Text), *index}, shared.EffectiveStrikes(struck)};
+    // A short one is copied into the cell, with no count of references made.
+    if (shared.Text.size() <= Core::Model::Cell::InlineCapacity && !struck && !shared.Runs)
+      return {{std::string(), nullptr, std::string_view(shared.Text)}, std::nullopt};
     return {{std::string(), Core::Model::Cell::SharedText(book.SharedStrings, &shared.Text)},
             shared.EffectiveStrikes(struck)};
   }

@@ -174,3 +174,80 @@ TEST(Cell, CopiesOnManyThreadsKeepSharedBlocksAlive) {
   EXPECT_EQ(expected[2].Content(), std::string(40, 't'));
   EXPECT_EQ(*expected[2].Comment(), "note");
 }
+
+namespace {
+
+// The long texts a table of full-precision numbers holds, and some longer.
+std::string PackedText(int i) {
+  if (i % 97 == 0) return std::string(static_cast<std::size_t>(16 + i % 4000), static_cast<char>('a' + i % 26));
+  return std::to_string(i) + ".12345678901234" + std::to_string(i % 10);
+}
+
+}  // namespace
+
+// Long texts packed side by side across many blocks come back byte for
+// byte, hash and compare as texts kept apart, count their bytes alone, and
+// live on in their cells and copies after the pack and after cells that
+// shared their block are gone, also ones gone while it was still filled.
+TEST(Cell, PackedTextsLiveWhileAnyCellHoldsThem) {
+  constexpr int kCells = 6000;
+  std::vector<Cell> kept;
+  std::vector<Cell> copies;
+  {
+    Cell::TextPack pack;
+    for (int i = 0; i < kCells; ++i) {
+      Cell cell(i, 3, PackedText(i), pack);
+      if (i % 3 == 0) continue;  // ended at once, before its block is left
+      if (i % 5 == 0) copies.push_back(cell);
+      kept.push_back(std::move(cell));
+    }
+    // Short texts stay in the cell; a text over the packed size gets its own block.
+    const Cell shortText(0, 0, "12.5", pack);
+    EXPECT_EQ(shortText.HeapBytes(), 0u);
+    const std::string huge(20000, 'h');
+    const Cell alone(0, 1, huge, pack);
+    EXPECT_EQ(alone.Content(), huge);
+    EXPECT_EQ(alone.HeapBytes(), Ruvex::Core::Common::HeapFootprint::Block(4 + huge.size()));
+    Cell::TextPack moved(std::move(pack));
+    kept.emplace_back(kCells, 3, PackedText(kCells), moved);
+    Cell::TextPack assigned;
+    assigned = std::move(moved);
+    kept.emplace_back(kCells + 1, 3, PackedText(kCells + 1), assigned);
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const Cell& cell = kept[k];
+    const std::string text = PackedText(cell.Row());
+    ASSERT_EQ(cell.Content(), text) << cell.Row();
+    EXPECT_EQ(cell, Cell(cell.Row(), 3, text));
+    EXPECT_EQ(std::hash<Cell>{}(cell), std::hash<Cell>{}(Cell(cell.Row(), 3, text)));
+    EXPECT_EQ(cell.HeapBytes(), text.size());
+    EXPECT_EQ(cell.MovedTo(1, 1).Content().data(), cell.Content().data());
+  }
+  kept.clear();
+  for (const Cell& copy : copies) EXPECT_EQ(copy.Content(), PackedText(copy.Row()));
+}
+
+// Packed cells copied and ended on many threads once their pack is gone:
+// a block freed early or twice is what the sanitizer build reports.
+TEST(Cell, PackedCopiesOnManyThreadsKeepTheirBlocks) {
+  std::vector<Cell> cells;
+  {
+    Cell::TextPack pack;
+    for (int i = 0; i < 400; ++i) cells.emplace_back(i, 0, PackedText(i), pack);
+  }
+  const std::vector<Cell> expected = cells;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&cells] {
+      for (int round = 0; round < 200; ++round) {
+        std::vector<Cell> copies = cells;
+        Cell moved = std::move(copies[static_cast<std::size_t>(round) % copies.size()]);
+        copies.clear();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(cells, expected);
+  cells.clear();
+  for (const Cell& cell : expected) EXPECT_EQ(cell.Content(), PackedText(cell.Row()));
+}
