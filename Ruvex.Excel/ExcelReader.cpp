@@ -51,6 +51,7 @@ BookContext ReadBookContext(const ZipArchive& archive, bool readFormulas) {
   BookContext book;
   const std::string workbook = WorkbookPart::FindWorkbookPart(archive);
   book.SharedStrings = std::make_shared<const std::vector<RichText>>(SharedStringTable::Read(archive, workbook));
+  book.LongStrings = SharedStringTable::LongTexts(*book.SharedStrings);
   book.StrikeFlags = PackageStyles::ReadCellXfStrikes(archive, workbook, book.StylesUnreadable);
   book.Metadata = CellMetadata::Read(archive, workbook);
   if (readFormulas) {

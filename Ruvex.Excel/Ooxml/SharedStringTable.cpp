@@ -147,6 +147,23 @@ std::vector<RichText> SharedStringTable::Parse(Formats::ByteSource& source, std:
   return strings;
 }
 
+std::vector<Core::Model::Cell::SharedText> SharedStringTable::LongTexts(const std::vector<RichText>& strings) {
+  std::vector<Core::Model::Cell::SharedText> texts;
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    if (strings[i].Text.size() <= Core::Model::Cell::InlineCapacity) continue;
+    if (texts.empty()) texts.resize(strings.size());
+    texts[i] = std::make_shared<const std::string>(strings[i].Text);
+  }
+  return texts;
+}
+
+Core::Model::Cell::SharedText SharedStringTable::LongText(const std::vector<RichText>& strings,
+                                                          const std::vector<Core::Model::Cell::SharedText>& longTexts,
+                                                          std::size_t index) {
+  if (index < longTexts.size() && longTexts[index]) return longTexts[index];
+  return std::make_shared<const std::string>(strings[index].Text);
+}
+
 std::vector<RichText> SharedStringTable::Read(const ZipArchive& archive, const std::string& workbookPart) {
   std::string part =
       OoxmlParts::FindPartByRelType(archive, workbookPart, "sharedStrings").value_or("xl/sharedStrings.xml");

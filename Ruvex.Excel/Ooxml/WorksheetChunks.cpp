@@ -14,6 +14,7 @@
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Excel/Ooxml/RowStartTags.h"
+#include "Ruvex.Excel/Ooxml/SharedStringTable.h"
 
 namespace Ruvex::Excel {
 
@@ -203,11 +204,14 @@ class ChunkedRead {
       if (cell.SharedIndex >= 0) {
         const RichText& shared = (*join_.SharedStrings)[static_cast<std::size_t>(cell.SharedIndex)];
         // A short one is copied into the cell: taken as borrowed, it costs
-        // no count of references to the table to make and drop again.
-        if (shared.Text.size() <= Core::Model::Cell::InlineCapacity && !cell.Struck)
+        // no count of references to make and drop again.
+        static const std::vector<Core::Model::Cell::SharedText> kNone;
+        if (shared.Text.size() <= Core::Model::Cell::InlineCapacity)
           content.Borrowed = std::string_view(shared.Text);
         else
-          content.Shared = Core::Model::Cell::SharedText(join_.SharedStrings, &shared.Text);
+          content.Shared =
+              SharedStringTable::LongText(*join_.SharedStrings, join_.LongStrings ? *join_.LongStrings : kNone,
+                                          static_cast<std::size_t>(cell.SharedIndex));
       } else {
         content.Borrowed = std::string_view(texts).substr(cell.Text, cell.TextSize);
       }

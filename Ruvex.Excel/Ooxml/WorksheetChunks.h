@@ -65,8 +65,9 @@ struct ChunkJoin {
   std::vector<HyperlinkElement>& Links;
   Formats::GrowthGuard& Guard;  // counts the links and uncached cells joined
   std::uint64_t PartSize;
-  std::shared_ptr<const std::vector<RichText>> SharedStrings;  // what a shared index refers to
-  Formats::PartProjection* Projection = nullptr;               // renewed as chunks are joined
+  std::shared_ptr<const std::vector<RichText>> SharedStrings;               // what a shared index refers to
+  const std::vector<Core::Model::Cell::SharedText>* LongStrings = nullptr;  // the long ones held apart
+  Formats::PartProjection* Projection = nullptr;                            // renewed as chunks are joined
 };
 
 class WorksheetChunks {

@@ -16,6 +16,7 @@
 #include "Ruvex.Excel/Formula/R1C1Normalizer.h"
 #include "Ruvex.Excel/Formula/StructuredReferences.h"
 #include "Ruvex.Excel/Ooxml/NumericText.h"
+#include "Ruvex.Excel/Ooxml/SharedStringTable.h"
 #include "Ruvex.Excel/Ooxml/WorksheetChunks.h"
 #include "Ruvex.Excel/Painting/Package/ReadAheadSource.h"
 
@@ -246,9 +247,9 @@ WorksheetReader::Content WorksheetReader::CellContent(const CellElement& c, cons
     if (!refer)
       return {{std::string(), nullptr, std::string_view(shared.Text), *index}, shared.EffectiveStrikes(struck)};
     // A short one is copied into the cell, with no count of references made.
-    if (shared.Text.size() <= Core::Model::Cell::InlineCapacity && !struck && !shared.Runs)
-      return {{std::string(), nullptr, std::string_view(shared.Text)}, std::nullopt};
-    return {{std::string(), Core::Model::Cell::SharedText(book.SharedStrings, &shared.Text)},
+    if (shared.Text.size() <= Core::Model::Cell::InlineCapacity)
+      return {{std::string(), nullptr, std::string_view(shared.Text)}, shared.EffectiveStrikes(struck)};
+    return {{std::string(), SharedStringTable::LongText(strings, book.LongStrings, static_cast<std::size_t>(*index))},
             shared.EffectiveStrikes(struck)};
   }
   const auto strikeOf = [struck](std::string_view text) -> std::optional<std::string> {
@@ -344,9 +345,9 @@ WorksheetCells WorksheetReader::ReadCells(const ZipArchive& archive, const std::
     const std::size_t linksBefore = hyperlinks.size();
     OoxmlParts::MarkingFailures(part, [&] {
       auto reader = archive.Open(*entry);
-      chunked = WorksheetChunks::Read(
-          *reader, part, collect, dimension,
-          {cells.Cells, cells.Uncached, arrays, hyperlinks, guard, entry->Size, book.SharedStrings, &projection});
+      chunked = WorksheetChunks::Read(*reader, part, collect, dimension,
+                                      {cells.Cells, cells.Uncached, arrays, hyperlinks, guard, entry->Size,
+                                       book.SharedStrings, &book.LongStrings, &projection});
     });
     if (!chunked) {
       // Refused by its projection: reading it again would be refused too.

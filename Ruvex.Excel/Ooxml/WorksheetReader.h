@@ -33,6 +33,8 @@ class MissingSharedStringException : public std::runtime_error {
 struct BookContext {
   // Shared, so that cells can refer to these texts instead of copying them.
   std::shared_ptr<const std::vector<RichText>> SharedStrings = std::make_shared<const std::vector<RichText>>();
+  // SharedStringTable::LongTexts of them, which the cells refer to.
+  std::vector<Core::Model::Cell::SharedText> LongStrings;
   std::vector<bool> StrikeFlags;
   bool StylesUnreadable = false;
   CellMetadata Metadata;

@@ -9,6 +9,7 @@
 #include "Ruvex.Core/Model/StrikeRanges.h"
 #include "Ruvex.Excel/ExcelReader.h"
 #include "Ruvex.Excel/Formats/ZipArchive.h"
+#include "Ruvex.Excel/Ooxml/SharedStringTable.h"
 #include "Ruvex.Excel/Ooxml/WorksheetReader.h"
 #include "Ruvex.Excel/tests/ReaderTestSupport.h"
 
@@ -258,6 +259,57 @@ TEST(WorksheetChunksTests, NumbersReadAsTheirNormalTexts) {
                                                      ? Core::Model::StrikeRanges::Whole(static_cast<int>(text.size()))
                                                      : std::optional<std::string>();
       EXPECT_EQ(cell.Strikes(), strikes) << cell.ToString();
+    }
+  }
+}
+
+// A book's shared strings are read once, most of them short texts the cells
+// copy: one cell showing a long one (a long heading) must not keep the whole
+// table alive through the run. Cells showing one long string share its text,
+// in one pass and in chunks; struck ones too keep their strikes.
+TEST(WorksheetChunksTests, CellsKeepTheirLongSharedStringsAloneAlive) {
+  std::string rows;
+  for (int r = 1; r <= 40; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (int k = 0; k < 3; ++k) {
+      const std::string style = k == 2 ? " s=\"1\"" : "";
+      rows += "<c r=\"" + Core::Model::A1::ToAddress(r - 1, k) + "\" t=\"s\"" + style + "><v>" +
+              std::to_string((r + k) % 3) + "</v></c>";
+    }
+    rows += "</row>";
+  }
+  const std::string xml = Sheet(rows);
+  const auto bytes = std::make_shared<const std::string>(
+      Testing::ZipBytes(Testing::MinimalPackage({{"S", ""}}, {{"xl/worksheets/sheet1.xml", xml}})));
+  const auto archive = Formats::ZipArchive::FromBytes(bytes);
+  for (const auto& [sizes, processors] : {std::pair{kOnePass, 1}, std::pair{WorksheetChunks::Sizes{29, 0, 1}, 4}}) {
+    const WorksheetChunks::SizesOverride chunking(sizes);
+    const ProcessorCount::Override cores(processors);
+    std::vector<Core::Model::Cell> cells;
+    std::weak_ptr<const std::vector<RichText>> table;
+    {
+      BookContext book = Book();
+      book.LongStrings = SharedStringTable::LongTexts(*book.SharedStrings);
+      table = book.SharedStrings;
+      std::vector<HyperlinkElement> links;
+      WorksheetCells read = WorksheetReader::ReadCells(*archive, "xl/worksheets/sheet1.xml", book, false, links);
+      cells = std::move(read.Cells.Cells());
+    }
+    EXPECT_TRUE(table.expired()) << processors;
+    ASSERT_EQ(cells.size(), 120u);
+    const char* first = nullptr;
+    for (const Core::Model::Cell& cell : cells) {
+      const int index = (cell.Row() + 1 + cell.Column()) % 3;
+      EXPECT_EQ(cell.Content(), index == 0 ? "shared text that is long" : index == 1 ? "abcdef" : "x");
+      const bool struck = cell.Column() == 2;
+      if (index == 0) {
+        EXPECT_EQ(cell.Strikes(), struck ? Core::Model::StrikeRanges::Whole(24) : std::optional<std::string>());
+        if (!first) first = cell.Content().data();
+        EXPECT_EQ(cell.Content().data(), first) << cell.ToString();  // one text for all
+      }
+      if (index == 1) {
+        EXPECT_EQ(cell.Strikes(), (*Book().SharedStrings)[1].EffectiveStrikes(struck)) << cell.ToString();
+      }
     }
   }
 }
