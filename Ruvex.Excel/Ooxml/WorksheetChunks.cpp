@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "Ruvex.Core/Common/Assert.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Excel/Ooxml/RowStartTags.h"
@@ -32,6 +33,9 @@ struct Chunk {
   std::size_t Index = 0;
   bool Last = false;
   ChunkCells Cells;
+  // The model cells of Cells, made beside the other chunks so that the join
+  // in order only moves them into the table.
+  std::vector<Core::Model::Cell> Built;
   CellChunkEnd End;
   bool NeedsRow = false;
   bool Failed = false;
@@ -167,7 +171,29 @@ class ChunkedRead {
 
   Chunk* ParseStep(Chunk* c) {
     if (c->Index > 0 && !abandoned_) Parse(*c, std::nullopt);
+    if (!abandoned_ && !c->Failed && !c->NeedsRow) Build(*c);
     return c;
+  }
+
+  // The chunk's cells as the table would make them, their texts copied or
+  // shared as entering them one by one does.
+  void Build(Chunk& c) {
+    c.Built.clear();
+    const std::vector<ChunkCell>& cells = c.Cells.Cells;
+    const std::string_view texts = c.Cells.Texts;
+    c.Built.reserve(cells.size());
+    for (const ChunkCell& cell : cells) {
+      CellTable::OptText strike;
+      if (cell.Struck) strike.emplace(texts.substr(cell.Strike, cell.StrikeSize));
+      if (cell.SharedIndex >= 0) {
+        const RichText& shared = (*join_.SharedStrings)[static_cast<std::size_t>(cell.SharedIndex)];
+        c.Built.emplace_back(cell.Row, cell.Column, Core::Model::Cell::SharedText(join_.SharedStrings, &shared.Text),
+                             std::nullopt, std::nullopt, std::move(strike));
+      } else {
+        c.Built.emplace_back(cell.Row, cell.Column, texts.substr(cell.Text, cell.TextSize), std::nullopt, std::nullopt,
+                             std::move(strike));
+      }
+    }
   }
 
   void JoinStep(Chunk* c) {
@@ -182,7 +208,10 @@ class ChunkedRead {
   }
 
   bool Join(Chunk& c) {
-    if (c.NeedsRow) Parse(c, row_);
+    if (c.NeedsRow) {
+      Parse(c, row_);
+      if (!c.Failed && !c.NeedsRow) Build(c);
+    }
     if (c.Failed || c.NeedsRow) return false;
     if (c.Last ? !c.End.Whole : !c.End.AtRows || c.End.Reopen != reopen_) return false;
     for (HyperlinkElement& link : c.Cells.Links) {
@@ -192,23 +221,13 @@ class ChunkedRead {
     }
     CellTable& table = join_.Cells;
     const std::vector<ChunkCell>& cells = c.Cells.Cells;
-    const std::string& texts = c.Cells.Texts;
+    RUVEX_ASSERT(c.Built.size() == cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      const ChunkCell& cell = cells[i];
       if (!estimated_ && table.Size() == table.Capacity()) {
         const std::uint64_t read = c.Offset + c.Size * (i + 1) / cells.size();
         estimated_ = table.ReserveByDensity(table.Size(), read, join_.PartSize);
       }
-      ContentText content;
-      if (cell.SharedIndex >= 0) {
-        const RichText& shared = (*join_.SharedStrings)[static_cast<std::size_t>(cell.SharedIndex)];
-        content.Shared = Core::Model::Cell::SharedText(join_.SharedStrings, &shared.Text);
-      } else {
-        content.Borrowed = std::string_view(texts).substr(cell.Text, cell.TextSize);
-      }
-      CellTable::OptText strike;
-      if (cell.Struck) strike.emplace(texts, cell.Strike, cell.StrikeSize);
-      if (!table.TryAppend(cell.Row, cell.Column, std::move(content), std::move(strike), cell.HasData)) return false;
+      if (!table.TryAppend(std::move(c.Built[i]), cells[i].HasData)) return false;
     }
     for (const auto& position : c.Cells.Uncached) {
       join_.Guard.BeforeAppend(join_.Uncached);
