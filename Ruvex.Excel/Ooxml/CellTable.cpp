@@ -101,6 +101,15 @@ bool CellTable::TryAppend(int row, int column, ContentText&& content, OptText st
   return true;
 }
 
+bool CellTable::TryAppend(Core::Model::Cell&& cell, bool hasData) {
+  if (indexed_ || (!hasData_.empty() && KeyOf(cell) <= KeyOf(cells_[hasData_.size() - 1]))) return false;
+  if (guard_) guard_->BeforeAppend(cells_);
+  cells_.push_back(std::move(cell));
+  hasData_.push_back(hasData);
+  if (guard_) guard_->Add(cells_.back().HeapBytes());
+  return true;
+}
+
 // A sheet without a dimension (or with a short one) would grow its cells by
 // doubling, moving every cell each time onto freshly faulted pages. Once
 // some thirty thousand cells are in, their share of the bytes read tells how

@@ -52,6 +52,8 @@ class CellTable {
   // Enters a cell without formula as Enter would when it comes after every
   // cell in the table; false (and nothing entered) otherwise.
   bool TryAppend(int row, int column, ContentText&& content, OptText strike, bool hasData);
+  // The same for a cell made ahead (without formula or comment), taken over as it is.
+  bool TryAppend(Core::Model::Cell&& cell, bool hasData);
   // Room for the cells of a part of `partSize` bytes, judged from the
   // `cellsRead` cells its first `bytesRead` bytes held, made once it fits in
   // memory. False while too few cells are in to tell.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "Ruvex.Core/Common/Assert.h"
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RunContext.h"
 #include "Ruvex.Excel/Ooxml/RowStartTags.h"
@@ -33,6 +34,11 @@ struct Chunk {
   std::size_t Index = 0;
   bool Last = false;
   ChunkCells Cells;
+  // The model cells of Cells, made beside the other chunks so that the join
+  // in order only moves them into the table.
+  std::vector<Core::Model::Cell> Built;
+  // Where Built's long own texts are packed (the cells keep the blocks).
+  Core::Model::Cell::TextPack Texts;
   CellChunkEnd End;
   bool NeedsRow = false;
   bool Failed = false;
@@ -168,7 +174,41 @@ class ChunkedRead {
 
   Chunk* ParseStep(Chunk* c) {
     if (c->Index > 0 && !abandoned_) Parse(*c, std::nullopt);
+    if (!abandoned_ && !c->Failed && !c->NeedsRow) Build(*c);
     return c;
+  }
+
+  // The chunk's cells as the table would make them, their texts copied or
+  // shared as entering them one by one does.
+  void Build(Chunk& c) {
+    c.Built.clear();
+    const std::vector<ChunkCell>& cells = c.Cells.Cells;
+    const std::string_view texts = c.Cells.Texts;
+    c.Built.reserve(cells.size());
+    for (const ChunkCell& cell : cells) {
+      CellTable::OptText strike;
+      if (cell.Struck) strike.emplace(texts.substr(cell.Strike, cell.StrikeSize));
+      std::string_view text = texts.substr(cell.Text, cell.TextSize);
+      if (cell.SharedIndex >= 0) {
+        const RichText& shared = (*join_.SharedStrings)[static_cast<std::size_t>(cell.SharedIndex)];
+        // A short one is copied into the cell: taken as a text, it costs no
+        // count of references to make and drop again.
+        if (shared.Text.size() > Core::Model::Cell::InlineCapacity) {
+          static const std::vector<Core::Model::Cell::SharedText> kNone;
+          c.Built.emplace_back(
+              cell.Row, cell.Column,
+              SharedStringTable::LongText(*join_.SharedStrings, join_.LongStrings ? *join_.LongStrings : kNone,
+                                          static_cast<std::size_t>(cell.SharedIndex)),
+              std::nullopt, std::nullopt, std::move(strike));
+          continue;
+        }
+        text = shared.Text;
+      }
+      if (strike)
+        c.Built.emplace_back(cell.Row, cell.Column, text, std::nullopt, std::nullopt, std::move(strike));
+      else
+        c.Built.emplace_back(cell.Row, cell.Column, text, c.Texts);
+    }
   }
 
   void JoinStep(Chunk* c) {
@@ -183,7 +223,10 @@ class ChunkedRead {
   }
 
   bool Join(Chunk& c) {
-    if (c.NeedsRow) Parse(c, row_);
+    if (c.NeedsRow) {
+      Parse(c, row_);
+      if (!c.Failed && !c.NeedsRow) Build(c);
+    }
     if (c.Failed || c.NeedsRow) return false;
     if (c.Last ? !c.End.Whole : !c.End.AtRows || c.End.Reopen != reopen_) return false;
     for (HyperlinkElement& link : c.Cells.Links) {
@@ -193,31 +236,13 @@ class ChunkedRead {
     }
     CellTable& table = join_.Cells;
     const std::vector<ChunkCell>& cells = c.Cells.Cells;
-    const std::string& texts = c.Cells.Texts;
+    RUVEX_ASSERT(c.Built.size() == cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      const ChunkCell& cell = cells[i];
       if (!estimated_ && table.Size() == table.Capacity()) {
         const std::uint64_t read = c.Offset + c.Size * (i + 1) / cells.size();
         estimated_ = table.ReserveByDensity(table.Size(), read, join_.PartSize);
       }
-      ContentText content;
-      if (cell.SharedIndex >= 0) {
-        const RichText& shared = (*join_.SharedStrings)[static_cast<std::size_t>(cell.SharedIndex)];
-        // A short one is copied into the cell: taken as borrowed, it costs
-        // no count of references to make and drop again.
-        static const std::vector<Core::Model::Cell::SharedText> kNone;
-        if (shared.Text.size() <= Core::Model::Cell::InlineCapacity)
-          content.Borrowed = std::string_view(shared.Text);
-        else
-          content.Shared =
-              SharedStringTable::LongText(*join_.SharedStrings, join_.LongStrings ? *join_.LongStrings : kNone,
-                                          static_cast<std::size_t>(cell.SharedIndex));
-      } else {
-        content.Borrowed = std::string_view(texts).substr(cell.Text, cell.TextSize);
-      }
-      CellTable::OptText strike;
-      if (cell.Struck) strike.emplace(texts, cell.Strike, cell.StrikeSize);
-      if (!table.TryAppend(cell.Row, cell.Column, std::move(content), std::move(strike), cell.HasData)) return false;
+      if (!table.TryAppend(std::move(c.Built[i]), cells[i].HasData)) return false;
     }
     for (const auto& position : c.Cells.Uncached) {
       join_.Guard.BeforeAppend(join_.Uncached);
