@@ -19,6 +19,9 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
   out += kHexDigits[code & 0xF];
 }
 
+// Printable ASCII but for the quote and the backslash stands as it is in a JSON string.
+bool IsPlain(unsigned char byte) { return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\'; }
+
 // The C0 controls, DEL and the C1 controls are the control characters.
 bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
@@ -141,19 +144,21 @@ void JsonWriter::String(std::string_view value) {
 }
 
 void JsonWriter::PutQuoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
+  // Straight into the buffer, runs of plain characters at once; handed on
+  // after the closing quote as one Put of the whole would.
+  std::string& out = buffer_;
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
+    std::size_t plain = pos;
+    while (plain < text.size() && IsPlain(static_cast<unsigned char>(text[plain]))) ++plain;
+    out.append(text.data() + pos, plain - pos);
+    pos = plain;
+    if (pos == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      if (byte == '"')
-        out += "\\\"";
-      else if (byte == '\\')
-        out += "\\\\";
-      else
-        out += static_cast<char>(byte);
+    if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += static_cast<char>(byte);
       ++pos;
       continue;
     }
@@ -186,7 +191,7 @@ void JsonWriter::PutQuoted(std::string_view text) {
       out.append(text.substr(start, pos - start));
   }
   out += '"';
-  Put(out);
+  if (buffer_.size() >= chunkSize_) Flush();
 }
 
 std::string JsonWriter::NumberText(double value) {

@@ -786,9 +786,18 @@ struct ProductLineCostModel::SheetTexts {
       if (extra.comment >= 0) ++counts[static_cast<std::size_t>(extra.comment)], ++total;
       if (extra.link >= 0) ++counts[static_cast<std::size_t>(extra.link)], ++total;
     }
+    // Most texts occur only a few times: their frequency's part is taken
+    // once per count, not once per text.
+    constexpr std::uint32_t FewTimes = 64;
+    const auto ofCount = [total](std::uint32_t count) {
+      return 1.0 + std::log(static_cast<double>(total) / static_cast<double>(count));
+    };
+    std::array<double, FewTimes> ofFew{};
+    for (std::uint32_t count = 1; count < FewTimes; ++count) ofFew[count] = ofCount(count);
     return RarityTable::Of(counts.size(), [&](std::size_t id) {
-      if (counts[id] == 0) return 0.0;
-      double r = 1.0 + std::log(static_cast<double>(total) / static_cast<double>(counts[id]));
+      const std::uint32_t count = counts[id];
+      if (count == 0) return 0.0;
+      double r = count < FewTimes ? ofFew[count] : ofCount(count);
       if (cap > 0) r = std::min(r, 1.0 + cap * nats[id]);
       return r;
     });

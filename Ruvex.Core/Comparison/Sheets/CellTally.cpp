@@ -106,6 +106,69 @@ CellTally::Counts CellTally::ColumnPair(const SheetGrid& gridA, const SheetGrid&
   return Count(gridA.Column(a), gridB.Column(b), CrossKey::Row, rows, byFormula);
 }
 
+std::vector<CellTally::Counts> CellTally::ColumnPairsByRows(const SheetGrid& gridA, const SheetGrid& gridB,
+                                                            std::span<const Matching::Correspondence> columns,
+                                                            const MatchedLines& rows, bool byFormula) {
+  const std::size_t pairs = columns.size();
+  // The pair of each column of one side, or -1.
+  const auto pairOf = [&](bool sideA) {
+    std::vector<int> of;
+    for (std::size_t k = 0; k < pairs; ++k) {
+      const auto& c = columns[k];
+      if (c.A < 0 || c.B < 0) continue;
+      const auto column = static_cast<std::size_t>(sideA ? c.A : c.B);
+      if (column >= of.size()) of.resize(column + 1, -1);
+      of[column] = static_cast<int>(k);
+    }
+    return of;
+  };
+  const std::vector<int> pairOfA = pairOf(true), pairOfB = pairOf(false);
+  const auto lookup = [](const std::vector<int>& of, int column) {
+    return static_cast<std::size_t>(column) < of.size() ? of[static_cast<std::size_t>(column)] : -1;
+  };
+  // Each entry of a pair (a matched row where either column has a cell)
+  // differs, unless both cells are there and equal.
+  const auto count = [&](int from, int to, std::vector<Counts>& out) {
+    std::vector<const Model::Cell*> cellA(pairs);
+    std::vector<int> rowOfA(pairs, -1);  // the position cellA[k] was met at
+    for (int p = from; p < to; ++p) {
+      for (const Model::Cell& x : gridA.Row(rows.LinesA()[static_cast<std::size_t>(p)])) {
+        const int k = lookup(pairOfA, x.Column());
+        if (k < 0) continue;
+        const auto at = static_cast<std::size_t>(k);
+        cellA[at] = &x, rowOfA[at] = p;
+        ++out[at].Differ;
+      }
+      for (const Model::Cell& y : gridB.Row(rows.LinesB()[static_cast<std::size_t>(p)])) {
+        const int k = lookup(pairOfB, y.Column());
+        if (k < 0) continue;
+        const auto at = static_cast<std::size_t>(k);
+        if (rowOfA[at] != p)
+          ++out[at].Differ;
+        else if (CellMatch::DataEquals(*cellA[at], y, byFormula))
+          --out[at].Differ, ++out[at].Agree;
+      }
+    }
+  };
+  const int positions = rows.Count();
+  const int parts = std::min(4 * Common::ProcessorCount::Get(), positions / 4096);
+  std::vector<Counts> total(pairs);
+  if (parts <= 1) {
+    count(0, positions, total);
+    return total;
+  }
+  // Counts are whole numbers: the same summed over stretches of rows in any order.
+  std::vector<std::vector<Counts>> counts(static_cast<std::size_t>(parts), std::vector<Counts>(pairs));
+  tbb::parallel_for(0, parts, Common::RunContext::Wrap([&](int k) {
+                      const auto from = static_cast<int>(static_cast<long long>(positions) * k / parts);
+                      const auto to = static_cast<int>(static_cast<long long>(positions) * (k + 1) / parts);
+                      count(from, to, counts[static_cast<std::size_t>(k)]);
+                    }));
+  for (const auto& part : counts)
+    for (std::size_t k = 0; k < pairs; ++k) total[k].Agree += part[k].Agree, total[k].Differ += part[k].Differ;
+  return total;
+}
+
 CellTally::Scored CellTally::CountScored(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
                                          const MatchedLines& matched, bool byFormula, const Weights& weightsA,
                                          const Weights& weightsB) {

@@ -42,6 +42,18 @@ class CellTally {
                         bool byFormula);
   static Counts ColumnPair(const SheetGrid& gridA, const SheetGrid& gridB, int a, int b, const MatchedLines& rows,
                            bool byFormula);
+  // The counts of every pair of `columns` (none for a one-sided entry), each
+  // those of ColumnPair for its two columns, taken in one walk along the
+  // matched rows: a walk down a column of a tall sheet meets each cell on a
+  // memory line of its own, one along its rows meets them in order.
+  static std::vector<Counts> ColumnPairsByRows(const SheetGrid& gridA, const SheetGrid& gridB,
+                                               std::span<const Matching::Correspondence> columns,
+                                               const MatchedLines& rows, bool byFormula);
+  // Whether ColumnPairsByRows is the cheaper way for this many column pairs
+  // and matched rows.
+  static bool ColumnsByRowsPay(std::size_t columnPairs, const MatchedLines& rows) noexcept {
+    return static_cast<std::size_t>(rows.Count()) >= 64 * columnPairs;
+  }
   static Scored CountScored(MatchedLines::CellSpan a, MatchedLines::CellSpan b, CrossKey key,
                             const MatchedLines& matched, bool byFormula, const Weights& weightsA,
                             const Weights& weightsB);

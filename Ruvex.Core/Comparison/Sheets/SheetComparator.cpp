@@ -135,6 +135,18 @@ std::vector<double> MatchAgreements(const Pairing& pairing, const SheetComparato
   return agreements;
 }
 
+// MatchAgreements from the counts of all pairs taken at once.
+std::vector<double> AgreementsOf(const Pairing& pairing, const std::vector<CellTally::Counts>& counts) {
+  std::vector<double> agreements(pairing.size(), 1.0);
+  for (std::size_t k = 0; k < pairing.size(); ++k) {
+    const auto& c = pairing[k];
+    if (c.A < 0 || c.B < 0) continue;
+    const CellTally::Counts e = counts[k];
+    agreements[k] = e.Agree + e.Differ == 0 ? 1.0 : static_cast<double>(e.Agree) / (e.Agree + e.Differ);
+  }
+  return agreements;
+}
+
 // The grids of both sheets, side by side when they are large; a failure of
 // A's comes first.
 std::pair<std::optional<SheetGrid>, std::optional<SheetGrid>> BuildGrids(const SheetPtr& a, const SheetPtr& b) {
@@ -257,7 +269,8 @@ SheetComparator::AxisMoves SheetComparator::DetectAxisMoves(const MoveSearch& se
   if (options.WeakMatchReleaseFloor > 0) {
     std::vector<std::tuple<double, int, int>> candidates;
     const std::vector<double> agreements =
-        MatchAgreements(pairing, search.Counts ? search.Counts : evaluate, search.Cells);
+        search.AllCounts ? AgreementsOf(pairing, search.AllCounts(pairing))
+                         : MatchAgreements(pairing, search.Counts ? search.Counts : evaluate, search.Cells);
     const auto pinned = [&pins](const Correspondence& c) {
       const auto it = pins->find(c.A);
       return it != pins->end() && it->second == c.B;
@@ -513,7 +526,14 @@ SheetComparison::Ptr SheetComparator::Run(const SheetPtr& a, const SheetPtr& b, 
            .Counts = weighed ? ExcludeAntiPinned(BuildColumnEval(gridA, gridB, matchedRows, byFormula, options, {}, {}),
                                                  options.ColumnAntiPins)
                              : Evaluator{},
-           .Pins = options.ColumnPins});
+           .Pins = options.ColumnPins,
+           // A tall sheet's columns are counted along its rows (an anti-pinned
+           // pair counts nothing, which only the evaluator knows).
+           .AllCounts = options.ColumnAntiPins.empty() && CellTally::ColumnsByRowsPay(columns.size(), matchedRows)
+                            ? PairCounts([&](const Pairing& pairs) {
+                                return CellTally::ColumnPairsByRows(gridA, gridB, pairs, matchedRows, byFormula);
+                              })
+                            : PairCounts{}});
       columns = std::move(moves.Pairing);
       movedColumns = std::move(moves.Moved);
       columnsA = std::move(moves.OnlyA);

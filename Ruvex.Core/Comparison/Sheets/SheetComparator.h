@@ -30,6 +30,7 @@ class SheetComparator {
  public:
   using Evaluator = MoveDetector::Evaluator;
   using HasCells = std::function<bool(int line)>;
+  using PairCounts = std::function<std::vector<CellTally::Counts>(const Matching::Pairing&)>;
   // For the candidate lines of both sides (ascending), which of their pairs
   // may agree at all; empty: every pair is scored.
   using AgreementSieve = std::function<SharedCellKeys(const std::vector<int>& linesA, const std::vector<int>& linesB)>;
@@ -88,6 +89,9 @@ class SheetComparator {
     AgreementSieve Sieve = {};
     Evaluator Counts = {};
     PinMap Pins = {};
+    // Where set, the counts of every matched pair at once, by pairing index:
+    // the ones Counts (or Evaluate) gives each pair.
+    PairCounts AllCounts = {};
   };
   static AxisMoves DetectAxisMoves(const MoveSearch& search);
 

@@ -76,6 +76,17 @@ TEST(JsonWriter, TextsAreEscapedMinimally) {
       {"\u2028", "\"\u2028\""},
       {"bad\xFFtext", "\"bad\xEF\xBF\xBDtext\""},  // invalid UTF-8 becomes U+FFFD
       {"\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},
+      // Escapes at either end, side by side, and between runs of plain text.
+      {"", R"("")"},
+      {"\"", R"("\"")"},
+      {"\\\"\n\x01", R"("\\\"\n\u0001")"},
+      {"\"plain text run\\", R"("\"plain text run\\")"},
+      {"ab\xC3\xA9"
+       "cd\xFF\x80"
+       "ef\tgh",
+       "\"ab\xC3\xA9"
+       "cd\xEF\xBF\xBD\xEF\xBF\xBD"
+       "ef\\tgh\""},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonText([&](JsonWriter& w) { w.String(c.value); }), c.json);
 }
@@ -105,4 +116,17 @@ TEST(JsonWriter, PlacesCommasAndHandsOnTextInChunks) {
   EXPECT_EQ(text, R"({"list":[0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,{},[]],"flag":null})");
   ASSERT_GT(chunks.size(), 2u);
   for (std::size_t i = 0; i + 1 < chunks.size(); ++i) EXPECT_LT(chunks[i], 16u + 16u);
+}
+
+// A text is handed on whole, however long, once its closing quote is in.
+TEST(JsonWriter, HandsOnATextWholeInItsChunk) {
+  std::vector<std::string> chunks;
+  JsonWriter writer([&](std::string_view chunk) { chunks.emplace_back(chunk); }, 16);
+  writer.BeginArray();
+  writer.String("a text longer than a chunk, with \"quotes\"");
+  writer.String("b");
+  writer.EndArray();
+  writer.Flush();
+  const std::vector<std::string> expected = {R"(["a text longer than a chunk, with \"quotes\"")", R"(,"b"])"};
+  EXPECT_EQ(chunks, expected);
 }

@@ -176,6 +176,24 @@ TEST(ProductLineCostModel, ModelWeightsAreThoseOfTheStaticComputation) {
   }
 }
 
+// Texts occurring from once to more than sixty times, with and without the
+// length cap: the model's rarities by id are those computed by text.
+TEST(ProductLineCostModel, ModelRaritiesOfFrequentTextsAreThoseOfTheStaticComputation) {
+  std::vector<Cell> cells;
+  int row = 0;
+  for (int times = 1; times <= 70; ++times)
+    for (int k = 0; k < times; ++k, ++row) cells.emplace_back(row, k % 3, "t" + std::to_string(times));
+  cells.emplace_back(row, 0, "a much longer text seen once");
+  const SheetGrid grid(SheetBuilder::FromCells(cells));
+  for (const double cap : {0.0, 0.05, 1.0}) {
+    ComparisonOptions options;
+    options.RarityLengthCap = cap;
+    ProductLineCostModel model(options, true);
+    EXPECT_EQ(model.CellWeights(grid, true), ProductLineCostModel::ComputeCellWeights(grid, true, false, {}, {}, cap))
+        << cap;
+  }
+}
+
 TEST(ProductLineCostModel, PairingCostAgreesWithAPlainTokenWalk) {
   // Dense lines (one unbroken run of positions), sparse ones, with and without comments and links.
   std::mt19937 random(17);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +93,83 @@ TEST(CellTally, TallColumnsCountedInStretchesCountAsOneWalk) {
       EXPECT_GT(one.Differ, 0);
       EXPECT_EQ(many.Agree, one.Agree);
       EXPECT_EQ(many.Differ, one.Differ);
+    }
+  }
+}
+
+// All column pairs counted in one walk along the matched rows, against a walk
+// down each pair's columns: rows in order and moved, one-sided rows and
+// columns, crossed column pairs, holes, comments and formulas.
+TEST(CellTally, ColumnPairsCountedAlongTheRowsCountAsWalksDownThem) {
+  struct Case {
+    const char* Name;
+    int Rows;
+    bool Moved;  // rows paired out of order
+    bool ByFormula;
+    int Processors;
+  } cases[] = {
+      {"few rows", 40, false, false, 1},
+      {"rows moved", 300, true, false, 1},
+      {"by formula", 300, false, true, 1},
+      {"stretches of rows", 20'000, false, false, 4},
+      {"stretches of moved rows", 20'000, true, true, 4},
+  };
+  constexpr int ColumnsA = 6, ColumnsB = 7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::mt19937 random(5);
+    const auto side = [&](int columns, int salt) {
+      std::vector<Cell> cells;
+      for (int r = 0; r < c.Rows; ++r)
+        for (int col = 0; col < columns; ++col) {
+          if (random() % 9 == 0) continue;  // a hole
+          const std::string text = "t" + std::to_string((r * 3 + col + (random() % 11 == 0 ? salt : 0)) % 23);
+          std::optional<std::string> comment, formula;
+          if (random() % 17 == 0) comment = random() % 2 ? "n" : "m";
+          if (random() % 13 == 0) formula = random() % 2 ? "=1" : "=2";
+          cells.emplace_back(r, col, text, comment, formula);
+        }
+      return cells;
+    };
+    const auto sheetA = FromCells("S", side(ColumnsA, 1));
+    const auto sheetB = FromCells("S", side(ColumnsB, 2));
+    const SheetGrid gridA(sheetA), gridB(sheetB);
+    // Every 7th row of A and every 5th of B one-sided; the others paired in
+    // order, or in order but for a block moved to the front.
+    std::vector<int> pairedA, pairedB;
+    Pairing rows;
+    for (int r = 0; r < c.Rows; ++r) {
+      if (r % 7 == 3)
+        rows.push_back({r, -1});
+      else
+        pairedA.push_back(r);
+      if (r % 5 == 1)
+        rows.push_back({-1, r});
+      else
+        pairedB.push_back(r);
+    }
+    const std::size_t paired = std::min(pairedA.size(), pairedB.size());
+    if (c.Moved)
+      std::rotate(pairedB.begin(), pairedB.begin() + static_cast<std::ptrdiff_t>(paired / 3),
+                  pairedB.begin() + static_cast<std::ptrdiff_t>(paired));
+    for (std::size_t k = 0; k < paired; ++k) rows.push_back({pairedA[k], pairedB[k]});
+    const MatchedLines matched = MatchedLines::Of(rows);
+    ASSERT_EQ(matched.Monotone(), !c.Moved);
+    // Crossed pairs, a one-sided column on each side, and an empty B column.
+    const Pairing columns = {{0, 0}, {1, 2}, {2, 1}, {3, -1}, {-1, 3}, {4, 4}, {5, 6}, {-1, 5}};
+    std::vector<CellTally::Counts> all;
+    {
+      const ProcessorCount::Override processors(c.Processors);
+      all = CellTally::ColumnPairsByRows(gridA, gridB, columns, matched, c.ByFormula);
+    }
+    ASSERT_EQ(all.size(), columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "pair " << k);
+      CellTally::Counts walked;
+      if (columns[k].A >= 0 && columns[k].B >= 0)
+        walked = CellTally::ColumnPair(gridA, gridB, columns[k].A, columns[k].B, matched, c.ByFormula);
+      EXPECT_EQ(all[k].Agree, walked.Agree);
+      EXPECT_EQ(all[k].Differ, walked.Differ);
     }
   }
 }
