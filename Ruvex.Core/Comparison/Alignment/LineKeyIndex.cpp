@@ -127,6 +127,7 @@ LineKeyIndex::PlaceCoding LineKeyIndex::PlaceCoding::For(std::size_t lines, std:
   coding.Words = 1;
   coding.Shift = tokenBits;
   coding.TokenMask = (std::uint32_t{1} << tokenBits) - 1;
+  coding.LeavesTopBit = lineBits + tokenBits < 32;
   return coding;
 }
 
@@ -263,7 +264,39 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   }
   offsets_.push_back(lineStart_.back());
   keyCount_ = offsets_.size() - 1;
-  if (kept == Kept::FirstAndLastLines) KeepEdgesOnly(buffers);
+  if (kept == Kept::FirstAndLastLines)
+    KeepEdgesOnly(buffers);
+  else
+    MoveOnePlacesIntoSlots();
+}
+
+void LineKeyIndex::MoveOnePlacesIntoSlots() {
+  if (!coding_.LeavesTopBit || keyCount_ == 0) return;
+  std::size_t single = 0;
+  for (std::size_t key = 0; key < keyCount_; ++key) single += offsets_[key + 1] - offsets_[key] == 1;
+  // A key of one place saves its word, a run takes one for its length.
+  const std::size_t several = keyCount_ - single;
+  if (single <= several) return;
+  const std::size_t words = places_.size() - single + several;
+  if (words >= InRun) return;
+  PlaceList runs;
+  runs.resize(words);
+  std::uint32_t at = 0;
+  // Slot k is written once offsets_[k + 1] has been read.
+  for (std::size_t key = 0; key < keyCount_; ++key) {
+    const std::uint32_t begin = offsets_[key], count = offsets_[key + 1] - begin;
+    if (count == 1) {
+      offsets_[key] = places_[begin];
+      continue;
+    }
+    offsets_[key] = InRun | at;
+    runs[at] = count;
+    std::copy_n(places_.data() + begin, count, runs.data() + at + 1);
+    at += 1 + count;
+  }
+  offsets_.resize(keyCount_);
+  places_ = std::move(runs);
+  layout_ = Layout::OnePlaceInSlot;
 }
 
 void LineKeyIndex::SizePlaces(std::size_t count) {
@@ -276,16 +309,39 @@ void LineKeyIndex::SizePlaces(std::size_t count) {
 }
 
 void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
-  // Two lines a key in place of a place per token part: most keys have several.
-  std::vector<std::uint32_t> edges(2 * keyCount_);
-  for (std::size_t key = 0; key < keyCount_; ++key) {
-    edges[2 * key] = LineOfPlace(offsets_[key]);
-    edges[2 * key + 1] = LineOfPlace(offsets_[key + 1] - 1);
+  // Two lines a key in place of a place per token part: most keys have
+  // several. Where most keys lie on one line alone (distinct texts), that
+  // line stands in the key's slot, and only the others take two lines.
+  std::size_t spread = 0;
+  for (std::size_t key = 0; key < keyCount_; ++key)
+    spread += LineOfPlace(offsets_[key]) != LineOfPlace(offsets_[key + 1] - 1);
+  const bool slots = 2 * spread < keyCount_ && lineStart_.size() - 1 < InRun;
+  std::vector<std::uint32_t> edges(2 * (slots ? spread : keyCount_));
+  if (slots) {
+    std::uint32_t pair = 0;
+    // Slot k is written once offsets_[k + 1] has been read.
+    for (std::size_t key = 0; key < keyCount_; ++key) {
+      const std::uint32_t first = LineOfPlace(offsets_[key]), last = LineOfPlace(offsets_[key + 1] - 1);
+      if (first == last) {
+        offsets_[key] = first;
+        continue;
+      }
+      edges[2 * pair] = first, edges[2 * pair + 1] = last;
+      offsets_[key] = InRun | pair++;
+    }
+    offsets_.resize(keyCount_);
+  } else {
+    for (std::size_t key = 0; key < keyCount_; ++key) {
+      edges[2 * key] = LineOfPlace(offsets_[key]);
+      edges[2 * key + 1] = LineOfPlace(offsets_[key + 1] - 1);
+    }
+    // Assigned an empty vector, not `{}`: that would keep the capacity.
+    offsets_ = Common::DefaultInitVector<std::uint32_t>();
   }
   if (buffers) buffers->KeepPlaces(std::move(places_));
-  // Assigned empty vectors, not `{}`: that would keep the capacity.
-  places_ = PlaceList(), offsets_ = Common::DefaultInitVector<std::uint32_t>();
+  places_ = PlaceList();
   edges_ = std::move(edges);
+  layout_ = slots ? Layout::OneLineInSlot : Layout::Edges;
 }
 
 std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const LineRef> lines,

@@ -44,6 +44,9 @@ class LineKeyIndex {
     std::size_t Words = 2;
     int Shift = 32;
     std::uint32_t TokenMask = UINT32_MAX;
+    // A place's word leaves the top bit clear, so that it can stand in a
+    // key's slot beside slots marked InRun.
+    bool LeavesTopBit = false;
 
     // The coding for lines [0, lines) of tokens [0, tokens).
     static PlaceCoding For(std::size_t lines, std::size_t tokens) noexcept;
@@ -176,32 +179,83 @@ class LineKeyIndex {
   std::vector<std::uint64_t> Keys() const;
   // Only where the places are kept.
   PlaceRun PlacesOf(std::size_t key) const noexcept {
-    RUVEX_ASSERT(edges_.empty());
+    RUVEX_ASSERT(layout_ == Layout::Runs || layout_ == Layout::OnePlaceInSlot);
+    if (layout_ == Layout::OnePlaceInSlot) {
+      RUVEX_ASSERT(key < offsets_.size());
+      const std::uint32_t slot = offsets_[key];
+      if (!(slot & InRun)) return {offsets_.data() + key, 1, coding_};
+      const std::uint32_t* run = places_.data() + (slot & ~InRun);
+      RUVEX_ASSERT(*run > 1 && (slot & ~InRun) + *run < places_.size());
+      return {run + 1, *run, coding_};
+    }
     RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] &&
                  offsets_[key + 1] * coding_.Words <= places_.size());
     return {places_.data() + offsets_[key] * coding_.Words, offsets_[key + 1] - offsets_[key], coding_};
   }
   // The first and the last line that hold a key.
   std::uint32_t FirstLine(std::size_t key) const noexcept {
-    return edges_.empty() ? LineOfPlace(offsets_[key]) : edges_[2 * key];
+    switch (layout_) {
+      case Layout::Runs:
+        return LineOfPlace(offsets_[key]);
+      case Layout::OnePlaceInSlot: {
+        const std::uint32_t slot = offsets_[key];
+        if (!(slot & InRun)) return slot >> coding_.Shift;
+        return places_[(slot & ~InRun) + 1] >> coding_.Shift;
+      }
+      case Layout::Edges:
+        return edges_[2 * key];
+      default: {
+        const std::uint32_t slot = offsets_[key];
+        return slot & InRun ? edges_[2 * (slot & ~InRun)] : slot;
+      }
+    }
   }
   std::uint32_t LastLine(std::size_t key) const noexcept {
-    return edges_.empty() ? LineOfPlace(offsets_[key + 1] - 1) : edges_[2 * key + 1];
+    switch (layout_) {
+      case Layout::Runs:
+        return LineOfPlace(offsets_[key + 1] - 1);
+      case Layout::OnePlaceInSlot: {
+        const std::uint32_t slot = offsets_[key];
+        if (!(slot & InRun)) return slot >> coding_.Shift;
+        const std::uint32_t* run = places_.data() + (slot & ~InRun);
+        return run[*run] >> coding_.Shift;
+      }
+      case Layout::Edges:
+        return edges_[2 * key + 1];
+      default: {
+        const std::uint32_t slot = offsets_[key];
+        return slot & InRun ? edges_[2 * (slot & ~InRun) + 1] : slot;
+      }
+    }
   }
   // Words a place takes: 1 where the lines and tokens fit 32 bits together.
   std::size_t WordsPerPlace() const noexcept { return coding_.Words; }
   // Fetches ahead what PlacesOf(key) (or FirstLine and LastLine) reads
   // first, then (once that has come) the first and the last place of the key.
   void FetchOffsetsAhead(std::size_t key) const noexcept {
-    if (edges_.empty())
-      __builtin_prefetch(offsets_.data() + key);
-    else
+    if (layout_ == Layout::Edges)
       __builtin_prefetch(edges_.data() + 2 * key);
+    else
+      __builtin_prefetch(offsets_.data() + key);
   }
   void FetchPlacesAhead(std::size_t key) const noexcept {
-    if (!edges_.empty()) return;
-    __builtin_prefetch(places_.data() + offsets_[key] * coding_.Words);
-    __builtin_prefetch(places_.data() + (offsets_[key + 1] - 1) * coding_.Words);
+    switch (layout_) {
+      case Layout::Runs:
+        __builtin_prefetch(places_.data() + offsets_[key] * coding_.Words);
+        __builtin_prefetch(places_.data() + (offsets_[key + 1] - 1) * coding_.Words);
+        return;
+      case Layout::OnePlaceInSlot:
+        // A run's length comes first: only its start is known here.
+        if (const std::uint32_t slot = offsets_[key]; slot & InRun)
+          __builtin_prefetch(places_.data() + (slot & ~InRun));
+        return;
+      case Layout::Edges:
+        return;
+      default:
+        if (const std::uint32_t slot = offsets_[key]; slot & InRun)
+          __builtin_prefetch(edges_.data() + 2 * (slot & ~InRun));
+        return;
+    }
   }
   // The keys of a line's token parts, in token order (content, comment, link
   // per token when keyed by position): positions in Keys().
@@ -332,6 +386,9 @@ class LineKeyIndex {
   // Replaces the places and their offsets by each key's first and last line
   // (the places' array going to `buffers` when there are some).
   void KeepEdgesOnly(SortBuffers* buffers);
+  // Where most keys have one place, each such key's place moves into its
+  // slot, and the others' places into runs headed by their length.
+  void MoveOnePlacesIntoSlots();
   // places_ sized to `count` places, in the array it holds when that is
   // large enough, its fresh pages touched side by side.
   void SizePlaces(std::size_t count);
@@ -342,14 +399,29 @@ class LineKeyIndex {
   // tokenOf_ and partOf_ are then left empty, since the place tells both.
   bool onePart_;
   bool joined_ = false;  // keyOfPart_ holds positions in the other index
+  // How a key's places, or its first and last line, are found.
+  enum class Layout : std::uint8_t {
+    // Key k's places are [offsets_[k], offsets_[k + 1]).
+    Runs,
+    // offsets_[k] is key k's one place, or InRun and where its run begins
+    // in places_: the run's length, then its places (one word each).
+    OnePlaceInSlot,
+    // Key k's first line is edges_[2k], its last edges_[2k + 1].
+    Edges,
+    // offsets_[k] is key k's one line, or InRun and the pair of edges_ that
+    // holds its first and last line.
+    OneLineInSlot,
+  };
+  static constexpr std::uint32_t InRun = std::uint32_t{1} << 31;
+  Layout layout_ = Layout::Runs;
   int partKeyIdBits_;
   PlaceCoding coding_;
   std::size_t keyCount_ = 0;
   KeyList keys_;
   // Arrays written whole after they are sized are not cleared first.
-  Common::DefaultInitVector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
+  Common::DefaultInitVector<std::uint32_t> offsets_;  // per key, as `layout_` says
   PlaceList places_;
-  std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: key k's first line at 2k, its last at 2k + 1
+  std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: pairs of first and last lines, as `layout_` says
   std::vector<std::uint32_t> lineStart_;  // first token part of each line
   Common::DefaultInitVector<std::uint32_t> keyOfPart_;  // per token part, in line order
   std::vector<std::uint32_t> tokenOf_;

@@ -61,6 +61,22 @@ std::map<ScanKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> ScanPart
   return parts;
 }
 
+// What each part's key becomes once the two indexes are joined, from their keys before.
+std::vector<std::vector<std::int32_t>> ExpectedJoin(const LineKeyIndex& own, const LineKeyIndex& other,
+                                                    const LineList& lines) {
+  const auto ownKeys = own.Keys(), otherKeys = other.Keys();
+  std::vector<std::vector<std::int32_t>> joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    joined.emplace_back();
+    for (const std::uint32_t k : own.KeysOfLine(i)) {
+      const auto there = std::lower_bound(otherKeys.begin(), otherKeys.end(), ownKeys[k]);
+      joined.back().push_back(
+          there != otherKeys.end() && *there == ownKeys[k] ? static_cast<std::int32_t>(there - otherKeys.begin()) : -1);
+    }
+  }
+  return joined;
+}
+
 }  // namespace
 
 TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
@@ -344,27 +360,100 @@ TEST(LineKeyIndex, PlacesOfFourAndOfEightBytesAndTheirJoinMatchAPlainScan) {
           ASSERT_EQ(next.LastLine(key), places.back().first) << key;
           ++key;
         }
-        // What each part's key becomes once joined, from the keys before.
-        auto expected = [](const LineKeyIndex& own, const LineKeyIndex& other, const LineList& lines) {
-          const auto ownKeys = own.Keys(), otherKeys = other.Keys();
-          std::vector<std::vector<std::int32_t>> joined;
-          for (std::size_t i = 0; i < lines.size(); ++i) {
-            joined.emplace_back();
-            for (const std::uint32_t k : own.KeysOfLine(i)) {
-              const auto there = std::lower_bound(otherKeys.begin(), otherKeys.end(), ownKeys[k]);
-              joined.back().push_back(there != otherKeys.end() && *there == ownKeys[k]
-                                          ? static_cast<std::int32_t>(there - otherKeys.begin())
-                                          : -1);
-            }
-          }
-          return joined;
-        };
-        const auto joinedA = expected(first, next, a), joinedB = expected(next, first, b);
+        const auto joinedA = ExpectedJoin(first, next, a), joinedB = ExpectedJoin(next, first, b);
         LineKeyIndex::JoinBoth(first, next);
         for (std::size_t i = 0; i < a.size(); ++i)
           ASSERT_TRUE(std::ranges::equal(first.JoinedOfLine(i), joinedA[i])) << i;
         for (std::size_t i = 0; i < b.size(); ++i)
           ASSERT_TRUE(std::ranges::equal(next.JoinedOfLine(i), joinedB[i])) << i;
       }
+  }
+}
+
+// Where most keys have one place (distinct texts), a key's one place, or its
+// one line, is kept in the key's own slot and the other keys' in runs: keys
+// of one place beside keys of many, and keys of several places on one line,
+// must still give the places of a plain scan, on one processor or several,
+// whether the places fit that slot (up to 31 bits), take all 32 bits of a
+// word, or two words.
+TEST(LineKeyIndex, KeysOfOnePlaceBesideKeysOfManyMatchAPlainScan) {
+  struct Case {
+    int lines, tokens, longTokens, idStep;
+    std::size_t wordsPerPlace;
+  };
+  const Case cases[] = {
+      {4000, 6, 0, 1, 1},        // counted
+      {4000, 6, 0, 1 << 8, 1},   // sparse ids: sorted
+      {65536, 2, 32768, 1, 1},   // a place of 31 bits: the last lines' reach the slot's top free bit
+      {65537, 2, 32768, 1, 1},   // a place of all 32 bits
+      {65537, 2, 131072, 1, 2},  // two words a place
+  };
+  std::mt19937 random(23);
+  // Short lines (and one long line in the middle): most tokens of a fresh id, some
+  // of five ids every line shares, some repeating the token before on its line.
+  auto linesOf = [&](const Case& c) {
+    LineList lines;
+    int fresh = 5;
+    for (int i = 0; i < c.lines; ++i) {
+      std::vector<LineToken> tokens;
+      const int size = c.longTokens > 0 && i == c.lines / 2 ? c.longTokens : c.tokens;
+      for (int k = 0; k < size; ++k) {
+        LineToken token;
+        token.CrossIndex = k;
+        const unsigned draw = random() % 8;
+        token.ContentId = draw == 0            ? static_cast<int>(random() % 5)
+                          : draw == 1 && k > 0 ? tokens.back().ContentId / c.idStep
+                                               : fresh++;
+        token.ContentId *= c.idStep;
+        token.WContent = 1;
+        tokens.push_back(token);
+      }
+      lines.push_back(std::make_shared<const Line>(tokens));
+    }
+    return std::pair{lines, fresh};
+  };
+  for (const Case& c : cases) {
+    const auto [a, freshA] = linesOf(c);
+    const auto [b, freshB] = linesOf(c);
+    const int idBits = LineKeyIndex::BitsFor(static_cast<long long>(std::max(freshA, freshB)) * c.idStep);
+    const int crossBits = LineKeyIndex::BitsFor(std::max(c.longTokens, 6));
+    for (const bool contentKeyed : {false, true}) {
+      const auto scanA = ScanParts(a, contentKeyed), scanB = ScanParts(b, contentKeyed);
+      for (const int processors : {1, 4}) {
+        Ruvex::Core::Common::ProcessorCount::Override count(processors);
+        LineKeyIndex::SortBuffers buffers;
+        LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        LineKeyIndex next(b, contentKeyed, idBits, crossBits, &buffers);
+        ASSERT_EQ(next.WordsPerPlace(), c.wordsPerPlace) << c.lines;
+        ASSERT_EQ(first.KeyCount(), scanA.size()) << c.lines << ' ' << contentKeyed;
+        ASSERT_EQ(next.KeyCount(), scanB.size()) << c.lines << ' ' << contentKeyed;
+        std::size_t key = 0;
+        for (const auto& [_, places] : scanA) {
+          ASSERT_EQ(first.FirstLine(key), places.front().first) << key;
+          ASSERT_EQ(first.LastLine(key), places.back().first) << key;
+          ++key;
+        }
+        key = 0;
+        for (const auto& [_, places] : scanB) {
+          ASSERT_TRUE(std::ranges::equal(next.PlacesOf(key), places, [](const LineKeyIndex::Place& x, const auto& y) {
+            return x.Line == y.first && x.Token == y.second;
+          })) << key;
+          ASSERT_EQ(next.FirstLine(key), places.front().first) << key;
+          ASSERT_EQ(next.LastLine(key), places.back().first) << key;
+          ++key;
+        }
+        // Each part's key holds the part.
+        for (const auto& [index, lines] : {std::pair{&first, &a}, std::pair{&next, &b}})
+          for (std::size_t i = 0; i < lines->size(); ++i)
+            for (const std::uint32_t k : index->KeysOfLine(i))
+              ASSERT_TRUE(index->FirstLine(k) <= i && i <= index->LastLine(k)) << i;
+        const auto joinedA = ExpectedJoin(first, next, a), joinedB = ExpectedJoin(next, first, b);
+        LineKeyIndex::JoinBoth(first, next);
+        for (std::size_t i = 0; i < a.size(); ++i)
+          ASSERT_TRUE(std::ranges::equal(first.JoinedOfLine(i), joinedA[i])) << i;
+        for (std::size_t i = 0; i < b.size(); ++i)
+          ASSERT_TRUE(std::ranges::equal(next.JoinedOfLine(i), joinedB[i])) << i;
+      }
+    }
   }
 }
