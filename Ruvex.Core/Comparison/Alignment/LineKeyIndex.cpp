@@ -127,7 +127,7 @@ LineKeyIndex::PlaceCoding LineKeyIndex::PlaceCoding::For(std::size_t lines, std:
   coding.Words = 1;
   coding.Shift = tokenBits;
   coding.TokenMask = (std::uint32_t{1} << tokenBits) - 1;
-  coding.LeavesTopBit = lineBits + tokenBits < 32;
+  coding.Bits = lineBits + tokenBits;
   return coding;
 }
 
@@ -271,7 +271,7 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
 }
 
 void LineKeyIndex::MoveOnePlacesIntoSlots() {
-  if (!coding_.LeavesTopBit || keyCount_ == 0) return;
+  if (coding_.Bits > 31 || keyCount_ == 0) return;
   std::size_t single = 0;
   for (std::size_t key = 0; key < keyCount_; ++key) single += offsets_[key + 1] - offsets_[key] == 1;
   // A key of one place saves its word, a run takes one for its length.
@@ -693,8 +693,24 @@ std::vector<std::uint64_t> LineKeyIndex::Keys() const {
   return keys;
 }
 
+bool LineKeyIndex::CanGiveOnePlaces() const noexcept {
+  if (keyCount_ >= KeyRef) return false;
+  if (layout_ == Layout::OnePlaceInSlot) return coding_.Bits <= 30;
+  return layout_ == Layout::OneLineInSlot && lineStart_.size() - 1 < KeyRef;
+}
+
+void LineKeyIndex::KeepRunSlotsOnly() {
+  std::size_t runs = 0;
+  for (const std::uint32_t slot : offsets_) runs += (slot & InRun) != 0;
+  Common::DefaultInitVector<std::uint32_t> kept;
+  kept.resize(runs);
+  std::copy_if(offsets_.begin(), offsets_.end(), kept.begin(), [](std::uint32_t slot) { return (slot & InRun) != 0; });
+  offsets_ = std::move(kept);
+}
+
 void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   RUVEX_ASSERT(!a.joined_ && !b.joined_);
+  a.givesOnePlaces_ = a.CanGiveOnePlaces(), b.givesOnePlaces_ = b.CanGiveOnePlaces();
   // Both lists of keys ascend and hold each key once: each of a's keys is
   // replaced by its position in b (or -1) as the walk passes it, then b's
   // keys, done with, by their positions in a. Nothing is allocated.
@@ -713,6 +729,22 @@ void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
       for (std::size_t i = 0; i < slotsA.size(); ++i)
         if (const auto there = static_cast<std::uint32_t>(slotsA[i]); there != None)
           slotsB[there] = static_cast<SlotB>(i);
+      // Positions in `other` become what the parts are given of its keys:
+      // the positions ascend, and so do the keys of runs among them.
+      auto givenOf = [](auto slots, const LineKeyIndex& other) {
+        if (!other.givesOnePlaces_) return;
+        std::size_t key = 0;
+        std::uint32_t runsBefore = 0;
+        for (auto& slot : slots) {
+          const auto there = static_cast<std::uint32_t>(slot);
+          if (there == None) continue;
+          for (; key < there; ++key) runsBefore += (other.offsets_[key] & InRun) != 0;
+          const std::uint32_t held = other.offsets_[there];
+          slot = static_cast<std::remove_reference_t<decltype(slot)>>(held & InRun ? KeyRef | runsBefore : held);
+        }
+      };
+      givenOf(slotsA, b);
+      givenOf(slotsB, a);
       auto rewrite = [](LineKeyIndex& index, auto slots) {
         for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(slots[key]);
         index.joined_ = true;
@@ -720,6 +752,8 @@ void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
       };
       rewrite(a, slotsA);
       rewrite(b, slotsB);
+      for (LineKeyIndex* index : {&a, &b})
+        if (index->givesOnePlaces_) index->KeepRunSlotsOnly();
     });
   });
 }

@@ -44,9 +44,10 @@ class LineKeyIndex {
     std::size_t Words = 2;
     int Shift = 32;
     std::uint32_t TokenMask = UINT32_MAX;
-    // A place's word leaves the top bit clear, so that it can stand in a
-    // key's slot beside slots marked InRun.
-    bool LeavesTopBit = false;
+    // Bits a place's word takes (in one word): one that leaves the top bit
+    // clear can stand in a key's slot beside slots marked InRun, one that
+    // leaves two clear in a joined part beside keys marked KeyRef.
+    int Bits = 64;
 
     // The coding for lines [0, lines) of tokens [0, tokens).
     static PlaceCoding For(std::size_t lines, std::size_t tokens) noexcept;
@@ -230,15 +231,20 @@ class LineKeyIndex {
   }
   // Words a place takes: 1 where the lines and tokens fit 32 bits together.
   std::size_t WordsPerPlace() const noexcept { return coding_.Words; }
-  // Fetches ahead what PlacesOf(key) (or FirstLine and LastLine) reads
-  // first, then (once that has come) the first and the last place of the key.
-  void FetchOffsetsAhead(std::size_t key) const noexcept {
+  // Fetches ahead what PlacesOfJoined(there) (or FirstLineOfJoined and
+  // LastLineOfJoined) reads first, then (once that has come) the first and
+  // the last place of the key.
+  void FetchOffsetsAhead(std::int32_t there) const noexcept {
+    if (ReadsJoined(there)) return;
+    const std::size_t key = KeyOfJoined(there);
     if (layout_ == Layout::Edges)
       __builtin_prefetch(edges_.data() + 2 * key);
     else
       __builtin_prefetch(offsets_.data() + key);
   }
-  void FetchPlacesAhead(std::size_t key) const noexcept {
+  void FetchPlacesAhead(std::int32_t there) const noexcept {
+    if (ReadsJoined(there)) return;
+    const std::size_t key = KeyOfJoined(there);
     switch (layout_) {
       case Layout::Runs:
         __builtin_prefetch(places_.data() + offsets_[key] * coding_.Words);
@@ -271,16 +277,34 @@ class LineKeyIndex {
     return {onePart_ ? nullptr : tokenOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line], 0};
   }
 
-  // Joins two indexes for good: each part's key is replaced by the position
-  // of the same key in the other index (or -1), which is all that the
+  // Joins two indexes for good: each part's key is replaced by what leads
+  // to the same key in the other index (or by -1), which is all that the
   // readers of a joined pair ask of a key, and the keys are given back.
+  // Where the other index keeps a key's one place (or one line) in its
+  // slot, the part is given that place (or line) itself and the other index
+  // keeps slots for its other keys alone; else the key's position.
   static void JoinBoth(LineKeyIndex& a, LineKeyIndex& b);
-  // After JoinBoth: for each part of the line, in token order, the position
-  // of its key in the other index, or -1.
+  // After JoinBoth: for each part of the line, in token order, what leads to
+  // its key in the other index (for the other's ...OfJoined), or -1.
   std::span<const std::int32_t> JoinedOfLine(std::size_t line) const noexcept {
     RUVEX_ASSERT(joined_);
     return {reinterpret_cast<const std::int32_t*>(keyOfPart_.data()) + lineStart_[line],
             lineStart_[line + 1] - lineStart_[line]};
+  }
+  // The places, and the first and the last line, of the key that a part of
+  // the other index joined leads to (`there`: not -1). The places of a key
+  // the part holds itself are read where the part holds it.
+  PlaceRun PlacesOfJoined(const std::int32_t& there) const noexcept {
+    if (ReadsJoined(there)) return {reinterpret_cast<const std::uint32_t*>(&there), 1, coding_};
+    return PlacesOf(KeyOfJoined(there));
+  }
+  std::uint32_t FirstLineOfJoined(std::int32_t there) const noexcept {
+    if (ReadsJoined(there)) return LineOfJoined(there);
+    return FirstLine(KeyOfJoined(there));
+  }
+  std::uint32_t LastLineOfJoined(std::int32_t there) const noexcept {
+    if (ReadsJoined(there)) return LineOfJoined(there);
+    return LastLine(KeyOfJoined(there));
   }
 
   // The weight of one part of a token (the whole token's weight for Whole).
@@ -414,6 +438,29 @@ class LineKeyIndex {
   };
   static constexpr std::uint32_t InRun = std::uint32_t{1} << 31;
   Layout layout_ = Layout::Runs;
+  // Joined parts of the other index hold this one's keys of one place (or
+  // line) as that place (or line), the others as KeyRef and their position
+  // among them; offsets_ then holds the slots of those others alone.
+  static constexpr std::uint32_t KeyRef = std::uint32_t{1} << 30;
+  bool givesOnePlaces_ = false;
+  // Whether a joined part holds the key's place (or line) itself.
+  bool ReadsJoined(std::int32_t there) const noexcept {
+    return givesOnePlaces_ && !(static_cast<std::uint32_t>(there) & KeyRef);
+  }
+  std::size_t KeyOfJoined(std::int32_t there) const noexcept {
+    const auto value = static_cast<std::uint32_t>(there);
+    return givesOnePlaces_ ? value & ~KeyRef : value;
+  }
+  std::uint32_t LineOfJoined(std::int32_t there) const noexcept {
+    const auto value = static_cast<std::uint32_t>(there);
+    return layout_ == Layout::OnePlaceInSlot ? value >> coding_.Shift : value;
+  }
+  // Whether the other index's joined parts can hold this one's keys of one
+  // place (or line) themselves: their places (or lines) and the positions
+  // of the other keys leave the joined parts' top two bits clear.
+  bool CanGiveOnePlaces() const noexcept;
+  // Keeps the slots of keys of runs alone, once joined parts hold the others.
+  void KeepRunSlotsOnly();
   int partKeyIdBits_;
   PlaceCoding coding_;
   std::size_t keyCount_ = 0;

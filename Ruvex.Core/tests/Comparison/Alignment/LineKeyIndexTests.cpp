@@ -77,6 +77,48 @@ std::vector<std::vector<std::int32_t>> ExpectedJoin(const LineKeyIndex& own, con
   return joined;
 }
 
+// What an index answers of each of its keys (its places, where it keeps
+// them, and its first and last line), taken before the join.
+struct KeyAnswers {
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> places;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
+};
+KeyAnswers AnswersOf(const LineKeyIndex& index, bool keepsPlaces) {
+  KeyAnswers answers;
+  for (std::size_t key = 0; key < index.KeyCount(); ++key) {
+    answers.lines.emplace_back(index.FirstLine(key), index.LastLine(key));
+    if (!keepsPlaces) continue;
+    answers.places.emplace_back();
+    for (const auto& place : index.PlacesOf(key)) answers.places.back().emplace_back(place.Line, place.Token);
+  }
+  return answers;
+}
+
+// Once joined, each part of `own` leads to the key of `other` that a lookup
+// of the keys found (`expected`, or -1), which answers as before the join.
+void ExpectJoinedLeadTo(const LineKeyIndex& own, const LineKeyIndex& other, const LineList& lines,
+                        const std::vector<std::vector<std::int32_t>>& expected, const KeyAnswers& before) {
+  std::vector<bool> placesSeen(before.places.size());  // a key's places are compared once
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto joined = own.JoinedOfLine(i);
+    ASSERT_EQ(joined.size(), expected[i].size()) << i;
+    for (std::size_t p = 0; p < joined.size(); ++p) {
+      const std::int32_t key = expected[i][p];
+      ASSERT_EQ(joined[p] < 0, key < 0) << i << ' ' << p;
+      if (key < 0) continue;
+      const auto k = static_cast<std::size_t>(key);
+      ASSERT_EQ(other.FirstLineOfJoined(joined[p]), before.lines[k].first) << i << ' ' << p;
+      ASSERT_EQ(other.LastLineOfJoined(joined[p]), before.lines[k].second) << i << ' ' << p;
+      if (before.places.empty() || placesSeen[k]) continue;
+      placesSeen[k] = true;
+      ASSERT_TRUE(std::ranges::equal(
+          other.PlacesOfJoined(joined[p]), before.places[k],
+          [](const LineKeyIndex::Place& x, const auto& y) { return x.Line == y.first && x.Token == y.second; }))
+          << i << ' ' << p;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
@@ -277,31 +319,33 @@ TEST(LineKeyIndex, KeysOfFourAndOfEightBytesJoinAlike) {
     const LineList a = RandomKeyIndexLines(random, 3000, true, c.idStep, crossStep);
     const LineList b = RandomKeyIndexLines(random, 2000, true, c.idStep, crossStep);
     for (const bool contentKeyed : {false, true}) {
+      struct Joined {
+        std::unique_ptr<LineKeyIndex> first, next;
+        KeyAnswers firstBefore, nextBefore;
+        std::vector<std::vector<std::int32_t>> expectedA, expectedB;
+      };
       auto joined = [&](int idBits) {
         LineKeyIndex::SortBuffers buffers;
-        auto first = std::make_unique<LineKeyIndex>(a, contentKeyed, idBits, c.crossBits, &buffers,
+        Joined both;
+        both.first = std::make_unique<LineKeyIndex>(a, contentKeyed, idBits, c.crossBits, &buffers,
                                                     LineKeyIndex::Kept::FirstAndLastLines);
-        auto next = std::make_unique<LineKeyIndex>(b, contentKeyed, idBits, c.crossBits, &buffers);
-        LineKeyIndex::JoinBoth(*first, *next);
-        return std::pair{std::move(first), std::move(next)};
+        both.next = std::make_unique<LineKeyIndex>(b, contentKeyed, idBits, c.crossBits, &buffers);
+        both.firstBefore = AnswersOf(*both.first, false), both.nextBefore = AnswersOf(*both.next, true);
+        both.expectedA = ExpectedJoin(*both.first, *both.next, a);
+        both.expectedB = ExpectedJoin(*both.next, *both.first, b);
+        LineKeyIndex::JoinBoth(*both.first, *both.next);
+        return both;
       };
-      const auto narrow = joined(c.idBitsNarrow), wide = joined(c.idBitsWide);
-      for (const auto& [x, y, lines] : {std::tuple{narrow.first.get(), wide.first.get(), &a},
-                                        std::tuple{narrow.second.get(), wide.second.get(), &b}}) {
-        ASSERT_EQ(x->KeyCount(), y->KeyCount()) << c.idBitsWide << ' ' << contentKeyed;
-        ASSERT_GT(x->KeyCount(), 1u);
-        for (std::size_t key = 0; key < x->KeyCount(); ++key) {
-          ASSERT_EQ(x->FirstLine(key), y->FirstLine(key)) << key;
-          ASSERT_EQ(x->LastLine(key), y->LastLine(key)) << key;
-        }
-        for (std::size_t i = 0; i < lines->size(); ++i)
-          ASSERT_TRUE(std::ranges::equal(x->JoinedOfLine(i), y->JoinedOfLine(i))) << i;
+      const Joined narrow = joined(c.idBitsNarrow), wide = joined(c.idBitsWide);
+      ASSERT_GT(narrow.next->KeyCount(), 1u);
+      for (const Joined* both : {&narrow, &wide}) {
+        ASSERT_EQ(both->firstBefore.lines, narrow.firstBefore.lines) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_EQ(both->nextBefore.places, narrow.nextBefore.places) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_EQ(both->expectedA, narrow.expectedA) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_EQ(both->expectedB, narrow.expectedB) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(*both->first, *both->next, a, both->expectedA, both->nextBefore));
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(*both->next, *both->first, b, both->expectedB, both->firstBefore));
       }
-      for (std::size_t key = 0; key < narrow.second->KeyCount(); ++key)
-        ASSERT_TRUE(
-            std::ranges::equal(narrow.second->PlacesOf(key), wide.second->PlacesOf(key),
-                               [](const auto& p, const auto& q) { return p.Line == q.Line && p.Token == q.Token; }))
-            << key;
     }
   }
 }
@@ -309,7 +353,7 @@ TEST(LineKeyIndex, KeysOfFourAndOfEightBytesJoinAlike) {
 // A place takes 4 bytes where the list's lines and its longest line's tokens
 // fit 32 bits together, 8 beyond: either way (filled by counting or sorted,
 // on one processor or several) the places are those of a plain scan, and two
-// joined indexes give each part its key's position among the other's keys.
+// joined indexes lead each part to its key among the other's keys.
 TEST(LineKeyIndex, PlacesOfFourAndOfEightBytesAndTheirJoinMatchAPlainScan) {
   struct Case {
     int lines, longTokens, idStep;
@@ -361,11 +405,10 @@ TEST(LineKeyIndex, PlacesOfFourAndOfEightBytesAndTheirJoinMatchAPlainScan) {
           ++key;
         }
         const auto joinedA = ExpectedJoin(first, next, a), joinedB = ExpectedJoin(next, first, b);
+        const KeyAnswers firstBefore = AnswersOf(first, false), nextBefore = AnswersOf(next, true);
         LineKeyIndex::JoinBoth(first, next);
-        for (std::size_t i = 0; i < a.size(); ++i)
-          ASSERT_TRUE(std::ranges::equal(first.JoinedOfLine(i), joinedA[i])) << i;
-        for (std::size_t i = 0; i < b.size(); ++i)
-          ASSERT_TRUE(std::ranges::equal(next.JoinedOfLine(i), joinedB[i])) << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(first, next, a, joinedA, nextBefore));
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(next, first, b, joinedB, firstBefore));
       }
   }
 }
@@ -448,11 +491,10 @@ TEST(LineKeyIndex, KeysOfOnePlaceBesideKeysOfManyMatchAPlainScan) {
             for (const std::uint32_t k : index->KeysOfLine(i))
               ASSERT_TRUE(index->FirstLine(k) <= i && i <= index->LastLine(k)) << i;
         const auto joinedA = ExpectedJoin(first, next, a), joinedB = ExpectedJoin(next, first, b);
+        const KeyAnswers firstBefore = AnswersOf(first, false), nextBefore = AnswersOf(next, true);
         LineKeyIndex::JoinBoth(first, next);
-        for (std::size_t i = 0; i < a.size(); ++i)
-          ASSERT_TRUE(std::ranges::equal(first.JoinedOfLine(i), joinedA[i])) << i;
-        for (std::size_t i = 0; i < b.size(); ++i)
-          ASSERT_TRUE(std::ranges::equal(next.JoinedOfLine(i), joinedB[i])) << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(first, next, a, joinedA, nextBefore));
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(next, first, b, joinedB, firstBefore));
       }
     }
   }
