@@ -427,9 +427,9 @@ TEST(LineKeyIndex, KeysOfOnePlaceBesideKeysOfManyMatchAPlainScan) {
   const Case cases[] = {
       {4000, 6, 0, 1, 1},        // counted
       {4000, 6, 0, 1 << 8, 1},   // sparse ids: sorted
-      {65536, 2, 32768, 1, 1},   // a place of 31 bits: the last lines' reach the slot's top free bit
-      {65537, 2, 32768, 1, 1},   // a place of all 32 bits
-      {65537, 2, 131072, 1, 2},  // two words a place
+      {65536, 1, 32768, 1, 1},   // a place of 31 bits: the last lines' reach the slot's top free bit
+      {65537, 1, 32768, 1, 1},   // a place of all 32 bits
+      {65537, 1, 131072, 1, 2},  // two words a place
   };
   std::mt19937 random(23);
   // Short lines (and one long line in the middle): most tokens of a fresh id, some
