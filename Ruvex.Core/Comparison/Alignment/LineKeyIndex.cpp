@@ -713,7 +713,7 @@ void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   a.givesOnePlaces_ = a.CanGiveOnePlaces(), b.givesOnePlaces_ = b.CanGiveOnePlaces();
   // Both lists of keys ascend and hold each key once: each of a's keys is
   // replaced by its position in b (or -1) as the walk passes it, then b's
-  // keys, done with, by their positions in a. Nothing is allocated.
+  // keys, done with, by their positions in a. Only kept slots are allocated.
   a.keys_.VisitSlots([&](auto slotsA) {
     b.keys_.VisitSlots([&](auto slotsB) {
       using SlotA = typename decltype(slotsA)::value_type;
