@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
@@ -162,7 +163,8 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     : contentKeyed_(contentKeyed),
       onePart_(contentKeyed ||
                std::none_of(lines.begin(), lines.end(), [](const LineRef& line) { return line->HasExtras(); })),
-      partKeyIdBits_(idBits) {
+      partKeyIdBits_(idBits),
+      crossBits_(crossBits) {
   Common::RunCancellation::ThrowIfRequested();
   // Key of a token part: (part, id, position), as one ascending number.
   const int partShift = idBits + crossBits;
@@ -693,6 +695,71 @@ std::vector<std::uint64_t> LineKeyIndex::Keys() const {
   return keys;
 }
 
+void LineKeyIndex::GiveKeysBack() {
+  RUVEX_ASSERT(!joined_ && !keysGivenBack_);
+  keys_.Release(), keysGivenBack_ = true;
+  if (layout_ != Layout::OneLineInSlot) return;
+  spreadKeys_.assign((keyCount_ + 63) / 64, 0);
+  for (std::size_t key = 0; key < keyCount_; ++key)
+    spreadKeys_[key / 64] |= std::uint64_t{(offsets_[key] & InRun) != 0} << (key % 64);
+  offsets_ = Common::DefaultInitVector<std::uint32_t>();
+}
+
+void LineKeyIndex::TakeKeysBack(std::span<const LineRef> lines) {
+  RUVEX_ASSERT(keysGivenBack_ && !joined_ && lines.size() + 1 == lineStart_.size());
+  keys_.Resize(keyCount_);
+  const bool slots = !spreadKeys_.empty();
+  if (slots) {
+    // The keys of a pair of lines take the pairs in key order; the others
+    // are set to their line by their parts.
+    offsets_.resize(keyCount_);
+    std::uint32_t pair = 0;
+    for (std::size_t word = 0; word < spreadKeys_.size(); ++word)
+      for (std::uint64_t bits = spreadKeys_[word]; bits != 0; bits &= bits - 1)
+        offsets_[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = InRun | pair++;
+  }
+  const int partShift = partKeyIdBits_ + crossBits_;
+  // Each part sets its key, as its index found it: the parts of one key set it alike.
+  auto keysOf = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Line& line = *lines[i];
+      const auto content = line.ContentIds();
+      const auto cross = line.CrossIndexes();
+      std::uint32_t at = lineStart_[i];
+      auto set = [&](Part part, int id, std::size_t token) {
+        const std::uint64_t key = contentKeyed_
+                                      ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))
+                                      : (static_cast<std::uint64_t>(part) << partShift) |
+                                            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << crossBits_) |
+                                            static_cast<std::uint32_t>(cross[token]);
+        const std::uint32_t own = keyOfPart_[at++];
+        keys_.SetShared(own, key);
+        if (slots && !(spreadKeys_[own / 64] >> (own % 64) & 1))
+          std::atomic_ref<std::uint32_t>(offsets_[own]).store(static_cast<std::uint32_t>(i), std::memory_order_relaxed);
+      };
+      for (std::size_t k = 0; k < line.Size(); ++k) {
+        if (contentKeyed_) {
+          set(Part::Whole, content[k], k);
+          continue;
+        }
+        set(Part::Content, content[k], k);
+        if (!line.HasExtras()) continue;
+        if (line.CommentIds()[k] >= 0) set(Part::Comment, line.CommentIds()[k], k);
+        if (line.LinkIds()[k] >= 0) set(Part::Link, line.LinkIds()[k], k);
+      }
+    }
+  };
+  constexpr std::size_t LinesPerRange = 4096;
+  if (Common::ProcessorCount::Get() > 1 && lines.size() >= 2 * LinesPerRange)
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, lines.size(), LinesPerRange),
+        Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { keysOf(r.begin(), r.end()); }));
+  else
+    keysOf(0, lines.size());
+  keysGivenBack_ = false;
+  spreadKeys_ = std::vector<std::uint64_t>();
+}
+
 bool LineKeyIndex::CanGiveOnePlaces() const noexcept {
   if (keyCount_ >= KeyRef) return false;
   if (layout_ == Layout::OnePlaceInSlot) return coding_.Bits <= 30;
@@ -709,7 +776,7 @@ void LineKeyIndex::KeepRunSlotsOnly() {
 }
 
 void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
-  RUVEX_ASSERT(!a.joined_ && !b.joined_);
+  RUVEX_ASSERT(!a.joined_ && !b.joined_ && !a.keysGivenBack_ && !b.keysGivenBack_);
   a.givesOnePlaces_ = a.CanGiveOnePlaces(), b.givesOnePlaces_ = b.CanGiveOnePlaces();
   // Both lists of keys ascend and hold each key once: each of a's keys is
   // replaced by its position in b (or -1) as the walk passes it, then b's

@@ -11,6 +11,7 @@
 // window agree with a line at all (the pairing costs of a band row).
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -284,6 +285,13 @@ class LineKeyIndex {
   // slot, the part is given that place (or line) itself and the other index
   // keeps slots for its other keys alone; else the key's position.
   static void JoinBoth(LineKeyIndex& a, LineKeyIndex& b);
+  // Gives the keys back until the join, which makes them again from the
+  // same lines (TakeKeysBack): the first index of a pair need not hold them
+  // while the second is built, the highest point of the pair's memory. Keys
+  // that lie on one line alone give back their slots too: which keys do not
+  // is kept, a bit a key.
+  void GiveKeysBack();
+  void TakeKeysBack(std::span<const LineRef> lines);
   // After JoinBoth: for each part of the line, in token order, what leads to
   // its key in the other index (for the other's ...OfJoined), or -1.
   std::span<const std::int32_t> JoinedOfLine(std::size_t line) const noexcept {
@@ -343,6 +351,14 @@ class LineKeyIndex {
     std::uint64_t back() const noexcept { return (*this)[size() - 1]; }
     // Sized for keys set in place, side by side.
     void Resize(std::size_t count) { narrow_ ? narrow_keys_.resize(count) : wide_.resize(count); }
+    // Sets a key that other threads may set at once, to the same value.
+    void SetShared(std::size_t k, std::uint64_t key) noexcept {
+      if (narrow_)
+        std::atomic_ref<std::uint32_t>(narrow_keys_[k])
+            .store(static_cast<std::uint32_t>(key), std::memory_order_relaxed);
+      else
+        std::atomic_ref<std::uint64_t>(wide_[k]).store(key, std::memory_order_relaxed);
+    }
     void Set(std::size_t k, std::uint64_t key) noexcept {
       if (narrow_)
         narrow_keys_[k] = static_cast<std::uint32_t>(key);
@@ -462,6 +478,9 @@ class LineKeyIndex {
   // Keeps the slots of keys of runs alone, once joined parts hold the others.
   void KeepRunSlotsOnly();
   int partKeyIdBits_;
+  int crossBits_;
+  bool keysGivenBack_ = false;
+  std::vector<std::uint64_t> spreadKeys_;  // while the slots are given back: bit k set where key k has a pair of lines
   PlaceCoding coding_;
   std::size_t keyCount_ = 0;
   KeyList keys_;

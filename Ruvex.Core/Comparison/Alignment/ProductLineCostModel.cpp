@@ -517,8 +517,10 @@ struct ListIndexer {
     LineKeyIndex::SortBuffers buffers;
     auto indexA = std::make_shared<LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers,
                                                  LineKeyIndex::Kept::FirstAndLastLines);
+    indexA->GiveKeysBack();
     auto indexB = std::make_shared<LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
     buffers = {};
+    indexA->TakeKeysBack(a);
     LineKeyIndex::JoinBoth(*indexA, *indexB);
     lists->a = std::move(indexA), lists->b = std::move(indexB);
     listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();

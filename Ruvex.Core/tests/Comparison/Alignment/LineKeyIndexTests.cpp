@@ -278,9 +278,15 @@ TEST(LineKeyIndex, IndexesBuiltOneAfterAnotherMatchAPlainScan) {
         const LineList b = RandomKeyIndexLines(random, c.countB, c.extras, c.idStepB, c.crossStep);
         const int idBits = c.idStepB > 1 ? 25 : 3, crossBits = LineKeyIndex::BitsFor(5LL * c.crossStep);
         LineKeyIndex::SortBuffers buffers;
-        const LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        // The first index's keys, given back while the next is built, are made again alike.
+        const auto keysOfFirst = first.Keys();
+        first.GiveKeysBack();
         const LineKeyIndex next(b, contentKeyed, idBits, crossBits, &buffers);
-        for (const auto& [index, lines] : {std::pair{&first, &a}, std::pair{&next, &b}}) {
+        first.TakeKeysBack(a);
+        ASSERT_EQ(first.Keys(), keysOfFirst) << c.countB << ' ' << contentKeyed;
+        for (const auto& [index, lines] :
+             {std::pair{static_cast<const LineKeyIndex*>(&first), &a}, std::pair{&next, &b}}) {
           const auto scan = ScanParts(*lines, contentKeyed);
           ASSERT_EQ(index->KeyCount(), scan.size()) << c.countB << ' ' << contentKeyed;
           std::size_t key = 0;
@@ -466,7 +472,11 @@ TEST(LineKeyIndex, KeysOfOnePlaceBesideKeysOfManyMatchAPlainScan) {
         Ruvex::Core::Common::ProcessorCount::Override count(processors);
         LineKeyIndex::SortBuffers buffers;
         LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        const auto keysOfFirst = first.Keys();
+        first.GiveKeysBack();
         LineKeyIndex next(b, contentKeyed, idBits, crossBits, &buffers);
+        first.TakeKeysBack(a);
+        ASSERT_EQ(first.Keys(), keysOfFirst) << c.lines << ' ' << contentKeyed;
         ASSERT_EQ(next.WordsPerPlace(), c.wordsPerPlace) << c.lines;
         ASSERT_EQ(first.KeyCount(), scanA.size()) << c.lines << ' ' << contentKeyed;
         ASSERT_EQ(next.KeyCount(), scanB.size()) << c.lines << ' ' << contentKeyed;
