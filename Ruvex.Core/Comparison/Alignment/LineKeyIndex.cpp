@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
@@ -127,6 +128,7 @@ LineKeyIndex::PlaceCoding LineKeyIndex::PlaceCoding::For(std::size_t lines, std:
   coding.Words = 1;
   coding.Shift = tokenBits;
   coding.TokenMask = (std::uint32_t{1} << tokenBits) - 1;
+  coding.Bits = lineBits + tokenBits;
   return coding;
 }
 
@@ -161,7 +163,8 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
     : contentKeyed_(contentKeyed),
       onePart_(contentKeyed ||
                std::none_of(lines.begin(), lines.end(), [](const LineRef& line) { return line->HasExtras(); })),
-      partKeyIdBits_(idBits) {
+      partKeyIdBits_(idBits),
+      crossBits_(crossBits) {
   Common::RunCancellation::ThrowIfRequested();
   // Key of a token part: (part, id, position), as one ascending number.
   const int partShift = idBits + crossBits;
@@ -263,7 +266,39 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
   }
   offsets_.push_back(lineStart_.back());
   keyCount_ = offsets_.size() - 1;
-  if (kept == Kept::FirstAndLastLines) KeepEdgesOnly(buffers);
+  if (kept == Kept::FirstAndLastLines)
+    KeepEdgesOnly(buffers);
+  else
+    MoveOnePlacesIntoSlots();
+}
+
+void LineKeyIndex::MoveOnePlacesIntoSlots() {
+  if (coding_.Bits > 31 || keyCount_ == 0) return;
+  std::size_t single = 0;
+  for (std::size_t key = 0; key < keyCount_; ++key) single += offsets_[key + 1] - offsets_[key] == 1;
+  // A key of one place saves its word, a run takes one for its length.
+  const std::size_t several = keyCount_ - single;
+  if (single <= several) return;
+  const std::size_t words = places_.size() - single + several;
+  if (words >= InRun) return;
+  PlaceList runs;
+  runs.resize(words);
+  std::uint32_t at = 0;
+  // Slot k is written once offsets_[k + 1] has been read.
+  for (std::size_t key = 0; key < keyCount_; ++key) {
+    const std::uint32_t begin = offsets_[key], count = offsets_[key + 1] - begin;
+    if (count == 1) {
+      offsets_[key] = places_[begin];
+      continue;
+    }
+    offsets_[key] = InRun | at;
+    runs[at] = count;
+    std::copy_n(places_.data() + begin, count, runs.data() + at + 1);
+    at += 1 + count;
+  }
+  offsets_.resize(keyCount_);
+  places_ = std::move(runs);
+  layout_ = Layout::OnePlaceInSlot;
 }
 
 void LineKeyIndex::SizePlaces(std::size_t count) {
@@ -276,16 +311,39 @@ void LineKeyIndex::SizePlaces(std::size_t count) {
 }
 
 void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
-  // Two lines a key in place of a place per token part: most keys have several.
-  std::vector<std::uint32_t> edges(2 * keyCount_);
-  for (std::size_t key = 0; key < keyCount_; ++key) {
-    edges[2 * key] = LineOfPlace(offsets_[key]);
-    edges[2 * key + 1] = LineOfPlace(offsets_[key + 1] - 1);
+  // Two lines a key in place of a place per token part: most keys have
+  // several. Where most keys lie on one line alone (distinct texts), that
+  // line stands in the key's slot, and only the others take two lines.
+  std::size_t spread = 0;
+  for (std::size_t key = 0; key < keyCount_; ++key)
+    spread += LineOfPlace(offsets_[key]) != LineOfPlace(offsets_[key + 1] - 1);
+  const bool slots = 2 * spread < keyCount_ && lineStart_.size() - 1 < InRun;
+  std::vector<std::uint32_t> edges(2 * (slots ? spread : keyCount_));
+  if (slots) {
+    std::uint32_t pair = 0;
+    // Slot k is written once offsets_[k + 1] has been read.
+    for (std::size_t key = 0; key < keyCount_; ++key) {
+      const std::uint32_t first = LineOfPlace(offsets_[key]), last = LineOfPlace(offsets_[key + 1] - 1);
+      if (first == last) {
+        offsets_[key] = first;
+        continue;
+      }
+      edges[2 * pair] = first, edges[2 * pair + 1] = last;
+      offsets_[key] = InRun | pair++;
+    }
+    offsets_.resize(keyCount_);
+  } else {
+    for (std::size_t key = 0; key < keyCount_; ++key) {
+      edges[2 * key] = LineOfPlace(offsets_[key]);
+      edges[2 * key + 1] = LineOfPlace(offsets_[key + 1] - 1);
+    }
+    // Assigned an empty vector, not `{}`: that would keep the capacity.
+    offsets_ = Common::DefaultInitVector<std::uint32_t>();
   }
   if (buffers) buffers->KeepPlaces(std::move(places_));
-  // Assigned empty vectors, not `{}`: that would keep the capacity.
-  places_ = PlaceList(), offsets_ = Common::DefaultInitVector<std::uint32_t>();
+  places_ = PlaceList();
   edges_ = std::move(edges);
+  layout_ = slots ? Layout::OneLineInSlot : Layout::Edges;
 }
 
 std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const LineRef> lines,
@@ -637,11 +695,92 @@ std::vector<std::uint64_t> LineKeyIndex::Keys() const {
   return keys;
 }
 
+void LineKeyIndex::GiveKeysBack() {
+  RUVEX_ASSERT(!joined_ && !keysGivenBack_);
+  keys_.Release(), keysGivenBack_ = true;
+  if (layout_ != Layout::OneLineInSlot) return;
+  spreadKeys_.assign((keyCount_ + 63) / 64, 0);
+  for (std::size_t key = 0; key < keyCount_; ++key)
+    spreadKeys_[key / 64] |= std::uint64_t{(offsets_[key] & InRun) != 0} << (key % 64);
+  offsets_ = Common::DefaultInitVector<std::uint32_t>();
+}
+
+void LineKeyIndex::TakeKeysBack(std::span<const LineRef> lines) {
+  RUVEX_ASSERT(keysGivenBack_ && !joined_ && lines.size() + 1 == lineStart_.size());
+  keys_.Resize(keyCount_);
+  const bool slots = !spreadKeys_.empty();
+  if (slots) {
+    // The keys of a pair of lines take the pairs in key order; the others
+    // are set to their line by their parts.
+    offsets_.resize(keyCount_);
+    std::uint32_t pair = 0;
+    for (std::size_t word = 0; word < spreadKeys_.size(); ++word)
+      for (std::uint64_t bits = spreadKeys_[word]; bits != 0; bits &= bits - 1)
+        offsets_[word * 64 + static_cast<std::size_t>(std::countr_zero(bits))] = InRun | pair++;
+  }
+  const int partShift = partKeyIdBits_ + crossBits_;
+  // Each part sets its key, as its index found it: the parts of one key set it alike.
+  auto keysOf = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Line& line = *lines[i];
+      const auto content = line.ContentIds();
+      const auto cross = line.CrossIndexes();
+      std::uint32_t at = lineStart_[i];
+      auto set = [&](Part part, int id, std::size_t token) {
+        const std::uint64_t key = contentKeyed_
+                                      ? static_cast<std::uint64_t>(static_cast<std::uint32_t>(id))
+                                      : (static_cast<std::uint64_t>(part) << partShift) |
+                                            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) << crossBits_) |
+                                            static_cast<std::uint32_t>(cross[token]);
+        const std::uint32_t own = keyOfPart_[at++];
+        keys_.SetShared(own, key);
+        if (slots && !(spreadKeys_[own / 64] >> (own % 64) & 1))
+          std::atomic_ref<std::uint32_t>(offsets_[own]).store(static_cast<std::uint32_t>(i), std::memory_order_relaxed);
+      };
+      for (std::size_t k = 0; k < line.Size(); ++k) {
+        if (contentKeyed_) {
+          set(Part::Whole, content[k], k);
+          continue;
+        }
+        set(Part::Content, content[k], k);
+        if (!line.HasExtras()) continue;
+        if (line.CommentIds()[k] >= 0) set(Part::Comment, line.CommentIds()[k], k);
+        if (line.LinkIds()[k] >= 0) set(Part::Link, line.LinkIds()[k], k);
+      }
+    }
+  };
+  constexpr std::size_t LinesPerRange = 4096;
+  if (Common::ProcessorCount::Get() > 1 && lines.size() >= 2 * LinesPerRange)
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, lines.size(), LinesPerRange),
+        Common::RunContext::Wrap([&](const tbb::blocked_range<std::size_t>& r) { keysOf(r.begin(), r.end()); }));
+  else
+    keysOf(0, lines.size());
+  keysGivenBack_ = false;
+  spreadKeys_ = std::vector<std::uint64_t>();
+}
+
+bool LineKeyIndex::CanGiveOnePlaces() const noexcept {
+  if (keyCount_ >= KeyRef) return false;
+  if (layout_ == Layout::OnePlaceInSlot) return coding_.Bits <= 30;
+  return layout_ == Layout::OneLineInSlot && lineStart_.size() - 1 < KeyRef;
+}
+
+void LineKeyIndex::KeepRunSlotsOnly() {
+  std::size_t runs = 0;
+  for (const std::uint32_t slot : offsets_) runs += (slot & InRun) != 0;
+  Common::DefaultInitVector<std::uint32_t> kept;
+  kept.resize(runs);
+  std::copy_if(offsets_.begin(), offsets_.end(), kept.begin(), [](std::uint32_t slot) { return (slot & InRun) != 0; });
+  offsets_ = std::move(kept);
+}
+
 void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
-  RUVEX_ASSERT(!a.joined_ && !b.joined_);
+  RUVEX_ASSERT(!a.joined_ && !b.joined_ && !a.keysGivenBack_ && !b.keysGivenBack_);
+  a.givesOnePlaces_ = a.CanGiveOnePlaces(), b.givesOnePlaces_ = b.CanGiveOnePlaces();
   // Both lists of keys ascend and hold each key once: each of a's keys is
   // replaced by its position in b (or -1) as the walk passes it, then b's
-  // keys, done with, by their positions in a. Nothing is allocated.
+  // keys, done with, by their positions in a. Only kept slots are allocated.
   a.keys_.VisitSlots([&](auto slotsA) {
     b.keys_.VisitSlots([&](auto slotsB) {
       using SlotA = typename decltype(slotsA)::value_type;
@@ -657,6 +796,22 @@ void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
       for (std::size_t i = 0; i < slotsA.size(); ++i)
         if (const auto there = static_cast<std::uint32_t>(slotsA[i]); there != None)
           slotsB[there] = static_cast<SlotB>(i);
+      // Positions in `other` become what the parts are given of its keys:
+      // the positions ascend, and so do the keys of runs among them.
+      auto givenOf = [](auto slots, const LineKeyIndex& other) {
+        if (!other.givesOnePlaces_) return;
+        std::size_t key = 0;
+        std::uint32_t runsBefore = 0;
+        for (auto& slot : slots) {
+          const auto there = static_cast<std::uint32_t>(slot);
+          if (there == None) continue;
+          for (; key < there; ++key) runsBefore += (other.offsets_[key] & InRun) != 0;
+          const std::uint32_t held = other.offsets_[there];
+          slot = static_cast<std::remove_reference_t<decltype(slot)>>(held & InRun ? KeyRef | runsBefore : held);
+        }
+      };
+      givenOf(slotsA, b);
+      givenOf(slotsB, a);
       auto rewrite = [](LineKeyIndex& index, auto slots) {
         for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(slots[key]);
         index.joined_ = true;
@@ -664,6 +819,8 @@ void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
       };
       rewrite(a, slotsA);
       rewrite(b, slotsB);
+      for (LineKeyIndex* index : {&a, &b})
+        if (index->givesOnePlaces_) index->KeepRunSlotsOnly();
     });
   });
 }

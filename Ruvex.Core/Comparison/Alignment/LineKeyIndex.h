@@ -11,6 +11,7 @@
 // window agree with a line at all (the pairing costs of a band row).
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,6 +45,10 @@ class LineKeyIndex {
     std::size_t Words = 2;
     int Shift = 32;
     std::uint32_t TokenMask = UINT32_MAX;
+    // Bits a place's word takes (in one word): one that leaves the top bit
+    // clear can stand in a key's slot beside slots marked InRun, one that
+    // leaves two clear in a joined part beside keys marked KeyRef.
+    int Bits = 64;
 
     // The coding for lines [0, lines) of tokens [0, tokens).
     static PlaceCoding For(std::size_t lines, std::size_t tokens) noexcept;
@@ -176,32 +181,88 @@ class LineKeyIndex {
   std::vector<std::uint64_t> Keys() const;
   // Only where the places are kept.
   PlaceRun PlacesOf(std::size_t key) const noexcept {
-    RUVEX_ASSERT(edges_.empty());
+    RUVEX_ASSERT(layout_ == Layout::Runs || layout_ == Layout::OnePlaceInSlot);
+    if (layout_ == Layout::OnePlaceInSlot) {
+      RUVEX_ASSERT(key < offsets_.size());
+      const std::uint32_t slot = offsets_[key];
+      if (!(slot & InRun)) return {offsets_.data() + key, 1, coding_};
+      const std::uint32_t* run = places_.data() + (slot & ~InRun);
+      RUVEX_ASSERT(*run > 1 && (slot & ~InRun) + *run < places_.size());
+      return {run + 1, *run, coding_};
+    }
     RUVEX_ASSERT(key + 1 < offsets_.size() && offsets_[key] < offsets_[key + 1] &&
                  offsets_[key + 1] * coding_.Words <= places_.size());
     return {places_.data() + offsets_[key] * coding_.Words, offsets_[key + 1] - offsets_[key], coding_};
   }
   // The first and the last line that hold a key.
   std::uint32_t FirstLine(std::size_t key) const noexcept {
-    return edges_.empty() ? LineOfPlace(offsets_[key]) : edges_[2 * key];
+    switch (layout_) {
+      case Layout::Runs:
+        return LineOfPlace(offsets_[key]);
+      case Layout::OnePlaceInSlot: {
+        const std::uint32_t slot = offsets_[key];
+        if (!(slot & InRun)) return slot >> coding_.Shift;
+        return places_[(slot & ~InRun) + 1] >> coding_.Shift;
+      }
+      case Layout::Edges:
+        return edges_[2 * key];
+      default: {
+        const std::uint32_t slot = offsets_[key];
+        return slot & InRun ? edges_[2 * (slot & ~InRun)] : slot;
+      }
+    }
   }
   std::uint32_t LastLine(std::size_t key) const noexcept {
-    return edges_.empty() ? LineOfPlace(offsets_[key + 1] - 1) : edges_[2 * key + 1];
+    switch (layout_) {
+      case Layout::Runs:
+        return LineOfPlace(offsets_[key + 1] - 1);
+      case Layout::OnePlaceInSlot: {
+        const std::uint32_t slot = offsets_[key];
+        if (!(slot & InRun)) return slot >> coding_.Shift;
+        const std::uint32_t* run = places_.data() + (slot & ~InRun);
+        return run[*run] >> coding_.Shift;
+      }
+      case Layout::Edges:
+        return edges_[2 * key + 1];
+      default: {
+        const std::uint32_t slot = offsets_[key];
+        return slot & InRun ? edges_[2 * (slot & ~InRun) + 1] : slot;
+      }
+    }
   }
   // Words a place takes: 1 where the lines and tokens fit 32 bits together.
   std::size_t WordsPerPlace() const noexcept { return coding_.Words; }
-  // Fetches ahead what PlacesOf(key) (or FirstLine and LastLine) reads
-  // first, then (once that has come) the first and the last place of the key.
-  void FetchOffsetsAhead(std::size_t key) const noexcept {
-    if (edges_.empty())
-      __builtin_prefetch(offsets_.data() + key);
-    else
+  // Fetches ahead what PlacesOfJoined(there) (or FirstLineOfJoined and
+  // LastLineOfJoined) reads first, then (once that has come) the first and
+  // the last place of the key.
+  void FetchOffsetsAhead(std::int32_t there) const noexcept {
+    if (ReadsJoined(there)) return;
+    const std::size_t key = KeyOfJoined(there);
+    if (layout_ == Layout::Edges)
       __builtin_prefetch(edges_.data() + 2 * key);
+    else
+      __builtin_prefetch(offsets_.data() + key);
   }
-  void FetchPlacesAhead(std::size_t key) const noexcept {
-    if (!edges_.empty()) return;
-    __builtin_prefetch(places_.data() + offsets_[key] * coding_.Words);
-    __builtin_prefetch(places_.data() + (offsets_[key + 1] - 1) * coding_.Words);
+  void FetchPlacesAhead(std::int32_t there) const noexcept {
+    if (ReadsJoined(there)) return;
+    const std::size_t key = KeyOfJoined(there);
+    switch (layout_) {
+      case Layout::Runs:
+        __builtin_prefetch(places_.data() + offsets_[key] * coding_.Words);
+        __builtin_prefetch(places_.data() + (offsets_[key + 1] - 1) * coding_.Words);
+        return;
+      case Layout::OnePlaceInSlot:
+        // A run's length comes first: only its start is known here.
+        if (const std::uint32_t slot = offsets_[key]; slot & InRun)
+          __builtin_prefetch(places_.data() + (slot & ~InRun));
+        return;
+      case Layout::Edges:
+        return;
+      default:
+        if (const std::uint32_t slot = offsets_[key]; slot & InRun)
+          __builtin_prefetch(edges_.data() + 2 * (slot & ~InRun));
+        return;
+    }
   }
   // The keys of a line's token parts, in token order (content, comment, link
   // per token when keyed by position): positions in Keys().
@@ -217,16 +278,41 @@ class LineKeyIndex {
     return {onePart_ ? nullptr : tokenOf_.data() + lineStart_[line], lineStart_[line + 1] - lineStart_[line], 0};
   }
 
-  // Joins two indexes for good: each part's key is replaced by the position
-  // of the same key in the other index (or -1), which is all that the
+  // Joins two indexes for good: each part's key is replaced by what leads
+  // to the same key in the other index (or by -1), which is all that the
   // readers of a joined pair ask of a key, and the keys are given back.
+  // Where the other index keeps a key's one place (or one line) in its
+  // slot, the part is given that place (or line) itself and the other index
+  // keeps slots for its other keys alone; else the key's position.
   static void JoinBoth(LineKeyIndex& a, LineKeyIndex& b);
-  // After JoinBoth: for each part of the line, in token order, the position
-  // of its key in the other index, or -1.
+  // Gives the keys back until the join, which makes them again from the
+  // same lines (TakeKeysBack): the first index of a pair need not hold them
+  // while the second is built, the highest point of the pair's memory. Keys
+  // that lie on one line alone give back their slots too: which keys do not
+  // is kept, a bit a key.
+  void GiveKeysBack();
+  void TakeKeysBack(std::span<const LineRef> lines);
+  // After JoinBoth: for each part of the line, in token order, what leads to
+  // its key in the other index (for the other's ...OfJoined), or -1.
   std::span<const std::int32_t> JoinedOfLine(std::size_t line) const noexcept {
     RUVEX_ASSERT(joined_);
     return {reinterpret_cast<const std::int32_t*>(keyOfPart_.data()) + lineStart_[line],
             lineStart_[line + 1] - lineStart_[line]};
+  }
+  // The places, and the first and the last line, of the key that a part of
+  // the other index joined leads to (`there`: not -1). The places of a key
+  // the part holds itself are read where the part holds it.
+  PlaceRun PlacesOfJoined(const std::int32_t& there) const noexcept {
+    if (ReadsJoined(there)) return {reinterpret_cast<const std::uint32_t*>(&there), 1, coding_};
+    return PlacesOf(KeyOfJoined(there));
+  }
+  std::uint32_t FirstLineOfJoined(std::int32_t there) const noexcept {
+    if (ReadsJoined(there)) return LineOfJoined(there);
+    return FirstLine(KeyOfJoined(there));
+  }
+  std::uint32_t LastLineOfJoined(std::int32_t there) const noexcept {
+    if (ReadsJoined(there)) return LineOfJoined(there);
+    return LastLine(KeyOfJoined(there));
   }
 
   // The weight of one part of a token (the whole token's weight for Whole).
@@ -265,6 +351,14 @@ class LineKeyIndex {
     std::uint64_t back() const noexcept { return (*this)[size() - 1]; }
     // Sized for keys set in place, side by side.
     void Resize(std::size_t count) { narrow_ ? narrow_keys_.resize(count) : wide_.resize(count); }
+    // Sets a key that other threads may set at once, to the same value.
+    void SetShared(std::size_t k, std::uint64_t key) noexcept {
+      if (narrow_)
+        std::atomic_ref<std::uint32_t>(narrow_keys_[k])
+            .store(static_cast<std::uint32_t>(key), std::memory_order_relaxed);
+      else
+        std::atomic_ref<std::uint64_t>(wide_[k]).store(key, std::memory_order_relaxed);
+    }
     void Set(std::size_t k, std::uint64_t key) noexcept {
       if (narrow_)
         narrow_keys_[k] = static_cast<std::uint32_t>(key);
@@ -332,6 +426,9 @@ class LineKeyIndex {
   // Replaces the places and their offsets by each key's first and last line
   // (the places' array going to `buffers` when there are some).
   void KeepEdgesOnly(SortBuffers* buffers);
+  // Where most keys have one place, each such key's place moves into its
+  // slot, and the others' places into runs headed by their length.
+  void MoveOnePlacesIntoSlots();
   // places_ sized to `count` places, in the array it holds when that is
   // large enough, its fresh pages touched side by side.
   void SizePlaces(std::size_t count);
@@ -342,14 +439,55 @@ class LineKeyIndex {
   // tokenOf_ and partOf_ are then left empty, since the place tells both.
   bool onePart_;
   bool joined_ = false;  // keyOfPart_ holds positions in the other index
+  // How a key's places, or its first and last line, are found.
+  enum class Layout : std::uint8_t {
+    // Key k's places are [offsets_[k], offsets_[k + 1]).
+    Runs,
+    // offsets_[k] is key k's one place, or InRun and where its run begins
+    // in places_: the run's length, then its places (one word each).
+    OnePlaceInSlot,
+    // Key k's first line is edges_[2k], its last edges_[2k + 1].
+    Edges,
+    // offsets_[k] is key k's one line, or InRun and the pair of edges_ that
+    // holds its first and last line.
+    OneLineInSlot,
+  };
+  static constexpr std::uint32_t InRun = std::uint32_t{1} << 31;
+  Layout layout_ = Layout::Runs;
+  // Joined parts of the other index hold this one's keys of one place (or
+  // line) as that place (or line), the others as KeyRef and their position
+  // among them; offsets_ then holds the slots of those others alone.
+  static constexpr std::uint32_t KeyRef = std::uint32_t{1} << 30;
+  bool givesOnePlaces_ = false;
+  // Whether a joined part holds the key's place (or line) itself.
+  bool ReadsJoined(std::int32_t there) const noexcept {
+    return givesOnePlaces_ && !(static_cast<std::uint32_t>(there) & KeyRef);
+  }
+  std::size_t KeyOfJoined(std::int32_t there) const noexcept {
+    const auto value = static_cast<std::uint32_t>(there);
+    return givesOnePlaces_ ? value & ~KeyRef : value;
+  }
+  std::uint32_t LineOfJoined(std::int32_t there) const noexcept {
+    const auto value = static_cast<std::uint32_t>(there);
+    return layout_ == Layout::OnePlaceInSlot ? value >> coding_.Shift : value;
+  }
+  // Whether the other index's joined parts can hold this one's keys of one
+  // place (or line) themselves: their places (or lines) and the positions
+  // of the other keys leave the joined parts' top two bits clear.
+  bool CanGiveOnePlaces() const noexcept;
+  // Keeps the slots of keys of runs alone, once joined parts hold the others.
+  void KeepRunSlotsOnly();
   int partKeyIdBits_;
+  int crossBits_;
+  bool keysGivenBack_ = false;
+  std::vector<std::uint64_t> spreadKeys_;  // while the slots are given back: bit k set where key k has a pair of lines
   PlaceCoding coding_;
   std::size_t keyCount_ = 0;
   KeyList keys_;
   // Arrays written whole after they are sized are not cleared first.
-  Common::DefaultInitVector<std::uint32_t> offsets_;  // places of key k: [offsets_[k], offsets_[k + 1])
+  Common::DefaultInitVector<std::uint32_t> offsets_;  // per key, as `layout_` says
   PlaceList places_;
-  std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: key k's first line at 2k, its last at 2k + 1
+  std::vector<std::uint32_t> edges_;      // Kept::FirstAndLastLines: pairs of first and last lines, as `layout_` says
   std::vector<std::uint32_t> lineStart_;  // first token part of each line
   Common::DefaultInitVector<std::uint32_t> keyOfPart_;  // per token part, in line order
   std::vector<std::uint32_t> tokenOf_;

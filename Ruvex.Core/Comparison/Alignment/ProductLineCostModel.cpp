@@ -51,9 +51,9 @@ constexpr std::size_t JoinedKeysAhead = 64;
   const std::size_t count = std::min(joined.size() - from, JoinedKeysAhead);
   const std::int32_t* there = joined.data() + from;
   for (std::size_t q = 0; q < count; ++q)
-    if (there[q] >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there[q]));
+    if (there[q] >= 0) other.FetchOffsetsAhead(there[q]);
   for (std::size_t q = 0; q < count; ++q)
-    if (there[q] >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there[q]));
+    if (there[q] >= 0) other.FetchPlacesAhead(there[q]);
 }
 
 std::span<const std::int32_t> FirstRunOfKeys(const LineKeyIndex& own, std::size_t line) noexcept {
@@ -71,10 +71,10 @@ template <std::size_t Ahead>
                                                    std::size_t lines) noexcept {
   if (i + 2 * Ahead < lines)
     for (const std::int32_t there : FirstRunOfKeys(own, i + 2 * Ahead))
-      if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
+      if (there >= 0) other.FetchOffsetsAhead(there);
   if (i + Ahead < lines)
     for (const std::int32_t there : FirstRunOfKeys(own, i + Ahead))
-      if (there >= 0) other.FetchPlacesAhead(static_cast<std::size_t>(there));
+      if (there >= 0) other.FetchPlacesAhead(there);
 }
 
 // Floors of one side against the other. Keyed by position, a token's
@@ -93,8 +93,7 @@ std::pair<std::vector<double>, std::vector<double>> Floors(std::span<const LineR
                                                            FloorEdge second) {
   std::vector<double> floorsFirst(lines.size()), floorsSecond(lines.size());
   auto beyond = [&other](std::int32_t there, long long limit, bool upper) {
-    return upper ? other.LastLine(static_cast<std::size_t>(there)) > limit
-                 : other.FirstLine(static_cast<std::size_t>(there)) < limit;
+    return upper ? other.LastLineOfJoined(there) > limit : other.FirstLineOfJoined(there) < limit;
   };
   // Every line's floors are its own sums: lines are walked in ranges side by side.
   auto floorsOf = [&](std::size_t from, std::size_t to) {
@@ -192,9 +191,9 @@ std::size_t GuessedPlace(std::size_t n, std::uint64_t fraction) noexcept {
 // the one the search reads.
 [[gnu::always_inline]] inline void FetchWindows(const LineKeyIndex& own, const LineKeyIndex& other, std::size_t line,
                                                 std::uint64_t fraction) noexcept {
-  for (const std::int32_t there : FirstRunOfKeys(own, line)) {
+  for (const std::int32_t& there : FirstRunOfKeys(own, line)) {
     if (there < 0) continue;
-    const auto places = other.PlacesOf(static_cast<std::size_t>(there));
+    const auto places = other.PlacesOfJoined(there);
     const std::size_t n = places.size();
     if (n <= WalkedPlaces) {
       __builtin_prefetch(places.At(0));
@@ -217,7 +216,7 @@ std::size_t GuessedPlace(std::size_t n, std::uint64_t fraction) noexcept {
                                                      std::size_t linesB) noexcept {
   if (row + 2 < rows)
     for (const std::int32_t there : FirstRunOfKeys(own, row + 2))
-      if (there >= 0) other.FetchOffsetsAhead(static_cast<std::size_t>(there));
+      if (there >= 0) other.FetchOffsetsAhead(there);
   if (row + 1 < rows) FetchWindows(own, other, row + 1, LineFraction(nextFrom, linesB));
 }
 
@@ -270,8 +269,9 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
   const Line::WeightView ownWeights = line.ContentWeights();
   std::fill(agreed, agreed + width, 0.0);
   // Inlined: a call per key cost more than the search it makes.
-  auto window = [&](std::int32_t there) __attribute__((always_inline)) {
-    const auto places = other.PlacesOf(static_cast<std::size_t>(there));
+  // `there` is read where the line holds it: it may hold the key's one place.
+  auto window = [&](const std::int32_t& there) __attribute__((always_inline)) {
+    const auto places = other.PlacesOfJoined(there);
     return places.subspan(FirstPlaceFrom(places, first, fraction));
   };
 
@@ -292,7 +292,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
         p += copies;
         continue;
       }
-      const auto hits = window(there);
+      const auto hits = window(joined[p]);
       for (std::size_t h = 0; h < hits.size() && hits[h].Line <= last;) {
         const std::uint32_t j = hits[h].Line;
         std::size_t end = h + 1;
@@ -329,7 +329,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
       const std::int32_t there = joined[p];
       if (there < 0) continue;
       const double ownWeight = ownWeights[tokens[p]];
-      for (const auto& hit : window(there)) {
+      for (const auto& hit : window(joined[p])) {
         if (hit.Line > last) break;
         agreed[hit.Line - first] += ownWeight + linesB.ContentWeight(hit.Line, hit.Token);
       }
@@ -348,7 +348,7 @@ void AgreementRow(std::span<const LineRef> linesA, const BandLinesB& linesB, con
       const std::int32_t there = joined[q];
       if (there < 0) continue;
       const double own_part = LineKeyIndex::PartWeight(line, tokens[q], parts[q]);
-      for (const auto& hit : window(there)) {
+      for (const auto& hit : window(joined[q])) {
         if (hit.Line > last) break;
         const double both = own_part + LineKeyIndex::PartWeight(*linesB.lines[hit.Line], hit.Token, parts[q]);
         const std::size_t at = hit.Line - first;
@@ -517,8 +517,10 @@ struct ListIndexer {
     LineKeyIndex::SortBuffers buffers;
     auto indexA = std::make_shared<LineKeyIndex>(a, contentKeyed, idBits, crossBits, &buffers,
                                                  LineKeyIndex::Kept::FirstAndLastLines);
+    indexA->GiveKeysBack();
     auto indexB = std::make_shared<LineKeyIndex>(b, contentKeyed, idBits, crossBits, &buffers);
     buffers = {};
+    indexA->TakeKeysBack(a);
     LineKeyIndex::JoinBoth(*indexA, *indexB);
     lists->a = std::move(indexA), lists->b = std::move(indexB);
     listA = a.data(), sizeA = a.size(), listB = b.data(), sizeB = b.size();

@@ -61,6 +61,64 @@ std::map<ScanKey, std::vector<std::pair<std::uint32_t, std::uint32_t>>> ScanPart
   return parts;
 }
 
+// What each part's key becomes once the two indexes are joined, from their keys before.
+std::vector<std::vector<std::int32_t>> ExpectedJoin(const LineKeyIndex& own, const LineKeyIndex& other,
+                                                    const LineList& lines) {
+  const auto ownKeys = own.Keys(), otherKeys = other.Keys();
+  std::vector<std::vector<std::int32_t>> joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    joined.emplace_back();
+    for (const std::uint32_t k : own.KeysOfLine(i)) {
+      const auto there = std::lower_bound(otherKeys.begin(), otherKeys.end(), ownKeys[k]);
+      joined.back().push_back(
+          there != otherKeys.end() && *there == ownKeys[k] ? static_cast<std::int32_t>(there - otherKeys.begin()) : -1);
+    }
+  }
+  return joined;
+}
+
+// What an index answers of each of its keys (its places, where it keeps
+// them, and its first and last line), taken before the join.
+struct KeyAnswers {
+  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> places;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;
+};
+KeyAnswers AnswersOf(const LineKeyIndex& index, bool keepsPlaces) {
+  KeyAnswers answers;
+  for (std::size_t key = 0; key < index.KeyCount(); ++key) {
+    answers.lines.emplace_back(index.FirstLine(key), index.LastLine(key));
+    if (!keepsPlaces) continue;
+    answers.places.emplace_back();
+    for (const auto& place : index.PlacesOf(key)) answers.places.back().emplace_back(place.Line, place.Token);
+  }
+  return answers;
+}
+
+// Once joined, each part of `own` leads to the key of `other` that a lookup
+// of the keys found (`expected`, or -1), which answers as before the join.
+void ExpectJoinedLeadTo(const LineKeyIndex& own, const LineKeyIndex& other, const LineList& lines,
+                        const std::vector<std::vector<std::int32_t>>& expected, const KeyAnswers& before) {
+  std::vector<bool> placesSeen(before.places.size());  // a key's places are compared once
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto joined = own.JoinedOfLine(i);
+    ASSERT_EQ(joined.size(), expected[i].size()) << i;
+    for (std::size_t p = 0; p < joined.size(); ++p) {
+      const std::int32_t key = expected[i][p];
+      ASSERT_EQ(joined[p] < 0, key < 0) << i << ' ' << p;
+      if (key < 0) continue;
+      const auto k = static_cast<std::size_t>(key);
+      ASSERT_EQ(other.FirstLineOfJoined(joined[p]), before.lines[k].first) << i << ' ' << p;
+      ASSERT_EQ(other.LastLineOfJoined(joined[p]), before.lines[k].second) << i << ' ' << p;
+      if (before.places.empty() || placesSeen[k]) continue;
+      placesSeen[k] = true;
+      ASSERT_TRUE(std::ranges::equal(
+          other.PlacesOfJoined(joined[p]), before.places[k],
+          [](const LineKeyIndex::Place& x, const auto& y) { return x.Line == y.first && x.Token == y.second; }))
+          << i << ' ' << p;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
@@ -220,9 +278,15 @@ TEST(LineKeyIndex, IndexesBuiltOneAfterAnotherMatchAPlainScan) {
         const LineList b = RandomKeyIndexLines(random, c.countB, c.extras, c.idStepB, c.crossStep);
         const int idBits = c.idStepB > 1 ? 25 : 3, crossBits = LineKeyIndex::BitsFor(5LL * c.crossStep);
         LineKeyIndex::SortBuffers buffers;
-        const LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        // The first index's keys, given back while the next is built, are made again alike.
+        const auto keysOfFirst = first.Keys();
+        first.GiveKeysBack();
         const LineKeyIndex next(b, contentKeyed, idBits, crossBits, &buffers);
-        for (const auto& [index, lines] : {std::pair{&first, &a}, std::pair{&next, &b}}) {
+        first.TakeKeysBack(a);
+        ASSERT_EQ(first.Keys(), keysOfFirst) << c.countB << ' ' << contentKeyed;
+        for (const auto& [index, lines] :
+             {std::pair{static_cast<const LineKeyIndex*>(&first), &a}, std::pair{&next, &b}}) {
           const auto scan = ScanParts(*lines, contentKeyed);
           ASSERT_EQ(index->KeyCount(), scan.size()) << c.countB << ' ' << contentKeyed;
           std::size_t key = 0;
@@ -261,31 +325,33 @@ TEST(LineKeyIndex, KeysOfFourAndOfEightBytesJoinAlike) {
     const LineList a = RandomKeyIndexLines(random, 3000, true, c.idStep, crossStep);
     const LineList b = RandomKeyIndexLines(random, 2000, true, c.idStep, crossStep);
     for (const bool contentKeyed : {false, true}) {
+      struct Joined {
+        std::unique_ptr<LineKeyIndex> first, next;
+        KeyAnswers firstBefore, nextBefore;
+        std::vector<std::vector<std::int32_t>> expectedA, expectedB;
+      };
       auto joined = [&](int idBits) {
         LineKeyIndex::SortBuffers buffers;
-        auto first = std::make_unique<LineKeyIndex>(a, contentKeyed, idBits, c.crossBits, &buffers,
+        Joined both;
+        both.first = std::make_unique<LineKeyIndex>(a, contentKeyed, idBits, c.crossBits, &buffers,
                                                     LineKeyIndex::Kept::FirstAndLastLines);
-        auto next = std::make_unique<LineKeyIndex>(b, contentKeyed, idBits, c.crossBits, &buffers);
-        LineKeyIndex::JoinBoth(*first, *next);
-        return std::pair{std::move(first), std::move(next)};
+        both.next = std::make_unique<LineKeyIndex>(b, contentKeyed, idBits, c.crossBits, &buffers);
+        both.firstBefore = AnswersOf(*both.first, false), both.nextBefore = AnswersOf(*both.next, true);
+        both.expectedA = ExpectedJoin(*both.first, *both.next, a);
+        both.expectedB = ExpectedJoin(*both.next, *both.first, b);
+        LineKeyIndex::JoinBoth(*both.first, *both.next);
+        return both;
       };
-      const auto narrow = joined(c.idBitsNarrow), wide = joined(c.idBitsWide);
-      for (const auto& [x, y, lines] : {std::tuple{narrow.first.get(), wide.first.get(), &a},
-                                        std::tuple{narrow.second.get(), wide.second.get(), &b}}) {
-        ASSERT_EQ(x->KeyCount(), y->KeyCount()) << c.idBitsWide << ' ' << contentKeyed;
-        ASSERT_GT(x->KeyCount(), 1u);
-        for (std::size_t key = 0; key < x->KeyCount(); ++key) {
-          ASSERT_EQ(x->FirstLine(key), y->FirstLine(key)) << key;
-          ASSERT_EQ(x->LastLine(key), y->LastLine(key)) << key;
-        }
-        for (std::size_t i = 0; i < lines->size(); ++i)
-          ASSERT_TRUE(std::ranges::equal(x->JoinedOfLine(i), y->JoinedOfLine(i))) << i;
+      const Joined narrow = joined(c.idBitsNarrow), wide = joined(c.idBitsWide);
+      ASSERT_GT(narrow.next->KeyCount(), 1u);
+      for (const Joined* both : {&narrow, &wide}) {
+        ASSERT_EQ(both->firstBefore.lines, narrow.firstBefore.lines) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_EQ(both->nextBefore.places, narrow.nextBefore.places) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_EQ(both->expectedA, narrow.expectedA) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_EQ(both->expectedB, narrow.expectedB) << c.idBitsWide << ' ' << contentKeyed;
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(*both->first, *both->next, a, both->expectedA, both->nextBefore));
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(*both->next, *both->first, b, both->expectedB, both->firstBefore));
       }
-      for (std::size_t key = 0; key < narrow.second->KeyCount(); ++key)
-        ASSERT_TRUE(
-            std::ranges::equal(narrow.second->PlacesOf(key), wide.second->PlacesOf(key),
-                               [](const auto& p, const auto& q) { return p.Line == q.Line && p.Token == q.Token; }))
-            << key;
     }
   }
 }
@@ -293,7 +359,7 @@ TEST(LineKeyIndex, KeysOfFourAndOfEightBytesJoinAlike) {
 // A place takes 4 bytes where the list's lines and its longest line's tokens
 // fit 32 bits together, 8 beyond: either way (filled by counting or sorted,
 // on one processor or several) the places are those of a plain scan, and two
-// joined indexes give each part its key's position among the other's keys.
+// joined indexes lead each part to its key among the other's keys.
 TEST(LineKeyIndex, PlacesOfFourAndOfEightBytesAndTheirJoinMatchAPlainScan) {
   struct Case {
     int lines, longTokens, idStep;
@@ -344,27 +410,102 @@ TEST(LineKeyIndex, PlacesOfFourAndOfEightBytesAndTheirJoinMatchAPlainScan) {
           ASSERT_EQ(next.LastLine(key), places.back().first) << key;
           ++key;
         }
-        // What each part's key becomes once joined, from the keys before.
-        auto expected = [](const LineKeyIndex& own, const LineKeyIndex& other, const LineList& lines) {
-          const auto ownKeys = own.Keys(), otherKeys = other.Keys();
-          std::vector<std::vector<std::int32_t>> joined;
-          for (std::size_t i = 0; i < lines.size(); ++i) {
-            joined.emplace_back();
-            for (const std::uint32_t k : own.KeysOfLine(i)) {
-              const auto there = std::lower_bound(otherKeys.begin(), otherKeys.end(), ownKeys[k]);
-              joined.back().push_back(there != otherKeys.end() && *there == ownKeys[k]
-                                          ? static_cast<std::int32_t>(there - otherKeys.begin())
-                                          : -1);
-            }
-          }
-          return joined;
-        };
-        const auto joinedA = expected(first, next, a), joinedB = expected(next, first, b);
+        const auto joinedA = ExpectedJoin(first, next, a), joinedB = ExpectedJoin(next, first, b);
+        const KeyAnswers firstBefore = AnswersOf(first, false), nextBefore = AnswersOf(next, true);
         LineKeyIndex::JoinBoth(first, next);
-        for (std::size_t i = 0; i < a.size(); ++i)
-          ASSERT_TRUE(std::ranges::equal(first.JoinedOfLine(i), joinedA[i])) << i;
-        for (std::size_t i = 0; i < b.size(); ++i)
-          ASSERT_TRUE(std::ranges::equal(next.JoinedOfLine(i), joinedB[i])) << i;
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(first, next, a, joinedA, nextBefore));
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(next, first, b, joinedB, firstBefore));
       }
+  }
+}
+
+// Where most keys have one place (distinct texts), a key's one place, or its
+// one line, is kept in the key's own slot and the other keys' in runs: keys
+// of one place beside keys of many, and keys of several places on one line,
+// must still give the places of a plain scan, on one processor or several,
+// whether the places fit that slot (up to 31 bits), take all 32 bits of a
+// word, or two words.
+TEST(LineKeyIndex, KeysOfOnePlaceBesideKeysOfManyMatchAPlainScan) {
+  struct Case {
+    int lines, tokens, longTokens, idStep;
+    std::size_t wordsPerPlace;
+  };
+  const Case cases[] = {
+      {4000, 6, 0, 1, 1},        // counted
+      {4000, 6, 0, 1 << 8, 1},   // sparse ids: sorted
+      {65536, 1, 32768, 1, 1},   // a place of 31 bits: the last lines' reach the slot's top free bit
+      {65537, 1, 32768, 1, 1},   // a place of all 32 bits
+      {65537, 1, 131072, 1, 2},  // two words a place
+  };
+  std::mt19937 random(23);
+  // Short lines (and one long line in the middle): most tokens of a fresh id, some
+  // of five ids every line shares, some repeating the token before on its line.
+  auto linesOf = [&](const Case& c) {
+    LineList lines;
+    int fresh = 5;
+    for (int i = 0; i < c.lines; ++i) {
+      std::vector<LineToken> tokens;
+      const int size = c.longTokens > 0 && i == c.lines / 2 ? c.longTokens : c.tokens;
+      for (int k = 0; k < size; ++k) {
+        LineToken token;
+        token.CrossIndex = k;
+        const unsigned draw = random() % 8;
+        token.ContentId = draw == 0            ? static_cast<int>(random() % 5)
+                          : draw == 1 && k > 0 ? tokens.back().ContentId / c.idStep
+                                               : fresh++;
+        token.ContentId *= c.idStep;
+        token.WContent = 1;
+        tokens.push_back(token);
+      }
+      lines.push_back(std::make_shared<const Line>(tokens));
+    }
+    return std::pair{lines, fresh};
+  };
+  for (const Case& c : cases) {
+    const auto [a, freshA] = linesOf(c);
+    const auto [b, freshB] = linesOf(c);
+    const int idBits = LineKeyIndex::BitsFor(static_cast<long long>(std::max(freshA, freshB)) * c.idStep);
+    const int crossBits = LineKeyIndex::BitsFor(std::max(c.longTokens, 6));
+    for (const bool contentKeyed : {false, true}) {
+      const auto scanA = ScanParts(a, contentKeyed), scanB = ScanParts(b, contentKeyed);
+      for (const int processors : {1, 4}) {
+        Ruvex::Core::Common::ProcessorCount::Override count(processors);
+        LineKeyIndex::SortBuffers buffers;
+        LineKeyIndex first(a, contentKeyed, idBits, crossBits, &buffers, LineKeyIndex::Kept::FirstAndLastLines);
+        const auto keysOfFirst = first.Keys();
+        first.GiveKeysBack();
+        LineKeyIndex next(b, contentKeyed, idBits, crossBits, &buffers);
+        first.TakeKeysBack(a);
+        ASSERT_EQ(first.Keys(), keysOfFirst) << c.lines << ' ' << contentKeyed;
+        ASSERT_EQ(next.WordsPerPlace(), c.wordsPerPlace) << c.lines;
+        ASSERT_EQ(first.KeyCount(), scanA.size()) << c.lines << ' ' << contentKeyed;
+        ASSERT_EQ(next.KeyCount(), scanB.size()) << c.lines << ' ' << contentKeyed;
+        std::size_t key = 0;
+        for (const auto& [_, places] : scanA) {
+          ASSERT_EQ(first.FirstLine(key), places.front().first) << key;
+          ASSERT_EQ(first.LastLine(key), places.back().first) << key;
+          ++key;
+        }
+        key = 0;
+        for (const auto& [_, places] : scanB) {
+          ASSERT_TRUE(std::ranges::equal(next.PlacesOf(key), places, [](const LineKeyIndex::Place& x, const auto& y) {
+            return x.Line == y.first && x.Token == y.second;
+          })) << key;
+          ASSERT_EQ(next.FirstLine(key), places.front().first) << key;
+          ASSERT_EQ(next.LastLine(key), places.back().first) << key;
+          ++key;
+        }
+        // Each part's key holds the part.
+        for (const auto& [index, lines] : {std::pair{&first, &a}, std::pair{&next, &b}})
+          for (std::size_t i = 0; i < lines->size(); ++i)
+            for (const std::uint32_t k : index->KeysOfLine(i))
+              ASSERT_TRUE(index->FirstLine(k) <= i && i <= index->LastLine(k)) << i;
+        const auto joinedA = ExpectedJoin(first, next, a), joinedB = ExpectedJoin(next, first, b);
+        const KeyAnswers firstBefore = AnswersOf(first, false), nextBefore = AnswersOf(next, true);
+        LineKeyIndex::JoinBoth(first, next);
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(first, next, a, joinedA, nextBefore));
+        ASSERT_NO_FATAL_FAILURE(ExpectJoinedLeadTo(next, first, b, joinedB, firstBefore));
+      }
+    }
   }
 }
