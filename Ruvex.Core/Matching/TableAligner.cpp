@@ -58,7 +58,11 @@ std::vector<Correspondence> TraceSteps(int n, int m, StepAt stepAt) {
 }  // namespace
 
 TableAligner::TableAligner(const AlignmentCosts& costs, int processorCount, Common::IProgress* progress)
-    : costs_(costs), processors_(std::max(1, processorCount)), progress_(progress), n_(costs.N), m_(costs.M) {
+    : costs_(costs), processors_(std::max(1, processorCount)), progress_(progress), n_(costs.N), m_(costs.M) {}
+
+void TableAligner::PrepareFullTable() {
+  // Made once, for the first full table: a band fill does without them.
+  if (!leftPosition_.empty()) return;
   aIndex_.resize(static_cast<std::size_t>(n_));
   matchPosition_.resize(static_cast<std::size_t>(n_));
   leftPosition_.resize(static_cast<std::size_t>(n_) + 1);
@@ -666,6 +670,7 @@ Common::ArrayPool::Rental TableAligner::RentFullTable() const {
 }
 
 std::vector<Correspondence> TableAligner::SolveFull(Common::ArrayPool::Rental& table) {
+  PrepareFullTable();
   if (n_ > RowMajorLimit || m_ > RowMajorLimit)
     FillTiled(table.Data(), ChooseTileSize(n_, m_, processors_), processors_ > 1);
   else
