@@ -58,7 +58,11 @@ std::vector<Correspondence> TraceSteps(int n, int m, StepAt stepAt) {
 }  // namespace
 
 TableAligner::TableAligner(const AlignmentCosts& costs, int processorCount, Common::IProgress* progress)
-    : costs_(costs), processors_(std::max(1, processorCount)), progress_(progress), n_(costs.N), m_(costs.M) {
+    : costs_(costs), processors_(std::max(1, processorCount)), progress_(progress), n_(costs.N), m_(costs.M) {}
+
+void TableAligner::PrepareFullTable() {
+  // Made once, for the first full table: a band fill does without them.
+  if (!leftPosition_.empty()) return;
   aIndex_.resize(static_cast<std::size_t>(n_));
   matchPosition_.resize(static_cast<std::size_t>(n_));
   leftPosition_.resize(static_cast<std::size_t>(n_) + 1);
@@ -383,9 +387,14 @@ TableAligner::BandResult TableAligner::FillBand(int kLo, int kHi, const OutOfBan
 
 TableAligner::BandResult TableAligner::FillBandRows(BandCells& cells, std::uint8_t* table, std::size_t stride) {
   const int kLo = cells.KLo, kHi = cells.KHi;
-  // Scores and escape costs by column, one place on: [j + 1] holds column j.
-  const std::size_t width = static_cast<std::size_t>(m_) + 2;
+  // Scores and escape costs of one row's band and the cell out of reach on
+  // each side, place 0 holding the column left of the band's first (prevBase
+  // for the row above). A row reads only the row above's band, which starts
+  // no later and ends at most one column earlier: two rows as wide as the
+  // band serve, where rows as wide as the table took 64 bytes a line.
+  const std::size_t width = static_cast<std::size_t>(std::min<long long>(m_, 0LL + kHi - kLo)) + 3;
   std::vector<AlignmentScore> prev(width, AlignmentScore::Unreachable()), cur(width, AlignmentScore::Unreachable());
+  int prevBase = -1;
   const bool bounded = cells.Bounded;
   std::vector<double> escapePrev, escapeCur;
   std::copy(cells.Top.begin(), cells.Top.end(), prev.begin() + 1);
@@ -454,18 +463,18 @@ TableAligner::BandResult TableAligner::FillBandRows(BandCells& cells, std::uint8
     const int jLo = cells.First(i), jHi = cells.Last(i);
     // Every cell of [jLo, jHi] is written below; the one on each side of the
     // band is read as out of reach, by this row and the next.
-    for (const int j : {jLo - 1, jHi + 1}) {
-      if (j < 0 || j > m_) continue;
-      cur[static_cast<std::size_t>(j) + 1] = AlignmentScore::Unreachable();
-      if (bounded) escapeCur[static_cast<std::size_t>(j) + 1] = Infinity;
+    for (const auto x : {std::size_t{0}, static_cast<std::size_t>(jHi - jLo) + 2}) {
+      cur[x] = AlignmentScore::Unreachable();
+      if (bounded) escapeCur[x] = Infinity;
     }
-    const auto at = static_cast<std::size_t>(jLo);
-    cells.Segment(i, jLo, jHi, rowCosts, prev.data() + at, cur.data() + at, bounded ? escapePrev.data() + at : nullptr,
-                  bounded ? escapeCur.data() + at : nullptr, table + static_cast<std::size_t>(i) * stride);
+    const auto above = static_cast<std::size_t>(jLo - 1 - prevBase);
+    cells.Segment(i, jLo, jHi, rowCosts, prev.data() + above, cur.data(), bounded ? escapePrev.data() + above : nullptr,
+                  bounded ? escapeCur.data() : nullptr, table + static_cast<std::size_t>(i) * stride);
     std::swap(prev, cur);
     if (bounded) std::swap(escapePrev, escapeCur);
+    prevBase = jLo - 1;
   }
-  const auto last = static_cast<std::size_t>(m_) + 1;
+  const auto last = static_cast<std::size_t>(m_ - prevBase);
   const AlignmentScore& end = prev[last];
   return {end.Cost, end.Matches, bounded ? escapePrev[last] : -Infinity};
 }
@@ -661,6 +670,7 @@ Common::ArrayPool::Rental TableAligner::RentFullTable() const {
 }
 
 std::vector<Correspondence> TableAligner::SolveFull(Common::ArrayPool::Rental& table) {
+  PrepareFullTable();
   if (n_ > RowMajorLimit || m_ > RowMajorLimit)
     FillTiled(table.Data(), ChooseTileSize(n_, m_, processors_), processors_ > 1);
   else

@@ -87,6 +87,8 @@ class TableAligner {
   // The pairing costs of row i at offsets j - i - kLo, into out.
   void BandRowCosts(int i, int kLo, int kHi, double* out) const;
   std::vector<Correspondence> TraceBand(int kLo, const std::uint8_t* table, std::size_t stride) const;
+  // Fills the index and position arrays a full table's fill reads.
+  void PrepareFullTable();
   void FillRowMajor(std::uint8_t* table);
   void FillTiled(std::uint8_t* table, int tileSize, bool parallel);
   std::vector<Correspondence> Trace(const std::uint8_t* table) const;
@@ -102,6 +104,8 @@ class TableAligner {
   Common::IProgress* progress_;
   int n_;
   int m_;
+  // The rows' and columns' indexes and path positions of a full table (empty
+  // until PrepareFullTable): 24 bytes a line a band fill does not read.
   std::vector<int> aIndex_;
   std::vector<int> bIndex_;
   std::vector<std::int64_t> matchPosition_;

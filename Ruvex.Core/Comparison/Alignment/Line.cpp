@@ -62,30 +62,41 @@ Line::Line(const std::vector<LineToken>& tokens) : size_(CheckedSize(tokens.size
   const Shape shape = ShapeOf(tokens);
   auto* storage = new std::byte[StorageBytes(tokens.size(), shape)];
   owned_ = true;
-  Fill(tokens, storage, shape);
+  Fill(tokens, storage, shape, nullptr);
 }
 
 Line::Line(const std::vector<LineToken>& tokens, std::byte* storage) : Line(tokens, storage, ShapeOf(tokens)) {}
 
 Line::Line(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape)
     : size_(CheckedSize(tokens.size(), MaxSize)) {
-  if (size_ != 0) Fill(tokens, storage, shape);
+  if (size_ != 0) Fill(tokens, storage, shape, nullptr);
+}
+
+Line::Line(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape, const int* contentIds)
+    : size_(CheckedSize(tokens.size(), MaxSize)) {
+  if (size_ != 0) Fill(tokens, storage, shape, shape.Extras ? nullptr : contentIds);
 }
 
 Line::~Line() {
   if (owned_) delete[] storage_;
 }
 
-void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape) noexcept {
+void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape,
+                const int* sharedIds) noexcept {
   extras_ = shape.Extras;
   crossStart_ = shape.CrossStart;
   crossWidth_ = static_cast<std::uint32_t>(shape.CrossWidth);
   quanta_ = shape.Quanta;
+  sharedIds_ = sharedIds != nullptr;
+  if (sharedIds_) {
+    ::new (storage) const int*(sharedIds);
+    storage += sizeof(const int*);
+  }
   storage_ = storage;
   auto* d = reinterpret_cast<double*>(storage);
   auto* low = reinterpret_cast<std::uint32_t*>(storage);
   auto* high = const_cast<std::uint8_t*>(High());
-  int* ids = const_cast<int*>(Ids());
+  int* ids = sharedIds_ ? nullptr : const_cast<int*>(Ids());
   // The weight is summed in token order as the arrays are filled.
   double weight = 0;
   for (std::size_t k = 0; k < size_; ++k) {
@@ -97,7 +108,7 @@ void Line::Fill(const std::vector<LineToken>& tokens, std::byte* storage, const 
     } else {
       d[k] = tokens[k].WContent;
     }
-    ids[k] = tokens[k].ContentId;
+    if (ids) ids[k] = tokens[k].ContentId;
   }
   weight_ = weight;
   auto storeCross = [&](auto* cross) {

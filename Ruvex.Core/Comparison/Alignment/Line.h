@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -130,12 +131,17 @@ class Line {
   Line(const std::vector<LineToken>& tokens, std::byte* storage);
   // The same with `shape` = ShapeOf(tokens), known already.
   Line(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape);
+  // The same reading its content ids from `contentIds`, which hold the
+  // tokens' content ids in order and outlive the line, instead of keeping a
+  // copy: the ids of a sheet's cells serve a row of them as they stand.
+  // Only for tokens without extras; `storage` holds StorageBytes(size, shape, true).
+  Line(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape, const int* contentIds);
   static std::size_t StorageBytes(const std::vector<LineToken>& tokens) noexcept;
-  static std::size_t StorageBytes(std::size_t size, const Shape& shape) noexcept {
-    return BytesFor(size, shape.Extras, shape.Quanta, shape.CrossWidth);
+  static std::size_t StorageBytes(std::size_t size, const Shape& shape, bool sharedIds = false) noexcept {
+    return BytesFor(size, shape.Extras, shape.Quanta, shape.CrossWidth, sharedIds);
   }
   // The bytes of this line's arrays (what StorageBytes gave for its tokens).
-  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, quanta_, crossWidth_); }
+  std::size_t StorageBytes() const noexcept { return BytesFor(size_, extras_, quanta_, crossWidth_, sharedIds_); }
 
   std::size_t Size() const noexcept { return size_; }
   LineToken Token(std::size_t k) const noexcept;
@@ -161,23 +167,33 @@ class Line {
   static const LineRef& Empty();
 
  private:
-  static std::size_t BytesFor(std::size_t size, bool extras, bool quanta, int crossWidth) noexcept {
+  static std::size_t BytesFor(std::size_t size, bool extras, bool quanta, int crossWidth, bool sharedIds) noexcept {
     const std::size_t weight = quanta ? sizeof(std::uint32_t) + sizeof(std::uint8_t) : sizeof(double);
+    if (sharedIds) return sizeof(const int*) + size * (weight + static_cast<std::size_t>(crossWidth));
     return size * ((extras ? 3 * sizeof(double) + 3 * sizeof(int) : weight + sizeof(int)) +
                    static_cast<std::size_t>(crossWidth));
   }
-  void Fill(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape) noexcept;
+  void Fill(const std::vector<LineToken>& tokens, std::byte* storage, const Shape& shape,
+            const int* sharedIds) noexcept;
   // The arrays lie in one block, the weights first (content, then comment and
   // link weights; the low 32 bits of content counts of quanta instead when
   // `quanta_`, their high 8 bits last), then the ints (content, comment and link ids), then the
   // cross indexes unless they run without a hole; their places follow from
-  // the size, so a line keeps one pointer.
+  // the size, so a line keeps one pointer. With `sharedIds_`, the block holds
+  // no ids: the pointer to them lies just before the weights.
   const double* Doubles() const noexcept { return reinterpret_cast<const double*>(storage_); }
+  const std::byte* WeightsEnd() const noexcept {
+    return storage_ + static_cast<std::size_t>(size_) * (quanta_ ? sizeof(std::uint32_t) : sizeof(double));
+  }
   const int* Ids() const noexcept {
+    if (sharedIds_) return *std::launder(reinterpret_cast<const int* const*>(storage_ - sizeof(const int*)));
     if (quanta_) return reinterpret_cast<const int*>(reinterpret_cast<const std::uint32_t*>(storage_) + size_);
     return reinterpret_cast<const int*>(Doubles() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_));
   }
-  const void* Cross() const noexcept { return Ids() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_); }
+  const void* Cross() const noexcept {
+    if (sharedIds_) return WeightsEnd();
+    return Ids() + (extras_ ? 3 : 1) * static_cast<std::size_t>(size_);
+  }
   const std::uint8_t* High() const noexcept {
     return static_cast<const std::uint8_t*>(Cross()) + static_cast<std::size_t>(size_) * crossWidth_;
   }
@@ -189,15 +205,17 @@ class Line {
   }
 
   // A line takes 24 bytes besides its arrays: tall sheets have a million rows.
-  static constexpr std::size_t MaxSize = (std::size_t{1} << 26) - 1;
+  // (A sheet's longest line has 1,048,576 cells.)
+  static constexpr std::size_t MaxSize = (std::size_t{1} << 25) - 1;
   std::byte* storage_ = nullptr;  // owned when `owned_`, else the block of the line's arena
   double weight_ = 0;
   int crossStart_ = -1;
-  std::uint32_t size_ : 26 = 0;
+  std::uint32_t size_ : 25 = 0;
   std::uint32_t crossWidth_ : 3 = 0;  // bytes per stored cross index; 0 while they run without a hole
   bool extras_ : 1 = false;
   bool quanta_ : 1 = false;  // content weights kept as counts of quanta
   bool owned_ : 1 = false;
+  bool sharedIds_ : 1 = false;  // content ids read where the line was given them
 };
 
 }  // namespace Ruvex::Core::Comparison

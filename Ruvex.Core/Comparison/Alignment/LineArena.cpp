@@ -42,7 +42,8 @@ struct CacheLineAllocator {
 }  // namespace
 
 struct LineArena::Block {
-  explicit Block(std::size_t bytes) : data(std::make_unique_for_overwrite<std::byte[]>(bytes)), capacity(bytes) {}
+  Block(std::size_t bytes, std::shared_ptr<const void> idsOwner)
+      : data(std::make_unique_for_overwrite<std::byte[]>(bytes)), capacity(bytes), owner(std::move(idsOwner)) {}
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
   ~Block() {
@@ -56,15 +57,20 @@ struct LineArena::Block {
   std::unique_ptr<std::byte[]> data;
   std::size_t capacity;
   std::size_t used = 0;
+  std::shared_ptr<const void> owner;  // of the content ids lines read in place
 };
 
-LineRef LineArena::Make(const std::vector<LineToken>& tokens) {
+LineRef LineArena::Make(const std::vector<LineToken>& tokens, const int* contentIds) {
   const Line::Shape shape = Line::ShapeOf(tokens);
-  const std::size_t bytes = ArenaEntryBytes(Line::StorageBytes(tokens.size(), shape));
+  const bool shared = contentIds && owner_ && !shape.Extras && !tokens.empty() &&
+                      std::equal(tokens.begin(), tokens.end(), contentIds,
+                                 [](const LineToken& token, int id) { return token.ContentId == id; });
+  const std::size_t bytes = ArenaEntryBytes(Line::StorageBytes(tokens.size(), shape, shared));
   if (!block_ || block_->capacity - block_->used < bytes)
-    block_ = std::allocate_shared<Block>(CacheLineAllocator<Block>(), std::max(BlockBytes, bytes));
+    block_ = std::allocate_shared<Block>(CacheLineAllocator<Block>(), std::max(BlockBytes, bytes), owner_);
   std::byte* at = block_->data.get() + block_->used;
-  Line* line = new (at) Line(tokens, at + ArenaRounded(sizeof(Line)), shape);
+  std::byte* storage = at + ArenaRounded(sizeof(Line));
+  Line* line = shared ? new (at) Line(tokens, storage, shape, contentIds) : new (at) Line(tokens, storage, shape);
   block_->used += bytes;
   return LineRef(block_, line);
 }

@@ -17,10 +17,20 @@ class LineArena {
   // Blocks small enough to come from memory the heap already holds.
   static constexpr std::size_t BlockBytes = std::size_t{1} << 16;
 
-  LineRef Make(const std::vector<LineToken>& tokens);
+  LineArena() = default;
+  // Lines may read their content ids from ids that `owner` keeps: every block
+  // keeps it too.
+  explicit LineArena(std::shared_ptr<const void> owner) : owner_(std::move(owner)) {}
+
+  // `contentIds`, when given, hold at least tokens.size() ids that `owner`
+  // keeps: where they are the tokens' content ids in order (and the tokens
+  // have no comment or link), the line reads them there instead of keeping
+  // a copy of its own.
+  LineRef Make(const std::vector<LineToken>& tokens, const int* contentIds = nullptr);
 
  private:
   struct Block;
+  std::shared_ptr<const void> owner_;
   std::shared_ptr<Block> block_;
 };
 

@@ -61,7 +61,7 @@ void SortByRadix(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, 
 }  // namespace
 
 LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, bool contentKeyed,
-                              LineArena& arena) {
+                              LineArena& arena, const int* contentIds) {
   auto byContent = [](const LineToken& x, const LineToken& y) {
     return x.ContentId != y.ContentId ? x.ContentId < y.ContentId : x.CrossIndex < y.CrossIndex;
   };
@@ -87,7 +87,7 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineTo
         // the line outgrows the cache. The spare buffer serves the next long
         // line too, without being cleared and filled afresh.
         SortByRadix(tokens, spare, [](const LineToken& t) { return static_cast<std::uint32_t>(t.ContentId); });
-        return arena.Make(tokens);
+        return arena.Make(tokens, contentIds);
       }
       // (content, place) numbers sorted by content: numbers sort faster than
       // tokens. The buffers stay with the thread for the next line.
@@ -128,7 +128,7 @@ LineRef LineBuilder::MakeLine(std::vector<LineToken>& tokens, std::vector<LineTo
       std::sort(tokens.begin(), tokens.end(), byPosition);
     }
   }
-  return arena.Make(tokens);
+  return arena.Make(tokens, contentIds);
 }
 
 LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid, const CrossAxisMap::Side& side,
@@ -149,7 +149,7 @@ LineList LineBuilder::Build(Axis axis, Axis /*crossAxis*/, const SheetGrid& grid
   auto noFetch = [](std::uint32_t) {};
   LineList result(static_cast<std::size_t>(LineCount(axis, grid)), Line::Empty());
   const std::size_t lines = (axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes()).size();
-  BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, noFetch, 0, lines, false, result);
+  BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, noFetch, 0, lines, false, CellContentIds{}, result);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,14 @@ class LineBuilder {
   using InternFunction = std::function<int(std::string_view)>;
   // The cell's comparison key, or absent for its content.
   using KeyFunction = std::function<std::optional<std::string>(const Model::Cell&)>;
+  // The content ids of the sheet's cells, indexed like its cell list, and
+  // what keeps them: a line whose tokens carry the ids of a run of its cells
+  // as they stand reads them there instead of keeping a copy.
+  struct CellContentIds {
+    const int* Ids = nullptr;
+    std::size_t Size = 0;
+    std::shared_ptr<const void> Owner;
+  };
 
   // The lines of the grid's sheet along `axis`, one per index up to the sheet's
   // extent (Line::Empty where a line has no token). A cell whose cross line is
@@ -55,9 +64,11 @@ class LineBuilder {
   // `fetchAhead(cell index)` is told of the cells a little before their
   // tokens are made, so that what making them reads can be fetched early.
   // Large builds call both from several threads at once: they must only read.
+  // `cellIds`, when given, are the content ids makeToken gives the cells.
   template <class MakeToken, class FetchAhead>
   static LineList BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
-                            bool mapCross, MakeToken makeToken, FetchAhead fetchAhead);
+                            bool mapCross, MakeToken makeToken, FetchAhead fetchAhead,
+                            const CellContentIds& cellIds = {});
 
  private:
   // Whether a cell at `cross` across its line takes part; with mapCross,
@@ -76,20 +87,22 @@ class LineBuilder {
   template <class MakeToken, class FetchAhead>
   static void BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                          bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from, std::size_t to,
-                         bool sideBySide, LineList& result);
+                         bool sideBySide, const CellContentIds& cellIds, LineList& result);
   // Sorts the tokens of one line (by content then position, or by position)
   // into a line; `spare` is a buffer the caller keeps from line to line.
+  // `contentIds` as for LineArena::Make.
   static LineRef MakeLine(std::vector<LineToken>& tokens, std::vector<LineToken>& spare, bool contentKeyed,
-                          LineArena& arena);
+                          LineArena& arena, const int* contentIds = nullptr);
 };
 
 template <class MakeToken, class FetchAhead>
 LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
-                                bool mapCross, MakeToken makeToken, FetchAhead fetchAhead) {
+                                bool mapCross, MakeToken makeToken, FetchAhead fetchAhead,
+                                const CellContentIds& cellIds) {
   LineList result(static_cast<std::size_t>(LineCount(axis, grid)), Line::Empty());
   const std::vector<int>& indexes = axis == Axis::Row ? grid.RowIndexes() : grid.ColumnIndexes();
   auto build = [&](std::size_t from, std::size_t to) {
-    BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, fetchAhead, from, to, true, result);
+    BuildLines(axis, grid, side, contentKeyed, mapCross, makeToken, fetchAhead, from, to, true, cellIds, result);
   };
   const std::vector<std::size_t> bounds = RangeBounds(axis, grid);
   if (bounds.size() <= 2) {
@@ -109,10 +122,10 @@ LineList LineBuilder::BuildWith(Axis axis, const SheetGrid& grid, const CrossAxi
 template <class MakeToken, class FetchAhead>
 void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMap::Side& side, bool contentKeyed,
                              bool mapCross, MakeToken& makeToken, FetchAhead& fetchAhead, std::size_t from,
-                             std::size_t to, bool sideBySide, LineList& result) {
+                             std::size_t to, bool sideBySide, const CellContentIds& cellIds, LineList& result) {
   const auto& cells = grid.Sheet()->Cells();
   std::vector<LineToken> tokens, spare;
-  LineArena arena;
+  LineArena arena(cellIds.Ids ? cellIds.Owner : nullptr);
   constexpr std::size_t Ahead = 16;
   // Down the columns of a filled rectangle, the grid knows every cell's row:
   // the cells, a row's width apart, are then not read at all.
@@ -178,7 +191,12 @@ void LineBuilder::BuildLines(Axis axis, const SheetGrid& grid, const CrossAxisMa
       }
       tokens.resize(size);
     }
-    if (!tokens.empty()) result[static_cast<std::size_t>(l)] = MakeLine(tokens, spare, contentKeyed, arena);
+    if (tokens.empty()) continue;
+    // A row of a sheet's cells in order, all taking part, has their ids as
+    // the cell list holds them.
+    const std::size_t first = range.Index(0);
+    const int* runIds = cellIds.Ids && first + tokens.size() <= cellIds.Size ? cellIds.Ids + first : nullptr;
+    result[static_cast<std::size_t>(l)] = MakeLine(tokens, spare, contentKeyed, arena, runIds);
   }
 }
 

@@ -418,6 +418,7 @@ class CellIdList {
   void Resize(std::size_t cells) { content_.resize(cells); }
   int Content(std::size_t k) const noexcept { return content_[k]; }
   int& Content(std::size_t k) noexcept { return content_[k]; }
+  const int* Contents() const noexcept { return content_.data(); }
   // All three ids; `mayHaveExtras` false skips the look-up of a cell without comment and link.
   CellIds At(std::size_t k, bool mayHaveExtras = true) const noexcept {
     CellIds ids{content_[k], -1, -1};
@@ -1066,7 +1067,9 @@ LineMatchingProblem ProductLineCostModel::Build(Axis axis, const SheetGrid& grid
         [&](std::uint32_t k) {
           // The rarity of a content is read at a place no earlier read predicts.
           if (rarity) rarity->Prefetch(static_cast<std::size_t>(ids.Content(k)));
-        });
+        },
+        // A row's tokens carry its cells' content ids: the lines read them from the entry.
+        LineBuilder::CellContentIds{ids.Contents(), ids.size(), entry.ids});
   };
   if (Common::ProcessorCount::Get() > 1) {
     tbb::parallel_invoke(Common::RunContext::Wrap([&] { problem.LinesA = build(gridA, a, cross.A()); }),

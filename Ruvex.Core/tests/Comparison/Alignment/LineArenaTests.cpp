@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -172,5 +173,58 @@ TEST(LineArena, ContentWeightsAreKeptAsCountsOfQuantaOnlyWhereExact) {
         EXPECT_EQ(bits(ProductLineCostModel::DiffCost(own, counts, contentKeyed, true)), bits(expected)) << c.what;
       }
     }
+  }
+}
+
+// A line given ids that are its tokens' content ids in order reads them where
+// they are, and keeps their owner alive; any other line keeps its own. Either
+// way its tokens and pairing costs are those of a line of its own.
+TEST(LineArena, LinesReadGivenContentIdsOnlyWhereTheyAreTheirOwn) {
+  struct Case {
+    const char* what;
+    std::vector<int> cross;
+    std::vector<int> ids;
+    bool extras;
+    double weight;
+    bool shared;
+  };
+  auto given = std::make_shared<std::vector<int>>(std::vector<int>{4, 7, 7, 2, 9, 1, 3});
+  const int* from = given->data() + 1;  // 7, 7, 2, 9, 1, 3
+  const std::vector<Case> cases = {
+      {"a run in order", {0, 1, 2}, {7, 7, 2}, false, 0.5, true},
+      {"indexes with a hole", {0, 2, 300}, {7, 7, 2}, false, 0.5, true},
+      {"weights in doubles", {0, 1, 2, 3}, {7, 7, 2, 9}, false, 0.1, true},
+      {"one token", {5}, {7}, false, 65536.0, true},
+      {"other ids", {0, 1, 2}, {7, 2, 7}, false, 0.5, false},
+      {"the last id differs", {0, 1, 2}, {7, 7, 3}, false, 0.5, false},
+      {"a comment", {0, 1, 2}, {7, 7, 2}, true, 0.5, false},
+  };
+  std::vector<std::vector<LineToken>> tokenLists;
+  std::vector<LineRef> placed;
+  {
+    LineArena arena(given);
+    for (const Case& c : cases) {
+      std::vector<LineToken> tokens;
+      for (std::size_t k = 0; k < c.ids.size(); ++k)
+        tokens.push_back(
+            {c.cross[k], c.ids[k], c.extras && k == 1 ? 5 : -1, -1, c.weight + 0.25 * k, c.extras ? 0.5 : 0.0, 0.0});
+      placed.push_back(arena.Make(tokens, from));
+      EXPECT_EQ(placed.back()->ContentIds().data() == from, c.shared) << c.what;
+      EXPECT_EQ(placed.back()->StorageBytes() < Line::StorageBytes(tokens), c.shared && tokens.size() > 2) << c.what;
+      tokenLists.push_back(std::move(tokens));
+    }
+  }
+  // The lines alone keep the ids now.
+  given.reset();
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const Line own(tokenLists[n]);
+    const Line& line = *placed[n];
+    EXPECT_EQ(line.Tokens().ToVector(), tokenLists[n]) << cases[n].what;
+    EXPECT_TRUE(std::ranges::equal(line.CrossIndexes(), cases[n].cross)) << cases[n].what;
+    EXPECT_EQ(line.Weight(), own.Weight()) << cases[n].what;
+    for (const bool contentKeyed : {false, true})
+      EXPECT_EQ(ProductLineCostModel::DiffCost(line, *placed[0], contentKeyed),
+                ProductLineCostModel::DiffCost(own, *placed[0], contentKeyed))
+          << cases[n].what;
   }
 }
