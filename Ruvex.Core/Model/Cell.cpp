@@ -1,6 +1,7 @@
 #include "Ruvex.Core/Model/Cell.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,10 @@ namespace Ruvex::Core::Model {
 
 using Common::ArgumentOutOfRangeException;
 
-// Position and 16 bytes: a sheet's cells are most of a book's memory.
-static_assert(sizeof(Cell) <= 24);
+// A sheet's cells are most of a book's memory.
+static_assert(sizeof(Cell) == 16);
+// The inline text begins in the head's fifth byte.
+static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -29,36 +32,73 @@ void CheckCellPosition(int row, int column) {
 
 }  // namespace
 
+Cell::CountedText* Cell::MakeText(std::string_view text) {
+  if (text.size() > UINT32_MAX) throw std::length_error("A cell's text is too long.");
+  void* memory = ::operator new(sizeof(CountedText) + text.size());
+  auto* counted = new (memory) CountedText{{1}, static_cast<std::uint32_t>(text.size())};
+  if (!text.empty()) std::memcpy(static_cast<char*>(memory) + sizeof(CountedText), text.data(), text.size());
+  return counted;
+}
+
+void Cell::Release(CountedText* text) noexcept {
+  if (text->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  text->~CountedText();
+  ::operator delete(text);
+}
+
+Cell::SharedText::SharedText(std::string_view text) : text_(MakeText(text)) {}
+
+Cell::SharedText::SharedText(const SharedText& other) noexcept : text_(other.text_) {
+  if (text_) text_->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+Cell::SharedText& Cell::SharedText::operator=(const SharedText& other) noexcept {
+  if (other.text_) other.text_->refs.fetch_add(1, std::memory_order_relaxed);
+  if (text_) Release(text_);
+  text_ = other.text_;
+  return *this;
+}
+
+Cell::SharedText& Cell::SharedText::operator=(SharedText&& other) noexcept {
+  if (this == &other) return *this;
+  if (text_) Release(text_);
+  text_ = std::exchange(other.text_, nullptr);
+  return *this;
+}
+
+Cell::SharedText::~SharedText() {
+  if (text_) Release(text_);
+}
+
 Cell::Cell(int row, int column, std::string_view content, OptText comment, OptText formula, OptText strikes,
-           OptText link, OptText linkTooltip)
-    : row_(row), column_(column) {
+           OptText link, OptText linkTooltip) {
   CheckCellPosition(row, column);
-  Build(content, nullptr, std::move(comment), std::move(formula), std::move(strikes), std::move(link),
+  Build(row, column, content, SharedText(), std::move(comment), std::move(formula), std::move(strikes), std::move(link),
         std::move(linkTooltip));
 }
 
 Cell::Cell(int row, int column, SharedText content, OptText comment, OptText formula, OptText strikes, OptText link,
-           OptText linkTooltip)
-    : row_(row), column_(column) {
+           OptText linkTooltip) {
   CheckCellPosition(row, column);
   if (!content) throw Common::ArgumentNullException("content");
-  Build(std::string_view(), std::move(content), std::move(comment), std::move(formula), std::move(strikes),
+  Build(row, column, std::string_view(), std::move(content), std::move(comment), std::move(formula), std::move(strikes),
         std::move(link), std::move(linkTooltip));
 }
 
-Cell::Cell(int row, int column, std::string_view content, TextPack& pack) : row_(row), column_(column) {
+Cell::Cell(int row, int column, std::string_view content, TextPack& pack) {
   CheckCellPosition(row, column);
-  if (content.size() <= InlineCapacity || content.size() > TextPack::GreatestBytes / 4) {
-    Build(content, nullptr, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  if (content.size() <= InlineCapacity || content.size() > PackedLongest || !Fits(row, column)) {
+    Build(row, column, content, SharedText(), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     return;
   }
   const std::uint32_t offset = pack.Place(content.size());
-  std::memcpy(const_cast<char*>(pack.block_->Chars()) + offset, content.data(), content.size());
+  char* at = const_cast<char*>(pack.block_->Chars()) + offset;
+  std::memcpy(at, content.data(), content.size());
   ++pack.made_;
-  held_ = {reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(pack.block_) | OwnTextBit | PackedBit),
-           static_cast<std::uint32_t>(content.size()), offset};
-  row_ |= FormBit;
-  column_ |= FormBit;
+  const std::uint64_t size = content.size();
+  head_ = Head(row, column, PackedForm) | (size & 15) << SizeShift | static_cast<std::uint64_t>(offset) << OffsetShift |
+          (size >> 4) << PackedHighShift;
+  packed_ = at;
 }
 
 std::uint32_t Cell::TextPack::Place(std::size_t size) {
@@ -66,8 +106,8 @@ std::uint32_t Cell::TextPack::Place(std::size_t size) {
     Leave();
     const std::uint32_t capacity = std::max<std::uint32_t>(next_, static_cast<std::uint32_t>(size));
     next_ = std::min(next_ * 2, GreatestBytes);
-    void* memory = ::operator new(sizeof(OwnText) + capacity);
-    block_ = new (memory) OwnText{{PackShare}};
+    void* memory = ::operator new(sizeof(CountedText) + capacity);
+    block_ = new (memory) CountedText{{PackShare}, 0};
     capacity_ = capacity;
   }
   const std::uint32_t at = used_;
@@ -77,7 +117,10 @@ std::uint32_t Cell::TextPack::Place(std::size_t size) {
 
 void Cell::TextPack::Leave() noexcept {
   if (block_ == nullptr) return;
-  if (block_->refs.fetch_sub(PackShare - made_, std::memory_order_acq_rel) == PackShare - made_) Release(block_);
+  if (block_->refs.fetch_sub(PackShare - made_, std::memory_order_acq_rel) == PackShare - made_) {
+    block_->~CountedText();
+    ::operator delete(block_);
+  }
   block_ = nullptr;
   used_ = capacity_ = made_ = 0;
 }
@@ -100,45 +143,41 @@ Cell::TextPack& Cell::TextPack::operator=(TextPack&& other) noexcept {
   return *this;
 }
 
-void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText comment, OptText formula,
-                 OptText strikes, OptText link, OptText linkTooltip) {
+void Cell::SetInline(int row, int column, std::string_view text) noexcept {
+  head_ = Head(row, column, InlineForm) | static_cast<std::uint64_t>(text.size()) << SizeShift;
+  tail_ = 0;
+  if (!text.empty()) std::memcpy(reinterpret_cast<char*>(this) + InlineAt, text.data(), text.size());
+}
+
+void Cell::Build(int row, int column, std::string_view ownContent, SharedText sharedContent, OptText comment,
+                 OptText formula, OptText strikes, OptText link, OptText linkTooltip) {
   const bool extras = comment || formula || strikes || link || linkTooltip;
-  // A short shared text is copied in: cheaper than counting references to
-  // it from every thread that copies the cell.
-  if (!extras && sharedContent) {
-    if (sharedContent->size() <= InlineCapacity) {
-      ownContent = *sharedContent;  // kept alive by the parameter until the copy below
-    } else {
-      new (&shared_) SharedText(std::move(sharedContent));
-      column_ |= FormBit;
+  if (!extras && Fits(row, column)) {
+    // A short shared text is copied in: cheaper than counting references to
+    // it from every thread that copies the cell.
+    const std::string_view text = sharedContent ? *sharedContent : ownContent;
+    if (text.size() <= InlineCapacity) {
+      SetInline(row, column, text);
       return;
     }
-  }
-  if (!extras && ownContent.size() <= InlineCapacity) {
-    new (&small_) Small{};
-    if (!ownContent.empty()) std::memcpy(small_.chars, ownContent.data(), ownContent.size());
-    small_.size = static_cast<std::uint8_t>(ownContent.size());
+    if (sharedContent) {
+      head_ = Head(row, column, TextForm) | SharedBit;
+      text_ = std::exchange(sharedContent.text_, nullptr);
+    } else {
+      text_ = MakeText(ownContent);
+      head_ = Head(row, column, TextForm);
+    }
     return;
   }
-  if ((sharedContent ? sharedContent->size() : ownContent.size()) > UINT32_MAX)
+  if ((sharedContent ? sharedContent.size() : ownContent.size()) > UINT32_MAX)
     throw std::length_error("A cell's text is too long.");
-  if (!extras) {
-    void* memory = ::operator new(sizeof(OwnText) + ownContent.size());
-    auto* text = new (memory) OwnText{{1}};
-    std::memcpy(static_cast<char*>(memory) + sizeof(OwnText), ownContent.data(), ownContent.size());
-    held_ = {reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(text) | OwnTextBit),
-             static_cast<std::uint32_t>(ownContent.size()), 0};
-    row_ |= FormBit;
-    column_ |= FormBit;
-    return;
-  }
   // The own text follows the header; a shared one stays where it is kept.
   const std::size_t bytes = sizeof(Block) + ownContent.size();
   void* memory = ::operator new(bytes);
   char* own = static_cast<char*>(memory) + sizeof(Block);
   if (!ownContent.empty()) std::memcpy(own, ownContent.data(), ownContent.size());
   const Extras* kept = &noExtras_;
-  if (extras) {
+  if (extras || sharedContent) {
     try {
       kept = new Extras{std::move(comment), std::move(formula),     std::move(strikes),
                         std::move(link),    std::move(linkTooltip), std::move(sharedContent)};
@@ -147,14 +186,10 @@ void Cell::Build(std::string_view ownContent, SharedText sharedContent, OptText 
       throw;
     }
   }
-  const std::string* shared = kept->sharedContent.get();
-  held_ = {new (memory) Block{{1},
-                              static_cast<std::uint32_t>(shared ? shared->size() : ownContent.size()),
-                              shared ? shared->data() : own,
-                              kept},
-           0, 0};
-  row_ |= FormBit;
-  column_ |= FormBit;
+  const SharedText& shared = kept->sharedContent;
+  const std::string_view text = shared ? *shared : std::string_view(own, ownContent.size());
+  block_ = new (memory) Block{{1}, static_cast<std::uint32_t>(text.size()), text.data(), kept, row, column};
+  head_ = static_cast<std::uint64_t>(BlockForm) << FormShift;
 }
 
 void Cell::Release(Block* block) noexcept {
@@ -164,71 +199,58 @@ void Cell::Release(Block* block) noexcept {
   ::operator delete(block);
 }
 
-// The last reference to an own text or a pack's block is gone.
-void Cell::Release(OwnText* text) noexcept {
-  text->~OwnText();
-  ::operator delete(text);
-}
-
 void Cell::Destroy() noexcept {
-  if (column_ >= 0) return;
-  if (row_ >= 0) {
-    shared_.~SharedText();
-  } else if (const OwnText* own = Own()) {
-    auto* text = const_cast<OwnText*>(own);
-    if (text->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Release(text);
-  } else {
-    Release(block_);
+  switch (Form()) {
+    case InlineForm:
+      return;
+    case PackedForm:
+      Release(PackBlock());
+      return;
+    case TextForm:
+      Release(text_);
+      return;
+    default:
+      Release(block_);
   }
 }
 
-void Cell::AddReference() const noexcept {
-  if (const OwnText* own = Own())
-    const_cast<OwnText*>(own)->refs.fetch_add(1, std::memory_order_relaxed);
+// Takes other's 16 bytes and a reference to what they point to.
+void Cell::CopyFrom(const Cell& other) noexcept {
+  head_ = other.head_;
+  tail_ = other.tail_;
+  switch (Form()) {
+    case InlineForm:
+      return;
+    case PackedForm:
+      PackBlock()->refs.fetch_add(1, std::memory_order_relaxed);
+      return;
+    case TextForm:
+      text_->refs.fetch_add(1, std::memory_order_relaxed);
+      return;
+    default:
+      block_->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+Cell::Cell(const Cell& other) noexcept { CopyFrom(other); }
+
+// Moving leaves other a plain empty cell at its position. A position past
+// the packed range lies only in the block, which is then shared instead
+// (such cells are rare).
+Cell::Cell(Cell&& other) noexcept {
+  head_ = other.head_;
+  tail_ = other.tail_;
+  if (Form() == InlineForm) return;
+  const int row = Row(), column = Column();
+  if (Fits(row, column))
+    other.SetInline(row, column, std::string_view());
   else
     block_->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Fills this cell's storage, whose form row_ and column_ already tell.
-void Cell::CopyFrom(const Cell& other) noexcept {
-  if (column_ >= 0) {
-    small_ = other.small_;
-  } else if (row_ >= 0) {
-    new (&shared_) SharedText(other.shared_);
-  } else {
-    held_ = other.held_;
-    AddReference();
-  }
-}
-
-// The same, moving other's content and leaving other a plain empty cell at
-// its position.
-void Cell::TakeFrom(Cell&& other) noexcept {
-  if (column_ >= 0) {
-    small_ = other.small_;
-    other.small_.size = 0;
-    return;
-  }
-  if (row_ >= 0) {
-    new (&shared_) SharedText(std::move(other.shared_));
-    other.shared_.~SharedText();
-  } else {
-    held_ = other.held_;
-  }
-  new (&other.small_) Small{};
-  other.row_ &= INT_MAX;
-  other.column_ &= INT_MAX;
-}
-
-Cell::Cell(const Cell& other) noexcept : row_(other.row_), column_(other.column_) { CopyFrom(other); }
-
-Cell::Cell(Cell&& other) noexcept : row_(other.row_), column_(other.column_) { TakeFrom(std::move(other)); }
-
 Cell& Cell::operator=(const Cell& other) noexcept {
   if (this == &other) return *this;
   Destroy();
-  row_ = other.row_;
-  column_ = other.column_;
   CopyFrom(other);
   return *this;
 }
@@ -236,9 +258,7 @@ Cell& Cell::operator=(const Cell& other) noexcept {
 Cell& Cell::operator=(Cell&& other) noexcept {
   if (this == &other) return *this;
   Destroy();
-  row_ = other.row_;
-  column_ = other.column_;
-  TakeFrom(std::move(other));
+  new (this) Cell(std::move(other));
   return *this;
 }
 
@@ -246,15 +266,20 @@ std::string Cell::Address() const { return A1::ToAddress(Row(), Column()); }
 
 std::uint64_t Cell::HeapBytes() const noexcept {
   using Common::HeapFootprint;
-  if (row_ < 0 && Own()) {
-    // A packed text's share of its block is its bytes.
-    if (reinterpret_cast<std::uintptr_t>(block_) & PackedBit) return held_.size;
-    return HeapFootprint::Block(sizeof(OwnText) + held_.size);
+  switch (Form()) {
+    case InlineForm:
+      return 0;
+    case PackedForm:
+      // A packed text's share of its block is its bytes.
+      return Content().size();
+    case TextForm:
+      return head_ & SharedBit ? 0 : HeapFootprint::Block(sizeof(CountedText) + text_->size);
+    default:
+      break;
   }
-  if (!Boxed()) return 0;
-  const bool own = block_->extras->sharedContent == nullptr;
-  std::uint64_t bytes = HeapFootprint::Block(sizeof(Block) + (own ? block_->size : 0));
   const Extras& e = *block_->extras;
+  const bool own = !e.sharedContent;
+  std::uint64_t bytes = HeapFootprint::Block(sizeof(Block) + (own ? block_->size : 0));
   if (&e == &noExtras_) return bytes;
   return bytes + HeapFootprint::Block(sizeof(Extras)) + HeapFootprint::Of(e.comment) + HeapFootprint::Of(e.formula) +
          HeapFootprint::Of(e.strikes) + HeapFootprint::Of(e.link) + HeapFootprint::Of(e.linkTooltip);
@@ -271,7 +296,7 @@ std::string Cell::ToString() const {
 }
 
 Cell Cell::WithoutStrikes() const {
-  if (!Boxed() || !block_->extras->strikes) return *this;
+  if (Form() != BlockForm || !block_->extras->strikes) return *this;
   // A shared text stays shared.
   if (const SharedText& shared = block_->extras->sharedContent) {
     return Cell(Row(), Column(), shared, Comment(), Formula(), std::nullopt, Link(), LinkTooltip());
@@ -280,11 +305,24 @@ Cell Cell::WithoutStrikes() const {
 }
 
 Cell Cell::MovedTo(int row, int column) const {
-  if (row < 0 || row == INT_MAX) throw ArgumentOutOfRangeException("row");
-  if (column < 0 || column == INT_MAX) throw ArgumentOutOfRangeException("column");
+  CheckCellPosition(row, column);
+  if (Form() == BlockForm) {
+    // The block holds the position: a new one, its texts shared.
+    if (const SharedText& shared = block_->extras->sharedContent)
+      return Cell(row, column, shared, Comment(), Formula(), Strikes(), Link(), LinkTooltip());
+    return Cell(row, column, Content(), Comment(), Formula(), Strikes(), Link(), LinkTooltip());
+  }
+  if (!Fits(row, column)) {
+    if (Form() == TextForm && (head_ & SharedBit)) {
+      SharedText shared;
+      shared.text_ = text_;
+      text_->refs.fetch_add(1, std::memory_order_relaxed);
+      return Cell(row, column, std::move(shared));
+    }
+    return Cell(row, column, Content());
+  }
   Cell moved(*this);
-  moved.row_ = (row_ & FormBit) | row;
-  moved.column_ = (column_ & FormBit) | column;
+  moved.head_ = (head_ & ~(RowMask | ColumnMask << ColumnShift)) | Head(row, column, 0);
   return moved;
 }
 

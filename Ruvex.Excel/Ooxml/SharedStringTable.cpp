@@ -152,7 +152,7 @@ std::vector<Core::Model::Cell::SharedText> SharedStringTable::LongTexts(const st
   for (std::size_t i = 0; i < strings.size(); ++i) {
     if (strings[i].Text.size() <= Core::Model::Cell::InlineCapacity) continue;
     if (texts.empty()) texts.resize(strings.size());
-    texts[i] = std::make_shared<const std::string>(strings[i].Text);
+    texts[i] = Core::Model::Cell::SharedText(strings[i].Text);
   }
   return texts;
 }
@@ -161,7 +161,7 @@ Core::Model::Cell::SharedText SharedStringTable::LongText(const std::vector<Rich
                                                           const std::vector<Core::Model::Cell::SharedText>& longTexts,
                                                           std::size_t index) {
   if (index < longTexts.size() && longTexts[index]) return longTexts[index];
-  return std::make_shared<const std::string>(strings[index].Text);
+  return Core::Model::Cell::SharedText(strings[index].Text);
 }
 
 std::vector<RichText> SharedStringTable::Read(const ZipArchive& archive, const std::string& workbookPart) {

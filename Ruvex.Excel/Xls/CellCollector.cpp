@@ -171,8 +171,13 @@ void CellCollector::OnLabelSst(const BiffRecord& record) {
   if (s.Text.empty()) return;
   const bool whole = XfStrike(LoadU16(record.Body, 4));
   std::optional<std::string> strike = (s.Runs.empty() && !whole) ? std::nullopt : RichStrike(s, whole);
-  Put(LoadU16(record.Body, 0), LoadU16(record.Body, 2), ContentText{std::string(), sst_.SharedText(index)},
-      std::move(strike));
+  // A short text is copied into the cell straight from the table.
+  ContentText content;
+  if (s.Text.size() <= Core::Model::Cell::InlineCapacity)
+    content.Borrowed = s.Text;
+  else
+    content.Shared = sst_.SharedText(index);
+  Put(LoadU16(record.Body, 0), LoadU16(record.Body, 2), std::move(content), std::move(strike));
 }
 
 void CellCollector::OnObj(const BiffRecord& record) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Ruvex.Core/Common/HeapFootprint.h"
+#include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Model/Cell.h"
 
 using namespace Ruvex::Core::Model;
@@ -37,6 +39,14 @@ TEST(Cell, TextsAroundTheInlineRoomKeepEveryByte) {
   const std::vector<std::string> texts{
       "",
       "1",
+      std::string(10, 'k'),
+      std::string(11, 'l'),
+      std::string(12, 'm'),
+      Bytes("a\0b\0c\0d\0e\0f", 11),
+      Bytes("a\0b\0c\0d\0e\0f\0", 12),
+      e + e + e + e + e + "x",  // 11 bytes, the last character whole
+      e + e + e + e + e + e,    // 12 bytes: a character across the room's end
+      "x" + e + e + e + e + e,  // 11 bytes ending in a two-byte character
       std::string(14, 'a'),
       std::string(15, 'b'),
       std::string(16, 'c'),
@@ -52,7 +62,7 @@ TEST(Cell, TextsAroundTheInlineRoomKeepEveryByte) {
   for (const std::string& text : texts) {
     SCOPED_TRACE(testing::PrintToString(text));
     const Cell own(4, 7, text);
-    const Cell shared(4, 7, std::make_shared<const std::string>(text));
+    const Cell shared(4, 7, Cell::SharedText(text));
     const Cell withComment(4, 7, text, "note");
     EXPECT_EQ(own.Content().size(), text.size());
     EXPECT_EQ(std::string(own.Content()), text);
@@ -74,14 +84,14 @@ TEST(Cell, TextsAroundTheInlineRoomKeepEveryByte) {
 }
 
 // A long text of the cell's own and nothing else (a seventeen-digit number)
-// takes its bytes and a count, its size kept in the cell: a full-precision
-// number of 17 or 18 characters then takes 32 bytes of heap, not 48.
-TEST(Cell, LongOwnTextAloneTakesItsBytesAndFourMore) {
+// takes its bytes, a count and a size: a full-precision number of 17 or 18
+// characters then takes 32 bytes of heap, not 48.
+TEST(Cell, LongOwnTextAloneTakesItsBytesAndACount) {
   using Ruvex::Core::Common::HeapFootprint;
   for (const std::string& text : {std::string("-1234.567890123457"), std::string("96247.79571249707"),
-                                  std::string(16, 'x'), std::string(300, 'y')}) {
+                                  std::string(12, 'w'), std::string(16, 'x'), std::string(300, 'y')}) {
     const Cell own(2, 3, text);
-    EXPECT_EQ(own.HeapBytes(), HeapFootprint::Block(4 + text.size())) << text;
+    EXPECT_EQ(own.HeapBytes(), HeapFootprint::Block(8 + text.size())) << text;
     EXPECT_EQ(own.Content(), text);
     EXPECT_FALSE(own.Comment() || own.Formula() || own.Strikes() || own.Link() || own.LinkTooltip());
     EXPECT_EQ(own.WithoutStrikes(), own);
@@ -91,26 +101,27 @@ TEST(Cell, LongOwnTextAloneTakesItsBytesAndFourMore) {
 }
 
 TEST(Cell, ExtrasAndSharedTextsKeepTheirParts) {
-  auto text = std::make_shared<const std::string>("a shared text past the inline room");
+  auto text = Cell::SharedText("a shared text past the inline room");
   const Cell shared(1, 1, text, std::nullopt, "R1C1", "0-2", "Sheet2!A1", "tip");
-  EXPECT_EQ(shared.Content().data(), text->data());  // referred to, not copied
+  EXPECT_EQ(shared.Content().data(), (*text).data());  // referred to, not copied
   EXPECT_EQ(*shared.Formula(), "R1C1");
   EXPECT_EQ(*shared.Strikes(), "0-2");
   EXPECT_FALSE(shared.Comment());
   const Cell plain = shared.WithoutStrikes();
-  EXPECT_EQ(plain.Content().data(), text->data());
+  EXPECT_EQ(plain.Content().data(), (*text).data());
   EXPECT_FALSE(plain.Strikes());
   EXPECT_EQ(plain, Cell(1, 1, *text, std::nullopt, "R1C1", std::nullopt, "Sheet2!A1", "tip"));
   // Without strikes and other extras, a shared text is held as it is.
   const Cell bare = Cell(1, 1, text, std::nullopt, std::nullopt, "0-1").WithoutStrikes();
-  EXPECT_EQ(bare.Content().data(), text->data());
+  EXPECT_EQ(bare.Content().data(), (*text).data());
   EXPECT_EQ(bare.HeapBytes(), 0u);
   // A short shared text lives in the cell like an own one.
-  auto word = std::make_shared<const std::string>("Pending");
+  auto word = Cell::SharedText("Pending");
   const Cell copied(1, 1, word);
-  EXPECT_NE(copied.Content().data(), word->data());
+  EXPECT_NE(copied.Content().data(), (*word).data());
   EXPECT_EQ(copied, Cell(1, 1, "Pending"));
-  EXPECT_EQ(word.use_count(), 1);
+  word = nullptr;
+  EXPECT_EQ(copied.Content(), "Pending");
 
   // A short own text with extras; WithoutStrikes of a cell without any.
   const Cell noted(0, 0, "x", "", std::nullopt, "0-1");
@@ -128,7 +139,7 @@ TEST(Cell, ExtrasAndSharedTextsKeepTheirParts) {
 // Short and long own texts, shared texts and extras: a moved-from cell keeps
 // its position and holds "", self-assignment keeps the value.
 TEST(Cell, MovesAndSelfAssignmentsAcrossInlineAndHeldForms) {
-  auto text = std::make_shared<const std::string>(std::string(30, 's'));
+  auto text = Cell::SharedText(std::string(30, 's'));
   const std::vector<Cell> forms{
       Cell(0, 0, std::string(15, 'i')),      Cell(1, 2, std::string(16, 'h')), Cell(3, 4, text),
       Cell(5, 6, "x", std::nullopt, "R1C1"), Cell(7, 8, text, "note"),
@@ -153,10 +164,10 @@ TEST(Cell, MovesAndSelfAssignmentsAcrossInlineAndHeldForms) {
 // Copies share a block between threads; counting it wrongly frees it while
 // in use, which the sanitizer build reports.
 TEST(Cell, CopiesOnManyThreadsKeepSharedBlocksAlive) {
-  auto text = std::make_shared<const std::string>(std::string(40, 't'));
+  auto text = Cell::SharedText(std::string(40, 't'));
   std::vector<Cell> cells{Cell(0, 0, std::string(40, 'o')), Cell(0, 1, text), Cell(0, 2, text, "note"),
                           Cell(0, 3, "short")};
-  text.reset();
+  text = nullptr;
   const std::vector<Cell> expected = cells;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
@@ -207,7 +218,17 @@ TEST(Cell, PackedTextsLiveWhileAnyCellHoldsThem) {
     const std::string huge(20000, 'h');
     const Cell alone(0, 1, huge, pack);
     EXPECT_EQ(alone.Content(), huge);
-    EXPECT_EQ(alone.HeapBytes(), Ruvex::Core::Common::HeapFootprint::Block(4 + huge.size()));
+    EXPECT_EQ(alone.HeapBytes(), Ruvex::Core::Common::HeapFootprint::Block(8 + huge.size()));
+    // The longest packed text, one byte more, and the shortest.
+    const Cell longest(0, 2, std::string(4095, 'p'), pack);
+    EXPECT_EQ(longest.HeapBytes(), 4095u);
+    EXPECT_EQ(longest.Content(), std::string(4095, 'p'));
+    const Cell past(0, 3, std::string(4096, 'o'), pack);
+    EXPECT_EQ(past.HeapBytes(), Ruvex::Core::Common::HeapFootprint::Block(8 + 4096));
+    EXPECT_EQ(past.Content(), std::string(4096, 'o'));
+    const Cell shortest(0, 4, std::string(Cell::InlineCapacity + 1, 's'), pack);
+    EXPECT_EQ(shortest.HeapBytes(), Cell::InlineCapacity + 1);
+    EXPECT_EQ(shortest, Cell(0, 4, std::string(Cell::InlineCapacity + 1, 's')));
     Cell::TextPack moved(std::move(pack));
     kept.emplace_back(kCells, 3, PackedText(kCells), moved);
     Cell::TextPack assigned;
@@ -250,4 +271,56 @@ TEST(Cell, PackedCopiesOnManyThreadsKeepTheirBlocks) {
   EXPECT_EQ(cells, expected);
   cells.clear();
   for (const Cell& cell : expected) EXPECT_EQ(cell.Content(), PackedText(cell.Row()));
+}
+
+// Every form at the greatest position the cell holds itself and one beyond
+// (a sheet read from a hand-made file may place a cell anywhere): the cell
+// keeps its place and its texts through copies, moves and MovedTo either way.
+TEST(Cell, PositionsPastThePackedRangeKeepTheirPlace) {
+  const int lastRow = Cell::PackedRows - 1, lastColumn = Cell::PackedColumns - 1;
+  const struct {
+    int row, column;
+  } places[]{{lastRow, lastColumn}, {lastRow + 1, 0}, {0, lastColumn + 1}, {INT_MAX - 1, INT_MAX - 1}};
+  Cell::TextPack pack;
+  const Cell::SharedText shared(std::string(20, 'S'));
+  for (const auto& at : places) {
+    SCOPED_TRACE(testing::Message() << at.row << "," << at.column);
+    const std::vector<Cell> forms{
+        Cell(at.row, at.column, "short"),
+        Cell(at.row, at.column, std::string(17, 'p'), pack),
+        Cell(at.row, at.column, std::string(40, 'o')),
+        Cell(at.row, at.column, shared),
+        Cell(at.row, at.column, Cell::SharedText("tiny")),
+        Cell(at.row, at.column, "x", "note", "R1C1", "0-1", "Sheet2!A1", "tip"),
+        Cell(at.row, at.column, shared, std::nullopt, std::nullopt, "0-2"),
+    };
+    for (const Cell& cell : forms) {
+      SCOPED_TRACE(std::string(cell.Content()));
+      EXPECT_EQ(cell.Row(), at.row);
+      EXPECT_EQ(cell.Column(), at.column);
+      const Cell copy = cell;
+      EXPECT_EQ(copy, cell);
+      EXPECT_EQ(std::hash<Cell>{}(copy), std::hash<Cell>{}(cell));
+      Cell source = cell;
+      const Cell moved(std::move(source));
+      EXPECT_EQ(moved, cell);
+      EXPECT_EQ(source.Row(), at.row);
+      EXPECT_EQ(source.Column(), at.column);
+      // Into the packed range and out of it again.
+      const Cell in = cell.MovedTo(3, 4);
+      EXPECT_EQ(in.Row(), 3);
+      EXPECT_EQ(in.Column(), 4);
+      EXPECT_EQ(in.Content(), cell.Content());
+      EXPECT_EQ(in.Strikes(), cell.Strikes());
+      EXPECT_EQ(in.MovedTo(at.row, at.column), cell);
+      const Cell out = cell.MovedTo(lastRow + 5, lastColumn + 5);
+      EXPECT_EQ(out.Row(), lastRow + 5);
+      EXPECT_EQ(out.Column(), lastColumn + 5);
+      EXPECT_EQ(out.Comment(), cell.Comment());
+      EXPECT_EQ(out.MovedTo(at.row, at.column), cell);
+      EXPECT_EQ(cell.WithoutStrikes().Row(), at.row);
+      EXPECT_FALSE(cell.WithoutStrikes().Strikes());
+    }
+    EXPECT_EQ(forms[0].Address(), A1::ToAddress(at.row, at.column));
+  }
 }

@@ -30,24 +30,24 @@ TEST(Cell, EmptinessEqualityAndText) {
 }
 
 TEST(Cell, SharedContentBehavesAsOwnText) {
-  auto text = std::make_shared<const std::string>("a text longer than the small-string buffer");
+  auto text = Cell::SharedText("a text longer than the small-string buffer");
   const Cell plain(3, 1, *text);
   const Cell shared(3, 1, text);
   const Cell sharedWithExtras(3, 1, text, "note", "R1C1", "0-1", "Sheet2!A1", "tip");
-  EXPECT_EQ(shared.Content().data(), text->data());  // referred to, not copied
+  EXPECT_EQ(shared.Content().data(), (*text).data());  // referred to, not copied
   EXPECT_EQ(shared, plain);
   EXPECT_EQ(std::hash<Cell>{}(shared), std::hash<Cell>{}(plain));
   EXPECT_EQ(sharedWithExtras, Cell(3, 1, *text, "note", "R1C1", "0-1", "Sheet2!A1", "tip"));
   EXPECT_EQ(sharedWithExtras.WithoutStrikes(), Cell(3, 1, *text, "note", "R1C1", std::nullopt, "Sheet2!A1", "tip"));
-  EXPECT_EQ(shared.ToString(), "B4: " + *text);
+  EXPECT_EQ(shared.ToString(), "B4: " + std::string(*text));
   EXPECT_FALSE(shared.IsEmpty());
-  EXPECT_TRUE(Cell(0, 0, std::make_shared<const std::string>()).IsEmpty());
+  EXPECT_TRUE(Cell(0, 0, Cell::SharedText("")).IsEmpty());
 
   // The cells keep the text alive, through copies and moves too.
   std::vector<Cell> kept{shared, sharedWithExtras.WithoutStrikes()};
   Cell moved = std::move(kept[0]);
-  const std::string expected = *text;
-  text.reset();
+  const std::string expected(*text);
+  text = nullptr;
   EXPECT_EQ(moved.Content(), expected);
   EXPECT_EQ(kept[1].Content(), expected);
   EXPECT_EQ(kept[1].Comment(), "note");
@@ -60,7 +60,7 @@ TEST(Cell, SharedContentBehavesAsOwnText) {
 // keep the position and every part, and a moved-from cell stays usable.
 TEST(Cell, CopiesMovesAndAssignmentsAcrossContentForms) {
   const std::string longText = "a text longer than the small-string buffer";
-  auto text = std::make_shared<const std::string>(longText);
+  auto text = Cell::SharedText(longText);
   const std::vector<Cell> forms{
       Cell(0, 0, "x"),
       Cell(5, 16383, longText),
@@ -68,7 +68,7 @@ TEST(Cell, CopiesMovesAndAssignmentsAcrossContentForms) {
       Cell(1048575, 3, text),
       Cell(2, 4, text, std::nullopt, "R[1]C"),
   };
-  text.reset();
+  text = nullptr;
   for (const Cell& from : forms) {
     for (const Cell& to : forms) {
       Cell copied = to;

@@ -40,6 +40,12 @@ XlsSharedStrings XlsSharedStrings::Read(const BiffRecord& sst) {
     if (in.LeftInFragment() == 0) in.NextFragment();  // strings may start a new CONTINUE
     table.strings_->push_back(ReadRichUnicodeString(in));
   }
+  const std::vector<XlsString>& strings = *table.strings_;
+  for (std::size_t i = 0; i < strings.size(); ++i) {
+    if (strings[i].Text.size() <= Core::Model::Cell::InlineCapacity) continue;
+    if (table.texts_->empty()) table.texts_->resize(strings.size());
+    (*table.texts_)[i] = Core::Model::Cell::SharedText(strings[i].Text);
+  }
   return table;
 }
 

@@ -314,6 +314,47 @@ TEST(WorksheetChunksTests, CellsKeepTheirLongSharedStringsAloneAlive) {
   }
 }
 
+// A shared string as long as a cell holds itself is copied into each cell;
+// one byte longer, the cells showing it share one text, in one pass and in
+// chunks.
+TEST(WorksheetChunksTests, SharedStringsAtTheInlineRoomAreCopiedOrSharedByLength) {
+  const std::string fits(Core::Model::Cell::InlineCapacity, 'f');
+  const std::string past(Core::Model::Cell::InlineCapacity + 1, 'p');
+  std::string rows;
+  for (int r = 1; r <= 30; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (int k = 0; k < 2; ++k)
+      rows += "<c r=\"" + Core::Model::A1::ToAddress(r - 1, k) + "\" t=\"s\"><v>" + std::to_string(k) + "</v></c>";
+    rows += "</row>";
+  }
+  const auto bytes = std::make_shared<const std::string>(
+      Testing::ZipBytes(Testing::MinimalPackage({{"S", ""}}, {{"xl/worksheets/sheet1.xml", Sheet(rows)}})));
+  const auto archive = Formats::ZipArchive::FromBytes(bytes);
+  for (const auto& [sizes, processors] : {std::pair{kOnePass, 1}, std::pair{WorksheetChunks::Sizes{29, 0, 1}, 4}}) {
+    const WorksheetChunks::SizesOverride chunking(sizes);
+    const ProcessorCount::Override cores(processors);
+    BookContext book;
+    book.SharedStrings =
+        std::make_shared<const std::vector<RichText>>(std::vector<RichText>{{fits, nullptr}, {past, nullptr}});
+    book.LongStrings = SharedStringTable::LongTexts(*book.SharedStrings);
+    std::vector<HyperlinkElement> links;
+    WorksheetCells read = WorksheetReader::ReadCells(*archive, "xl/worksheets/sheet1.xml", book, false, links);
+    const std::vector<Core::Model::Cell> cells = std::move(read.Cells.Cells());
+    ASSERT_EQ(cells.size(), 60u) << processors;
+    for (const Core::Model::Cell& cell : cells) {
+      const char* data = cell.Content().data();
+      const auto* inside = reinterpret_cast<const char*>(&cell);
+      if (cell.Column() == 0) {
+        EXPECT_EQ(cell.Content(), fits);
+        EXPECT_TRUE(data >= inside && data < inside + sizeof(cell)) << cell.ToString();
+      } else {
+        EXPECT_EQ(cell.Content(), past);
+        EXPECT_EQ(data, (*book.LongStrings[1]).data()) << cell.ToString();
+      }
+    }
+  }
+}
+
 // Real workbooks, as spreadsheet applications and openpyxl write them.
 TEST(WorksheetChunksTests, FixtureBooksReadAlikeInChunks) {
   for (const char* name : {"values.xlsx", "richtext.xlsx", "formulas.xlsx", "dates1904.xlsx", "dates_iso.xlsx",

@@ -91,6 +91,26 @@ TEST(XlsSharedStringsTests, StringsSplitAcrossContinueRecordsChangeTheirWidth) {
   EXPECT_EQ(*sst.SharedText(2), "ok");
 }
 
+// A string longer than a cell holds itself is made one text for every cell
+// that shows it; a shorter one is the cell's to copy.
+TEST(XlsSharedStringsTests, LongStringsAreOneTextForAllTheirCells) {
+  BiffRecord r;
+  const std::string fits(Core::Model::Cell::InlineCapacity, 'f');
+  const std::string past(Core::Model::Cell::InlineCapacity + 1, 'p');
+  const std::string sst =
+      Rec(0x00FC, U32(4) + U32(2) + U16(static_cast<std::uint16_t>(fits.size())) + std::string(1, '\0') + fits +
+                      U16(static_cast<std::uint16_t>(past.size())) + std::string(1, '\0') + past);
+  BiffRecordReader reader(sst);
+  ASSERT_TRUE(reader.Next(r));
+  const XlsSharedStrings table = XlsSharedStrings::Read(r);
+  ASSERT_EQ(table.Size(), 2u);
+  EXPECT_EQ(*table.SharedText(0), fits);
+  EXPECT_EQ(*table.SharedText(1), past);
+  EXPECT_EQ((*table.SharedText(1)).data(), (*table.SharedText(1)).data());
+  const XlsSharedStrings copy = table;
+  EXPECT_EQ((*copy.SharedText(1)).data(), (*table.SharedText(1)).data());
+}
+
 TEST(XlsSharedStringsTests, LyingCountsReadWhatIsThereOrFail) {
   BiffRecord r;
   const std::string huge = Rec(0x00FC, U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + U16(1) + std::string(1, '\0') + "a");
