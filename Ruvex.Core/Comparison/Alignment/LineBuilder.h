@@ -39,9 +39,11 @@ class LineBuilder {
   // The content ids of the sheet's cells, indexed like its cell list, and
   // what keeps them: a line whose tokens carry the ids of a run of its cells
   // as they stand reads them there instead of keeping a copy.
+  // (Members without initialisers: clang cannot take `= {}` of a nested
+  // struct with them as a default argument inside the class.)
   struct CellContentIds {
-    const int* Ids = nullptr;
-    std::size_t Size = 0;
+    const int* Ids;
+    std::size_t Size;
     std::shared_ptr<const void> Owner;
   };
 
