@@ -161,6 +161,25 @@ TEST(Cell, MovesAndSelfAssignmentsAcrossInlineAndHeldForms) {
   }
 }
 
+namespace {
+
+// Four threads copy the cells, move one out and drop the copies, `rounds` times each.
+void CopyOnFourThreads(const std::vector<Cell>& cells, int rounds) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&cells, rounds] {
+      for (int round = 0; round < rounds; ++round) {
+        std::vector<Cell> copies = cells;
+        Cell moved = std::move(copies[static_cast<std::size_t>(round) % copies.size()]);
+        copies.clear();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+
 // Copies share a block between threads; counting it wrongly frees it while
 // in use, which the sanitizer build reports.
 TEST(Cell, CopiesOnManyThreadsKeepSharedBlocksAlive) {
@@ -169,17 +188,7 @@ TEST(Cell, CopiesOnManyThreadsKeepSharedBlocksAlive) {
                           Cell(0, 3, "short")};
   text = nullptr;
   const std::vector<Cell> expected = cells;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&cells] {
-      for (int round = 0; round < 2000; ++round) {
-        std::vector<Cell> copies = cells;
-        Cell moved = std::move(copies[static_cast<std::size_t>(round) % copies.size()]);
-        copies.clear();
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  CopyOnFourThreads(cells, 2000);
   EXPECT_EQ(cells, expected);
   cells.clear();
   EXPECT_EQ(expected[2].Content(), std::string(40, 't'));
@@ -257,17 +266,7 @@ TEST(Cell, PackedCopiesOnManyThreadsKeepTheirBlocks) {
     for (int i = 0; i < 400; ++i) cells.emplace_back(i, 0, PackedText(i), pack);
   }
   const std::vector<Cell> expected = cells;
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&cells] {
-      for (int round = 0; round < 200; ++round) {
-        std::vector<Cell> copies = cells;
-        Cell moved = std::move(copies[static_cast<std::size_t>(round) % copies.size()]);
-        copies.clear();
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  CopyOnFourThreads(cells, 200);
   EXPECT_EQ(cells, expected);
   cells.clear();
   for (const Cell& cell : expected) EXPECT_EQ(cell.Content(), PackedText(cell.Row()));

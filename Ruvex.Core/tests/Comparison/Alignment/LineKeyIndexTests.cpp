@@ -119,6 +119,22 @@ void ExpectJoinedLeadTo(const LineKeyIndex& own, const LineKeyIndex& other, cons
   }
 }
 
+// Each key of the index, in the scan's order, has the scan's first and last
+// line, and with `withPlaces` its places too.
+void ExpectKeysAsScanned(const LineKeyIndex& index, const decltype(ScanParts({}, false))& scan, bool withPlaces) {
+  std::size_t key = 0;
+  for (const auto& [_, places] : scan) {
+    if (withPlaces) {
+      ASSERT_TRUE(std::ranges::equal(index.PlacesOf(key), places, [](const LineKeyIndex::Place& x, const auto& y) {
+        return x.Line == y.first && x.Token == y.second;
+      })) << key;
+    }
+    ASSERT_EQ(index.FirstLine(key), places.front().first) << key;
+    ASSERT_EQ(index.LastLine(key), places.back().first) << key;
+    ++key;
+  }
+}
+
 }  // namespace
 
 TEST(LineKeyIndex, PlacesOfEveryKeyMatchAPlainScan) {
@@ -289,18 +305,7 @@ TEST(LineKeyIndex, IndexesBuiltOneAfterAnotherMatchAPlainScan) {
              {std::pair{static_cast<const LineKeyIndex*>(&first), &a}, std::pair{&next, &b}}) {
           const auto scan = ScanParts(*lines, contentKeyed);
           ASSERT_EQ(index->KeyCount(), scan.size()) << c.countB << ' ' << contentKeyed;
-          std::size_t key = 0;
-          for (const auto& [_, places] : scan) {
-            ASSERT_EQ(index->FirstLine(key), places.front().first) << key;
-            ASSERT_EQ(index->LastLine(key), places.back().first) << key;
-            if (index == &next) {
-              const auto found = index->PlacesOf(key);
-              ASSERT_TRUE(std::ranges::equal(found, places, [](const LineKeyIndex::Place& x, const auto& y) {
-                return x.Line == y.first && x.Token == y.second;
-              })) << key;
-            }
-            ++key;
-          }
+          ASSERT_NO_FATAL_FAILURE(ExpectKeysAsScanned(*index, scan, index == &next));
           // Each part's key holds the part: its line among the key's lines.
           for (std::size_t i = 0; i < lines->size(); ++i)
             for (const std::uint32_t k : index->KeysOfLine(i))
@@ -401,15 +406,7 @@ TEST(LineKeyIndex, PlacesOfFourAndOfEightBytesAndTheirJoinMatchAPlainScan) {
         ASSERT_EQ(next.WordsPerPlace(), c.wordsPerPlace) << c.lines;
         const auto scan = ScanParts(b, contentKeyed);
         ASSERT_EQ(next.KeyCount(), scan.size()) << c.lines << ' ' << contentKeyed;
-        std::size_t key = 0;
-        for (const auto& [_, places] : scan) {
-          ASSERT_TRUE(std::ranges::equal(next.PlacesOf(key), places, [](const LineKeyIndex::Place& x, const auto& y) {
-            return x.Line == y.first && x.Token == y.second;
-          })) << key;
-          ASSERT_EQ(next.FirstLine(key), places.front().first) << key;
-          ASSERT_EQ(next.LastLine(key), places.back().first) << key;
-          ++key;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectKeysAsScanned(next, scan, true));
         const auto joinedA = ExpectedJoin(first, next, a), joinedB = ExpectedJoin(next, first, b);
         const KeyAnswers firstBefore = AnswersOf(first, false), nextBefore = AnswersOf(next, true);
         LineKeyIndex::JoinBoth(first, next);
@@ -480,21 +477,8 @@ TEST(LineKeyIndex, KeysOfOnePlaceBesideKeysOfManyMatchAPlainScan) {
         ASSERT_EQ(next.WordsPerPlace(), c.wordsPerPlace) << c.lines;
         ASSERT_EQ(first.KeyCount(), scanA.size()) << c.lines << ' ' << contentKeyed;
         ASSERT_EQ(next.KeyCount(), scanB.size()) << c.lines << ' ' << contentKeyed;
-        std::size_t key = 0;
-        for (const auto& [_, places] : scanA) {
-          ASSERT_EQ(first.FirstLine(key), places.front().first) << key;
-          ASSERT_EQ(first.LastLine(key), places.back().first) << key;
-          ++key;
-        }
-        key = 0;
-        for (const auto& [_, places] : scanB) {
-          ASSERT_TRUE(std::ranges::equal(next.PlacesOf(key), places, [](const LineKeyIndex::Place& x, const auto& y) {
-            return x.Line == y.first && x.Token == y.second;
-          })) << key;
-          ASSERT_EQ(next.FirstLine(key), places.front().first) << key;
-          ASSERT_EQ(next.LastLine(key), places.back().first) << key;
-          ++key;
-        }
+        ASSERT_NO_FATAL_FAILURE(ExpectKeysAsScanned(first, scanA, false));
+        ASSERT_NO_FATAL_FAILURE(ExpectKeysAsScanned(next, scanB, true));
         // Each part's key holds the part.
         for (const auto& [index, lines] : {std::pair{&first, &a}, std::pair{&next, &b}})
           for (std::size_t i = 0; i < lines->size(); ++i)
