@@ -127,7 +127,10 @@ TEST_F(HostileInputTests, MemoryBombsAreRefusedBeforeTheirMemoryPassesTheBudget)
     EXPECT_THROW(ExcelReader::ReadSheets(path, true, std::nullopt, diagnostics, uses1904),
                  Core::Common::InsufficientMemoryException)
         << bomb.name;
-    const std::uint64_t grown = static_cast<std::uint64_t>(Testing::PeakResidentKb() - before) << 10;
+    // The kernel sums its threads' resident counts late, so a read that grew
+    // little may show a peak just under the one before it: no growth.
+    const long after = Testing::PeakResidentKb();
+    const std::uint64_t grown = after > before ? static_cast<std::uint64_t>(after - before) << 10 : 0;
     // A quarter over leaves room for the reader's buffers and the
     // allocator's slack; counting the items alone took half as much again.
     EXPECT_LE(grown, bomb.budget + bomb.budget / 4) << bomb.name << ": " << (grown >> 20) << " MiB";
