@@ -98,18 +98,20 @@ void TouchSideBySide(T* data, std::size_t count) {
 }
 
 // Pieces of lines an index is filled in: one per processor for lists of many
-// parts, while the pieces' bucket counters together take no more than the parts.
+// parts, while the counters of the pieces after the first (the first counts
+// in the index's own) together take no more than the parts: a list of about
+// as many ids as parts (distinct texts) is still filled in two.
 std::size_t IndexPieces(std::size_t lines, std::size_t parts, std::size_t buckets) {
   constexpr std::size_t ManyParts = std::size_t{1} << 18;
   const auto processors = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
   if (processors == 1 || parts < ManyParts) return 1;
-  return std::max<std::size_t>(1, std::min({processors, lines, parts / std::max<std::size_t>(buckets, 1)}));
+  return std::max<std::size_t>(1, std::min({processors, lines, 1 + parts / std::max<std::size_t>(buckets, 1)}));
 }
 
-// Runs of buckets an index placed in one walk puts in order side by side,
-// and pieces of lines it finds the parts' keys in, where the list is long
-// but its ids too many for pieces of lines (about as many as the parts:
-// distinct texts).
+// Runs of buckets an index puts in order side by side, and pieces of lines
+// it finds the parts' keys in, where the list is long: one per processor,
+// however few pieces of lines its ids allowed it to be placed in (ids about
+// as many as the parts, distinct texts, allow two).
 std::size_t BucketRuns(std::size_t parts, std::size_t buckets) {
   constexpr std::size_t ManyParts = std::size_t{1} << 18;
   const auto processors = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
@@ -437,7 +439,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
   // piece writing its places after those of the pieces before it in every
   // bucket: the same places in the same order as one walk.
   const std::size_t pieces = IndexPieces(lines.size(), parts, buckets);
-  const std::size_t runs = pieces > 1 ? 1 : BucketRuns(parts, buckets);
+  const std::size_t runs = BucketRuns(parts, buckets);
   std::vector<std::size_t> firstLine, firstBucket;
   if (pieces > 1) {
     lineStart_.resize(lines.size() + 1);
@@ -459,11 +461,14 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       while (i < lines.size() && lineStart_[i] < total * p / pieces) ++i;
       firstLine[p] = i;
     }
-    // counts[p][b]: the parts of piece p in bucket b, then where piece p writes next in bucket b.
-    // Allocated here: memory a worker thread takes stays with its own heap.
-    std::vector<std::vector<std::uint32_t>> counts(pieces, std::vector<std::uint32_t>(buckets, 0));
+    // countsOf(p)[b]: the parts of piece p in bucket b, then where piece p
+    // writes next in bucket b. The first piece counts in `start`, the others
+    // in arrays of their own, allocated here: memory a worker thread takes
+    // stays with its own heap.
+    std::vector<std::vector<std::uint32_t>> counts(pieces - 1, std::vector<std::uint32_t>(buckets + 1, 0));
+    auto countsOf = [&](std::size_t p) { return p == 0 ? start.data() : counts[p - 1].data(); };
     auto countPiece = [&](std::size_t p) {
-      std::uint32_t* count = counts[p].data();
+      std::uint32_t* count = countsOf(p);
       for (std::size_t i = firstLine[p]; i < firstLine[p + 1]; ++i) {
         const Line& line = *lines[i];
         std::uint32_t partAt = lineStart_[i];
@@ -491,22 +496,22 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     };
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(countPiece));
     std::uint32_t next = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-      start[b] = next;
+    for (std::size_t b = 0; b < buckets; ++b)
       for (std::size_t p = 0; p < pieces; ++p) {
-        const std::uint32_t n = counts[p][b];
-        counts[p][b] = next;
+        std::uint32_t& count = countsOf(p)[b];
+        const std::uint32_t n = count;
+        count = next;
         next += n;
       }
-    }
-    start[buckets] = next;
     if (!contentKeyed_) crossOf.resize(total), TouchSideBySide(crossOf.data(), total);
     SizePlaces(total);
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
-                        scatter(firstLine[p], firstLine[p + 1], counts[p].data());
+                        scatter(firstLine[p], firstLine[p + 1], countsOf(p));
                       }));
-    // As after one walk: start[b] at the end of bucket b.
-    for (std::size_t b = 0; b < buckets; ++b) start[b] = start[b + 1];
+    // As after one walk: start[b] at the end of bucket b, where the last
+    // piece's writing ended.
+    start.swap(counts.back());
+    start[buckets] = next;
   } else {
     const std::uint64_t idMask = (std::uint64_t{1} << (std::min(partKeyIdBits_, 62))) - 1;
     // Each counter is fetched ahead and counted some parts later: the
@@ -532,9 +537,9 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     scatter(0, lines.size(), start.data());
   }
   const std::size_t total = lineStart_.back();
-  // Where one walk placed the parts of a list of many ids, the buckets are
-  // put in order and their keys listed in runs of about as many parts side
-  // by side, and the parts' keys found in pieces of lines.
+  // The buckets of a long list are put in order and their keys listed in
+  // runs of about as many parts side by side, and the parts' keys found in
+  // pieces of lines.
   if (runs > 1) {
     firstLine.assign(runs + 1, lines.size());
     firstLine[0] = 0;

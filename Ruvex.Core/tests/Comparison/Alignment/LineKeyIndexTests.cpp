@@ -217,7 +217,8 @@ TEST(LineKeyIndex, PiecesSideBySideMakeTheIndexOfOneWalk) {
 }
 
 // Content ids about as many as the parts (distinct texts) take too many
-// counters for pieces of lines: such lists are placed in one walk, then their
+// counters for more than two pieces of lines, or (more ids than parts) for
+// more than one: such lists are placed in one walk or two, then their
 // buckets put in order and their keys found side by side, which must make the
 // index of one processor, alone or as the second of two indexes sharing
 // their working memory.
@@ -232,6 +233,10 @@ TEST(LineKeyIndex, BucketRunsSideBySideMakeTheIndexOfOneProcessor) {
       {true, true, 300000},    // comments and links are not keys of their own
       {true, false, 400000},   // three parts a token, positions beside the ids
       {false, false, 300000},  // one part a token, keyed by position
+      // Fewer ids than parts: placed in two pieces of lines.
+      {false, true, 200000},
+      {false, false, 200000},
+      {true, false, 150000},
   };
   std::mt19937 random(13);
   for (const Case& c : cases) {
