@@ -8,6 +8,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include "Ruvex.Core/Common/ProcessorCount.h"
 #include "Ruvex.Core/Common/RadixSort.h"
@@ -117,6 +118,25 @@ std::size_t BucketRuns(std::size_t parts, std::size_t buckets) {
   const auto processors = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
   if (processors == 1 || parts < ManyParts || buckets > UINT32_MAX) return 1;
   return std::min(processors, buckets);
+}
+
+// Ranges that a walk over `count` keys (or lines, or buckets) of a list of
+// `parts` token parts is split in, one per processor for long lists: the
+// walks of such lists ran on one core while the others waited.
+std::size_t WalkRanges(std::size_t count, std::size_t parts) {
+  constexpr std::size_t ManyParts = std::size_t{1} << 18;
+  const auto processors = static_cast<std::size_t>(std::max(1, Common::ProcessorCount::Get()));
+  if (processors == 1 || parts < ManyParts) return 1;
+  return std::max<std::size_t>(1, std::min(processors, count));
+}
+
+// walk(r, from, to) for each of `ranges` ranges of [0, count), side by side.
+template <class Walk>
+void WalkInRanges(std::size_t count, std::size_t ranges, Walk&& walk) {
+  auto bound = [&](std::size_t r) { return count * r / ranges; };
+  if (ranges == 1) return walk(std::size_t{0}, std::size_t{0}, count);
+  tbb::parallel_for(std::size_t{0}, ranges,
+                    Common::RunContext::Wrap([&](std::size_t r) { walk(r, bound(r), bound(r + 1)); }));
 }
 
 }  // namespace
@@ -276,28 +296,43 @@ LineKeyIndex::LineKeyIndex(std::span<const LineRef> lines, bool contentKeyed, in
 
 void LineKeyIndex::MoveOnePlacesIntoSlots() {
   if (coding_.Bits > 31 || keyCount_ == 0) return;
+  // In ranges of keys side by side: each range's runs begin where the runs
+  // of the ranges before it end.
+  const std::size_t ranges = WalkRanges(keyCount_, lineStart_.back());
+  std::vector<std::size_t> singles(ranges, 0), wordsBefore(ranges + 1, 0);
+  WalkInRanges(keyCount_, ranges, [&](std::size_t r, std::size_t from, std::size_t to) {
+    std::size_t single = 0;
+    for (std::size_t key = from; key < to; ++key) single += offsets_[key + 1] - offsets_[key] == 1;
+    singles[r] = single;
+    // A key of one place saves its word, a run takes one for its length.
+    wordsBefore[r + 1] = (offsets_[to] - offsets_[from]) - single + (to - from - single);
+  });
   std::size_t single = 0;
-  for (std::size_t key = 0; key < keyCount_; ++key) single += offsets_[key + 1] - offsets_[key] == 1;
-  // A key of one place saves its word, a run takes one for its length.
+  for (std::size_t r = 0; r < ranges; ++r) single += singles[r], wordsBefore[r + 1] += wordsBefore[r];
   const std::size_t several = keyCount_ - single;
   if (single <= several) return;
-  const std::size_t words = places_.size() - single + several;
+  const std::size_t words = wordsBefore[ranges];
   if (words >= InRun) return;
   PlaceList runs;
   runs.resize(words);
-  std::uint32_t at = 0;
-  // Slot k is written once offsets_[k + 1] has been read.
-  for (std::size_t key = 0; key < keyCount_; ++key) {
-    const std::uint32_t begin = offsets_[key], count = offsets_[key + 1] - begin;
-    if (count == 1) {
-      offsets_[key] = places_[begin];
-      continue;
+  // Where each range's last key ends: the next range rewrites that slot.
+  std::vector<std::uint32_t> endOf(ranges);
+  for (std::size_t r = 0; r < ranges; ++r) endOf[r] = offsets_[keyCount_ * (r + 1) / ranges];
+  WalkInRanges(keyCount_, ranges, [&](std::size_t r, std::size_t from, std::size_t to) {
+    auto at = static_cast<std::uint32_t>(wordsBefore[r]);
+    // Slot k is written once offsets_[k + 1] has been read.
+    for (std::size_t key = from; key < to; ++key) {
+      const std::uint32_t begin = offsets_[key], count = (key + 1 == to ? endOf[r] : offsets_[key + 1]) - begin;
+      if (count == 1) {
+        offsets_[key] = places_[begin];
+        continue;
+      }
+      offsets_[key] = InRun | at;
+      runs[at] = count;
+      std::copy_n(places_.data() + begin, count, runs.data() + at + 1);
+      at += 1 + count;
     }
-    offsets_[key] = InRun | at;
-    runs[at] = count;
-    std::copy_n(places_.data() + begin, count, runs.data() + at + 1);
-    at += 1 + count;
-  }
+  });
   offsets_.resize(keyCount_);
   places_ = std::move(runs);
   layout_ = Layout::OnePlaceInSlot;
@@ -316,29 +351,46 @@ void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
   // Two lines a key in place of a place per token part: most keys have
   // several. Where most keys lie on one line alone (distinct texts), that
   // line stands in the key's slot, and only the others take two lines.
-  std::size_t spread = 0;
-  for (std::size_t key = 0; key < keyCount_; ++key)
-    spread += LineOfPlace(offsets_[key]) != LineOfPlace(offsets_[key + 1] - 1);
+  // In ranges of keys side by side, each range's pairs after those of the
+  // ranges before it.
+  const std::size_t ranges = WalkRanges(keyCount_, lineStart_.back());
+  std::vector<std::size_t> spreadBefore(ranges + 1, 0);
+  WalkInRanges(keyCount_, ranges, [&](std::size_t r, std::size_t from, std::size_t to) {
+    std::size_t spread = 0;
+    for (std::size_t key = from; key < to; ++key)
+      spread += LineOfPlace(offsets_[key]) != LineOfPlace(offsets_[key + 1] - 1);
+    spreadBefore[r + 1] = spread;
+  });
+  for (std::size_t r = 0; r < ranges; ++r) spreadBefore[r + 1] += spreadBefore[r];
+  const std::size_t spread = spreadBefore[ranges];
   const bool slots = 2 * spread < keyCount_ && lineStart_.size() - 1 < InRun;
   std::vector<std::uint32_t> edges(2 * (slots ? spread : keyCount_));
   if (slots) {
-    std::uint32_t pair = 0;
-    // Slot k is written once offsets_[k + 1] has been read.
-    for (std::size_t key = 0; key < keyCount_; ++key) {
-      const std::uint32_t first = LineOfPlace(offsets_[key]), last = LineOfPlace(offsets_[key + 1] - 1);
-      if (first == last) {
-        offsets_[key] = first;
-        continue;
+    // Where each range's last key ends: the next range rewrites that slot.
+    std::vector<std::uint32_t> endOf(ranges);
+    for (std::size_t r = 0; r < ranges; ++r) endOf[r] = offsets_[keyCount_ * (r + 1) / ranges];
+    WalkInRanges(keyCount_, ranges, [&](std::size_t r, std::size_t from, std::size_t to) {
+      auto pair = static_cast<std::uint32_t>(spreadBefore[r]);
+      // Slot k is written once offsets_[k + 1] has been read.
+      for (std::size_t key = from; key < to; ++key) {
+        const std::uint32_t first = LineOfPlace(offsets_[key]),
+                            last = LineOfPlace((key + 1 == to ? endOf[r] : offsets_[key + 1]) - 1);
+        if (first == last) {
+          offsets_[key] = first;
+          continue;
+        }
+        edges[2 * pair] = first, edges[2 * pair + 1] = last;
+        offsets_[key] = InRun | pair++;
       }
-      edges[2 * pair] = first, edges[2 * pair + 1] = last;
-      offsets_[key] = InRun | pair++;
-    }
+    });
     offsets_.resize(keyCount_);
   } else {
-    for (std::size_t key = 0; key < keyCount_; ++key) {
-      edges[2 * key] = LineOfPlace(offsets_[key]);
-      edges[2 * key + 1] = LineOfPlace(offsets_[key + 1] - 1);
-    }
+    WalkInRanges(keyCount_, ranges, [&](std::size_t, std::size_t from, std::size_t to) {
+      for (std::size_t key = from; key < to; ++key) {
+        edges[2 * key] = LineOfPlace(offsets_[key]);
+        edges[2 * key + 1] = LineOfPlace(offsets_[key + 1] - 1);
+      }
+    });
     // Assigned an empty vector, not `{}`: that would keep the capacity.
     offsets_ = Common::DefaultInitVector<std::uint32_t>();
   }
@@ -350,18 +402,31 @@ void LineKeyIndex::KeepEdgesOnly(SortBuffers* buffers) {
 
 std::pair<std::size_t, std::size_t> LineKeyIndex::CountableIds(std::span<const LineRef> lines,
                                                                std::size_t total) const {
+  struct Seen {
+    long long largest = -1;
+    bool extras = false, negative = false;
+  };
+  const std::size_t ranges = WalkRanges(lines.size(), total);
+  std::vector<Seen> seenIn(ranges);
+  WalkInRanges(lines.size(), ranges, [&](std::size_t r, std::size_t from, std::size_t to) {
+    Seen seen;
+    for (std::size_t i = from; i < to; ++i) {
+      const Line& line = *lines[i];
+      for (const int id : line.ContentIds())
+        seen.negative |= id < 0, seen.largest = std::max<long long>(seen.largest, id);
+      if (contentKeyed_) continue;
+      for (const int cross : line.CrossIndexes()) seen.negative |= cross < 0;
+      if (!line.HasExtras()) continue;
+      seen.extras = true;
+      for (const int id : line.CommentIds()) seen.largest = std::max<long long>(seen.largest, id);
+      for (const int id : line.LinkIds()) seen.largest = std::max<long long>(seen.largest, id);
+    }
+    seenIn[r] = seen;
+  });
   long long largest = -1;
   bool extras = false, negative = false;
-  for (const LineRef& ref : lines) {
-    const Line& line = *ref;
-    for (const int id : line.ContentIds()) negative |= id < 0, largest = std::max<long long>(largest, id);
-    if (contentKeyed_) continue;
-    for (const int cross : line.CrossIndexes()) negative |= cross < 0;
-    if (!line.HasExtras()) continue;
-    extras = true;
-    for (const int id : line.CommentIds()) largest = std::max<long long>(largest, id);
-    for (const int id : line.LinkIds()) largest = std::max<long long>(largest, id);
-  }
+  for (const Seen& seen : seenIn)
+    largest = std::max(largest, seen.largest), extras |= seen.extras, negative |= seen.negative;
   if (negative || largest < 0) return {};
   const auto ids = static_cast<std::size_t>(largest) + 1;
   const std::size_t buckets = ids * (!contentKeyed_ && extras ? 3 : 1);
@@ -495,14 +560,29 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       }
     };
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap(countPiece));
-    std::uint32_t next = 0;
-    for (std::size_t b = 0; b < buckets; ++b)
-      for (std::size_t p = 0; p < pieces; ++p) {
-        std::uint32_t& count = countsOf(p)[b];
-        const std::uint32_t n = count;
-        count = next;
-        next += n;
-      }
+    // Where each piece writes first in each bucket, in ranges of buckets
+    // side by side: each range's first bucket begins where the parts of the
+    // ranges before it end.
+    const std::size_t bucketRanges = WalkRanges(buckets, parts);
+    std::vector<std::uint32_t> partsBefore(bucketRanges + 1, 0);
+    WalkInRanges(buckets, bucketRanges, [&](std::size_t r, std::size_t from, std::size_t to) {
+      std::uint32_t sum = 0;
+      for (std::size_t p = 0; p < pieces; ++p)
+        for (std::size_t b = from; b < to; ++b) sum += countsOf(p)[b];
+      partsBefore[r + 1] = sum;
+    });
+    for (std::size_t r = 0; r < bucketRanges; ++r) partsBefore[r + 1] += partsBefore[r];
+    WalkInRanges(buckets, bucketRanges, [&](std::size_t r, std::size_t from, std::size_t to) {
+      std::uint32_t next = partsBefore[r];
+      for (std::size_t b = from; b < to; ++b)
+        for (std::size_t p = 0; p < pieces; ++p) {
+          std::uint32_t& count = countsOf(p)[b];
+          const std::uint32_t n = count;
+          count = next;
+          next += n;
+        }
+    });
+    const std::uint32_t next = partsBefore[bucketRanges];
     if (!contentKeyed_) crossOf.resize(total), TouchSideBySide(crossOf.data(), total);
     SizePlaces(total);
     tbb::parallel_for(std::size_t{0}, pieces, Common::RunContext::Wrap([&](std::size_t p) {
@@ -704,9 +784,16 @@ void LineKeyIndex::GiveKeysBack() {
   RUVEX_ASSERT(!joined_ && !keysGivenBack_);
   keys_.Release(), keysGivenBack_ = true;
   if (layout_ != Layout::OneLineInSlot) return;
-  spreadKeys_.assign((keyCount_ + 63) / 64, 0);
-  for (std::size_t key = 0; key < keyCount_; ++key)
-    spreadKeys_[key / 64] |= std::uint64_t{(offsets_[key] & InRun) != 0} << (key % 64);
+  spreadKeys_.resize((keyCount_ + 63) / 64);
+  WalkInRanges(spreadKeys_.size(), WalkRanges(spreadKeys_.size(), lineStart_.back()),
+               [&](std::size_t, std::size_t from, std::size_t to) {
+                 for (std::size_t word = from; word < to; ++word) {
+                   std::uint64_t bits = 0;
+                   for (std::size_t key = 64 * word; key < std::min(keyCount_, 64 * word + 64); ++key)
+                     bits |= std::uint64_t{(offsets_[key] & InRun) != 0} << (key % 64);
+                   spreadKeys_[word] = bits;
+                 }
+               });
   offsets_ = Common::DefaultInitVector<std::uint32_t>();
 }
 
@@ -786,21 +873,43 @@ void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
   // Both lists of keys ascend and hold each key once: each of a's keys is
   // replaced by its position in b (or -1) as the walk passes it, then b's
   // keys, done with, by their positions in a. Only kept slots are allocated.
+  // The walks run in ranges side by side, and what is done to one index
+  // beside what is done to the other.
+  const std::size_t parts = std::max(a.lineStart_.back(), b.lineStart_.back());
+  auto bothSides = [&](auto&& first, auto&& second) {
+    if (Common::ProcessorCount::Get() > 1)
+      tbb::parallel_invoke(Common::RunContext::Wrap(first), Common::RunContext::Wrap(second));
+    else
+      first(), second();
+  };
   a.keys_.VisitSlots([&](auto slotsA) {
     b.keys_.VisitSlots([&](auto slotsB) {
       using SlotA = typename decltype(slotsA)::value_type;
       using SlotB = typename decltype(slotsB)::value_type;
       constexpr auto None = static_cast<std::uint32_t>(-1);
-      std::size_t j = 0;
-      for (std::size_t i = 0; i < slotsA.size(); ++i) {
-        const std::uint64_t key = slotsA[i];
-        while (j < slotsB.size() && slotsB[j] < key) ++j;
-        slotsA[i] = static_cast<SlotA>(j < slotsB.size() && slotsB[j] == key ? static_cast<std::uint32_t>(j) : None);
-      }
-      std::fill(slotsB.begin(), slotsB.end(), static_cast<SlotB>(None));
-      for (std::size_t i = 0; i < slotsA.size(); ++i)
-        if (const auto there = static_cast<std::uint32_t>(slotsA[i]); there != None)
-          slotsB[there] = static_cast<SlotB>(i);
+      const std::size_t rangesA = WalkRanges(slotsA.size(), parts);
+      // Where each range of a's keys begins in b's, found before any is replaced.
+      std::vector<std::size_t> firstInB(rangesA, 0);
+      for (std::size_t r = 1; r < rangesA; ++r)
+        firstInB[r] = static_cast<std::size_t>(
+            std::lower_bound(slotsB.begin(), slotsB.end(), slotsA[slotsA.size() * r / rangesA]) - slotsB.begin());
+      WalkInRanges(slotsA.size(), rangesA, [&](std::size_t r, std::size_t from, std::size_t to) {
+        std::size_t j = firstInB[r];
+        for (std::size_t i = from; i < to; ++i) {
+          const std::uint64_t key = slotsA[i];
+          while (j < slotsB.size() && slotsB[j] < key) ++j;
+          slotsA[i] = static_cast<SlotA>(j < slotsB.size() && slotsB[j] == key ? static_cast<std::uint32_t>(j) : None);
+        }
+      });
+      WalkInRanges(slotsB.size(), WalkRanges(slotsB.size(), parts), [&](std::size_t, std::size_t from, std::size_t to) {
+        std::fill(slotsB.begin() + static_cast<std::ptrdiff_t>(from), slotsB.begin() + static_cast<std::ptrdiff_t>(to),
+                  static_cast<SlotB>(None));
+      });
+      WalkInRanges(slotsA.size(), rangesA, [&](std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+          if (const auto there = static_cast<std::uint32_t>(slotsA[i]); there != None)
+            slotsB[there] = static_cast<SlotB>(i);
+      });
       // Positions in `other` become what the parts are given of its keys:
       // the positions ascend, and so do the keys of runs among them.
       auto givenOf = [](auto slots, const LineKeyIndex& other) {
@@ -815,17 +924,23 @@ void LineKeyIndex::JoinBoth(LineKeyIndex& a, LineKeyIndex& b) {
           slot = static_cast<std::remove_reference_t<decltype(slot)>>(held & InRun ? KeyRef | runsBefore : held);
         }
       };
-      givenOf(slotsA, b);
-      givenOf(slotsB, a);
-      auto rewrite = [](LineKeyIndex& index, auto slots) {
-        for (std::uint32_t& key : index.keyOfPart_) key = static_cast<std::uint32_t>(slots[key]);
+      auto rewrite = [parts](LineKeyIndex& index, auto slots) {
+        auto& keyOfPart = index.keyOfPart_;
+        WalkInRanges(keyOfPart.size(), WalkRanges(keyOfPart.size(), parts),
+                     [&](std::size_t, std::size_t from, std::size_t to) {
+                       for (std::size_t at = from; at < to; ++at)
+                         keyOfPart[at] = static_cast<std::uint32_t>(slots[keyOfPart[at]]);
+                     });
         index.joined_ = true;
         index.keys_.Release();
       };
-      rewrite(a, slotsA);
-      rewrite(b, slotsB);
-      for (LineKeyIndex* index : {&a, &b})
-        if (index->givesOnePlaces_) index->KeepRunSlotsOnly();
+      // Each side's slots are given what the other keeps, then its parts
+      // rewritten: neither reads what the other side's task writes.
+      bothSides([&] { givenOf(slotsA, b), rewrite(a, slotsA); }, [&] { givenOf(slotsB, a), rewrite(b, slotsB); });
+      auto keepRunSlots = [](LineKeyIndex& index) {
+        if (index.givesOnePlaces_) index.KeepRunSlotsOnly();
+      };
+      bothSides([&] { keepRunSlots(a); }, [&] { keepRunSlots(b); });
     });
   });
 }

@@ -435,6 +435,7 @@ TEST(LineKeyIndex, KeysOfOnePlaceBesideKeysOfManyMatchAPlainScan) {
   const Case cases[] = {
       {4000, 6, 0, 1, 1},        // counted
       {4000, 6, 0, 1 << 8, 1},   // sparse ids: sorted
+      {44000, 6, 0, 1, 1},       // counted, long enough to be walked in ranges side by side
       {65536, 1, 32768, 1, 1},   // a place of 31 bits: the last lines' reach the slot's top free bit
       {65537, 1, 32768, 1, 1},   // a place of all 32 bits
       {65537, 1, 131072, 1, 2},  // two words a place
