@@ -479,7 +479,7 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
       }
     }
   };
-  std::vector<std::uint32_t> start(buckets + 1, 0);
+  Common::DefaultInitVector<std::uint32_t> start;
   Common::DefaultInitVector<std::uint32_t> crossOf;
   // The places (and positions) of lines [from, to) into their buckets, each
   // bucket's next free slot kept in write[bucket].
@@ -505,6 +505,18 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
   // bucket: the same places in the same order as one walk.
   const std::size_t pieces = IndexPieces(lines.size(), parts, buckets);
   const std::size_t runs = BucketRuns(parts, buckets);
+  // Counters of every bucket, zeroed in ranges side by side: their pages are
+  // often fresh (the first index of its size), and clearing those took 10-20 ms
+  // on one thread for 1.7 M buckets.
+  auto zeroed = [&](std::size_t count) {
+    Common::DefaultInitVector<std::uint32_t> counters;
+    counters.resize(count);
+    WalkInRanges(count, WalkRanges(count, parts), [&](std::size_t, std::size_t from, std::size_t to) {
+      std::fill(counters.data() + from, counters.data() + to, 0u);
+    });
+    return counters;
+  };
+  start = zeroed(buckets + 1);
   std::vector<std::size_t> firstLine, firstBucket;
   if (pieces > 1) {
     lineStart_.resize(lines.size() + 1);
@@ -530,7 +542,9 @@ void LineKeyIndex::FillByCounting(std::span<const LineRef> lines, std::size_t pa
     // writes next in bucket b. The first piece counts in `start`, the others
     // in arrays of their own, allocated here: memory a worker thread takes
     // stays with its own heap.
-    std::vector<std::vector<std::uint32_t>> counts(pieces - 1, std::vector<std::uint32_t>(buckets + 1, 0));
+    std::vector<Common::DefaultInitVector<std::uint32_t>> counts;
+    counts.reserve(pieces - 1);
+    for (std::size_t p = 1; p < pieces; ++p) counts.push_back(zeroed(buckets + 1));
     auto countsOf = [&](std::size_t p) { return p == 0 ? start.data() : counts[p - 1].data(); };
     auto countPiece = [&](std::size_t p) {
       std::uint32_t* count = countsOf(p);
