@@ -55,13 +55,21 @@ SheetGrid::SheetGrid(std::shared_ptr<const Model::Sheet> sheet) : sheet_(std::mo
   bool rowMajor = true, distinct = true;
   int lastRow = -1, lastColumn = -1;
   for (const auto& cell : cells) {
-    const auto row = static_cast<std::size_t>(cell.Row()), column = static_cast<std::size_t>(cell.Column());
+    // The place read once: a count that grows might, for all the compiler
+    // knows, change the cell, and every read of a place looks at its form.
+    const int r = cell.Row(), c = cell.Column();
+    const auto row = static_cast<std::size_t>(r), column = static_cast<std::size_t>(c);
     if (row + 1 >= rowCounts.size()) rowCounts.resize(row + 2, 0);
     if (column + 1 >= columnCounts.size()) columnCounts.resize(column + 2, 0);
     ++rowCounts[row + 1], ++columnCounts[column + 1];
-    rowMajor = rowMajor && (lastRow < cell.Row() || (lastRow == cell.Row() && lastColumn <= cell.Column()));
-    distinct = distinct && (lastRow != cell.Row() || lastColumn != cell.Column());
-    lastRow = cell.Row(), lastColumn = cell.Column();
+    if (r == lastRow) {
+      // The same row again: an earlier column breaks the order, the same one repeats a place.
+      if (c < lastColumn) rowMajor = false;
+      if (c == lastColumn) distinct = false;
+    } else if (r < lastRow) {
+      rowMajor = false;
+    }
+    lastRow = r, lastColumn = c;
   }
   auto rowOf = [&cells](std::uint32_t k) { return static_cast<std::size_t>(cells[k].Row()); };
   auto columnOf = [&cells](std::uint32_t k) { return static_cast<std::size_t>(cells[k].Column()); };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Ruvex.Core/Common/ArgumentErrors.h"
@@ -51,6 +52,58 @@ TEST(SheetGrid, IndexesCellsByPositionRowAndColumn) {
   EXPECT_EQ(grid.RowIndexes(), (std::vector<int>{0, 2}));
   EXPECT_EQ(grid.ColumnIndexes(), (std::vector<int>{0, 1, 3}));
   EXPECT_THROW(SheetGrid(nullptr), Ruvex::Core::Common::ArgumentNullException);
+}
+
+// Whatever order the cells come in, a row lists its cells by column and a
+// column by row; only a table without holes, row by row, is walked down its
+// columns by width.
+TEST(SheetGrid, ReadsCellsInAnyOrderAsRowsAndColumns) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> places;
+    bool fillsRows;
+  };
+  const std::vector<Case> cases{
+      {"table", {{0, 1}, {0, 2}, {1, 1}, {1, 2}}, true},
+      {"table with a hole", {{0, 1}, {0, 2}, {1, 1}}, false},
+      {"earlier column in a row", {{0, 2}, {0, 1}, {1, 1}, {1, 2}}, false},
+      {"earlier row", {{1, 1}, {1, 2}, {0, 1}, {0, 2}}, false},
+      {"rows of other columns", {{0, 0}, {0, 1}, {1, 1}, {1, 2}}, false},
+      {"rows apart", {{0, 0}, {3, 0}, {3, 1}, {0, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Cell> cells;
+    for (std::size_t k = 0; k < c.places.size(); ++k)
+      cells.emplace_back(c.places[k].first, c.places[k].second, std::to_string(k));
+    const SheetGrid grid(SheetBuilder::FromCells(cells));
+    EXPECT_EQ(grid.ColumnsFillRows(), c.fillsRows) << c.name;
+    // The cells of each line as the list gives them, sorted stably by the other coordinate.
+    const auto expected = [&](bool byRow, int line) {
+      std::vector<std::string> texts;
+      std::vector<std::size_t> order;
+      for (std::size_t k = 0; k < c.places.size(); ++k)
+        if ((byRow ? c.places[k].first : c.places[k].second) == line) order.push_back(k);
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return byRow ? c.places[x].second < c.places[y].second : c.places[x].first < c.places[y].first;
+      });
+      for (const std::size_t k : order) texts.push_back(std::to_string(k));
+      return texts;
+    };
+    const auto texts = [](const CellRange& range) {
+      std::vector<std::string> out;
+      for (const Cell& cell : range) out.emplace_back(cell.Content());
+      return out;
+    };
+    std::vector<int> rows, columns;
+    for (int line = 0; line < 5; ++line) {
+      EXPECT_EQ(texts(grid.Row(line)), expected(true, line)) << c.name << ", row " << line;
+      EXPECT_EQ(texts(grid.Column(line)), expected(false, line)) << c.name << ", column " << line;
+      if (!expected(true, line).empty()) rows.push_back(line);
+      if (!expected(false, line).empty()) columns.push_back(line);
+    }
+    EXPECT_EQ(grid.RowIndexes(), rows) << c.name;
+    EXPECT_EQ(grid.ColumnIndexes(), columns) << c.name;
+  }
 }
 
 TEST(LineBuilder, ExtentEmptyLinesAndCrossPairing) {
