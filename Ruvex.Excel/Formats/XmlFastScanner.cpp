@@ -771,14 +771,22 @@ XmlFastScanner::Step XmlFastScanner::Text() {
 }
 
 std::string_view XmlPlainTag::Value(std::string_view name) const noexcept {
-  // Each attribute is ` name="value"` and no value holds a quote.
-  std::size_t i = 0;
-  while (i < Attributes.size()) {
-    const std::size_t equals = Attributes.find('=', i);
-    const std::size_t close = Attributes.find('"', equals + 2);
-    if (equals == std::string_view::npos || close == std::string_view::npos) break;
-    if (Attributes.substr(i + 1, equals - i - 1) == name) return Attributes.substr(equals + 2, close - equals - 2);
-    i = close + 1;
+  // Each attribute is ` name="value"` and no value holds a quote. Names and
+  // values are a few bytes: walked here, not searched by calls per attribute.
+  const char* p = Attributes.data();
+  const char* const end = p + Attributes.size();
+  while (p < end) {
+    const char* const n = p + 1;
+    const char* e = n;
+    while (e < end && *e != '=') ++e;
+    if (e + 1 >= end) break;
+    const char* const v = e + 2;
+    const char* close = v;
+    while (close < end && *close != '"') ++close;
+    if (close == end) break;
+    if (static_cast<std::size_t>(e - n) == name.size() && XmlScanSame(n, name.data(), name.size()))
+      return std::string_view(v, static_cast<std::size_t>(close - v));
+    p = close + 1;
   }
   return {};
 }
@@ -886,8 +894,9 @@ bool XmlFastScanner::TakePlain(XmlPlainTagFilter& filter, bool whole, std::strin
         break;
       }
       const std::string_view n(reinterpret_cast<const char*>(a), static_cast<std::size_t>(e - a));
-      for (std::size_t i = 0; i < count && plainTag; ++i) plainTag = names[i] != n;
-      if (!plainTag || n == "xmlns") {
+      for (std::size_t i = 0; i < count && plainTag; ++i)
+        plainTag = names[i].size() != n.size() || !XmlScanSame(names[i].data(), n.data(), n.size());
+      if (!plainTag || (n.size() == 5 && XmlScanSame(n.data(), "xmlns", 5))) {
         plainTag = false;
         break;
       }
