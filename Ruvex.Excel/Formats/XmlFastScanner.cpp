@@ -831,12 +831,15 @@ inline const Byte* PlainRunEnd(const Byte* p, int& lines) {
     if constexpr (!kText) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, quote));
     const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
     const auto feedMask = static_cast<unsigned>(_mm_movemask_epi8(feeds));
+    // Counted only where there are any: a count of bits may be a call.
     if (mask) {
       const int at = std::countr_zero(mask);
-      if constexpr (kText) lines += std::popcount(feedMask & ((1u << at) - 1));
+      if constexpr (kText)
+        if (feedMask) lines += std::popcount(feedMask & ((1u << at) - 1));
       return p + at;
     }
-    if constexpr (kText) lines += std::popcount(feedMask);
+    if constexpr (kText)
+      if (feedMask) lines += std::popcount(feedMask);
   }
 #else
   for (; kPlainClass[*p] & kClass; ++p) lines += *p == '\n';
