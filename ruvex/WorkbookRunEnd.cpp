@@ -87,9 +87,11 @@ void WorkbookRunEnd::Beside(const Core::Comparison::BookComparison::Ptr& compari
   if (recording) {
     try {
       UseCase::TwoWayRecipes::Recipe recipe = UseCase::TwoWayRecipes::From(Facts(), comparison);
+      // The text reads only the lines' texts, the rows take only their row
+      // parts: both may use the one tree at once.
       if (whole)
         recipe.Rows =
-            std::make_shared<const std::vector<UseCase::ComparisonRow>>(UseCase::DiffTextRenderer::Rows(*whole));
+            std::make_shared<const std::vector<UseCase::ComparisonRow>>(UseCase::DiffTextRenderer::TakeRows(*whole));
       record_ = UseCase::TwoWayRecipes::BeginSave(std::move(recipe));
     } catch (...) {
       // Saved in one step at the end, where its failure shows.

@@ -1,6 +1,7 @@
 // A book's result tree as the text and the session record share it: it
 // tells whether it holds every sheet and code unit, and where it does, the
-// tree made with every pair shown is the one the text shows.
+// tree made with every pair shown is the one the text shows; the record's
+// rows can be taken out of it and leave its text.
 #include <gtest/gtest.h>
 
 #include "Ruvex.Core/Comparison/Books/BookComparator.h"
@@ -51,6 +52,11 @@ TEST(TwoWayCliTextTests, BookTreeTellsWhetherItShowsEverySheetAndUnit) {
     }
     // Asking does not change the tree.
     EXPECT_EQ(Testing::PrintNodes(whole), Testing::PrintNodes(TwoWayCliText::BookNodes(*c.book, true))) << c.name;
+    // The record takes its rows out of the tree the text renders: the rows
+    // are those read from it, and the tree still renders the same text.
+    auto taken = whole;
+    EXPECT_EQ(DiffTextRenderer::TakeRows(taken), DiffTextRenderer::Rows(whole)) << c.name;
+    EXPECT_EQ(Testing::PrintNodes(taken), Testing::PrintNodes(whole)) << c.name;
   }
 }
 
