@@ -3,10 +3,13 @@
 #include <tbb/task_group.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "Ruvex.Core/Common/RunContext.h"
+#include "Ruvex.UseCase/Results/DiffTextRenderer.h"
 #include "Ruvex.UseCase/Results/TwoWayCliText.h"
 #include "Ruvex.UseCase/Sessions/RecipeWriter.h"
 
@@ -51,14 +54,45 @@ UseCase::TwoWayRecipes::RunFacts WorkbookRunEnd::Facts() const {
 }
 
 void WorkbookRunEnd::Beside(const Core::Comparison::BookComparison::Ptr& comparison) {
-  tbb::task_group rendering;
-  const Joined joined{rendering};
-  rendering.run(Core::Common::RunContext::Wrap([this, &comparison] { RenderKept(*comparison); }));
   // Outputs elsewhere: the result folder is made only when the record is saved.
   std::error_code noFolder;
-  if (setup_.WriteRecord && std::filesystem::is_directory(setup_.RecordDir, noFolder)) {
+  const bool recording = setup_.WriteRecord && std::filesystem::is_directory(setup_.RecordDir, noFolder);
+  // The record's rows come from the book's whole tree; where the text shows
+  // that same tree, it is built once for both.
+  std::optional<std::vector<UseCase::TwoWayCliText::TextNode>> whole;
+  bool textShowsWhole = false;
+  if (recording) {
     try {
-      record_ = UseCase::TwoWayRecipes::BeginSave(UseCase::TwoWayRecipes::From(Facts(), comparison));
+      bool everyShown = false;
+      whole = UseCase::TwoWayCliText::BookNodes(*comparison, true, &everyShown);
+      textShowsWhole = !setup_.NameStatus && (setup_.ShowAllPairs || everyShown);
+    } catch (...) {
+      // Each makes its own below, where its failure shows.
+      whole.reset();
+    }
+  }
+  tbb::task_group rendering;
+  const Joined joined{rendering};
+  if (textShowsWhole && whole) {
+    rendering.run(Core::Common::RunContext::Wrap([this, &comparison, &whole] {
+      try {
+        text_ = UseCase::TwoWayCliText::RenderBook(*comparison, *whole);
+      } catch (...) {
+        textFailure_ = std::current_exception();
+      }
+    }));
+  } else {
+    rendering.run(Core::Common::RunContext::Wrap([this, &comparison] { RenderKept(*comparison); }));
+  }
+  if (recording) {
+    try {
+      UseCase::TwoWayRecipes::Recipe recipe = UseCase::TwoWayRecipes::From(Facts(), comparison);
+      // The text reads only the lines' texts, the rows take only their row
+      // parts: both may use the one tree at once.
+      if (whole)
+        recipe.Rows =
+            std::make_shared<const std::vector<UseCase::ComparisonRow>>(UseCase::DiffTextRenderer::TakeRows(*whole));
+      record_ = UseCase::TwoWayRecipes::BeginSave(std::move(recipe));
     } catch (...) {
       // Saved in one step at the end, where its failure shows.
       record_.reset();

@@ -771,14 +771,22 @@ XmlFastScanner::Step XmlFastScanner::Text() {
 }
 
 std::string_view XmlPlainTag::Value(std::string_view name) const noexcept {
-  // Each attribute is ` name="value"` and no value holds a quote.
-  std::size_t i = 0;
-  while (i < Attributes.size()) {
-    const std::size_t equals = Attributes.find('=', i);
-    const std::size_t close = Attributes.find('"', equals + 2);
-    if (equals == std::string_view::npos || close == std::string_view::npos) break;
-    if (Attributes.substr(i + 1, equals - i - 1) == name) return Attributes.substr(equals + 2, close - equals - 2);
-    i = close + 1;
+  // Each attribute is ` name="value"` and no value holds a quote. Names and
+  // values are a few bytes: walked here, not searched by calls per attribute.
+  const char* p = Attributes.data();
+  const char* const end = p + Attributes.size();
+  while (p < end) {
+    const char* const n = p + 1;
+    const char* e = n;
+    while (e < end && *e != '=') ++e;
+    if (e + 1 >= end) break;
+    const char* const v = e + 2;
+    const char* close = v;
+    while (close < end && *close != '"') ++close;
+    if (close == end) break;
+    if (static_cast<std::size_t>(e - n) == name.size() && XmlScanSame(n, name.data(), name.size()))
+      return std::string_view(v, static_cast<std::size_t>(close - v));
+    p = close + 1;
   }
   return {};
 }
@@ -800,6 +808,60 @@ constexpr std::array<Byte, 256> MakePlainClasses() {
   return t;
 }
 constexpr std::array<Byte, 256> kPlainClass = MakePlainClasses();
+
+// The end of a plain run of text (kPlainText, counting its line feeds into
+// `lines`) or of an attribute value (kPlainValue) from p: the first byte the
+// class does not hold. Runs are a few bytes, mostly ended within one load;
+// the padding after the data holds a whole load past its 0.
+template <Byte kClass>
+inline const Byte* PlainRunEnd(const Byte* p, int& lines) {
+#if defined(__SSE2__)
+  constexpr bool kText = kClass == kPlainText;
+  const __m128i below = _mm_set1_epi8(0x20), lineFeed = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t');
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
+  const __m128i del = _mm_set1_epi8(0x7F), quote = _mm_set1_epi8('"');
+  for (;; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed: below 0x20 and from 0x80 up alike.
+    __m128i stop = _mm_cmplt_epi8(v, below);
+    const __m128i feeds = _mm_cmpeq_epi8(v, lineFeed);
+    if constexpr (kText) stop = _mm_andnot_si128(_mm_or_si128(feeds, _mm_cmpeq_epi8(v, tab)), stop);
+    stop = _mm_or_si128(stop, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, del))));
+    if constexpr (!kText) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, quote));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    const auto feedMask = static_cast<unsigned>(_mm_movemask_epi8(feeds));
+    // Counted only where there are any: a count of bits may be a call.
+    if (mask) {
+      const int at = std::countr_zero(mask);
+      if constexpr (kText)
+        if (feedMask) lines += std::popcount(feedMask & ((1u << at) - 1));
+      return p + at;
+    }
+    if constexpr (kText)
+      if (feedMask) lines += std::popcount(feedMask);
+  }
+#else
+  for (; kPlainClass[*p] & kClass; ++p) lines += *p == '\n';
+  return p;
+#endif
+}
+
+// Whether the n bytes at a and at b are the same, for an end tag's name
+// against its start tag's: names are short, so most compare as one word.
+// Both may be read 8 bytes on: the padding after the data covers it.
+inline bool SameName(const Byte* a, const Byte* b, std::size_t n) {
+  if (std::endian::native == std::endian::little && n <= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    const std::uint64_t mask = n == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+    return ((x ^ y) & mask) == 0;
+  }
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  return i == n;
+}
 
 // A name without prefix, as the scanner reads one; its end, or null.
 const Byte* PlainName(const Byte* p) {
@@ -827,14 +889,16 @@ bool XmlFastScanner::TakeRunAsRead(XmlPlainTagFilter& filter, std::string_view& 
 }
 
 bool XmlFastScanner::TakePlain(XmlPlainTagFilter& filter, bool whole, std::string_view& content) {
-  struct Opened {
-    const Byte* Name;
+  // Left unset until used: most calls see a row or two, and clearing the
+  // arrays on each cost more than the rest of a short one.
+  struct Span {
+    const Byte* Data;
     std::size_t Length;
   };
   constexpr int kMaxNesting = 16;
   constexpr std::size_t kMaxAttributes = 32;
-  Opened open[kMaxNesting];
-  std::string_view names[kMaxAttributes];
+  Span open[kMaxNesting];
+  Span names[kMaxAttributes];
   int depth = 0;
   int lines = 0;
   // Past the last child or text run taken whole, and the lines up to there.
@@ -845,7 +909,7 @@ bool XmlFastScanner::TakePlain(XmlPlainTagFilter& filter, bool whole, std::strin
   const Byte* p = pos_;
   for (;;) {
     if (*p != '<') {
-      for (; kPlainClass[*p] & kPlainText; ++p) lines += *p == '\n';
+      p = PlainRunEnd<kPlainText>(p, lines);
       if (*p != '<') break;
       justOpened = false;
       if (depth == 0) {
@@ -859,11 +923,9 @@ bool XmlFastScanner::TakePlain(XmlPlainTagFilter& filter, bool whole, std::strin
         complete = true;
         break;
       }
-      const Opened& e = open[depth - 1];
-      // Byte by byte: the 0 after the data stops a name cut off there.
-      std::size_t i = 0;
-      while (i < e.Length && p[2 + i] == e.Name[i]) ++i;
-      if (i < e.Length || p[2 + e.Length] != '>') break;
+      const Span& e = open[depth - 1];
+      // The 0 after the data stops a name cut off there.
+      if (!SameName(p + 2, e.Data, e.Length) || p[2 + e.Length] != '>') break;
       p += e.Length + 3;
       justOpened = false;
       if (--depth == 0) {
@@ -885,15 +947,17 @@ bool XmlFastScanner::TakePlain(XmlPlainTagFilter& filter, bool whole, std::strin
         plainTag = false;
         break;
       }
-      const std::string_view n(reinterpret_cast<const char*>(a), static_cast<std::size_t>(e - a));
-      for (std::size_t i = 0; i < count && plainTag; ++i) plainTag = names[i] != n;
-      if (!plainTag || n == "xmlns") {
+      const Span n{a, static_cast<std::size_t>(e - a)};
+      for (std::size_t i = 0; i < count && plainTag; ++i)
+        plainTag = names[i].Length != n.Length || !SameName(names[i].Data, n.Data, n.Length);
+      if (!plainTag || (n.Length == 5 && XmlScanSame(reinterpret_cast<const char*>(n.Data), "xmlns", 5))) {
         plainTag = false;
         break;
       }
       names[count++] = n;
       q = e + 2;
-      while (kPlainClass[*q] & kPlainValue) ++q;
+      int noLines = 0;
+      q = PlainRunEnd<kPlainValue>(q, noLines);
       if (*q != '"') {
         plainTag = false;
         break;
@@ -918,7 +982,7 @@ bool XmlFastScanner::TakePlain(XmlPlainTagFilter& filter, bool whole, std::strin
       continue;
     }
     if (depth == kMaxNesting) break;
-    open[depth++] = Opened{name, static_cast<std::size_t>(attributes - name)};
+    open[depth++] = Span{name, static_cast<std::size_t>(attributes - name)};
     p = q + 1;
     justOpened = true;
   }

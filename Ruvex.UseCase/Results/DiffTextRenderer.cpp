@@ -1,5 +1,8 @@
 #include "Ruvex.UseCase/Results/DiffTextRenderer.h"
 
+#include <type_traits>
+#include <utility>
+
 #include "Ruvex.Core/Model/A1.h"
 #include "Ruvex.Core/Model/LineRangeText.h"
 #include "Ruvex.Core/Model/NameDisplayText.h"
@@ -23,14 +26,25 @@ std::optional<std::string> FirstSideName(const RowPart& row) {
   return row.B.Data.name.ToOptional();
 }
 
-void CollectTreeRows(const std::vector<DiffTextRenderer::TextNode>& nodes, const std::string& parentPath, int depth,
-                     std::vector<ComparisonRow>& out) {
-  for (const auto& node : nodes) {
+// Its argument itself when the rows take the tree's row parts, else read.
+template <bool kTake, class T>
+decltype(auto) Pass(T& value) {
+  if constexpr (kTake)
+    return std::move(value);
+  else
+    return static_cast<const T&>(value);
+}
+
+// `Nodes` const: the row parts are copied; else they are moved out.
+template <class Nodes>
+void CollectTreeRows(Nodes& nodes, const std::string& parentPath, int depth, std::vector<ComparisonRow>& out) {
+  constexpr bool kTake = !std::is_const_v<Nodes>;
+  for (auto& node : nodes) {
     if (!node.Line || !node.Line->Row) {
       CollectTreeRows(node.Children, parentPath, node.HasText() ? depth + 1 : depth, out);
       continue;
     }
-    const RowPart& part = *node.Line->Row;
+    auto& part = *node.Line->Row;
     std::optional<std::string> segment;
     if (IsContainerRowKind(part.Kind))
       if (const auto name = FirstSideName(part)) segment = ComparisonRow::Segment(part.Kind, *name);
@@ -45,14 +59,14 @@ void CollectTreeRows(const std::vector<DiffTextRenderer::TextNode>& nodes, const
       path = parentPath + "/" + *segment;
 
     ComparisonRow row;
-    row.kind = part.Kind;
+    row.kind = Pass<kTake>(part.Kind);
     row.path = path;
-    if (part.O) row.o = part.O->Data;
-    row.a = part.A.Data;
-    row.b = part.B.Data;
-    row.mark = part.Mark;
-    row.unreadable = part.Unreadable;
-    row.error = part.Error;
+    if (part.O) row.o = Pass<kTake>(part.O->Data);
+    row.a = Pass<kTake>(part.A.Data);
+    row.b = Pass<kTake>(part.B.Data);
+    row.mark = Pass<kTake>(part.Mark);
+    row.unreadable = Pass<kTake>(part.Unreadable);
+    row.error = Pass<kTake>(part.Error);
     row.Depth = depth;
     out.push_back(std::move(row));
     CollectTreeRows(node.Children, path, depth + 1, out);
@@ -71,6 +85,13 @@ std::size_t CountTreeRows(const std::vector<DiffTextRenderer::TextNode>& nodes) 
 std::vector<ComparisonRow> DiffTextRenderer::Rows(const std::vector<TextNode>& nodes) {
   // Room for them all first: a large sheet's rows, grown by doubling, would
   // be copied onto fresh pages a few times over.
+  std::vector<ComparisonRow> rows;
+  rows.reserve(CountTreeRows(nodes));
+  CollectTreeRows(nodes, std::string(), 0, rows);
+  return rows;
+}
+
+std::vector<ComparisonRow> DiffTextRenderer::TakeRows(std::vector<TextNode>& nodes) {
   std::vector<ComparisonRow> rows;
   rows.reserve(CountTreeRows(nodes));
   CollectTreeRows(nodes, std::string(), 0, rows);

@@ -32,6 +32,9 @@ class DiffTextRenderer {
 
   // The rows of the tree in tree order, each right after its parent's row.
   static std::vector<ComparisonRow> Rows(const std::vector<TextNode>& nodes);
+  // The same rows, their parts moved out of the tree: its lines keep their
+  // texts, so the tree still renders (Write) and may do so meanwhile.
+  static std::vector<ComparisonRow> TakeRows(std::vector<TextNode>& nodes);
   // "[name]", or the "none" text.
   static std::string Name(const std::optional<std::string>& name);
   // The lines as compact items of one group node appended to `nodes`; no

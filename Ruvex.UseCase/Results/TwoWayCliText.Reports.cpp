@@ -57,8 +57,12 @@ std::string TwoWayCliText::RenderPaths(const OptText& pathA, const OptText& path
 }
 
 std::string TwoWayCliText::RenderBook(const Core::Comparison::BookComparison& book, bool showAll) {
-  return DiffTextRenderer::Render(ReportHeaderOf("Line.BookResult", Format(TwoWayMarks::Of(book))),
-                                  BookNodes(book, showAll));
+  return RenderBook(book, BookNodes(book, showAll));
+}
+
+std::string TwoWayCliText::RenderBook(const Core::Comparison::BookComparison& book,
+                                      const std::vector<TextNode>& nodes) {
+  return DiffTextRenderer::Render(ReportHeaderOf("Line.BookResult", Format(TwoWayMarks::Of(book))), nodes);
 }
 
 std::string TwoWayCliText::RenderSheet(const Core::Comparison::SheetComparison& sheet) {

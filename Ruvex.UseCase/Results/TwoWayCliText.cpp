@@ -192,7 +192,9 @@ std::optional<LineText> TwoWayCliText::StylesLine(const std::optional<UnreadStyl
               ContentMark(TwoWayContent::MaybeDiffers), UnreadNote::Join(notes), UnreadNote::SidesOf(notes));
 }
 
-std::vector<TwoWayCliText::TextNode> TwoWayCliText::BookNodes(const BookComparison& book, bool showAll) {
+std::vector<TwoWayCliText::TextNode> TwoWayCliText::BookNodes(const BookComparison& book, bool showAll,
+                                                              bool* everyShown) {
+  if (everyShown) *everyShown = true;
   std::vector<TextNode> nodes;
   std::vector<const SheetPairComparison*> pairs;
   for (const auto& p : book.SheetPairs)
@@ -201,6 +203,7 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::BookNodes(const BookComparis
     if (p.IsOnlyB()) pairs.push_back(&p);
   for (const auto* p : pairs) {
     const Mark mark = TwoWayMarks::Of(*p, false);
+    if (everyShown && !mark.Any()) *everyShown = false;
     if (!showAll && !mark.Any()) continue;
     nodes.push_back(SheetNode(p->NameA, p->NameB, mark, p->Comparison.get()));
   }
@@ -219,7 +222,7 @@ std::vector<TwoWayCliText::TextNode> TwoWayCliText::BookNodes(const BookComparis
     if (units) {
       std::vector<const ICodeComparison*> list;
       for (const auto& u : **units) list.push_back(&u);
-      AddCodeUnits(nodes, kindKey, list, showAll);
+      AddCodeUnits(nodes, kindKey, list, showAll, everyShown);
     }
     for (auto& line : UnreadCodeLines(kindKey, part, unread)) nodes.emplace_back(std::move(line), false);
   };
@@ -405,13 +408,14 @@ std::vector<LineText> TwoWayCliText::UnreadNameLines(const BookComparison& book)
 }
 
 void TwoWayCliText::AddCodeUnits(std::vector<TextNode>& nodes, std::string_view kindKey,
-                                 const std::vector<const ICodeComparison*>& units, bool showAll) {
+                                 const std::vector<const ICodeComparison*>& units, bool showAll, bool* everyShown) {
   const auto nameOf = [](const Core::Model::ICodeUnit* unit) { return unit ? OptText(unit->Name()) : std::nullopt; };
   const auto ordered = ByName(
       units, [&](const ICodeComparison* u) { return nameOf(u->UnitA()); },
       [&](const ICodeComparison* u) { return nameOf(u->UnitB()); });
   for (const auto* unit : ordered) {
     const Mark mark = TwoWayMarks::Of(*unit);
+    if (everyShown && !mark.Any()) *everyShown = false;
     if (!showAll && !mark.Any()) continue;
     TextNode node(Line(kindKey, SideValue::Name(nameOf(unit->UnitA())), SideValue::Name(nameOf(unit->UnitB())), mark),
                   false);

@@ -50,7 +50,10 @@ class TwoWayCliText {
   static TextNode SheetNode(const OptText& nameA, const OptText& nameB, const Mark& mark,
                             const Core::Comparison::SheetComparison* comparison);
   static std::optional<LineText> StylesLine(const std::optional<Core::Comparison::UnreadStyles>& styles);
-  static std::vector<TextNode> BookNodes(const Core::Comparison::BookComparison& book, bool showAll);
+  // `everyShown`, when given, tells whether the tree holds every sheet and
+  // code unit, so that it is the same with showAll on or off.
+  static std::vector<TextNode> BookNodes(const Core::Comparison::BookComparison& book, bool showAll,
+                                         bool* everyShown = nullptr);
   static std::vector<TextNode> BookPairNodes(const std::vector<Core::Comparison::BookPairComparison>& pairs,
                                              bool showAll, bool keepApart, const OptText& rootA, const OptText& rootB,
                                              bool listEveryBook);
@@ -86,6 +89,8 @@ class TwoWayCliText {
   // Full text reports: a header with the mark of the whole comparison, then the tree.
   static std::string RenderPaths(const OptText& pathA, const OptText& pathB);
   static std::string RenderBook(const Core::Comparison::BookComparison& book, bool showAll);
+  // The same for the book's tree as BookNodes made it.
+  static std::string RenderBook(const Core::Comparison::BookComparison& book, const std::vector<TextNode>& nodes);
   // The node tree of one sheet comparison, without a header line.
   static std::string RenderSheet(const Core::Comparison::SheetComparison& sheet);
   // One book line, or nothing when it shows no difference and showAll is off.
@@ -138,7 +143,8 @@ class TwoWayCliText {
                                                const std::optional<Core::Comparison::UnreadItems<Unit>>& items);
 
   static void AddCodeUnits(std::vector<TextNode>& nodes, std::string_view kindKey,
-                           const std::vector<const Core::Comparison::ICodeComparison*>& units, bool showAll);
+                           const std::vector<const Core::Comparison::ICodeComparison*>& units, bool showAll,
+                           bool* everyShown);
   static std::vector<TextNode> SheetLines(const Core::Comparison::SheetComparison& comparison);
   static std::vector<LineText> LineRows(std::string_view kindKey,
                                         const Core::Common::RunList<Core::Matching::Correspondence>& pairs,

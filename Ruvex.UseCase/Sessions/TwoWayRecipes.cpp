@@ -47,7 +47,9 @@ SessionRecord RecordOf(TwoWayRecipes::Recipe& recipe) {
   if (recipe.Pairing) record.Pairing = std::make_shared<const std::vector<PairLink>>(std::move(*recipe.Pairing));
   record.Sheets = std::make_shared<const std::vector<SheetSnapshot>>(std::move(recipe.Sheets));
   record.Container = std::move(recipe.Container);
-  if (!recipe.Spooled && !std::holds_alternative<std::monostate>(recipe.Result))
+  if (recipe.Rows)
+    record.Rows = std::move(recipe.Rows);
+  else if (!recipe.Spooled && !std::holds_alternative<std::monostate>(recipe.Result))
     record.Rows = std::make_shared<const std::vector<ComparisonRow>>(
         Sessions::ComparisonRows::For(recipe.Kind, recipe.Result, std::nullopt, recipe.PathA, recipe.PathB));
   record.OutputPaths = std::make_shared<const std::vector<std::string>>(std::move(recipe.Painted));

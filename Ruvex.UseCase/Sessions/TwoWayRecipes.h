@@ -46,6 +46,9 @@ class TwoWayRecipes {
     std::vector<std::string> Painted;
     std::optional<std::string> Report;
     Sessions::ComparisonRows::Comparison Result;
+    // The result's rows where the front end made them already (from the
+    // tree its text shows); none to make them from the result.
+    std::shared_ptr<const std::vector<ComparisonRow>> Rows;
     // The rows and entries of a streamed run, spooled as it went.
     SessionEntrySpool* Spooled = nullptr;
   };

@@ -37,6 +37,10 @@ bool ParseAddress(std::string_view text, int& row, int& column) {
   return true;
 }
 
+// A cell's start tag, as a plain tag names it: one letter, compared as such
+// for every cell copied as read.
+bool IsCellTag(std::string_view name) { return name.size() == 1 && name[0] == 'c'; }
+
 // Elements the sheet's rewrite looks for at any depth.
 bool HandledAnywhere(std::string_view name) {
   static constexpr std::array<std::string_view, 6> kHandled{
@@ -50,7 +54,7 @@ bool HandledAnywhere(std::string_view name) {
 class PlainRowContent final : public Formats::XmlPlainTagFilter {
  public:
   bool Accept(const Formats::XmlPlainTag& tag) override {
-    return tag.Depth == 0 ? tag.Name == "c" : !HandledAnywhere(tag.Name);
+    return tag.Depth == 0 ? IsCellTag(tag.Name) : !HandledAnywhere(tag.Name);
   }
 };
 
@@ -330,7 +334,7 @@ class SheetRewrite final : public RowsRewriteHandler {
   // it, OnCell's walk along the row goes on past it.
   bool UntouchedCell(const Formats::XmlPlainTag& tag) {
     if (tag.Depth > 0) return !HandledAnywhere(tag.Name);
-    if (tag.Name != "c") return false;
+    if (!IsCellTag(tag.Name)) return false;
     const std::string_view r = tag.Value("r");
     int row = 0, column = 0;
     if (!ParseAddress(r, row, column) || row != currentRow_ || row != bandRowNumber_) return false;

@@ -542,5 +542,33 @@ TEST(XmlFastScannerTests, CrowdedStartTagsAreRefusedEarlyOnBothPaths) {
       "in force at the bound");
 }
 
+// A plain tag's attributes stand as ` name="value"` back to back: a value is
+// found by its whole name only, wherever it stands among the others.
+TEST(XmlFastScannerTests, PlainTagValueIsFoundByItsWholeName) {
+  struct Case {
+    std::string_view attributes;
+    std::string_view name;
+    std::string_view value;
+  } cases[] = {
+      {R"( r="A1" s="2" t="s")", "r", "A1"},
+      {R"( r="A1" s="2" t="s")", "s", "2"},
+      {R"( r="A1" s="2" t="s")", "t", "s"},
+      {R"( rr="x" r="B7")", "r", "B7"},
+      {R"( r="B7" rr="x")", "rr", "x"},
+      {R"( ar="x" r="C3")", "r", "C3"},
+      {R"( r="" t="n")", "r", ""},
+      {R"( t="n")", "r", ""},
+      {R"( customHeight="1" ht="20.25")", "ht", "20.25"},
+      {R"( t="r=x")", "r", ""},
+      {"", "r", ""},
+  };
+  for (const Case& c : cases) {
+    XmlPlainTag tag;
+    tag.Name = "c";
+    tag.Attributes = c.attributes;
+    EXPECT_EQ(tag.Value(c.name), c.value) << c.attributes << " " << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace Ruvex::Excel::Formats

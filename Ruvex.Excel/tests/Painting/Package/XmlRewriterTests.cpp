@@ -233,6 +233,61 @@ TEST(XmlRewriterTests, ContentCopiedAsReadIsWhatTheEventsWouldWrite) {
   }
 }
 
+// Texts and attribute values are looked through many bytes at a time: a
+// byte that ends a plain run, at any place in a long one, leaves the row to
+// be written event by event, and one that does not (a line feed or tab in
+// text, a quote in text) keeps it copied as read, its lines counted as
+// libxml2 counts them for a message further on.
+TEST(XmlRewriterTests, RunsCopiedAsReadEndAtTheirFirstOtherByteAnywhere) {
+  struct Special {
+    std::string bytes;
+    bool inText;  // tried in a cell's text, else in an attribute value
+    bool plain;   // copied as read there
+  } specials[] = {
+      {"\n", true, true},     {"\t", true, true},         {"\"", true, true},  {"'", true, true},
+      {"]]", true, true},     {"\r", true, false},        {">", true, false},  {"&amp;", true, false},
+      {"\x7F", true, false},  {"\xC3\xA9", true, false},  {"'", false, true},  {"]]", false, true},
+      {"\n", false, false},   {"\t", false, false},       {">", false, false}, {"&amp;", false, false},
+      {"\x7F", false, false}, {"\xC3\xA9", false, false},
+  };
+  Formats::XmlScanOptions libxml2;
+  libxml2.FastPath = false;
+  const Formats::XmlScanOptions paths[] = {libxml2, Formats::XmlScanOptions{}};
+  // What the rewrite writes, or the message it fails with.
+  const auto rewrite = [](const std::string& xml, const Formats::XmlScanOptions& options, int& taken) {
+    MemoryByteSource in(xml);
+    StringXmlOutput out;
+    CopyRowsAsRead handler;
+    try {
+      XmlRewriter::RewriteXml(in, out, handler, options);
+    } catch (const Formats::XmlParseException& e) {
+      return std::string("failed: ") + e.what();
+    }
+    taken = handler.taken;
+    return out.Bytes();
+  };
+  for (const Special& special : specials) {
+    for (std::size_t at = 0; at < 36; ++at) {
+      const std::string run = std::string(at, 'x') + special.bytes + std::string(9, 'y');
+      const std::string cell = special.inText ? "<c r=\"A1\" t=\"inlineStr\"><is><t>" + run + "</t></is></c>"
+                                              : "<c r=\"A1\" s=\"" + run + "\"><v>1</v></c>";
+      const std::string rows = "<?xml version=\"1.0\"?>\n<w xmlns=\"urn:m\"><row r=\"1\">" + cell +
+                               "</row>\n<row r=\"2\">" + cell + "</row>";
+      // A later end tag that does not match: its message tells the line it is on.
+      for (const std::string& xml : {rows + "</w>", rows + "<x>\n</y></w>"}) {
+        int referenceTaken = -1, taken = -1;
+        const std::string reference = rewrite(xml, paths[0], referenceTaken);
+        EXPECT_EQ(rewrite(xml, paths[1], taken), reference) << xml;
+        if (!reference.starts_with("failed")) {
+          EXPECT_EQ(taken, special.plain ? 2 : 0) << xml;
+        } else {
+          EXPECT_NE(reference.find("line"), std::string::npos) << reference;
+        }
+      }
+    }
+  }
+}
+
 TEST(XmlRewriterTests, MalformedInputAndDoctypesFail) {
   for (const char* bad : {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a><b></a>", "<a", ""}) {
     EXPECT_THROW(Copy(bad), Formats::XmlParseException) << bad;
