@@ -4,7 +4,7 @@
 // walked row by row at 1, 2 and 8 processors (the pairing costs evaluated
 // ahead on the others) and in tiles. Costs of two shapes: small integers, where
 // paths tie everywhere, and costs as an export's rows have them (gaps of unlike
-// weights, almost nothing off the diagonal worth pairing; a band of 291 cells,
+// weights, pairs off the diagonal that almost never win; a band of 291 cells,
 // as the export-shaped 100,000-row pair takes). A fingerprint of the step codes
 // and the end cost tells that every fill answers alike.
 
@@ -58,11 +58,14 @@ const std::vector<double>& ExportGaps(int side) {
 }
 
 // As an export's rows cost: gaps of unlike weights, rows that pair mostly
-// unchanged along the diagonal, and almost nothing else worth pairing.
+// unchanged along the diagonal, and about a third of the others worth
+// pairing at a cost that rarely wins, in no order (as the export-shaped
+// pair's band has them: 34 % finite, the finite and the infinite
+// alternating at 45 % of the cells).
 double ExportPairCost(const void*, int i, int j) {
   const std::uint64_t h =
       (static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full);
-  if (j - i != i / 10'000 && (h >> 58) != 0) return Infinity;
+  if (j - i != i / 10'000 && (h >> 61) >= 3) return Infinity;
   const double gaps = ExportGaps(0)[static_cast<std::size_t>(i)] + ExportGaps(1)[static_cast<std::size_t>(j)];
   if (j - i == i / 10'000) return (h >> 60) == 0 ? gaps * static_cast<double>(h % 256) / 1024.0 : 0.0;
   return gaps * (0.5 + static_cast<double>(h % 256) / 1024.0);
