@@ -54,15 +54,16 @@ struct TallyScore {
 }
 
 // RecurrenceStep for the band's inner cells, in the same order with the same
-// result; the cell to the left comes and goes as a TallyScore.
-[[gnu::always_inline]] inline std::uint8_t BandStep(const AlignmentScore& diagFrom, double matchCost,
-                                                    std::int64_t matchPosition, const AlignmentScore& upFrom,
-                                                    double gapA, TallyScore& left, double gapB,
-                                                    std::int64_t leftPosition, AlignmentScore& out) {
-  TallyScore best{diagFrom.Cost + matchCost, ScoreTally(diagFrom) + 1 + (matchCost == 0.0 ? std::uint64_t{1} << 32 : 0),
+// result; the cells to the left and diagonally above come as TallyScores, and
+// the cell made goes back as the next one's left.
+[[gnu::always_inline]] inline std::uint8_t BandStep(const TallyScore& diagFrom, double matchCost,
+                                                    std::int64_t matchPosition, const TallyScore& upFrom, double gapA,
+                                                    TallyScore& left, double gapB, std::int64_t leftPosition,
+                                                    AlignmentScore& out) {
+  TallyScore best{diagFrom.Cost + matchCost, diagFrom.Tally + 1 + (matchCost == 0.0 ? std::uint64_t{1} << 32 : 0),
                   diagFrom.Position + matchPosition};
   std::uint8_t code = MatchStep;
-  const TallyScore up{upFrom.Cost + gapA, ScoreTally(upFrom), upFrom.Position};
+  const TallyScore up{upFrom.Cost + gapA, upFrom.Tally, upFrom.Position};
   const TallyScore fromLeft{left.Cost + gapB, left.Tally, left.Position + leftPosition};
   if (Better(up, best)) best = up, code = OnlyAStep;
   if (Better(fromLeft, best)) best = fromLeft, code = OnlyBStep;
@@ -359,6 +360,8 @@ void TableAligner::BandCells::Segment(int i, int jFirst, int jLast, const double
     // The cell to the left is carried in registers: read back from memory, it
     // would put a store and a load on the row's chain of dependent cells.
     TallyScore left{to[1].Cost, ScoreTally(to[1]), to[1].Position};
+    // The diagonal neighbour is carried too: it was the cell before's up.
+    TallyScore diagonal{from[1].Cost, ScoreTally(from[1]), from[1].Position};
     double escapeLeft = Bounded ? escape[1] : 0;
     double* __restrict const escapeTo = escape;
     const double* __restrict const escapeFrom = escapeAbove;
@@ -367,7 +370,9 @@ void TableAligner::BandCells::Segment(int i, int jFirst, int jLast, const double
       const auto offset = first + static_cast<unsigned>(t);
       const double matchCost = matchCosts[offset];
       const double gapB = gapsB[gapAt + t];
-      const std::uint8_t code = BandStep(from[t - 1], matchCost, matchAt, from[t], gap, left, gapB, leftAt, to[t]);
+      const TallyScore up{from[t].Cost, ScoreTally(from[t]), from[t].Position};
+      const std::uint8_t code = BandStep(diagonal, matchCost, matchAt, up, gap, left, gapB, leftAt, to[t]);
+      diagonal = up;
       if constexpr (decltype(bounded)::value) {
         escapeLeft = std::min({escapeFrom[t - 1] + matchCost, escapeFrom[t] + gap, escapeLeft + gapB});
         escapeTo[t] = escapeLeft;
