@@ -60,12 +60,23 @@ struct TallyScore {
                                                     std::int64_t matchPosition, const TallyScore& upFrom, double gapA,
                                                     TallyScore& left, double gapB, std::int64_t leftPosition,
                                                     AlignmentScore& out) {
-  TallyScore best{diagFrom.Cost + matchCost, diagFrom.Tally + 1 + (matchCost == 0.0 ? std::uint64_t{1} << 32 : 0),
-                  diagFrom.Position + matchPosition};
-  std::uint8_t code = MatchStep;
+  // The diagonal's other keys are made only where they may count: where it
+  // is not beaten on cost by the cell above.
+  const double diagCost = diagFrom.Cost + matchCost;
+  auto diagonal = [&]() __attribute__((always_inline)) {
+    return TallyScore{diagCost, diagFrom.Tally + 1 + (matchCost == 0.0 ? std::uint64_t{1} << 32 : 0),
+                      diagFrom.Position + matchPosition};
+  };
   const TallyScore up{upFrom.Cost + gapA, upFrom.Tally, upFrom.Position};
   const TallyScore fromLeft{left.Cost + gapB, left.Tally, left.Position + leftPosition};
-  if (Better(up, best)) best = up, code = OnlyAStep;
+  TallyScore best;
+  std::uint8_t code;
+  if (up.Cost < diagCost) {
+    best = up, code = OnlyAStep;
+  } else {
+    best = diagonal(), code = MatchStep;
+    if (Better(up, best)) best = up, code = OnlyAStep;
+  }
   if (Better(fromLeft, best)) best = fromLeft, code = OnlyBStep;
   left = best;
   out.Cost = best.Cost;
