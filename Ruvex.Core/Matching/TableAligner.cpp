@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include <tbb/parallel_for.h>
@@ -22,6 +25,66 @@
 namespace Ruvex::Core::Matching {
 
 namespace {
+
+// A score's matches (low half) and exact matches (high half) as one word,
+// as they lie in memory: both stay below 2^31, so adding to one never
+// reaches the other.
+static_assert(std::endian::native == std::endian::little);
+static_assert(offsetof(AlignmentScore, Exact) == offsetof(AlignmentScore, Matches) + sizeof(std::int32_t));
+[[gnu::always_inline]] inline std::uint64_t ScoreTally(const AlignmentScore& score) {
+  std::uint64_t tally;
+  std::memcpy(&tally, reinterpret_cast<const unsigned char*>(&score) + offsetof(AlignmentScore, Matches), sizeof tally);
+  return tally;
+}
+
+// A score with its matches and exact matches in one word, which the band's
+// inner cells move as one and compare only when two costs tie.
+struct TallyScore {
+  double Cost;
+  std::uint64_t Tally;
+  std::int64_t Position;
+};
+
+[[gnu::always_inline]] inline bool Better(const TallyScore& x, const TallyScore& y) {
+  if (x.Cost < y.Cost) return true;
+  if (x.Cost > y.Cost || (x.Cost == y.Cost && x.Cost == Infinity)) return false;
+  return AlignmentRules::Better(x.Cost, static_cast<std::int32_t>(x.Tally), static_cast<std::int32_t>(x.Tally >> 32),
+                                x.Position, y.Cost, static_cast<std::int32_t>(y.Tally),
+                                static_cast<std::int32_t>(y.Tally >> 32), y.Position);
+}
+
+// RecurrenceStep for the band's inner cells, in the same order with the same
+// result; the cells to the left and diagonally above come as TallyScores, and
+// the cell made goes back as the next one's left.
+[[gnu::always_inline]] inline std::uint8_t BandStep(const TallyScore& diagFrom, double matchCost,
+                                                    std::int64_t matchPosition, const TallyScore& upFrom, double gapA,
+                                                    TallyScore& left, double gapB, std::int64_t leftPosition,
+                                                    AlignmentScore& out) {
+  // The diagonal's other keys are made only where they may count: where it
+  // is not beaten on cost by the cell above.
+  const double diagCost = diagFrom.Cost + matchCost;
+  auto diagonal = [&]() __attribute__((always_inline)) {
+    return TallyScore{diagCost, diagFrom.Tally + 1 + (matchCost == 0.0 ? std::uint64_t{1} << 32 : 0),
+                      diagFrom.Position + matchPosition};
+  };
+  const TallyScore up{upFrom.Cost + gapA, upFrom.Tally, upFrom.Position};
+  const TallyScore fromLeft{left.Cost + gapB, left.Tally, left.Position + leftPosition};
+  TallyScore best;
+  std::uint8_t code;
+  if (up.Cost < diagCost) {
+    best = up, code = OnlyAStep;
+  } else {
+    best = diagonal(), code = MatchStep;
+    if (Better(up, best)) best = up, code = OnlyAStep;
+  }
+  if (Better(fromLeft, best)) best = fromLeft, code = OnlyBStep;
+  left = best;
+  out.Cost = best.Cost;
+  std::memcpy(reinterpret_cast<unsigned char*>(&out) + offsetof(AlignmentScore, Matches), &best.Tally,
+              sizeof best.Tally);
+  out.Position = best.Position;
+  return code;
+}
 
 std::vector<double> PrefixSums(const std::vector<double>& values) {
   std::vector<double> sums(values.size() + 1, 0.0);
@@ -289,12 +352,14 @@ void TableAligner::BandCells::Segment(int i, int jFirst, int jLast, const double
   {
     // Everything the inner cells read is held here, by value: the step codes
     // are written as bytes, which may alias anything in memory, and would
-    // make the loop reload what it reads through references.
-    const double* const gapsB = GapB;
-    const double* const matchCosts = rowCosts;
-    const AlignmentScore* const from = above;
-    AlignmentScore* const to = out;
-    std::uint8_t* const bytes = codes;
+    // make the loop reload what it reads through references. No two of the
+    // arrays overlap either, so a cell's stores need not make the compiler
+    // reload what it has read.
+    const double* __restrict const gapsB = GapB;
+    const double* __restrict const matchCosts = rowCosts;
+    const AlignmentScore* __restrict const from = above;
+    AlignmentScore* __restrict const to = out;
+    std::uint8_t* __restrict const bytes = codes;
     std::uint8_t bits = packed;
     const std::int64_t matchAt = matchPosition, leftAt = leftPosition;
     const double gap = gapA;
@@ -305,35 +370,51 @@ void TableAligner::BandCells::Segment(int i, int jFirst, int jLast, const double
     const auto end = static_cast<std::size_t>(jLast - jFirst + 1);
     // The cell to the left is carried in registers: read back from memory, it
     // would put a store and a load on the row's chain of dependent cells.
-    AlignmentScore left = to[1];
-    if (Bounded) {
-      double* const escapeTo = escape;
-      const double* const escapeFrom = escapeAbove;
-      double escapeLeft = escapeTo[1];
-      for (std::size_t t = 2; t < end; ++t) {
-        const auto offset = first + static_cast<unsigned>(t);
-        const double matchCost = matchCosts[offset];
-        const double gapB = gapsB[gapAt + t];
-        AlignmentScore next;
-        const std::uint8_t code =
-            RecurrenceStep(from[t - 1], matchCost, matchAt, from[t], gap, left, gapB, leftAt, next);
-        to[t] = next, left = next;
-        bits |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
-        if (offset % 4 == 3) bytes[offset / 4] = bits, bits = 0;
+    TallyScore left{to[1].Cost, ScoreTally(to[1]), to[1].Position};
+    // The diagonal neighbour is carried too: it was the cell before's up.
+    TallyScore diagonal{from[1].Cost, ScoreTally(from[1]), from[1].Position};
+    double escapeLeft = Bounded ? escape[1] : 0;
+    double* __restrict const escapeTo = escape;
+    const double* __restrict const escapeFrom = escapeAbove;
+    // Cells t of the row, t in [2, end); the step code of each is returned.
+    auto inner = [&](auto bounded, std::size_t t) __attribute__((always_inline)) {
+      const auto offset = first + static_cast<unsigned>(t);
+      const double matchCost = matchCosts[offset];
+      const double gapB = gapsB[gapAt + t];
+      const TallyScore up{from[t].Cost, ScoreTally(from[t]), from[t].Position};
+      const std::uint8_t code = BandStep(diagonal, matchCost, matchAt, up, gap, left, gapB, leftAt, to[t]);
+      diagonal = up;
+      if constexpr (decltype(bounded)::value) {
         escapeLeft = std::min({escapeFrom[t - 1] + matchCost, escapeFrom[t] + gap, escapeLeft + gapB});
         escapeTo[t] = escapeLeft;
       }
-    } else {
-      for (std::size_t t = 2; t < end; ++t) {
+      return static_cast<unsigned>(code);
+    };
+    // One at a time up to a byte of codes, then four cells to a byte, whose
+    // codes take fixed places, then the rest one at a time.
+    auto walk = [&](auto bounded) __attribute__((always_inline)) {
+      std::size_t t = 2;
+      for (; t < end && (first + static_cast<unsigned>(t)) % 4 != 0; ++t) {
         const auto offset = first + static_cast<unsigned>(t);
-        AlignmentScore next;
-        const std::uint8_t code = RecurrenceStep(from[t - 1], matchCosts[offset], matchAt, from[t], gap, left,
-                                                 gapsB[gapAt + t], leftAt, next);
-        to[t] = next, left = next;
-        bits |= static_cast<std::uint8_t>(code << (2 * (offset % 4)));
+        bits |= static_cast<std::uint8_t>(inner(bounded, t) << (2 * (offset % 4)));
         if (offset % 4 == 3) bytes[offset / 4] = bits, bits = 0;
       }
-    }
+      for (; t + 4 <= end; t += 4) {
+        unsigned byte = inner(bounded, t);
+        byte |= inner(bounded, t + 1) << 2;
+        byte |= inner(bounded, t + 2) << 4;
+        byte |= inner(bounded, t + 3) << 6;
+        bytes[(first + static_cast<unsigned>(t)) / 4] = static_cast<std::uint8_t>(byte);
+      }
+      for (; t < end; ++t) {
+        const auto offset = first + static_cast<unsigned>(t);
+        bits |= static_cast<std::uint8_t>(inner(bounded, t) << (2 * (offset % 4)));
+      }
+    };
+    if (Bounded)
+      walk(std::true_type{});
+    else
+      walk(std::false_type{});
     packed = bits;
   }
   cell(jLast);

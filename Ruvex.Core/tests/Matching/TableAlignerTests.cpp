@@ -1,17 +1,20 @@
 // The band filled in tiles on several threads, and row by row with its costs
-// evaluated ahead on several, against the row-by-row fill on one: every step
-// code inside the band and the end result, bit for bit.
+// evaluated ahead on several, against the row-by-row fill on one, and both
+// against the cell recurrence walked over the whole table: every step code
+// inside the band and the end result, bit for bit.
 
 #include <gtest/gtest.h>
 #include <tbb/task_arena.h>
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Ruvex.Core/Matching/AlignmentKernel.h"
 #include "Ruvex.Core/Matching/TableAligner.h"
 
 using namespace Ruvex::Core::Matching;
@@ -154,5 +157,113 @@ TEST(TableAligner, RowFillOverManyBlocksGivesTheOneThreadCodesAndResult) {
       EXPECT_TRUE(SameBandBits(filled.result.FloorBound, expected.result.FloorBound));
       EXPECT_EQ(FirstBandDifference(filled.table, expected.table, static_cast<std::size_t>(kHi - kLo + 4) / 4), "");
     }
+  }
+}
+
+namespace {
+
+// The band's step codes and end score as the cell recurrence every other fill
+// shares gives them, walked cell by cell over the whole table with the cells
+// outside the band out of reach.
+struct BandReference {
+  std::vector<std::uint8_t> codes;  // row-major, (n + 1) x (m + 1)
+  AlignmentScore end;
+};
+
+BandReference ReferenceBand(const AlignmentCosts& costs, int kLo, int kHi) {
+  const int n = costs.N, m = costs.M;
+  const auto width = static_cast<std::size_t>(m) + 1;
+  BandReference ref;
+  ref.codes.assign((static_cast<std::size_t>(n) + 1) * width, 0);
+  std::vector<AlignmentScore> prev(width, AlignmentScore::Unreachable()), cur(width);
+  prev[0] = {};
+  for (int j = 1; j <= std::min(kHi, m); ++j)
+    prev[j] = {prev[j - 1].Cost + costs.GapB[j - 1], prev[j - 1].Matches, prev[j - 1].Exact,
+               prev[j - 1].Position + 2LL * n};
+  for (int i = 1; i <= n; ++i) {
+    std::fill(cur.begin(), cur.end(), AlignmentScore::Unreachable());
+    const double gapA = costs.GapA[i - 1];
+    for (int j = std::max(0, i + kLo); j <= std::min(m, i + kHi); ++j) {
+      std::uint8_t& code = ref.codes[static_cast<std::size_t>(i) * width + static_cast<std::size_t>(j)];
+      if (j == 0) {
+        cur[0] = {prev[0].Cost + gapA, prev[0].Matches, prev[0].Exact, prev[0].Position};
+        code = OnlyAStep;
+      } else {
+        code = RecurrenceStep(prev[j - 1], costs.MatchCost(i - 1, j - 1), 2LL * (n - (i - 1)) - 1, prev[j], gapA,
+                              cur[j - 1], costs.GapB[j - 1], 2LL * (n - i), cur[j]);
+      }
+    }
+    std::swap(prev, cur);
+  }
+  ref.end = prev[static_cast<std::size_t>(m)];
+  return ref;
+}
+
+}  // namespace
+
+// The band's inner cells take a shorter way when no two costs tie; ties on
+// cost, matches, exact matches and position, unreachable and unordered costs,
+// column 0 and the band's edges must give the recurrence's codes all the same.
+TEST(TableAligner, BandFillGivesTheRecurrencesCodesOnTies) {
+  const double inf = Ruvex::Core::Matching::Infinity, nan = std::numeric_limits<double>::quiet_NaN();
+  struct TieCase {
+    const char* name;
+    int n, m, w;
+    std::vector<double> pairCosts;  // drawn from by (i, j)
+    std::vector<double> gaps;       // drawn from by line
+  };
+  const TieCase cases[] = {
+      {"equal gaps, costs that tie on every field", 70, 64, 9, {0, 1, 2, 2, inf}, {1}},
+      {"exact pairs against gaps that cost as much", 50, 55, 6, {0, 0, 2, inf}, {1}},
+      {"pairs as dear as two gaps", 40, 40, 5, {2, inf, inf}, {1}},
+      {"unlike gaps, few ties", 80, 77, 12, {0.25, 3.5, inf, inf, inf}, {1.5, 2.25, 4.125}},
+      {"nothing worth pairing", 30, 36, 4, {inf}, {1, 2}},
+      {"lines that cannot be left alone", 25, 25, 3, {0, 1, inf}, {inf, 1}},
+      {"unordered pairing costs", 30, 28, 4, {0, nan, 1, inf, inf}, {1}},
+      {"unordered gaps", 30, 28, 4, {0, 1, inf}, {1, nan}},
+      {"band wider than the table", 12, 15, 40, {0, 1, inf}, {1}},
+      {"one row", 1, 9, 2, {0, 1}, {1}},
+  };
+  for (const TieCase& c : cases) {
+    BandProblem p;
+    p.costs.N = c.n, p.costs.M = c.m;
+    p.match.assign(static_cast<std::size_t>(c.n), std::vector<double>(static_cast<std::size_t>(c.m)));
+    std::mt19937 random(31);
+    for (auto& row : p.match)
+      for (double& cost : row) cost = c.pairCosts[random() % c.pairCosts.size()];
+    p.costs.MatchCostFn = &BandMatchCost;
+    p.costs.Context = &p;
+    for (int i = 0; i < c.n; ++i) p.costs.GapA.push_back(c.gaps[random() % c.gaps.size()]);
+    for (int j = 0; j < c.m; ++j) p.costs.GapB.push_back(c.gaps[random() % c.gaps.size()]);
+    auto values = [&](int count) {
+      return std::make_shared<std::vector<double>>(static_cast<std::size_t>(count), 0.5);
+    };
+    p.floors = {values(c.n), values(c.m), values(c.n), values(c.m)};
+    const int kLo = std::min(c.m - c.n, 0) - c.w, kHi = std::max(c.m - c.n, 0) + c.w;
+    const BandReference ref = ReferenceBand(p.costs, kLo, kHi);
+    const auto stride = static_cast<std::size_t>(kHi - kLo + 4) / 4;
+    for (const bool withFloors : {false, true})
+      for (const TableAligner::BandTiling tiling : {TableAligner::BandTiling{}, TableAligner::BandTiling{2, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.name << " floors " << withFloors << " tiles " << tiling.Rows);
+        const BandFillRun fill = FillBandOnce(p, kLo, kHi, withFloors, tiling, 1);
+        EXPECT_TRUE(SameBandBits(fill.result.Cost, ref.end.Cost)) << fill.result.Cost << " " << ref.end.Cost;
+        EXPECT_EQ(fill.result.Matches, ref.end.Matches);
+        std::string firstDifference;
+        for (int i = 1; i <= c.n && firstDifference.empty(); ++i)
+          for (int j = std::max(0, i + kLo); j <= std::min(c.m, i + kHi); ++j) {
+            const int offset = j - i - kLo;
+            const int code = (fill.table[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(offset / 4)] >>
+                              (2 * (offset % 4))) &
+                             3;
+            const int expected = ref.codes[static_cast<std::size_t>(i) * (static_cast<std::size_t>(c.m) + 1) +
+                                           static_cast<std::size_t>(j)];
+            if (code != expected) {
+              firstDifference = "cell " + std::to_string(i) + ", " + std::to_string(j) + ": " + std::to_string(code) +
+                                " against " + std::to_string(expected);
+              break;
+            }
+          }
+        EXPECT_EQ(firstDifference, "");
+      }
   }
 }
