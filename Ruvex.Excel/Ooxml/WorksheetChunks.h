@@ -78,7 +78,9 @@ class WorksheetChunks {
   struct Sizes {
     std::size_t ChunkBytes = 512u << 10;      // where a chunk is cut, at the next row
     std::uint64_t MinPartBytes = 4ull << 20;  // smaller parts are read in one pass
-    int MinProcessors = 3;                    // with two, the two books already take both
+    // With two, the books read side by side often end apart (one core runs
+    // slower than the other): in chunks the first done helps the other.
+    int MinProcessors = 2;
   };
 
   // Whether a part of this many inflated bytes is read in chunks.

@@ -206,7 +206,11 @@ TEST(WorksheetChunksTests, OnlyLargePartsOnSeveralProcessorsAreCut) {
     EXPECT_FALSE(WorksheetChunks::Applies(defaults.MinPartBytes - 1));
     EXPECT_TRUE(WorksheetChunks::Applies(defaults.MinPartBytes));
   }
-  const ProcessorCount::Override cores(2);
+  {
+    const ProcessorCount::Override cores(2);
+    EXPECT_TRUE(WorksheetChunks::Applies(defaults.MinPartBytes));
+  }
+  const ProcessorCount::Override cores(1);
   EXPECT_FALSE(WorksheetChunks::Applies(std::uint64_t{1} << 30));
 }
 
